@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the project needs, only those missing.
+# Usage: scripts/deps.sh run|test
+set -euo pipefail
+kind=${1:-run}
+pkgs=(build-essential cmake pkg-config qt6-base-dev qt6-multimedia-dev libqt6multimedia6
+      libespeak-ng-dev espeak-ng-data libgl1-mesa-dev fonts-dejavu-core)
+if [ "$kind" = test ]; then
+    pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev ngircd espeak-ng sox)
+fi
+if [ "$kind" = local-server ]; then
+    pkgs+=(ngircd)
+fi
+missing=()
+for p in "${pkgs[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# A packaged ngircd starts a system service on port 6667; the tests run their own.
+if [[ " ${missing[*]} " == *" ngircd "* ]] && command -v systemctl >/dev/null 2>&1; then
+    $sudo systemctl disable --now ngircd >/dev/null 2>&1 || true
+fi

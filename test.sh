@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the fuzz targets (clang, libFuzzer) and the
+# tests (AddressSanitizer and UndefinedBehaviorSanitizer), and runs every test
+# through CTest, whose summary is printed last.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/deps.sh test
+jobs=$(nproc)
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVLAN_FUZZ=ON \
+    -DBREVLAN_SANITIZE=ON >/dev/null
+cmake --build build-fuzz -j"$jobs"
+
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DBREVLAN_SANITIZE=ON -DBREVLAN_TESTS=ON \
+    -DBREVLAN_FUZZER_DIR="$PWD/build-fuzz/fuzzers" >/dev/null
+cmake --build build-test -j"$jobs"
+
+cd build-test
+ctest --output-on-failure -j"$jobs" --timeout 900

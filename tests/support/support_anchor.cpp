@@ -1,0 +1,2 @@
+// Gives the test support library a source before any helper exists.
+namespace brevlan::test { int supportAnchor = 0; }
