@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QLineEdit;
 class TIdIRC;
@@ -42,4 +43,15 @@ public:
     // The text of the automatic away reply; empty when away is off.
     virtual QString AwayMessage() const { return {}; }
     virtual void setAwayMessage(const QString&) {}
+
+    // Names ("TabSheet<n>") of the conversation pages whose caption equals
+    // caption exactly (letter case included), in page order.
+    virtual QStringList exactCaptionPages(const QString& /*caption*/) const { return {}; }
+
+    // Entries in the nick list of the named page; 0 when the page is gone.
+    virtual int pageNickCount(const QString& /*pageName*/) const { return 0; }
+
+    // Appends a display line to the view of the named page; nothing when the
+    // page is gone.
+    virtual void addNamedPageLine(const QString& /*pageName*/, const QString& /*displayLine*/) {}
 };
