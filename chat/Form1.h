@@ -1,0 +1,264 @@
+// The main window: the top panel with the login fields and tool buttons, the
+// page control with one page per conversation, and the one IRC engine. Its
+// handlers are split by concern over several chat/Form1*.cpp files.
+#pragma once
+
+#include "chat/TabSheet.h"
+#include "view/ChatHost.h"
+
+#include <QHash>
+#include <QIcon>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class TIRCMemo;
+class TIdIRC;
+class TIrcSettingsForm;
+class TIrcCommandsForm;
+class TIrcColorForm;
+class TIrcFavoriteForm;
+class TIrcBotForm;
+class TIrcChannelSettingsForm;
+class TIrcDCCForm;
+
+class TForm1 : public QMainWindow, public ChatHost {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // ---- Controls (object names as given) -------------------------------
+    QWidget* Irc_Top_Panel = nullptr;
+    QGroupBox* Irc_Nik_GroupBox = nullptr;
+    QLineEdit* Irc_Nik_Edit = nullptr;
+    QGroupBox* Irc_Password_GroupBox = nullptr;
+    QLineEdit* Irc_Password_Edit = nullptr;
+    QGroupBox* Irc_Server_GroupBox = nullptr;
+    QComboBox* Irc_Server_Address_ComboBox = nullptr;
+    QGroupBox* Speak_GroupBox = nullptr;
+    QComboBox* Speak_ComboBox = nullptr;
+    QPushButton* Irc_Connected_Button = nullptr;
+    QLabel* Irc_Away_Status_Label = nullptr;
+    QToolButton* Irc_Clear_SpeedButton = nullptr;
+    QToolButton* Irc_Favorite_SpeedButton = nullptr;
+    QToolButton* Irc_ChannelSettings_SpeedButton = nullptr;
+    QToolButton* Irc_Channels_SpeedButton = nullptr;
+    QToolButton* Irc_Commands_SpeedButton = nullptr;
+    QToolButton* Irc_Bot_SpeedButton = nullptr;
+    QToolButton* Irc_Settings_SpeedButton = nullptr;
+    QToolButton* Irc_Log_SpeedButton = nullptr;
+    QToolButton* Irc_Faq_SpeedButton = nullptr;
+    QToolButton* Irc_Close_SpeedButton = nullptr;
+    QTabWidget* Irc_PageControl = nullptr;
+    QStatusBar* StatusBar = nullptr;
+
+    // The server page (`Irc_Server`, index 0) and the channel list page
+    // (`Channels`, index 1, its tab hidden until a list arrives). The channel
+    // list page holds `Channels_IRCMemo` at the top; the channel list code
+    // adds `Channels_ListBox` below it.
+    TTabSheet* Irc_Server = nullptr;
+    TTabSheet* Channels = nullptr;
+
+    // Pop-up menus: created empty here (object names set, automatic
+    // accelerators off); the code of each menu fills its own.
+    QMenu* Irc_Channel_ListBox_PopupMenu = nullptr;  // nick list
+    QMenu* Irc_Channels_ListBox_PopupMenu = nullptr; // channel list rows
+    QMenu* Irc_List_PopupMenu = nullptr;             // channel list request
+    QMenu* Irc_Commands_PopupMenu = nullptr;         // filled by the commands window
+    QMenu* Irc_Favorite_PopupMenu = nullptr;         // favourites (fixed items, then channels)
+    QAction* Irc_Favorite_PopupMenu_Add = nullptr;
+    QAction* Irc_Favorite_PopupMenu_Del = nullptr;
+
+    // Timers: the 200-second ping watchdog (off at start) and the 5-second
+    // online check (on at start).
+    QTimer* Irc_Ping_Timer = nullptr;
+    QTimer* Inet_Timer = nullptr;
+    // Restarts the 200-second watchdog (an answered PING or a received PRIVMSG).
+    void restartPingWatchdog();
+
+    // The 19 tab pictures (16 x 16), indexed by a page's picture index.
+    QVector<QIcon> ImageList;
+
+    // The one IRC engine.
+    std::unique_ptr<TIdIRC> IdIRC;
+
+    // The other windows of the program, set by the program start (and by
+    // tests) right after each is created; null until then.
+    TIrcSettingsForm* IrcSettingsForm = nullptr;
+    TIrcCommandsForm* IrcCommandsForm = nullptr;
+    TIrcColorForm* IrcColorForm = nullptr;
+    TIrcFavoriteForm* IrcFavoriteForm = nullptr;
+    TIrcBotForm* IrcBotForm = nullptr;
+    TIrcChannelSettingsForm* IrcChannelSettingsForm = nullptr;
+    TIrcDCCForm* IrcDCCForm = nullptr;
+
+    // ---- Pages --------------------------------------------------------------
+    // Pages in the page control's order (hidden tabs included).
+    int pageCount() const;
+    TTabSheet* page(int index) const;
+    int pageIndex(const TTabSheet* page) const;
+    TTabSheet* activePage() const;
+    void setActivePage(TTabSheet* page);
+    bool isPageTabVisible(const TTabSheet* page) const;
+    void setPageTabVisible(TTabSheet* page, bool visible);
+
+    // Every page whose caption equals name when both are upper-cased
+    // (engine events), in page order. Cheap: a hash look-up.
+    QVector<TTabSheet*> pagesByCaption(const QString& name) const;
+    // The first such page, or null.
+    TTabSheet* findPage(const QString& name) const;
+    // Every page whose caption equals caption exactly (user commands).
+    QVector<TTabSheet*> pagesByExactCaption(const QString& caption) const;
+
+    // Changes a page's caption (the tab shows it as it stands, "&" included)
+    // and keeps the caption look-up in step.
+    void setPageCaption(TTabSheet* page, const QString& caption);
+    // Sets a page's picture index and its tab icon.
+    void setPageImageIndex(TTabSheet* page, int imageIndex);
+
+    // A control of a page found by the page's name plus suffix ("_Edit",
+    // "_IRCMemo", "_ListBox", "_Panel", "_Splitter"), as any code may look
+    // it up; the page's own accessors give the same controls without a search.
+    template <class T> T* pageControl(const TTabSheet* page, const char* suffix) const {
+        return page ? findChild<T*>(page->objectName() + QLatin1String(suffix)) : nullptr;
+    }
+
+    TIRCMemo* serverMemo() const;
+    TIRCMemo* activeMemo() const;
+    // A display line (with formatting codes) appended to a view.
+    static void addLine(TIRCMemo* memo, const QString& displayLine);
+    // A channel caption begins with "#".
+    static bool isChannelCaption(const QString& caption) { return caption.startsWith(QLatin1Char('#')); }
+
+    // The engine's own join of a channel: creates or re-shows its page.
+    void IdIRCJoined(const QString& channel);
+    // The engine's own leaving of a channel: hides its pages.
+    void IdIRCParted(const QString& channel);
+    // A private page for nick with the given picture; when author and text are
+    // both non-empty the view gets the first line "<author> text". Not made
+    // active. Returns the new page, or null for an empty nick.
+    TTabSheet* IrcNewPrivatPage(const QString& nick, const QString& author, const QString& text,
+                                int imageIndex);
+
+    // Page show handlers; left is the page being left (the page control's
+    // active page until the switch completes).
+    void Irc_ServerShow(TTabSheet* left);
+    void ChannelsShow(TTabSheet* left);
+    void Irc_Channel_Show(TTabSheet* left);
+    void Irc_Privat_Show(TTabSheet* left);
+
+    void Irc_Clear_SpeedButtonClick();
+    void Irc_Close_SpeedButtonClick();
+    void Irc_Faq_SpeedButtonClick();
+    void Irc_Settings_SpeedButtonClick();
+    void Irc_Bot_SpeedButtonClick();
+    void Irc_Favorite_SpeedButtonClick();
+    void Irc_Favorite_PopupMenu_AddClick();
+    void Irc_Favorite_PopupMenu_DelClick();
+    void Irc_ChannelSettings_SpeedButtonClick();
+    void Irc_Commands_SpeedButtonClick();
+    void Irc_Server_IRCMemoMouseUp();
+    void FormResize();
+
+signals:
+    // A page with an input line was created (the server page once the window
+    // is built, then every conversation page): code that binds the input line
+    // or the nick list of a page connects here.
+    void pageCreated(TTabSheet* page);
+    // A conversation page is about to be destroyed (close button, disconnect).
+    void pageDestroying(TTabSheet* page);
+
+public:
+    // ---- ChatHost -------------------------------------------------------------
+    TIdIRC& engine() override;
+    bool writeLine(const QString& line) override;
+    void Reconnect(const QString& message) override;
+    void addActiveLine(const QString& displayLine) override;
+    void addPageLine(const QString& name, const QString& displayLine) override;
+    QString activeCaption() const override;
+    QLineEdit* activeInputLine() override;
+
+    // =========================================================================
+    // Membership events — chat/Form1Membership.cpp (owner: conversations)
+    // =========================================================================
+public:
+    void bindMembershipEvents();
+
+    // =========================================================================
+    // Message events — chat/Form1Messages.cpp (owner: conversations)
+    // =========================================================================
+public:
+    void bindMessageEvents();
+
+    // =========================================================================
+    // Numeric and raw replies — chat/Form1Replies.cpp (owner: conversations)
+    // =========================================================================
+public:
+    void bindReplyEvents();
+
+    // =========================================================================
+    // Input line — chat/Form1Input.cpp (owner: conversations)
+    // =========================================================================
+public:
+    void bindInputEvents();
+
+    // =========================================================================
+    // Logs and mentions — chat/Form1Logs.cpp (owner: conversations)
+    // =========================================================================
+public:
+    void bindLogEvents();
+    void IRCLogs(const QString& name, const QString& nick, const QString& text) override;
+
+    // =========================================================================
+    // Nick list — chat/Form1NickList.cpp (owner: channellist)
+    // =========================================================================
+public:
+    void bindNickListEvents();
+
+    // =========================================================================
+    // Channel list — chat/Form1ChannelList.cpp (owner: channellist)
+    // =========================================================================
+public:
+    void bindChannelListEvents();
+
+    // =========================================================================
+    // End of the sections owned by others.
+    // =========================================================================
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildTopPanel();
+    void buildPageControl();
+    void buildMenus();
+    void buildTimers();
+    TTabSheet* createConversationPage(TTabSheet::Kind kind, const QString& caption, int imageIndex);
+    void addPageToIndex(TTabSheet* page);
+    void removePageFromIndex(TTabSheet* page);
+    void destroyPage(TTabSheet* page);
+    void currentPageChanged(int index);
+
+    // Page counter for "TabSheet" + number; never reused.
+    int m_pageCounter = 10;
+    // Upper-cased caption -> pages with that caption, in page order.
+    QHash<QString, QVector<TTabSheet*>> m_pagesByCaption;
+    // The page shown before the current one (for the show handlers).
+    QPointer<TTabSheet> m_shownPage;
+};
