@@ -1,0 +1,102 @@
+// TIRCMemo: the read-only message view of every page. It shows display lines
+// appended with AddFormattedLine (codes rendered, smileys as pictures, links
+// clickable), counts and deletes display lines for the line limit, copies a
+// mouse selection to the clipboard at button release, and opens a clicked
+// link with the system's handler.
+//
+// The view lays out each new line once and repaints at most once per pass of
+// the event loop, so a busy channel can append and trim thousands of lines a
+// second; the document, Lines and the scroll position are exact at any time.
+#pragma once
+
+#include "view/Smileys.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QTextEdit>
+#include <functional>
+#include <memory>
+
+class TIRCMemo;
+class IrcMemoPrivate;
+
+// The view's text as a list of display lines: with word wrap a long paragraph
+// that wraps counts as several lines. The empty line after the last line
+// break is not counted.
+class TIRCMemoLines {
+public:
+    // Number of display lines.
+    int Count() const;
+    // Text of display line index (at most 4096 characters, without its break);
+    // empty when out of range.
+    QString Strings(int index) const;
+    QString operator[](int index) const { return Strings(index); }
+    // Removes display line index: from its start to the start of the next
+    // display line (to the end of the text for the last one). Out of range:
+    // nothing happens.
+    void Delete(int index);
+    // Appends a plain line: no code rendering, no smileys, no scrolling.
+    void Add(const QString& line);
+
+private:
+    friend class TIRCMemo;
+    explicit TIRCMemoLines(TIRCMemo* view) : m_view(view) {}
+    TIRCMemo* m_view;
+};
+
+class TIRCMemo : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit TIRCMemo(QWidget* parent = nullptr);
+    ~TIRCMemo() override;
+
+    // The display lines (Count, Delete(0) for the line limit, Add).
+    TIRCMemoLines Lines;
+
+    // Busy flag of AddFormattedLine; set while an append is in progress.
+    bool Appending = false;
+
+    // The smiley table, all entries empty at creation; the chat window writes
+    // it (SmileyTable()) and then calls SetSmileyImages.
+    TSmileyTable Smileys;
+
+    // The view's smiley pictures (the image list); indexed by
+    // TSmileInfo::ImageIndex. The picture of a table entry is made once per
+    // view and kept, also across Clear.
+    void SetSmileyImages(const QList<QImage>& images);
+    const QList<QImage>& SmileyImages() const;
+
+    // Empties the view (text, pictures in the text, modified flag). The
+    // smiley table and the pictures made from it are kept.
+    void Clear();
+
+    // Raised at every mouse button release over the view, before the
+    // selection is copied to the clipboard and collapsed.
+    std::function<void()> OnMouseUp;
+    // Raised at a double click.
+    std::function<void()> OnDblClick;
+    // Raised after a clicked link has been opened: the link text and the button.
+    std::function<void(const QString& link, Qt::MouseButton button)> OnURLClick;
+
+    // Scrolls to the last line (every AddFormattedLine does it).
+    void scrollToBottom();
+
+    // Lays out and repaints now what is waiting for the next pass of the event
+    // loop (tests and screenshots; the view does it by itself otherwise).
+    void flushLayout();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    QMimeData* createMimeDataFromSelection() const override;
+
+private:
+    friend class TIRCMemoLines;
+    friend void AddFormattedLine(TIRCMemo* view, const QString& line);
+    std::unique_ptr<IrcMemoPrivate> d;
+};
