@@ -1,0 +1,149 @@
+#include "platform/Speech.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QMediaDevices>
+#include <QTimer>
+#include <espeak-ng/speak_lib.h>
+
+namespace brevlan {
+
+// ---- QtPcmSink ------------------------------------------------------------
+
+QtPcmSink::QtPcmSink(QObject* parent) : QObject(parent) {}
+
+QtPcmSink::~QtPcmSink() {
+    if (m_audio)
+        m_audio->stop();
+}
+
+void QtPcmSink::writeSamples(const QByteArray& samples, int sampleRate) {
+    if (samples.isEmpty() || sampleRate <= 0)
+        return;
+    if (!m_audio || m_rate != sampleRate) {
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull())
+            return; // no audio device: speech is skipped silently
+        QAudioFormat format;
+        format.setSampleRate(sampleRate);
+        format.setChannelCount(1);
+        format.setSampleFormat(QAudioFormat::Int16);
+        if (!device.isFormatSupported(format))
+            return;
+        if (m_audio)
+            m_audio->stop();
+        m_audio = std::make_unique<QAudioSink>(device, format);
+        m_rate = sampleRate;
+        m_device = m_audio->start();
+        m_pending.clear();
+    }
+    if (!m_device)
+        return;
+    m_pending += samples;
+    pump();
+}
+
+// Hands the audio output as much as it takes now and comes back for the rest.
+void QtPcmSink::pump() {
+    if (!m_audio || !m_device || m_pending.isEmpty())
+        return;
+    const qint64 room = m_audio->bytesFree();
+    const qint64 written = m_device->write(m_pending.constData(), qMin<qint64>(room, m_pending.size()));
+    if (written > 0)
+        m_pending.remove(0, written);
+    if (m_audio->error() == QAudio::FatalError) {
+        m_pending.clear();
+        return;
+    }
+    if (!m_pending.isEmpty())
+        QTimer::singleShot(20, this, &QtPcmSink::pump);
+}
+
+// ---- EspeakSpeech ---------------------------------------------------------
+
+namespace {
+
+// A voice's main language: the first entry of espeak-ng's language list (a
+// priority byte followed by zero-terminated names).
+QString mainLanguage(const espeak_VOICE* voice) {
+    if (!voice->languages || !voice->languages[0])
+        return {};
+    return QString::fromUtf8(voice->languages + 1);
+}
+
+// Runs on espeak-ng's thread: copies the block and posts it to the GUI thread.
+int synthCallback(short* wav, int numsamples, espeak_EVENT* events) {
+    if (!wav || numsamples <= 0 || !events)
+        return 0;
+    auto* self = static_cast<QObject*>(events->user_data);
+    if (!self)
+        return 0;
+    const QByteArray samples(reinterpret_cast<const char*>(wav),
+                             qsizetype(numsamples) * qsizetype(sizeof(short)));
+    QMetaObject::invokeMethod(self, "deliver", Qt::QueuedConnection, Q_ARG(QByteArray, samples));
+    return 0;
+}
+
+} // namespace
+
+EspeakSpeech::EspeakSpeech(std::unique_ptr<PcmSink> sink, QObject* parent)
+    : QObject(parent), m_sink(std::move(sink)) {
+    // Retrieval mode: espeak-ng synthesises on its own thread and hands the
+    // samples to synthCallback; nothing here waits for it.
+    const int rate = espeak_Initialize(AUDIO_OUTPUT_RETRIEVAL, 0, nullptr, 0);
+    if (rate <= 0)
+        return;
+    m_sampleRate = rate;
+    espeak_SetSynthCallback(&synthCallback);
+    const espeak_VOICE** list = espeak_ListVoices(nullptr);
+    for (int i = 0; list && list[i]; ++i) {
+        const espeak_VOICE* v = list[i];
+        if (!v->name || !v->identifier)
+            continue;
+        m_voices.append({QString::fromUtf8(v->name), QString::fromUtf8(v->identifier), mainLanguage(v)});
+    }
+}
+
+EspeakSpeech::~EspeakSpeech() {
+    if (!isAvailable())
+        return;
+    espeak_Cancel();
+    espeak_Terminate(); // joins espeak-ng's thread: no callback runs after this
+}
+
+QList<SpeechVoice> EspeakSpeech::voices() const { return m_voices; }
+
+bool EspeakSpeech::selectVoice(int index) {
+    m_selected = -1;
+    if (!isAvailable() || index < 0 || index >= m_voices.size())
+        return false;
+    const QByteArray id = m_voices[index].identifier.toUtf8();
+    if (espeak_SetVoiceByName(id.constData()) != EE_OK)
+        return false;
+    m_selected = index;
+    return true;
+}
+
+bool EspeakSpeech::speak(const QString& text) {
+    if (!isAvailable() || !hasVoice())
+        return false;
+    // Plain text: markup and phoneme codes from the network are read out, not obeyed.
+    const QByteArray utf8 = text.toUtf8();
+    const espeak_ERROR err = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
+                                          espeakCHARS_UTF8, nullptr, static_cast<QObject*>(this));
+    return err == EE_OK;
+}
+
+void EspeakSpeech::waitUntilSynthesised() {
+    if (isAvailable())
+        espeak_Synchronize();
+}
+
+void EspeakSpeech::deliver(const QByteArray& samples) {
+    if (m_sink)
+        m_sink->writeSamples(samples, m_sampleRate);
+    emit samplesReady(samples);
+}
+
+} // namespace brevlan

@@ -1,0 +1,82 @@
+#include "view/Alerts.h"
+
+#include "platform/SoundPlayer.h"
+#include "platform/Speech.h"
+#include "view/PopupNotice.h"
+
+#include <QComboBox>
+#include <QMessageBox>
+#include <QWidget>
+
+using namespace brevlan;
+
+Alerts::Alerts(QWidget* window)
+    : Alerts(window, std::make_unique<QtSoundOutput>(),
+             std::make_unique<EspeakSpeech>(std::make_unique<QtPcmSink>()),
+             std::make_unique<PopupNoticeManager>()) {}
+
+Alerts::Alerts(QWidget* window, std::unique_ptr<SoundOutput> sound,
+               std::unique_ptr<SpeechEngine> speech, std::unique_ptr<NoticeDisplay> notices)
+    : QObject(window), m_sound(std::move(sound)), m_speech(std::move(speech)),
+      m_notices(std::move(notices)), m_wave(nullptr), m_window(window) {
+    setObjectName(QStringLiteral("Alerts"));
+    if (m_sound)
+        m_wave = new TWave(*m_sound, this);
+}
+
+Alerts::~Alerts() = default;
+
+void Alerts::PlayEventSound(const QString& name) {
+    if (!m_wave)
+        return;
+    m_wave->WaveName = name;
+    if (m_wave->Play() || m_wave->lastResult() != TWave::Result::NotFound)
+        return;
+    // Said once per name: a busy channel must not pile up boxes.
+    const QString key = name.toUpper();
+    if (m_reportedMissing.contains(key))
+        return;
+    m_reportedMissing.insert(key);
+    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Error"),
+                                QStringLiteral("WAVE resource not found!"), QMessageBox::Ok,
+                                m_window);
+    box->setObjectName(QStringLiteral("WaveNotFoundMessageBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open(); // shown without waiting: the event goes on
+}
+
+void Alerts::IrcSpeak(const QString& nick, const QString& text, bool channel) {
+    if (!m_speech || !m_speech->hasVoice())
+        return;
+    const QString sentence = nick + (channel ? QStringLiteral(" говорит ") : QStringLiteral(" говорит в приват ")) + text;
+    m_speech->speak(sentence);
+}
+
+void Alerts::ShowPopupNotice(const QString& title, const QString& text, const QColor& colour) {
+    if (m_notices)
+        m_notices->showNotice(title, text, colour);
+}
+
+QStringList Alerts::voiceNames() const {
+    QStringList names;
+    if (m_speech)
+        for (const SpeechVoice& v : m_speech->voices())
+            names.append(v.name);
+    return names;
+}
+
+void Alerts::fillVoiceBox(QComboBox* box) {
+    if (!box)
+        return;
+    box->clear();
+    const QStringList names = voiceNames();
+    box->addItems(names);
+    box->setCurrentIndex(-1);
+    box->setEnabled(!names.isEmpty());
+    connect(box, &QComboBox::activated, this, &Alerts::Speak_ComboBoxChange, Qt::UniqueConnection);
+}
+
+void Alerts::Speak_ComboBoxChange(int index) {
+    if (m_speech)
+        m_speech->selectVoice(index);
+}

@@ -1,0 +1,78 @@
+// The alerts the main window raises: stored sounds, spoken messages and
+// pop-up notices. The main window owns one Alerts; the handlers decide when to
+// call the three operations, this class carries them out. None of them waits:
+// sounds and speech play in the background, notices appear beside the window.
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QComboBox;
+class QWidget;
+
+namespace brevlan {
+class NoticeDisplay;
+class SoundOutput;
+class SpeechEngine;
+class TWave;
+} // namespace brevlan
+
+class Alerts : public QObject {
+    Q_OBJECT
+public:
+    // The real sound output, espeak-ng speech and pop-up notices. window is
+    // the main window: parent of this object and of the error message box.
+    explicit Alerts(QWidget* window);
+
+    // The same over given parts (tests pass recorders; any may be null, which
+    // makes that kind of alert do nothing).
+    Alerts(QWidget* window, std::unique_ptr<brevlan::SoundOutput> sound,
+           std::unique_ptr<brevlan::SpeechEngine> speech,
+           std::unique_ptr<brevlan::NoticeDisplay> notices);
+    ~Alerts() override;
+
+    // Plays a stored sound: "message", "icq_o_o", "join", "part" (or "timer").
+    // No audio device: nothing happens. A name the program holds no sound for
+    // shows the message box "WAVE resource not found!" (caption "Error") the
+    // first time that name is asked for; it does not wait for the box.
+    void PlayEventSound(const QString& name);
+
+    // Queues nick + " говорит " + text (channel true) or
+    // nick + " говорит в приват " + text (channel false) for speaking. text is
+    // already stripped of formatting codes. Nothing happens until the user has
+    // picked a voice in the voice box.
+    void IrcSpeak(const QString& nick, const QString& text, bool channel);
+
+    // Shows a pop-up notice with the title (bold), the text (centred) and a
+    // gradient from colour down to white. Texts are shown as plain text.
+    void ShowPopupNotice(const QString& title, const QString& text, const QColor& colour);
+
+    // The voices' names, in the order of the voice box; empty without engine.
+    QStringList voiceNames() const;
+
+    // Fills the voice box (`Speak_ComboBox`) with the voice names, selects no
+    // item, and disables the box when there is no voice. It also connects the
+    // box's user choice (QComboBox::activated) to Speak_ComboBoxChange, so the
+    // caller connects nothing; setting the current index from Config.ini
+    // afterwards only selects the item and does not choose the voice.
+    void fillVoiceBox(QComboBox* box);
+
+    // The user picked the voice at index in the voice box: speak with it from
+    // now on. Errors are swallowed.
+    void Speak_ComboBoxChange(int index);
+
+    // The stored-sound player (object name "Wave").
+    brevlan::TWave& wave() { return *m_wave; }
+
+private:
+    std::unique_ptr<brevlan::SoundOutput> m_sound;
+    std::unique_ptr<brevlan::SpeechEngine> m_speech;
+    std::unique_ptr<brevlan::NoticeDisplay> m_notices;
+    brevlan::TWave* m_wave;
+    QWidget* m_window;
+    QSet<QString> m_reportedMissing;
+};

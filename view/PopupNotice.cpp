@@ -1,0 +1,206 @@
+#include "view/PopupNotice.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QTimer>
+
+namespace brevlan {
+
+namespace {
+constexpr int kIconSize = 16;
+constexpr int kIconPos = 3;
+constexpr int kSlideMs = 250;
+} // namespace
+
+PopupNotice::PopupNotice(const QString& title, const QString& text, const QColor& colour, QSize size)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint),
+      m_content(new QWidget(this)), m_title(new QLabel(m_content)), m_text(new QLabel(m_content)),
+      m_colour(colour), m_timeout(new QTimer(this)) {
+    setObjectName(QStringLiteral("PopupNotice"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::NoFocus);
+    resize(size);
+    m_content->setFixedSize(size);
+
+    auto* icon = new QLabel(m_content);
+    icon->setObjectName(QStringLiteral("icon"));
+    icon->setPixmap(QPixmap(QStringLiteral(":/alerts/notice.xpm")));
+    icon->setGeometry(kIconPos, kIconPos, kIconSize, kIconSize);
+
+    const int textLeft = kIconPos + kIconSize + 4;
+    m_title->setObjectName(QStringLiteral("title"));
+    m_title->setTextFormat(Qt::PlainText);
+    QFont bold = m_title->font();
+    bold.setBold(true);
+    m_title->setFont(bold);
+    m_title->setGeometry(textLeft, kIconPos, size.width() - textLeft - kIconPos, kIconSize + 2);
+    m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, m_title->width()));
+    m_title->setToolTip(QString()); // plain window, nothing to hover
+
+    m_text->setObjectName(QStringLiteral("text"));
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setAlignment(Qt::AlignCenter);
+    m_text->setWordWrap(true);
+    const int top = kIconPos + kIconSize + 4;
+    m_text->setGeometry(6, top, size.width() - 12, size.height() - top - 6);
+    m_text->setText(text);
+
+    // Keep the full texts for whoever asks (the title label may be elided).
+    setProperty("noticeTitle", title);
+
+    for (QWidget* w : {static_cast<QWidget*>(m_content), static_cast<QWidget*>(icon),
+                       static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_text)}) {
+        w->setFocusPolicy(Qt::NoFocus);
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    m_timeout->setSingleShot(true);
+    connect(m_timeout, &QTimer::timeout, this, &QWidget::close);
+}
+
+QString PopupNotice::title() const { return property("noticeTitle").toString(); }
+
+QString PopupNotice::text() const { return m_text->text(); }
+
+void PopupNotice::popUp(const QRect& finalGeometry, bool animate, int timeoutMs) {
+    m_final = finalGeometry;
+    if (animate) {
+        // Grows upwards from its bottom edge, so the notice seems to slide in
+        // from below its place.
+        const QRect start(finalGeometry.left(), finalGeometry.bottom(), finalGeometry.width(), 1);
+        setGeometry(start);
+        m_slide = new QPropertyAnimation(this, "geometry", this);
+        m_slide->setDuration(kSlideMs);
+        m_slide->setStartValue(start);
+        m_slide->setEndValue(finalGeometry);
+        m_slide->setEasingCurve(QEasingCurve::OutCubic);
+        m_slide->start(QAbstractAnimation::DeleteWhenStopped);
+    } else {
+        setGeometry(finalGeometry);
+    }
+    show();
+    if (timeoutMs > 0)
+        m_timeout->start(timeoutMs);
+}
+
+void PopupNotice::resizeEvent(QResizeEvent*) {
+    // The content is laid out for the full size and anchored to the bottom
+    // edge while the window grows.
+    m_content->move(0, height() - m_content->height());
+}
+
+void PopupNotice::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect area(m_content->geometry());
+    QLinearGradient gradient(area.topLeft(), area.bottomLeft());
+    gradient.setColorAt(0, m_colour);
+    gradient.setColorAt(1, Qt::white);
+    p.fillRect(rect(), gradient);
+    p.setPen(m_colour.darker(150));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void PopupNotice::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
+        close();
+}
+
+// While the pointer rests on the notice it stays; it closes a while after
+// the pointer leaves.
+void PopupNotice::enterEvent(QEnterEvent*) {
+    if (m_timeout->isActive()) {
+        m_remainingMs = m_timeout->remainingTime();
+        m_timeout->stop();
+    }
+}
+
+void PopupNotice::leaveEvent(QEvent*) {
+    if (m_remainingMs > 0)
+        m_timeout->start(qMax(m_remainingMs, 1500));
+    m_remainingMs = 0;
+}
+
+void PopupNotice::closeEvent(QCloseEvent* event) {
+    if (!m_closed) {
+        m_closed = true;
+        emit closed(this);
+    }
+    event->accept();
+}
+
+// ---- PopupNoticeManager ---------------------------------------------------
+
+PopupNoticeManager::PopupNoticeManager(QObject* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("MSNPopUp"));
+}
+
+PopupNoticeManager::~PopupNoticeManager() {
+    const QList<Placed> open = m_open;
+    m_open.clear();
+    for (const Placed& p : open)
+        delete p.notice.data();
+}
+
+QList<PopupNotice*> PopupNoticeManager::notices() const {
+    QList<PopupNotice*> result;
+    for (const Placed& p : m_open)
+        if (p.notice)
+            result.append(p.notice);
+    return result;
+}
+
+QRect PopupNoticeManager::placeFor(int slot, const QRect& workArea) const {
+    const int x = workArea.right() + 1 - startX - noticeSize.width();
+    const int bottom = workArea.bottom() + 1 - startY - slot * (noticeSize.height() + margin);
+    return QRect(x, bottom - noticeSize.height(), noticeSize.width(), noticeSize.height());
+}
+
+void PopupNoticeManager::showNotice(const QString& title, const QString& text, const QColor& colour) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect workArea = screen->availableGeometry();
+    const int step = noticeSize.height() + margin;
+    const int slotCount = qMax(1, (workArea.height() - startY + margin) / qMax(1, step));
+
+    // The lowest free place; when the column is full the oldest notice makes room.
+    auto freeSlot = [this, slotCount] {
+        for (int s = 0; s < slotCount; ++s) {
+            const bool taken = std::any_of(m_open.cbegin(), m_open.cend(),
+                                           [s](const Placed& p) { return p.slot == s; });
+            if (!taken)
+                return s;
+        }
+        return -1;
+    };
+    int slot = freeSlot();
+    while (slot < 0 && !m_open.isEmpty()) {
+        PopupNotice* oldest = m_open.first().notice;
+        if (oldest)
+            oldest->close(); // removes it from m_open through closed()
+        else
+            m_open.removeFirst();
+        slot = freeSlot();
+    }
+    if (slot < 0)
+        slot = 0;
+
+    auto* notice = new PopupNotice(title, text, colour, noticeSize);
+    m_open.append({notice, slot});
+    connect(notice, &PopupNotice::closed, this, &PopupNoticeManager::noticeClosed);
+    notice->popUp(placeFor(slot, workArea), animate, timeoutMs);
+}
+
+void PopupNoticeManager::noticeClosed(PopupNotice* notice) {
+    m_open.removeIf([notice](const Placed& p) { return p.notice == notice || !p.notice; });
+}
+
+} // namespace brevlan
