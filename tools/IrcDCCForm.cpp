@@ -1,0 +1,315 @@
+#include "tools/IrcDCCForm.h"
+
+#include "tools/DccOffer.h"
+#include "tools/DccReceiver.h"
+#include "view/ChatHost.h"
+#include "view/Formatting.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStatusBar>
+
+namespace {
+
+const QString kFileCaption = QStringLiteral("DCC прием файла");
+const QString kChatCaption = QStringLiteral("DCC чат");
+
+// Layout: caption labels on the left, values at a fixed column.
+constexpr int kLeft = 8;
+constexpr int kValueColumn = 150;
+constexpr int kWidth = 420;
+// The window heights of the two layouts include the title bar and frame.
+constexpr int kFrameHeight = 34;
+constexpr int kFileHeight = 237;
+constexpr int kChatHeight = 163;
+constexpr int kFileButtonsY = 152;
+constexpr int kChatButtonsY = 80;
+constexpr int kStatusHeight = 22;
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int x, int y) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+void setValue(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->adjustSize();
+}
+
+} // namespace
+
+TIrcDCCForm::TIrcDCCForm(ChatHost& host, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_host(host), m_chooser(dialogChooser()) {
+    setObjectName(QStringLiteral("IrcDCCForm"));
+    setWindowTitle(kFileCaption);
+    setModal(false);
+
+    m_headline = makeLabel(this, QStringLiteral("IrcDCC_Label"), QString(), kLeft, 8);
+    m_userCaption = makeLabel(this, QStringLiteral("IrcDCC_User_Label"),
+                              QStringLiteral("Пользователь :"), kLeft, 32);
+    m_ipCaption = makeLabel(this, QStringLiteral("IrcDCC_IP_Label"), QStringLiteral("IP :"),
+                            kLeft, 50);
+    m_portCaption = makeLabel(this, QStringLiteral("IrcDCC_Port_Label"),
+                              QStringLiteral("Порт :"), kLeft, 68);
+    m_fileNameCaption = makeLabel(this, QStringLiteral("IrcDCC_FileName_Label"),
+                                  QStringLiteral("Имя файла :"), kLeft, 86);
+    m_fileSizeCaption = makeLabel(this, QStringLiteral("IrcDCC_FileSize_Label"),
+                                  QStringLiteral("Размер файла (байт) :"), kLeft, 104);
+    m_user = makeLabel(this, QStringLiteral("IrcDCC_User_Label_"), QString(), kValueColumn, 32);
+    m_ip = makeLabel(this, QStringLiteral("IrcDCC_IP_Label_"), QString(), kValueColumn, 50);
+    m_port = makeLabel(this, QStringLiteral("IrcDCC_Port_Label_"), QString(), kValueColumn, 68);
+    m_fileName =
+        makeLabel(this, QStringLiteral("IrcDCC_FileName_Label_"), QString(), kValueColumn, 86);
+    m_fileSize =
+        makeLabel(this, QStringLiteral("IrcDCC_FileSize_Label_"), QString(), kValueColumn, 104);
+    m_readableSize =
+        makeLabel(this, QStringLiteral("IrcDCC_FileSizeLabel"), QString(), kValueColumn, 104);
+
+    m_gauge = new QProgressBar(this);
+    m_gauge->setObjectName(QStringLiteral("IrcDCC_Gauge"));
+    m_gauge->setGeometry(kLeft, 124, kWidth - 2 * kLeft, 20);
+    m_gauge->setRange(0, 1);
+    m_gauge->setValue(0);
+
+    m_ok = new QPushButton(QStringLiteral("Принять"), this);
+    m_ok->setObjectName(QStringLiteral("IrcDCC_OK_Button"));
+    m_ok->setAutoDefault(false);
+    m_close = new QPushButton(QStringLiteral("Отмена"), this);
+    m_close->setObjectName(QStringLiteral("IrcDCC_Close_Button"));
+    m_close->setAutoDefault(false);
+
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("IrcDCC_StatusBar"));
+    m_statusBar->setSizeGripEnabled(false);
+
+    m_receiver = new DccReceiver(this);
+    connect(m_ok, &QPushButton::clicked, this, &TIrcDCCForm::IrcDCC_OK_ButtonClick);
+    connect(m_close, &QPushButton::clicked, this, &TIrcDCCForm::IrcDCC_Close_ButtonClick);
+    connect(m_receiver, &DccReceiver::status, m_statusBar,
+            [this](const QString& text) { m_statusBar->showMessage(text); });
+    connect(m_receiver, &DccReceiver::progress, m_gauge, [this](qint64 received) {
+        m_gauge->setValue(int(qMin<qint64>(received, m_gauge->maximum())));
+    });
+    connect(m_receiver, &DccReceiver::completed, this, [this] {
+        m_gauge->setValue(m_gauge->maximum());
+        endTransfer(QStringLiteral("Прием файла завершен"));
+    });
+    connect(m_receiver, &DccReceiver::failed, this, [this](const QString& message) {
+        endTransfer(QStringLiteral("Ошибка: ") + message);
+    });
+
+    setFileLayout(true);
+}
+
+TIrcDCCForm::~TIrcDCCForm() = default;
+
+void TIrcDCCForm::setSaveFileChooser(SaveFileChooser chooser) {
+    m_chooser = chooser ? std::move(chooser) : dialogChooser();
+}
+
+// Checks the numbers of an offer; a bad one is refused with a red line on
+// the active page naming the field.
+bool TIrcDCCForm::checkOffer(const QString& kind, const QString& nick, const QString& ip,
+                             const QString& port, const QString* size, Offer& offer) {
+    auto refuse = [&](const QString& what, const QString& value) {
+        m_host.addActiveLine(QString(IrcColorCode) + QStringLiteral("4Предложение DCC ") + kind +
+                             QStringLiteral(" от ") + nick + QStringLiteral(" отклонено: ") +
+                             what + QStringLiteral(" \"") + StripFormatting(value) +
+                             QStringLiteral("\""));
+        return false;
+    };
+    const auto address = brevlan::dcc::parseAddress(ip);
+    if (!address)
+        return refuse(QStringLiteral("неверный адрес"), ip);
+    const auto portNumber = brevlan::dcc::parsePort(port);
+    if (!portNumber)
+        return refuse(QStringLiteral("неверный порт"), port);
+    if (size) {
+        const auto bytes = brevlan::dcc::parseSize(*size);
+        if (!bytes)
+            return refuse(QStringLiteral("неверный размер файла"), *size);
+        offer.size = *bytes;
+    }
+    offer.nick = nick;
+    offer.address = QHostAddress(*address);
+    offer.port = *portNumber;
+    return true;
+}
+
+void TIrcDCCForm::fillCommon(const Offer& offer, const QString& ip, const QString& port) {
+    setValue(m_user, offer.nick);
+    setValue(m_ip, brevlan::dcc::dottedAddress(offer.address.toIPv4Address()));
+    m_ip->setToolTip(ip);
+    setValue(m_port, port);
+}
+
+void TIrcDCCForm::setFileLayout(bool file) {
+    for (QWidget* w : {static_cast<QWidget*>(m_fileNameCaption), static_cast<QWidget*>(m_fileName),
+                       static_cast<QWidget*>(m_fileSizeCaption), static_cast<QWidget*>(m_fileSize),
+                       static_cast<QWidget*>(m_readableSize), static_cast<QWidget*>(m_gauge)})
+        w->setVisible(file);
+    const int buttonsY = file ? kFileButtonsY : kChatButtonsY;
+    const int height = (file ? kFileHeight : kChatHeight) - kFrameHeight;
+    m_ok->setGeometry(kWidth / 2 - 8 - 90, buttonsY, 90, 25);
+    m_close->setGeometry(kWidth / 2 + 8, buttonsY, 90, 25);
+    m_statusBar->setGeometry(0, height - kStatusHeight, kWidth, kStatusHeight);
+    setFixedSize(kWidth, height);
+}
+
+bool TIrcDCCForm::IdIRCDCCSend(const QString& ANick, const QString& AIp, const QString& APort,
+                               const QString& AFileName, const QString& AFileSize) {
+    Offer offer;
+    if (!checkOffer(QStringLiteral("SEND"), ANick, AIp, APort, &AFileSize, offer))
+        return false;
+    offer.fileName = AFileName;
+    m_offer = offer;
+
+    setWindowTitle(kFileCaption);
+    setValue(m_headline, QStringLiteral("Пользователь хочет отправить вам файл через DCC"));
+    fillCommon(offer, AIp, APort);
+    setValue(m_fileName, AFileName);
+    m_fileName->setToolTip(AFileName);
+    setValue(m_fileSize, AFileSize);
+    setValue(m_readableSize,
+             QStringLiteral("( ") + brevlan::dcc::readableSize(offer.size) + QStringLiteral(" )"));
+    m_readableSize->move(m_fileSize->x() + m_fileSize->width() + 10, m_fileSize->y());
+
+    setFileLayout(true);
+    m_gauge->setValue(0);
+    m_ok->setEnabled(true);
+    m_close->setText(QStringLiteral("Отмена"));
+    m_statusBar->clearMessage();
+    show();
+    raise();
+    return true;
+}
+
+bool TIrcDCCForm::IdIRCDCCChat(const QString& ANick, const QString& AIp, const QString& APort) {
+    Offer offer;
+    if (!checkOffer(QStringLiteral("CHAT"), ANick, AIp, APort, nullptr, offer))
+        return false;
+    m_offer = offer;
+
+    setWindowTitle(kChatCaption);
+    setValue(m_headline, QStringLiteral("Пользователь хочет пообщаться с вами через DCC чат"));
+    fillCommon(offer, AIp, APort);
+    setFileLayout(false);
+    m_ok->setEnabled(true);
+    m_close->setText(QStringLiteral("Отмена"));
+    m_statusBar->clearMessage();
+    show();
+    raise();
+    return true;
+}
+
+void TIrcDCCForm::IdIRCDCCResume(const QString& ANick, const QString& APort,
+                                 const QString& AFileName, const QString& APosition) {
+    m_host.addActiveLine(QString(IrcColorCode) + QStringLiteral("1IdIRCDCCResume ANick=") + ANick +
+                         QStringLiteral(" APort=") + APort + QStringLiteral(" AFileName=") +
+                         AFileName + QStringLiteral(" APosition=") + APosition);
+}
+
+void TIrcDCCForm::IdIRCDCCAccept(const QString& ANick, const QString& APort,
+                                 const QString& AFileName, const QString& APosition) {
+    m_host.addActiveLine(QString(IrcColorCode) + QStringLiteral("1IdIRCDCCAccept ANick=") + ANick +
+                         QStringLiteral(" APort=") + APort + QStringLiteral(" AFileName=") +
+                         AFileName + QStringLiteral(" APosition=") + APosition);
+}
+
+// "Принять": a chat offer only disables the button; a file offer asks where
+// to store the file and then receives it. The offer is the one shown at the
+// click, even when another arrives while the save dialog is open.
+void TIrcDCCForm::IrcDCC_OK_ButtonClick() {
+    m_ok->setEnabled(false);
+    if (windowTitle() != kFileCaption)
+        return;
+    const Offer offer = m_offer;
+    QPointer<TIrcDCCForm> self(this);
+    m_chooser(this, brevlan::dcc::proposedFileName(offer.fileName),
+              [self, offer](const QString& path) {
+                  if (!self)
+                      return;
+                  if (path.isEmpty()) {
+                      self->m_ok->setEnabled(true);
+                      return;
+                  }
+                  self->startReceive(offer, path);
+              });
+}
+
+void TIrcDCCForm::startReceive(const Offer& offer, const QString& path) {
+    // A zero-length offer still needs a range the gauge can show as full.
+    m_gauge->setRange(0, qMax(offer.size, 1));
+    m_gauge->setValue(0);
+    m_receiver->start(offer.address, offer.port, path, offer.size);
+}
+
+void TIrcDCCForm::endTransfer(const QString& statusText) {
+    m_statusBar->showMessage(statusText);
+    m_close->setText(QStringLiteral("Закрыть"));
+}
+
+void TIrcDCCForm::IrcDCC_Close_ButtonClick() {
+    m_receiver->abort();
+    hide();
+}
+
+void TIrcDCCForm::reject() {
+    m_receiver->abort();
+    QDialog::reject();
+}
+
+void TIrcDCCForm::closeEvent(QCloseEvent* event) {
+    m_receiver->abort();
+    QDialog::closeEvent(event);
+}
+
+// The standard chooser remembers the folder of the last file saved.
+SaveFileChooser TIrcDCCForm::dialogChooser() {
+    auto lastFolder = std::make_shared<QString>();
+    return [lastFolder](QWidget* parent, const QString& proposedName,
+                        std::function<void(const QString& path)> done) {
+        if (lastFolder->isEmpty() || !QDir(*lastFolder).exists())
+            *lastFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        auto* dialog = new QFileDialog(parent);
+        dialog->setObjectName(QStringLiteral("SaveDialog"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setNameFilter(QStringLiteral("Все файлы (*)"));
+        dialog->setFilter(dialog->filter() | QDir::Hidden);
+        dialog->setDirectory(*lastFolder);
+        dialog->selectFile(proposedName);
+        dialog->setWindowModality(Qt::WindowModal);
+        // fileSelected comes before accepted; exactly one answer reaches done.
+        auto answered = std::make_shared<bool>(false);
+        QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                         [done, answered, lastFolder](const QString& path) {
+                             if (*answered)
+                                 return;
+                             *answered = true;
+                             *lastFolder = QFileInfo(path).absolutePath();
+                             done(path);
+                         });
+        QObject::connect(dialog, &QFileDialog::finished, dialog, [done, answered](int) {
+            if (*answered)
+                return;
+            *answered = true;
+            done(QString());
+        });
+        dialog->open();
+    };
+}
