@@ -1,0 +1,133 @@
+#include "platform/DataFolder.h"
+
+#include "platform/QtText.h"
+#include "platform/SafePath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace brevlan {
+
+namespace {
+
+// A list file larger than this is not one of ours: it reads as unreadable.
+constexpr qint64 MaxListFileSize = 64 * 1024 * 1024;
+
+} // namespace
+
+DataFolder::DataFolder(QString root) : m_root(QDir::cleanPath(std::move(root))) {}
+
+QString DataFolder::under(const QString& relative) const {
+    return m_root + u'/' + relative;
+}
+
+QString DataFolder::configIni() const { return under(QStringLiteral("Config.ini")); }
+QString DataFolder::helpFile() const { return under(QStringLiteral("irc_faq.html")); }
+QString DataFolder::ircFolder() const { return under(QStringLiteral("IRC")); }
+QString DataFolder::findTextFile() const { return under(QStringLiteral("IRC/Findtext.txt")); }
+
+QString DataFolder::logFile(const QString& host, const QString& name) const {
+    const QString h = safePathComponent(host);
+    const QString n = safePathComponent(name);
+    if (h.isEmpty() || n.isEmpty())
+        return {};
+    return under(QStringLiteral("IRC/Logs/") + h + u'/' + n + QStringLiteral(".txt"));
+}
+
+QString DataFolder::favoriteFile(const QString& server) const {
+    const QString s = safePathComponent(server);
+    if (s.isEmpty())
+        return {};
+    return under(QStringLiteral("IRC/Favorite/") + s + QStringLiteral(".fav"));
+}
+
+QString DataFolder::botFile(const QString& fileName) const {
+    const QString f = safePathComponent(fileName);
+    if (f.isEmpty())
+        return {};
+    return under(QStringLiteral("IRC/Bot/") + f);
+}
+
+QString DataFolder::topicFile(const QString& host, const QString& channel) const {
+    const QString h = safePathComponent(host);
+    const QString c = safePathComponent(channel);
+    if (h.isEmpty() || c.isEmpty())
+        return {};
+    return under(QStringLiteral("IRC/Channel_Settings/Topic/") + h + u'/' + c + QStringLiteral(".txt"));
+}
+
+bool DataFolder::makeFoldersFor(const QString& filePath) const {
+    if (filePath.isEmpty())
+        return false;
+    const QString folder = QFileInfo(filePath).path();
+    const QString relative = QDir(m_root).relativeFilePath(folder);
+    if (relative.startsWith(QStringLiteral("..")) || QDir::isAbsolutePath(relative))
+        return false;
+    QDir dir(m_root);
+    if (relative != u".") {
+        for (const QString& level : relative.split(u'/', Qt::SkipEmptyParts)) {
+            dir.mkdir(level); // fails harmlessly when the level exists
+            if (!dir.cd(level))
+                return false;
+        }
+    }
+    return dir.exists();
+}
+
+bool saveTextLines(const QString& path, const QStringList& lines) {
+    if (path.isEmpty())
+        return false;
+    QString text;
+    for (const QString& line : lines) {
+        text += line;
+        text += QStringLiteral("\r\n");
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = toCp1251(text);
+    return file.write(bytes) == bytes.size() && file.commit();
+}
+
+QStringList loadTextLines(const QString& path, bool* ok) {
+    if (ok)
+        *ok = false;
+    QStringList lines;
+    if (path.isEmpty())
+        return lines;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxListFileSize)
+        return lines;
+    const QByteArray bytes = file.read(MaxListFileSize + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > MaxListFileSize)
+        return lines;
+    const QString text = fromCp1251(bytes);
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        lines.append(text.mid(start, end - start));
+        if (end < n && text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n')
+            ++end;
+        start = end + 1;
+    }
+    if (ok)
+        *ok = true;
+    return lines;
+}
+
+bool appendTextLine(const QString& path, const QString& line) {
+    if (path.isEmpty())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QByteArray bytes = toCp1251(line + QStringLiteral("\r\n"));
+    return file.write(bytes) == bytes.size();
+}
+
+} // namespace brevlan

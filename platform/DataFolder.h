@@ -1,0 +1,63 @@
+// The program's files beside its executable: Config.ini and the IRC data
+// tree. The root is passed in (the program passes the executable's folder,
+// tests a temporary one), so nothing here looks at the running program.
+//
+//   Config.ini
+//   irc_faq.html
+//   IRC/Findtext.txt
+//   IRC/Logs/<host>/<name>.txt
+//   IRC/Favorite/<server>.fav
+//   IRC/Bot/Kick.txt, Op.txt, Voice.txt
+//   IRC/Channel_Settings/Topic/<host>/<channel>.txt
+//
+// Every name that goes into a path (host, server, nick, channel) goes through
+// safePathComponent. A path helper returns an empty string when a name cannot
+// be made safe ("", "." or ".."); callers then read nothing and write nothing.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace brevlan {
+
+class DataFolder {
+public:
+    explicit DataFolder(QString root);
+
+    const QString& root() const { return m_root; }
+
+    QString configIni() const;     // <root>/Config.ini
+    QString helpFile() const;      // <root>/irc_faq.html
+    QString ircFolder() const;     // <root>/IRC
+    QString findTextFile() const;  // <root>/IRC/Findtext.txt
+
+    QString logFile(const QString& host, const QString& name) const;
+    QString favoriteFile(const QString& server) const;
+    // fileName is one of the program's own names ("Kick.txt", "Op.txt", "Voice.txt").
+    QString botFile(const QString& fileName) const;
+    QString topicFile(const QString& host, const QString& channel) const;
+
+    // Creates the folders from the root down to the folder holding filePath,
+    // one level at a time, ignoring a level that already exists. True when the
+    // folder exists afterwards. filePath must lie under the root.
+    bool makeFoldersFor(const QString& filePath) const;
+
+private:
+    QString under(const QString& relative) const;
+
+    QString m_root;
+};
+
+// Writes lines to path, each ended by CR LF, in windows-1251, replacing the
+// file through a temporary file and a rename. False when it could not be written.
+bool saveTextLines(const QString& path, const QStringList& lines);
+
+// Reads a text file of lines in windows-1251 (lines ended by CR LF, LF or CR;
+// a last empty line is not counted). ok, when given, tells whether the file
+// could be read; a missing file reads as no lines with ok false.
+QStringList loadTextLines(const QString& path, bool* ok = nullptr);
+
+// Appends one line ended by CR LF in windows-1251. False on failure.
+bool appendTextLine(const QString& path, const QString& line);
+
+} // namespace brevlan

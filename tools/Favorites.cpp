@@ -1,0 +1,136 @@
+#include "tools/Favorites.h"
+
+#include "engine/IdIRC.h"
+#include "platform/QtText.h"
+#include "view/ChatHost.h"
+#include "view/Formatting.h"
+
+#include <QCollator>
+#include <QFileInfo>
+#include <QMenu>
+#include <algorithm>
+#include <exception>
+
+namespace brevlan {
+
+namespace {
+
+// The fixed items at the top of the favourites menu.
+constexpr int FixedMenuItems = 3;
+
+QString errorLine(const QString& message) {
+    return QString(IrcColorCode) + u'4' + message;
+}
+
+} // namespace
+
+QStringList loadFavorites(const DataFolder& folder, const QString& server, bool* ok) {
+    return loadTextLines(folder.favoriteFile(server), ok);
+}
+
+bool saveFavorites(const DataFolder& folder, const QString& server, const QStringList& lines) {
+    const QString file = folder.favoriteFile(server);
+    folder.makeFoldersFor(file);
+    return saveTextLines(file, lines);
+}
+
+bool appendFavorite(const DataFolder& folder, const QString& server, const QString& channel) {
+    const QString file = folder.favoriteFile(server);
+    folder.makeFoldersFor(file);
+    return appendTextLine(file, channel);
+}
+
+int compareFavorites(const QString& a, const QString& b) {
+    static const QCollator collator = [] {
+        QCollator c{QLocale(QLocale::Russian, QLocale::Russia)};
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    const int byLocale = collator.compare(a, b);
+    if (byLocale != 0)
+        return byLocale;
+    return QString::compare(upperCase(a), upperCase(b));
+}
+
+QStringList sortedFavorites(QStringList channels) {
+    std::stable_sort(channels.begin(), channels.end(),
+                     [](const QString& a, const QString& b) { return compareFavorites(a, b) < 0; });
+    return channels;
+}
+
+void rebuildFavoriteMenu(QMenu* menu, const DataFolder& folder, const QString& server, ChatHost* host) {
+    QList<QAction*> items = menu->actions();
+    for (qsizetype i = items.size() - 1; i >= FixedMenuItems; --i) {
+        menu->removeAction(items[i]);
+        items[i]->deleteLater();
+    }
+    for (const QString& channel : sortedFavorites(loadFavorites(folder, server))) {
+        if (channel.isEmpty())
+            continue;
+        // "&" in a channel name is shown as it stands, not as an accelerator.
+        QString text = channel;
+        text.replace(u'&', QStringLiteral("&&"));
+        QAction* item = menu->addAction(text);
+        item->setData(channel);
+        if (host)
+            QObject::connect(item, &QAction::triggered, menu, [host, channel] { joinFavorite(*host, channel); });
+    }
+}
+
+QStringList favoriteMenuChannels(const QMenu* menu) {
+    QStringList channels;
+    const QList<QAction*> items = menu->actions();
+    for (qsizetype i = FixedMenuItems; i < items.size(); ++i)
+        channels.append(items[i]->data().toString());
+    return channels;
+}
+
+bool addToFavorites(const QMenu* menu, const DataFolder& folder, const QString& activeCaption,
+                    const QString& host) {
+    const QList<QAction*> items = menu->actions();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QString caption = i < FixedMenuItems ? items[i]->text() : items[i]->data().toString();
+        if (i < FixedMenuItems)
+            caption.remove(u'&');
+        if (sameText(caption, activeCaption))
+            return false;
+    }
+    if (!activeCaption.startsWith(u'#'))
+        return false;
+    return appendFavorite(folder, host, activeCaption);
+}
+
+void joinFavorite(ChatHost& host, const QString& channel) {
+    TIdIRC& engine = host.engine();
+    if (!engine.Connected())
+        return;
+    try {
+        engine.JoinChannel(toUtf8(channel));
+    } catch (const std::exception& e) {
+        host.addActiveLine(errorLine(QString::fromUtf8(e.what())));
+    }
+}
+
+void autoJoin(ChatHost& host, const DataFolder& folder, const QString& server, bool enabled, int pageCount) {
+    if (!enabled || pageCount != 2)
+        return;
+    const QString file = folder.favoriteFile(server);
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return;
+    bool ok = false;
+    const QStringList channels = loadTextLines(file, &ok);
+    if (!ok) {
+        host.addActiveLine(errorLine(QStringLiteral("Не удалось прочитать файл ") + file));
+        return;
+    }
+    TIdIRC& engine = host.engine();
+    try {
+        for (const QString& channel : channels)
+            if (!channel.isEmpty())
+                engine.JoinChannel(toUtf8(channel));
+    } catch (const std::exception& e) {
+        host.addActiveLine(errorLine(QString::fromUtf8(e.what())));
+    }
+}
+
+} // namespace brevlan

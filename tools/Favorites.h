@@ -1,0 +1,65 @@
+// Favourite channels per server: the file IRC/Favorite/<server>.fav (one
+// channel name per line, windows-1251, CR LF), the main window's favourites
+// menu and the automatic join after connecting. The favourites exist only in
+// their files; the menu and the management window are rebuilt from the file
+// each time they are shown.
+#pragma once
+
+#include "platform/DataFolder.h"
+
+#include <QString>
+#include <QStringList>
+
+class ChatHost;
+class QMenu;
+
+namespace brevlan {
+
+// The lines of the server's favourites file in file order; no file (or a
+// server name that cannot name a file) gives no lines. ok, when given, tells
+// whether a file was there and could be read.
+QStringList loadFavorites(const DataFolder& folder, const QString& server, bool* ok = nullptr);
+
+// Creates IRC/Favorite and replaces the server's file with lines. False when
+// the file could not be written.
+bool saveFavorites(const DataFolder& folder, const QString& server, const QStringList& lines);
+
+// Creates IRC/Favorite and the file if needed, and appends channel as a line.
+bool appendFavorite(const DataFolder& folder, const QString& server, const QString& channel);
+
+// Sorted ignoring letter case by the Russian locale's comparison, as the
+// menu and the management window show them.
+QStringList sortedFavorites(QStringList channels);
+// The comparison behind sortedFavorites: negative, 0 or positive.
+int compareFavorites(const QString& a, const QString& b);
+
+// The favourites menu (Irc_Favorite_PopupMenu): its first three items are
+// fixed ("Добавить в избранное", "Упорядочить избранное" and a separator);
+// rebuildFavoriteMenu removes every item after them, from the last one
+// backwards, and appends one item per favourite of server, sorted, with the
+// channel name as its text (no automatic accelerator). Clicking such an item
+// joins the channel through host (joinFavorite). host may be null in tests.
+void rebuildFavoriteMenu(QMenu* menu, const DataFolder& folder, const QString& server, ChatHost* host);
+
+// The channel names of the menu's favourite items, in menu order.
+QStringList favoriteMenuChannels(const QMenu* menu);
+
+// "Добавить в избранное": appends the active page's caption to the file of
+// the connection's host, unless it equals (ignoring case) the text of any
+// menu item, or is not a channel (does not begin with "#"). True when added.
+bool addToFavorites(const QMenu* menu, const DataFolder& folder, const QString& activeCaption,
+                    const QString& host);
+
+// A favourite's menu item: when connected, joins channel; a failure is shown
+// on the active page as a red line with the error's message.
+void joinFavorite(ChatHost& host, const QString& channel);
+
+// After the server has confirmed the registration: when enabled (the
+// "Автозаход при подключении" box) and the main window has exactly two pages,
+// joins every favourite of server in file order. A server without a
+// favourites file has no favourites: nothing is joined and nothing shown. A
+// file that cannot be read, or a join that fails, stops and shows a red line
+// with the error's message on the active page.
+void autoJoin(ChatHost& host, const DataFolder& folder, const QString& server, bool enabled, int pageCount);
+
+} // namespace brevlan
