@@ -151,8 +151,7 @@ std::string encode(std::string_view utf8) {
 
 namespace brevlan {
 
-void upperCaseInPlace(std::string& s) {
-    const std::size_t n = s.size();
+void upperCaseInPlace(char* s, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         auto c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
@@ -181,6 +180,8 @@ void upperCaseInPlace(std::string& s) {
         // Other bytes (continuations, other scripts) stay as they are.
     }
 }
+
+void upperCaseInPlace(std::string& s) { upperCaseInPlace(s.data(), s.size()); }
 
 std::string upperCase(std::string_view utf8) {
     std::string out(utf8);

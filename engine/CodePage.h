@@ -37,6 +37,7 @@ std::string upperCase(std::string_view utf8);
 
 // Upper-cases in place.
 void upperCaseInPlace(std::string& utf8);
+void upperCaseInPlace(char* utf8, std::size_t size);
 
 // True when both texts are equal after upperCase.
 bool sameText(std::string_view a, std::string_view b);

@@ -1,0 +1,314 @@
+// Splitting received lines and routing them by command word or numeric.
+#include "engine/CodePage.h"
+#include "engine/IdIRC.h"
+#include "engine/IdIRCInternal.h"
+
+#include <array>
+#include <cstdint>
+
+using brevlan::detail::UserRef;
+
+namespace brevlan::detail {
+
+int decimalOr(std::string_view text, int fallback) {
+    if (text.empty() || text.size() > 9)
+        return fallback;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return fallback;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+void dispatchLine(TIdIRC& engine, const std::string& line) { TIdIRC::Dispatch::line(engine, line); }
+
+} // namespace brevlan::detail
+
+namespace {
+
+constexpr std::size_t kMaxChars = 512;
+
+// The first 512 characters of text.
+std::string_view cut(std::string_view text) {
+    if (text.size() <= kMaxChars)
+        return text;
+    return text.substr(0, brevlan::charOffset(text, kMaxChars));
+}
+
+} // namespace
+
+// The grammar of a received line (it arrives without CR LF):
+//
+//   line     = [ ":" prefix SP ] command [ SP params ]
+//   prefix   = nick "!" user@host      -> SenderNick, SenderAddress
+//            | servername              -> SenderAddress (SenderNick empty)
+//   command  = word | 3digit           (any text up to the first space)
+//   params   = *( middle SP ) [ ":" trailing ]
+//   middle   = text up to the next single space (two spaces give an empty one)
+//   trailing = the rest of the line, spaces included
+//
+// Tokens[0] is the prefix without ':', Tokens[1] the command word and
+// Tokens[2..29] the parameters; missing ones are empty. The text after the
+// prefix, and again after the command word, is cut to 512 characters. The
+// last slot (the 28th parameter) takes whatever remains unsplit, so a line
+// with more parameters loses nothing. ParamText is everything after the
+// command word and its space, unsplit.
+void TIdIRC::Dispatch::split(TIdIRC& e, const std::string& text) {
+    e.m_senderNick.clear();
+    e.m_senderAddress.clear();
+    e.m_commandWord.clear();
+    e.m_paramText.clear();
+
+    std::string_view rest = text;
+    if (!rest.empty() && rest.front() == ':') {
+        const std::size_t space = rest.find(' ');
+        const std::string_view prefix = rest.substr(1, space == std::string_view::npos ? space : space - 1);
+        rest = space == std::string_view::npos ? std::string_view() : cut(rest.substr(space + 1));
+        e.m_tokens[0].assign(prefix);
+        const std::size_t bang = prefix.find('!');
+        if (bang != std::string_view::npos) {
+            e.m_senderNick.assign(prefix.substr(0, bang));
+            e.m_senderAddress.assign(prefix.substr(bang + 1));
+        } else {
+            e.m_senderAddress.assign(prefix);
+        }
+    } else {
+        e.m_tokens[0].clear();
+    }
+
+    const std::size_t space = rest.find(' ');
+    if (space == std::string_view::npos) {
+        e.m_commandWord.assign(rest);
+        rest = {};
+    } else {
+        e.m_commandWord.assign(rest.substr(0, space));
+        rest = cut(rest.substr(space + 1));
+    }
+    e.m_tokens[1] = e.m_commandWord;
+    e.m_paramText.assign(rest);
+
+    int slot = 2;
+    while (!rest.empty() && slot < kTokenCount) {
+        std::string& token = e.m_tokens[std::size_t(slot++)];
+        if (rest.front() == ':') {
+            token.assign(rest.substr(1));
+            break;
+        }
+        const std::size_t sp = rest.find(' ');
+        if (sp == std::string_view::npos || slot == kTokenCount) {
+            token.assign(rest);
+            break;
+        }
+        token.assign(rest.substr(0, sp));
+        rest = rest.substr(sp + 1);
+    }
+    for (; slot < kTokenCount; ++slot)
+        e.m_tokens[std::size_t(slot)].clear();
+}
+
+void TIdIRC::Dispatch::line(TIdIRC& e, const std::string& text) {
+    split(e, text);
+    UserRef sender(e.m_users, e.m_users.AddRef(e.m_senderNick, e.m_senderAddress));
+    if (e.OnRaw) {
+        bool suppress = false;
+        e.OnRaw(&e, sender.get(), e.m_commandWord, e.m_paramText, suppress);
+        if (suppress)
+            return;
+    }
+    const int n = brevlan::detail::decimalOr(e.m_commandWord, -1);
+    if (n < 0)
+        word(e, sender.get());
+    else
+        numeric(e, n, sender.get());
+}
+
+std::string TIdIRC::Dispatch::joinModes(const TIdIRC& e, int at) {
+    std::string modes = e.param(at);
+    for (int i = at + 1; i < kTokenCount; ++i) {
+        const std::string& p = e.param(i);
+        if (!p.empty()) {
+            modes += ' ';
+            modes += p;
+        }
+    }
+    return modes;
+}
+
+// --- Command words ---------------------------------------------------------
+
+namespace {
+
+bool isCtcp(const std::string& text) { return !text.empty() && text.front() == '\x01'; }
+
+using WordHandler = void (*)(TIdIRC& e, TIdIRCUser* sender);
+struct WordRow {
+    std::string_view word;
+    WordHandler handler;
+};
+
+} // namespace
+
+void TIdIRC::Dispatch::word(TIdIRC& e, TIdIRCUser* sender) {
+    // One row per command word, in look-up order; the comparison is exact
+    // and case-sensitive. "Own" means the nick equals ActiveNick exactly.
+    static const WordRow kWords[] = {
+        // PRIVMSG: a CTCP query, or a message to a channel or to us
+        {"PRIVMSG", [](TIdIRC& e, TIdIRCUser* sender) {
+             const auto& t = e.m_tokens;
+             if (isCtcp(t[3]))
+                 ctcpQuery(e);
+             else if (e.OnMessage)
+                 e.OnMessage(&e, sender, e.m_channels.FindChannel(t[2]), t[3]);
+         }},
+        // NOTICE: a CTCP reply, or a notice
+        {"NOTICE", [](TIdIRC& e, TIdIRCUser* sender) {
+             const auto& t = e.m_tokens;
+             if (isCtcp(t[3]))
+                 ctcpReply(e);
+             else if (e.OnNotice)
+                 e.OnNotice(&e, sender, e.m_channels.FindChannel(t[2]), t[3]);
+         }},
+        // JOIN: another user is listed; our own registers the channel afresh
+        // and asks for its modes
+        {"JOIN", [](TIdIRC& e, TIdIRCUser* sender) {
+             const auto& t = e.m_tokens;
+             if (e.m_senderNick != e.m_activeNick) {
+                 TIdIRCChannel* ch = e.m_channels.FindChannel(t[2]);
+                 if (ch)
+                     ch->ListedJoined(sender);
+                 if (e.OnJoin)
+                     e.OnJoin(&e, sender, ch);
+             } else {
+                 TIdIRCChannel* ch = e.m_channels.AddChannel(t[2], e.OnChannelUpdate);
+                 ch->Active = true;
+                 e.SendMode(t[2], std::string(), std::string());
+                 if (e.OnJoined)
+                     e.OnJoined(&e, ch);
+             }
+         }},
+        // PART: another user leaves the list before the event; our own
+        // removes the channel after it
+        {"PART", [](TIdIRC& e, TIdIRCUser* sender) {
+             const auto& t = e.m_tokens;
+             sender->LastReason = t[3];
+             TIdIRCChannel* ch = e.m_channels.FindChannel(t[2]);
+             if (e.m_senderNick != e.m_activeNick) {
+                 if (ch)
+                     ch->ListedParted(sender);
+                 if (e.OnPart)
+                     e.OnPart(&e, sender, ch);
+             } else {
+                 if (ch) {
+                     ch->Active = false;
+                     ch->LeaveKind = lkParted;
+                 }
+                 if (e.OnParted)
+                     e.OnParted(&e, ch);
+                 e.m_channels.RemoveChannel(t[2]);
+             }
+         }},
+        // KICK: another user leaves the list after the event; our own kick
+        // removes the channel after it
+        {"KICK", [](TIdIRC& e, TIdIRCUser* sender) {
+             const auto& t = e.m_tokens;
+             sender->LastReason = t[4];
+             TIdIRCChannel* ch = e.m_channels.FindChannel(t[2]);
+             if (t[3] != e.m_activeNick) {
+                 UserRef victim(e.m_users, e.m_users.AddRef(t[3], std::string()));
+                 victim.get()->LastReason = sender->LastReason;
+                 if (e.OnKick)
+                     e.OnKick(&e, sender, victim.get(), ch);
+                 if (ch)
+                     ch->ListedKicked(victim.get());
+             } else {
+                 if (ch) {
+                     ch->Active = false;
+                     ch->LeaveKind = lkKicked;
+                 }
+                 if (e.OnKicked)
+                     e.OnKicked(&e, sender, ch);
+                 e.m_channels.RemoveChannel(t[2]);
+             }
+         }},
+        // MODE on a registered channel, or on our own nick
+        {"MODE", [](TIdIRC& e, TIdIRCUser*) {
+             const auto& t = e.m_tokens;
+             if (IsChannelName(t[2])) {
+                 TIdIRCChannel* ch = e.m_channels.FindChannel(t[2]);
+                 if (!ch)
+                     return;
+                 if (e.OnChannelMode)
+                     e.OnChannelMode(&e, e.m_users.FindNick(e.m_senderNick), ch, t[2], joinModes(e, 3));
+                 applyChannelModes(e, 2);
+             } else if (t[2] == e.m_activeNick) {
+                 if (e.OnUserMode)
+                     e.OnUserMode(&e, t[3]);
+                 if (applyUserModes(e) && e.OnUserModeChanged)
+                     e.OnUserModeChanged(&e);
+             }
+         }},
+        // NICK: ours changes ActiveNick; every name list and the record follow
+        {"NICK", [](TIdIRC& e, TIdIRCUser* sender) {
+             const std::string newNick = e.m_tokens[2];
+             if (e.m_senderNick == e.m_activeNick) {
+                 const std::string old = e.m_activeNick;
+                 e.m_activeNick = newNick;
+                 if (e.OnNickChanged)
+                     e.OnNickChanged(&e, old);
+             } else if (e.OnNickChange) {
+                 e.OnNickChange(&e, sender, newNick);
+             }
+             e.m_channels.RenameInAll(sender, newNick);
+             e.m_users.Rename(sender, newNick);
+         }},
+        // QUIT: the handler still finds the user in every name list
+        {"QUIT", [](TIdIRC& e, TIdIRCUser* sender) {
+             sender->LastReason = e.m_tokens[2];
+             if (e.OnQuit)
+                 e.OnQuit(&e, sender);
+             e.m_channels.QuitFromAll(sender);
+         }},
+        // INVITE: the channel we are invited to
+        {"INVITE", [](TIdIRC& e, TIdIRCUser* sender) {
+             if (e.OnInvite)
+                 e.OnInvite(&e, sender, e.m_tokens[3]);
+         }},
+        // KILL: victim and reason
+        {"KILL", [](TIdIRC& e, TIdIRCUser* sender) {
+             if (e.OnKill)
+                 e.OnKill(&e, sender, e.m_tokens[2], e.m_tokens[3]);
+         }},
+        // PING: answered at once
+        {"PING", [](TIdIRC& e, TIdIRCUser*) {
+             e.SendLine("PONG :" + e.m_tokens[2]);
+             if (e.OnPingPong)
+                 e.OnPingPong(&e);
+         }},
+        // WALLOPS
+        {"WALLOPS", [](TIdIRC& e, TIdIRCUser* sender) {
+             if (e.OnWallops)
+                 e.OnWallops(&e, sender, e.m_tokens[2]);
+         }},
+        // TOPIC of a registered channel
+        {"TOPIC", [](TIdIRC& e, TIdIRCUser* sender) {
+             const auto& t = e.m_tokens;
+             TIdIRCChannel* ch = e.m_channels.FindChannel(t[2]);
+             if (!ch)
+                 return;
+             ch->SetTopic(t[3]);
+             if (e.OnTopic)
+                 e.OnTopic(&e, sender, ch, ch->ChanName, t[3]);
+         }},
+    };
+
+    for (const WordRow& row : kWords) {
+        if (row.word == e.m_commandWord) {
+            row.handler(e, sender);
+            return;
+        }
+    }
+    if (e.OnUnknownCommand)
+        e.OnUnknownCommand(&e, sender, e.m_commandWord, e.m_paramText);
+}

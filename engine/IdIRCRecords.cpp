@@ -1,0 +1,442 @@
+#include "engine/IdIRCRecords.h"
+
+#include "engine/CodePage.h"
+
+#include <algorithm>
+#include <limits>
+
+using brevlan::caseHash;
+using brevlan::sameText;
+
+// --- TIdIRCUsers -----------------------------------------------------------
+
+TIdIRCUsers::TIdIRCUsers() = default;
+TIdIRCUsers::~TIdIRCUsers() = default;
+
+std::uint32_t TIdIRCUsers::newRecord() {
+    if (m_free.empty()) {
+        const auto base = std::uint32_t(m_chunks.size() * kChunkSize);
+        m_chunks.push_back(std::make_unique<TIdIRCUser[]>(kChunkSize));
+        for (std::uint32_t i = kChunkSize; i-- > 0;)
+            m_free.push_back(base + i);
+    }
+    const std::uint32_t id = m_free.back();
+    m_free.pop_back();
+    return id;
+}
+
+TIdIRCUser* TIdIRCUsers::FindNick(std::string_view nick) const {
+    TIdIRCUser* best = nullptr;
+    m_index.forEach(caseHash(nick), [&](std::uint32_t id) {
+        TIdIRCUser* u = record(id);
+        if ((!best || u->m_order < best->m_order) && sameText(u->UserNick, nick))
+            best = u;
+    });
+    return best;
+}
+
+int TIdIRCUsers::position(const TIdIRCUser* user) const {
+    if (!m_items.empty() && m_items.back() == user->m_id)
+        return int(m_items.size()) - 1;
+    auto it = std::lower_bound(m_items.begin(), m_items.end(), user->m_order,
+                               [this](std::uint32_t id, std::uint32_t order) { return record(id)->m_order < order; });
+    if (it == m_items.end() || *it != user->m_id)
+        return -1;
+    return int(it - m_items.begin());
+}
+
+int TIdIRCUsers::IndexOfNick(std::string_view nick) const {
+    const TIdIRCUser* u = FindNick(nick);
+    return u ? position(u) : -1;
+}
+
+TIdIRCUser* TIdIRCUsers::Items(int index) const {
+    if (index < 0 || index >= int(m_items.size()))
+        return nullptr;
+    return record(m_items[std::size_t(index)]);
+}
+
+TIdIRCUser* TIdIRCUsers::AddRef(const std::string& nick, const std::string& address) {
+    if (TIdIRCUser* u = FindNick(nick)) {
+        if (!address.empty() && address != u->UserAddress)
+            u->UserAddress = address;
+        ++u->RefCount;
+        return u;
+    }
+    if (m_nextOrder == std::numeric_limits<std::uint32_t>::max())
+        renumber();
+    const std::uint32_t id = newRecord();
+    TIdIRCUser* u = record(id);
+    u->UserNick = nick;
+    u->UserAddress = address;
+    u->RefCount = 1;
+    u->m_order = m_nextOrder++;
+    u->m_hash = caseHash(nick);
+    u->m_id = id;
+    u->m_listed = true;
+    m_items.push_back(id);
+    m_index.insert(u->m_hash, id);
+    return u;
+}
+
+void TIdIRCUsers::Release(TIdIRCUser* user) {
+    if (!user)
+        return;
+    if (--user->RefCount == 0 && user->m_listed && FindNick(user->UserNick) == user)
+        remove(user);
+}
+
+void TIdIRCUsers::remove(TIdIRCUser* user) {
+    const int at = position(user);
+    if (at >= 0)
+        m_items.erase(m_items.begin() + at);
+    m_index.erase(user->m_hash, user->m_id);
+    user->m_listed = false;
+    m_removed.push_back(user->m_id);
+}
+
+void TIdIRCUsers::Rename(TIdIRCUser* user, const std::string& newNick) {
+    if (!user)
+        return;
+    if (!user->m_listed) {
+        user->UserNick = newNick;
+        return;
+    }
+    m_index.erase(user->m_hash, user->m_id);
+    user->UserNick = newNick;
+    user->m_hash = caseHash(newNick);
+    m_index.insert(user->m_hash, user->m_id);
+}
+
+void TIdIRCUsers::Clear() {
+    for (std::uint32_t id : m_items) {
+        record(id)->m_listed = false;
+        m_removed.push_back(id);
+    }
+    m_items.clear();
+    m_index.clear();
+}
+
+void TIdIRCUsers::CollectRemoved() {
+    for (std::uint32_t id : m_removed) {
+        *record(id) = TIdIRCUser{};
+        m_free.push_back(id);
+    }
+    m_removed.clear();
+}
+
+// Orders are only compared, so after four billion records they are
+// renumbered in place.
+void TIdIRCUsers::renumber() {
+    std::uint32_t order = 1;
+    for (std::uint32_t id : m_items)
+        record(id)->m_order = order++;
+    m_nextOrder = order;
+}
+
+// --- TIdIRCNameList --------------------------------------------------------
+
+std::uint32_t TIdIRCNameList::store(std::string_view nick) const {
+    const auto offset = std::uint32_t(m_text.size());
+    m_text.append(nick);
+    return offset;
+}
+
+std::uint32_t TIdIRCNameList::findSlot(std::string_view nick) const {
+    std::uint32_t best = kNone;
+    m_index.forEach(caseHash(nick), [&](std::uint32_t slot) {
+        if (slot < best && sameText(text(m_entries[slot]), nick))
+            best = slot;
+    });
+    return best;
+}
+
+void TIdIRCNameList::append(std::string_view nick, int flags) {
+    nick = nick.substr(0, std::numeric_limits<std::uint16_t>::max());
+    const auto slot = std::uint32_t(m_entries.size());
+    m_entries.push_back(Entry{store(nick), std::uint16_t(nick.size()), std::uint8_t(flags)});
+    m_index.insert(caseHash(nick), slot);
+    ++m_live;
+}
+
+void TIdIRCNameList::erase(std::uint32_t slot) {
+    Entry& e = m_entries[slot];
+    m_index.erase(caseHash(text(e)), slot);
+    e.flags |= kDead;
+    --m_live;
+    if (m_live == 0) {
+        m_entries.clear();
+        m_text.clear();
+        m_index.clear();
+    } else if (m_entries.size() - m_live > m_live + 64) {
+        compact();
+    }
+}
+
+void TIdIRCNameList::rename(std::uint32_t slot, std::string_view nick) {
+    nick = nick.substr(0, std::numeric_limits<std::uint16_t>::max());
+    Entry& e = m_entries[slot];
+    m_index.erase(caseHash(text(e)), slot);
+    e.offset = store(nick);
+    e.length = std::uint16_t(nick.size());
+    m_index.insert(caseHash(nick), slot);
+    if (m_text.size() > 4096 && m_text.size() > 4 * m_live * 16)
+        compact();
+}
+
+int TIdIRCNameList::indexOfSlot(std::uint32_t slot) const {
+    if (slot == kNone)
+        return -1;
+    if (m_entries.size() == m_live)
+        return int(slot);
+    int index = 0;
+    for (std::uint32_t i = 0; i < slot; ++i)
+        if (!(m_entries[i].flags & kDead))
+            ++index;
+    return index;
+}
+
+// Drops dead slots and unused text, and rebuilds the index.
+void TIdIRCNameList::compact() const {
+    std::vector<Entry> entries;
+    entries.reserve(m_live);
+    std::string textArena;
+    textArena.reserve(m_live * 12);
+    m_index.clear();
+    m_index.reserve(m_live);
+    for (const Entry& e : m_entries) {
+        if (e.flags & kDead)
+            continue;
+        const std::string_view t = text(e);
+        m_index.insert(caseHash(t), std::uint32_t(entries.size()));
+        entries.push_back(Entry{std::uint32_t(textArena.size()), e.length, e.flags});
+        textArena.append(t);
+    }
+    m_entries.swap(entries);
+    m_text.swap(textArena);
+}
+
+std::string_view TIdIRCNameList::Strings(int index) const {
+    if (index < 0 || index >= int(m_live))
+        return {};
+    if (m_entries.size() != m_live)
+        compact();
+    return text(m_entries[std::size_t(index)]);
+}
+
+int TIdIRCNameList::Flags(int index) const {
+    if (index < 0 || index >= int(m_live))
+        return 0;
+    if (m_entries.size() != m_live)
+        compact();
+    return m_entries[std::size_t(index)].flags & (nfOp | nfVoice);
+}
+
+int TIdIRCNameList::IndexOf(std::string_view nick) const { return indexOfSlot(findSlot(nick)); }
+
+// --- TIdIRCChannel ---------------------------------------------------------
+
+TIdIRCChannel::TIdIRCChannel(TIdIRC* owner, TIdIRCUsers* users, std::string name)
+    : ChanName(std::move(name)), m_owner(owner), m_users(users) {}
+
+void TIdIRCChannel::fire(TIdIRCChannelUpdateType type, TIdIRCUser* user, int info) {
+    if (OnChannelUpdate)
+        OnChannelUpdate(this, type, user, info);
+}
+
+void TIdIRCChannel::SetTopic(const std::string& text) {
+    Topic = text;
+    fire(cuTopic, nullptr, 0);
+}
+
+void TIdIRCChannel::SetFlags(TIdIRCChanFlags flags) {
+    ChanFlags = flags;
+    fire(cuMode, nullptr, 0);
+}
+
+void TIdIRCChannel::SetLimit(int limit) {
+    Limit = limit;
+    fire(cuMode, nullptr, 0);
+}
+
+void TIdIRCChannel::SetKey(const std::string& key) {
+    ChanKey = key;
+    fire(cuMode, nullptr, 0);
+}
+
+void TIdIRCChannel::AddListed(const std::string& entry) {
+    std::string_view nick = entry;
+    int flags = 0;
+    if (!nick.empty() && nick.front() == '@') {
+        nick.remove_prefix(1);
+        flags = nfOp;
+        if (!nick.empty() && nick.back() == '+') {
+            nick.remove_suffix(1);
+            flags = nfOp | nfVoice;
+        }
+    } else if (!nick.empty() && nick.front() == '+') {
+        nick.remove_prefix(1);
+        flags = nfVoice;
+    }
+    if (NameList.findSlot(nick) != TIdIRCNameList::kNone)
+        return;
+    m_users->AddRef(std::string(nick), std::string());
+    NameList.append(nick, flags);
+}
+
+void TIdIRCChannel::ListedJoined(TIdIRCUser* user) {
+    if (!user || NameList.findSlot(user->UserNick) != TIdIRCNameList::kNone)
+        return;
+    NameList.append(user->UserNick, 0);
+    if (OnChannelUpdate)
+        fire(cuJoin, user, NameList.Count() - 1);
+}
+
+void TIdIRCChannel::listedLeft(TIdIRCUser* user, TIdIRCChannelUpdateType type) {
+    if (!user)
+        return;
+    std::uint32_t slot = NameList.findSlot(user->UserNick);
+    if (slot == TIdIRCNameList::kNone)
+        return;
+    if (OnChannelUpdate) {
+        fire(type, user, NameList.indexOfSlot(slot));
+        // The handler may have changed the list: find the entry again.
+        slot = NameList.findSlot(user->UserNick);
+        if (slot == TIdIRCNameList::kNone)
+            return;
+    }
+    NameList.erase(slot);
+}
+
+void TIdIRCChannel::ListedParted(TIdIRCUser* user) { listedLeft(user, cuPart); }
+void TIdIRCChannel::ListedKicked(TIdIRCUser* user) { listedLeft(user, cuKick); }
+void TIdIRCChannel::ListedQuit(TIdIRCUser* user) { listedLeft(user, cuQuit); }
+
+void TIdIRCChannel::ListedRenamed(TIdIRCUser* user, const std::string& newNick) {
+    if (!user)
+        return;
+    const std::uint32_t slot = NameList.findSlot(user->UserNick);
+    if (slot == TIdIRCNameList::kNone)
+        return;
+    NameList.rename(slot, newNick);
+    if (OnChannelUpdate)
+        fire(cuNick, user, NameList.IndexOf(newNick));
+}
+
+void TIdIRCChannel::changeFlag(TIdIRCUser* user, int flag, bool on) {
+    if (!user)
+        return;
+    const std::uint32_t slot = NameList.findSlot(user->UserNick);
+    if (slot == TIdIRCNameList::kNone)
+        return;
+    auto& flags = NameList.m_entries[slot].flags;
+    flags = std::uint8_t(on ? (flags | flag) : (flags & ~flag));
+    fire(cuUser, user, flags & (nfOp | nfVoice));
+}
+
+void TIdIRCChannel::GrantOp(TIdIRCUser* user) { changeFlag(user, nfOp, true); }
+void TIdIRCChannel::RevokeOp(TIdIRCUser* user) { changeFlag(user, nfOp, false); }
+void TIdIRCChannel::GrantVoice(TIdIRCUser* user) { changeFlag(user, nfVoice, true); }
+void TIdIRCChannel::RevokeVoice(TIdIRCUser* user) { changeFlag(user, nfVoice, false); }
+
+// --- TIdIRCChannels --------------------------------------------------------
+
+TIdIRCChannels::TIdIRCChannels(TIdIRC* owner, TIdIRCUsers* users) : m_owner(owner), m_users(users) {}
+TIdIRCChannels::~TIdIRCChannels() = default;
+
+int TIdIRCChannels::IndexOfChannel(std::string_view name) const {
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        if (sameText(m_items[i]->ChanName, name))
+            return int(i);
+    return -1;
+}
+
+TIdIRCChannel* TIdIRCChannels::FindChannel(std::string_view name) const {
+    const int i = IndexOfChannel(name);
+    return i < 0 ? nullptr : m_items[std::size_t(i)].get();
+}
+
+TIdIRCChannel* TIdIRCChannels::Items(int index) const {
+    if (index < 0 || index >= int(m_items.size()))
+        return nullptr;
+    return m_items[std::size_t(index)].get();
+}
+
+void TIdIRCChannels::remove(int index) {
+    m_removed.push_back(std::move(m_items[std::size_t(index)]));
+    m_items.erase(m_items.begin() + index);
+}
+
+TIdIRCChannel* TIdIRCChannels::AddChannel(const std::string& name, const TIdIRCOnChannelUpdate& onUpdate) {
+    const int old = IndexOfChannel(name);
+    if (old >= 0)
+        remove(old);
+    m_items.push_back(std::make_unique<TIdIRCChannel>(m_owner, m_users, name));
+    m_items.back()->OnChannelUpdate = onUpdate;
+    return m_items.back().get();
+}
+
+void TIdIRCChannels::RemoveChannel(std::string_view name) {
+    const int i = IndexOfChannel(name);
+    if (i >= 0)
+        remove(i);
+}
+
+// Both walk a copy of the list, so a handler that changes the registry
+// cannot invalidate the walk (removed records stay alive until collected).
+void TIdIRCChannels::RenameInAll(TIdIRCUser* user, const std::string& newNick) {
+    std::vector<TIdIRCChannel*> all;
+    all.reserve(m_items.size());
+    for (auto& c : m_items)
+        all.push_back(c.get());
+    for (TIdIRCChannel* c : all)
+        c->ListedRenamed(user, newNick);
+}
+
+void TIdIRCChannels::QuitFromAll(TIdIRCUser* user) {
+    std::vector<TIdIRCChannel*> all;
+    all.reserve(m_items.size());
+    for (auto& c : m_items)
+        all.push_back(c.get());
+    for (TIdIRCChannel* c : all)
+        c->ListedQuit(user);
+}
+
+void TIdIRCChannels::SortChannels() {
+    if (!SortCompare || m_items.size() < 2)
+        return;
+    // Quick sort with the middle record as pivot.
+    auto sort = [this](auto& self, int lo, int hi) -> void {
+        while (lo < hi) {
+            int i = lo, j = hi;
+            TIdIRCChannel* pivot = m_items[std::size_t((lo + hi) / 2)].get();
+            while (i <= j) {
+                while (SortCompare(*this, m_items[std::size_t(i)].get(), pivot) < 0)
+                    ++i;
+                while (SortCompare(*this, m_items[std::size_t(j)].get(), pivot) > 0)
+                    --j;
+                if (i <= j) {
+                    std::swap(m_items[std::size_t(i)], m_items[std::size_t(j)]);
+                    ++i;
+                    --j;
+                }
+            }
+            if (j - lo < hi - i) {
+                self(self, lo, j);
+                lo = i;
+            } else {
+                self(self, i, hi);
+                hi = j;
+            }
+        }
+    };
+    sort(sort, 0, int(m_items.size()) - 1);
+}
+
+void TIdIRCChannels::Clear() {
+    for (auto& c : m_items)
+        m_removed.push_back(std::move(c));
+    m_items.clear();
+}
+
+void TIdIRCChannels::CollectRemoved() { m_removed.clear(); }
