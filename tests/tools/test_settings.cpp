@@ -1,0 +1,333 @@
+// The settings window: defaults, the Config.ini round trip, the close check,
+// the speech options, connecting at start, the test buttons and the
+// formatting keys.
+#include "tools/IrcSettingsForm.h"
+
+#include "SettingsTestHost.h"
+#include "platform/IniFile.h"
+#include "platform/QtText.h"
+#include "platform/SoundPlayer.h"
+#include "platform/Speech.h"
+#include "view/PopupNotice.h"
+#include "view/Alerts.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
+
+using brevlan::DataFolder;
+
+namespace {
+
+// Every key of "IRC_Settings" in the order of the file, its control and the
+// value the control shows when Config.ini has none.
+struct KeyRow {
+    const char* key;
+    const char* control;
+    QString value;
+};
+
+const KeyRow Keys[] = {
+    {"Username", "IrcSettings_Username_Edit", QStringLiteral("User")},
+    {"AltNick", "IrcSettings_AltNick_Edit", QStringLiteral("_user_")},
+    {"Port", "IrcSettings_Port_SpinEdit", QStringLiteral("6667")},
+    {"Show_PingPong", "IrcSettings_Show_PingPong_CheckBox", "0"},
+    {"Show_Join", "IrcSettings_Show_Join_CheckBox", "1"},
+    {"Show_Part", "IrcSettings_Show_Part_CheckBox", "1"},
+    {"Show_Quit", "IrcSettings_Show_Quit_CheckBox", "1"},
+    {"Show_Nick", "IrcSettings_Show_Nick_CheckBox", "1"},
+    {"Show_Receive", "IrcSettings_Show_Receive_Commands_CheckBox", "0"},
+    {"Show_Send", "IrcSettings_Show_Send_Commands_CheckBox", "0"},
+    {"Show_Channels_Messages", "IrcSettings_Show_Channels_Messages_CheckBox", "0"},
+    {"Show_Privat_Messages", "IrcSettings_Show_Privat_Messages_CheckBox", "1"},
+    {"Show_Find_Messages", "IrcSettings_Show_Find_Messages_CheckBox", "0"},
+    {"Sound_Message", "IrcSettings_Sound_Message_CheckBox", "0"},
+    {"Sound_Privat", "IrcSettings_Sound_Privat_CheckBox", "1"},
+    {"Sound_Join", "IrcSettings_Sound_Join_CheckBox", "0"},
+    {"Sound_Part", "IrcSettings_Sound_Part_CheckBox", "0"},
+    {"Sound_Speak_Channel", "IrcSettings_Sound_Speak_Channel_CheckBox", "0"},
+    {"Sound_Speak_Channels", "IrcSettings_Sound_Speak_Channels_CheckBox", "0"},
+    {"Sound_Speak_Privat", "IrcSettings_Sound_Speak_Privat_CheckBox", "0"},
+    {"Servis_Invite", "IrcSettings_Servis_Invite_CheckBox", "1"},
+    {"Servis_Kick", "IrcSettings_Servis_Kick_CheckBox", "1"},
+    {"Servis_Quit", "IrcSettings_Servis_Quit_CheckBox", "1"},
+    {"Servis_Logs", "IrcSettings_Servis_Logs_CheckBox", "1"},
+    {"Servis_Start_Connected", "IrcSettings_Servis_Start_Connected_CheckBox", "0"},
+    {"MaxLines", "IrcSettings_Servis_MaxLines_SpinEdit", "200"},
+    {"Quit", "IrcSettings_Quit_Edit", QStringLiteral("Ой. А куда это я ? ..")},
+    {"CTCP_Finger", "IrcSettings_CTCP_Finger_Edit", QStringLiteral("Не трогайте меня - укушу")},
+    {"CTCP_Userinfo", "IrcSettings_CTCP_Userinfo_Edit", QStringLiteral("Гений, просто гений - причем очень скромный")},
+};
+
+// A control's value as the file writes it.
+QString controlValue(const QWidget& form, const char* name) {
+    if (auto* edit = form.findChild<QLineEdit*>(QLatin1String(name)))
+        return edit->text();
+    if (auto* spin = form.findChild<QSpinBox*>(QLatin1String(name)))
+        return QString::number(spin->value());
+    if (auto* box = form.findChild<QCheckBox*>(QLatin1String(name)))
+        return box->isChecked() ? "1" : "0";
+    return QStringLiteral("<no control %1>").arg(QLatin1String(name));
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class Settings : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    DataFolder folder{dir.path()};
+    SettingsTestHost host;
+
+    std::unique_ptr<TIrcSettingsForm> create() {
+        return std::make_unique<TIrcSettingsForm>(folder, &host, &host.window);
+    }
+};
+
+// Records what the alerts would play.
+class RecordingSound : public brevlan::SoundOutput {
+public:
+    explicit RecordingSound(QStringList& played) : m_played(played) {}
+    bool hasDevice() const override { return true; }
+    bool isPlaying() const override { return false; }
+    bool play(const QUrl& source, bool) override {
+        m_played.append(source.toString());
+        return true;
+    }
+
+private:
+    QStringList& m_played;
+};
+
+} // namespace
+
+TEST_F(Settings, FirstStartShowsTheDefaults) {
+    auto form = create();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Настройки IRC"));
+    for (const KeyRow& row : Keys)
+        EXPECT_EQ(controlValue(*form, row.control), row.value) << row.control;
+    EXPECT_EQ(form->findWords(), QStringList({QStringLiteral("впишите в столбик разные варианты написания "),
+                                              QStringLiteral("вашего ника")}));
+    EXPECT_EQ(form->IrcSettings_Port_SpinEdit->minimum(), 1);
+    EXPECT_EQ(form->IrcSettings_Port_SpinEdit->maximum(), 65535);
+    EXPECT_EQ(form->IrcSettings_Servis_MaxLines_SpinEdit->minimum(), 0);
+    EXPECT_EQ(form->IrcSettings_Servis_MaxLines_SpinEdit->maximum(), 1000);
+    EXPECT_FALSE(form->IrcSettings_Show_Find_Messages_Memo->tabChangesFocus());
+}
+
+TEST_F(Settings, CaptionsAndSpeechLabels) {
+    auto form = create();
+    const std::pair<const char*, QString> captions[] = {
+        {"IrcSettings_Show_PingPong_CheckBox", QStringLiteral("Ping Pong ( в окне сервера )")},
+        {"IrcSettings_Show_Find_Messages_CheckBox", QStringLiteral("Включить")},
+        {"IrcSettings_Sound_Join_CheckBox", QStringLiteral("Новый пользователь зашел в канал")},
+        {"IrcSettings_Sound_Speak_Privat_CheckBox", QStringLiteral("Проговаривать сообщения во всех приватах")},
+        {"IrcSettings_Servis_Start_Connected_CheckBox", QStringLiteral("Подключаться при запуске программы")},
+    };
+    for (const auto& [name, caption] : captions)
+        EXPECT_EQ(form->findChild<QCheckBox*>(QLatin1String(name))->text(), caption) << name;
+    EXPECT_EQ(form->IrcSettings_Speak_Label1->text(), QStringLiteral("Внимание !!! Вам необходимо установить на компьютер"));
+    EXPECT_EQ(form->IrcSettings_Speak_Label2->text(), QStringLiteral("espeak-ng"));
+    EXPECT_EQ(form->IrcSettings_Speak_Label3->text(), QStringLiteral("и"));
+    EXPECT_TRUE(form->IrcSettings_Speak_Label4->text().startsWith(QStringLiteral("espeak-ng")));
+    EXPECT_FALSE(form->IrcSettings_Speak_Label2->text().contains(QStringLiteral("Microsoft")));
+}
+
+TEST_F(Settings, ExitWritesEveryKeyInOrderAndTheNextStartShowsIt) {
+    create().reset();
+    QString expected = QStringLiteral("[IRC_Settings]\r\n");
+    for (const KeyRow& row : Keys)
+        expected += QLatin1String(row.key) + u'=' + row.value + QStringLiteral("\r\n");
+    EXPECT_EQ(brevlan::fromCp1251(fileBytes(folder.configIni())), expected);
+    EXPECT_EQ(fileBytes(folder.findTextFile()),
+              brevlan::toCp1251(QStringLiteral("впишите в столбик разные варианты написания \r\nвашего ника\r\n")));
+
+    // Change every control, exit, start again: the same values come back.
+    {
+        auto form = create();
+        form->IrcSettings_Username_Edit->setText(QStringLiteral("Вася"));
+        form->IrcSettings_AltNick_Edit->setText(QStringLiteral(" два "));
+        form->IrcSettings_Port_SpinEdit->setValue(7000);
+        for (QCheckBox* box : form->findChildren<QCheckBox*>())
+            if (box != form->IrcSettings_Sound_Speak_Channels_CheckBox)
+                box->setChecked(!box->isChecked());
+        form->IrcSettings_Servis_MaxLines_SpinEdit->setValue(0);
+        form->IrcSettings_Quit_Edit->setText(QStringLiteral("\x02" "пока\x03" "4"));
+        form->IrcSettings_CTCP_Finger_Edit->setText(QString());
+        form->IrcSettings_CTCP_Userinfo_Edit->setText(QStringLiteral("\"в кавычках\""));
+        form->IrcSettings_Show_Find_Messages_Memo->setPlainText(QStringLiteral("Вася\nvasya\n\tтаб"));
+    }
+    QStringList stored;
+    {
+        auto form = create();
+        for (const KeyRow& row : Keys)
+            stored.append(controlValue(*form, row.control));
+        EXPECT_EQ(form->IrcSettings_AltNick_Edit->text(), QStringLiteral(" два "));
+        EXPECT_EQ(form->IrcSettings_Quit_Edit->text(), QStringLiteral("\x02" "пока\x03" "4"));
+        EXPECT_EQ(form->IrcSettings_CTCP_Userinfo_Edit->text(), QStringLiteral("\"в кавычках\""));
+        EXPECT_EQ(form->findWords(), QStringList({QStringLiteral("Вася"), "vasya", QStringLiteral("\tтаб")}));
+        EXPECT_TRUE(form->IrcSettings_Sound_Speak_Channel_CheckBox->isChecked());
+    }
+    auto form = create();
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        EXPECT_EQ(controlValue(*form, Keys[i].control), stored[i]) << Keys[i].key;
+}
+
+TEST_F(Settings, KeepsOtherSectionsAndReadsFilesWrittenByHand) {
+    {
+        QFile f(folder.configIni());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[IRC_Bot]\r\nBot_On=1\r\n[irc_settings]\r\nPORT = 99999\r\nMaxLines=abc\r\n"
+                "Username = \"  \xC2\xE0\xF1\xFF  \"\r\nShow_Join=0\r\nSound_Speak_Channel=1\r\nSound_Speak_Channels=1\r\n"
+                "[IRC]\r\nNick=me\r\n");
+    }
+    {
+        auto form = create();
+        EXPECT_EQ(form->IrcSettings_Port_SpinEdit->value(), 65535);
+        EXPECT_EQ(form->IrcSettings_Servis_MaxLines_SpinEdit->value(), 200);
+        EXPECT_EQ(form->IrcSettings_Username_Edit->text(), QStringLiteral("  Вася  "));
+        EXPECT_FALSE(form->IrcSettings_Show_Join_CheckBox->isChecked());
+        EXPECT_FALSE(form->IrcSettings_Sound_Speak_Channel_CheckBox->isChecked() &&
+                     form->IrcSettings_Sound_Speak_Channels_CheckBox->isChecked());
+    }
+    brevlan::IniFile ini(folder.configIni());
+    EXPECT_EQ(ini.readString("IRC_Bot", "Bot_On", ""), "1");
+    EXPECT_EQ(ini.readString("IRC", "Nick", ""), "me");
+    EXPECT_EQ(ini.readString("IRC_Settings", "Port", ""), "65535");
+    EXPECT_EQ(ini.readString("IRC_Settings", "Username", ""), QStringLiteral("  Вася  "));
+}
+
+TEST_F(Settings, JunkConfigGivesDefaults) {
+    {
+        QFile f(folder.configIni());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("\0\xFF[IRC_Settings\r\n==\r\n[]\r\n\x1a", 16) + QByteArray(100000, '['));
+    }
+    auto form = create();
+    for (const KeyRow& row : Keys)
+        EXPECT_EQ(controlValue(*form, row.control), row.value) << row.control;
+}
+
+TEST_F(Settings, SpeechOptionsForActiveAndAllChannelsExcludeEachOther) {
+    auto form = create();
+    QCheckBox* active = form->IrcSettings_Sound_Speak_Channel_CheckBox;
+    QCheckBox* all = form->IrcSettings_Sound_Speak_Channels_CheckBox;
+    QCheckBox* privat = form->IrcSettings_Sound_Speak_Privat_CheckBox;
+    privat->click();
+    active->click();
+    EXPECT_TRUE(active->isChecked());
+    all->click();
+    EXPECT_TRUE(all->isChecked());
+    EXPECT_FALSE(active->isChecked());
+    active->click();
+    EXPECT_TRUE(active->isChecked());
+    EXPECT_FALSE(all->isChecked());
+    active->click();
+    EXPECT_FALSE(active->isChecked());
+    EXPECT_FALSE(all->isChecked());
+    EXPECT_TRUE(privat->isChecked());
+}
+
+TEST_F(Settings, CloseCheckNeedsNameAndSecondNick) {
+    auto form = create();
+    const std::string username = host.engine().Username();
+    form->show();
+    form->IrcSettings_Username_Edit->clear();
+    form->close();
+    EXPECT_TRUE(form->isVisible());
+    auto* box = form->findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("Введите пожалуйста ваше имя"));
+    EXPECT_EQ(form->focusWidget(), form->IrcSettings_Username_Edit);
+    delete box;
+
+    form->IrcSettings_Username_Edit->setText("name");
+    form->IrcSettings_AltNick_Edit->clear();
+    form->reject();  // Esc takes the same road
+    EXPECT_TRUE(form->isVisible());
+    box = form->findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("Введите пожалуйста второй ник"));
+    delete box;
+    EXPECT_EQ(host.engine().Username(), username) << "nothing is copied while the check fails";
+}
+
+TEST_F(Settings, ClosingCopiesTheIdentityToTheEngineButNotTheQuitMessage) {
+    auto form = create();
+    form->show();
+    form->IrcSettings_Username_Edit->setText(QStringLiteral("Вася"));
+    form->IrcSettings_AltNick_Edit->setText("alt");
+    form->IrcSettings_Port_SpinEdit->setValue(6697);
+    form->IrcSettings_CTCP_Finger_Edit->setText("finger");
+    form->IrcSettings_CTCP_Userinfo_Edit->setText("info");
+    form->IrcSettings_Quit_Edit->setText("bye");
+    const std::string version = host.engine().Replies().Version;
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->findChild<QMessageBox*>(), nullptr);
+    TIdIRC& engine = host.engine();
+    EXPECT_EQ(engine.Username(), "Вася");
+    EXPECT_EQ(engine.RealName(), "Вася");
+    EXPECT_EQ(engine.AltNick(), "alt");
+    EXPECT_EQ(engine.Port(), 6697);
+    EXPECT_EQ(engine.Replies().Finger, "finger");
+    EXPECT_EQ(engine.Replies().UserInfo, "info");
+    EXPECT_EQ(engine.Replies().Version, version);
+}
+
+TEST_F(Settings, ConnectsAtStartOnlyWhenAskedAndSwallowsErrors) {
+    auto form = create();
+    int calls = 0;
+    form->connectAtStart([&] { ++calls; });
+    EXPECT_EQ(calls, 0);
+    form->IrcSettings_Servis_Start_Connected_CheckBox->setChecked(true);
+    form->connectAtStart([&] { ++calls; });
+    EXPECT_EQ(calls, 1);
+    EXPECT_NO_THROW(form->connectAtStart([&] {
+        ++calls;
+        throw std::runtime_error("IRC Connect Failed");
+    }));
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(Settings, TestButtonsPlayTheirSounds) {
+    QStringList played;
+    new Alerts(&host.window, std::make_unique<RecordingSound>(played), nullptr, nullptr);
+    auto form = create();
+    QTest::mouseClick(form->IrcSettings_Sound_Message_Button, Qt::LeftButton);
+    QTest::mouseClick(form->IrcSettings_Sound_Privat_Button, Qt::LeftButton);
+    QTest::mouseClick(form->IrcSettings_Sound_Join_Button, Qt::LeftButton);
+    QTest::mouseClick(form->IrcSettings_Sound_Part_Button, Qt::LeftButton);
+    ASSERT_EQ(played.size(), 4);
+    const char* names[] = {"message", "icq_o_o", "join", "part"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(played[i].contains(QLatin1String(names[i]), Qt::CaseInsensitive)) << played[i].toStdString();
+}
+
+TEST_F(Settings, FormattingKeysInsertCodesIntoTheTextFields) {
+    auto form = create();
+    for (QLineEdit* edit : {form->IrcSettings_Quit_Edit, form->IrcSettings_CTCP_Finger_Edit,
+                            form->IrcSettings_CTCP_Userinfo_Edit}) {
+        edit->clear();
+        QTest::keyClick(edit, Qt::Key_B, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_K, Qt::ControlModifier);
+        QTest::keyClicks(edit, "4x");
+        QTest::keyClick(edit, Qt::Key_U, Qt::ControlModifier);
+        EXPECT_EQ(edit->text(), QStringLiteral("\x02\x03" "4x\x1f")) << edit->objectName().toStdString();
+    }
+    form->IrcSettings_Username_Edit->clear();
+    QTest::keyClick(form->IrcSettings_Username_Edit, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_FALSE(form->IrcSettings_Username_Edit->text().contains(QChar(2)));
+}
