@@ -32,6 +32,7 @@
 #include <vector>
 
 class ChatHost;
+class QPlainTextEdit;
 class TIrcBotForm;
 
 class BotRules : public QObject {
@@ -94,8 +95,8 @@ private:
     void startHelp(const QString& channel);
     void stepHelp(HelpSequence* sequence);
     void finishHelp(HelpSequence* sequence);
-    void sendModeForList(bool featureChecked, const QString& listName, const QString& mode,
-                         const QString& nick, const QString& channel);
+    void sendModeForList(bool featureChecked, QPlainTextEdit* list, const QString& mode, const QString& nick,
+                         const QString& channel);
 
     ChatHost& m_host;
     QPointer<TIrcBotForm> m_form;

@@ -29,6 +29,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -76,6 +78,9 @@ public:
     // empty line (after the last line break) not counted.
     static QStringList memoLines(const QPlainTextEdit* memo);
     static void setMemoLines(QPlainTextEdit* memo, const QStringList& lines);
+    // The lines of a list after removing the blanks (0x20) at the end of each
+    // line in the list itself; the rest of the list's text stays untouched.
+    static QStringList trimmedEntries(QPlainTextEdit* memo);
 
 private:
     struct Controls;
@@ -85,5 +90,5 @@ private:
     QPlainTextEdit* memoByName(const QString& name) const;
 
     QString m_folder;
-    Controls* m_c = nullptr;
+    std::unique_ptr<Controls> m_c;
 };

@@ -1,0 +1,234 @@
+// The bot settings window: its controls and defaults, Config.ini section
+// "IRC_Bot" and the three list files, read at creation and written at exit.
+#include "bot/IrcBotForm.h"
+#include "platform/QtText.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray cp(const char* utf8) { return brevlan::toCp1251(QString::fromUtf8(utf8)); }
+
+class BotFormTest : public ::testing::Test {
+protected:
+    QString path(const char* relative) const { return QDir(dir.path()).filePath(QLatin1String(relative)); }
+    QTemporaryDir dir;
+};
+
+template <class T> T* child(const TIrcBotForm& form, const char* name) {
+    T* w = form.findChild<T*>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+} // namespace
+
+TEST_F(BotFormTest, FirstStartShowsTheDefaults) {
+    TIrcBotForm form(dir.path());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Настройки IRC Бота"));
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+
+    struct Box {
+        const char* name;
+        const char* caption;
+        bool checked;
+    };
+    const Box boxes[] = {
+        {"IrcBot_CheckBox", "Включить бота", false},
+        {"IrcBot_Kick_CheckBox", "Включить", false},
+        {"IrcBot_Op_CheckBox", "Включить", false},
+        {"IrcBot_Voice_CheckBox", "Включить", false},
+        {"IrcBot_Commands_1_CheckBox", "Количество пользователей на канале", false},
+        {"IrcBot_Commands_2_CheckBox", "Дать Voice пользователю", false},
+        {"IrcBot_Commands_3_CheckBox", "Убрать Voice у пользователя", false},
+        {"IrcBot_Commands_4_CheckBox", "Справка по камандам", false},
+    };
+    for (const Box& b : boxes) {
+        auto* box = child<QCheckBox>(form, b.name);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), QString::fromUtf8(b.caption)) << b.name;
+        EXPECT_EQ(box->isChecked(), b.checked) << b.name;
+    }
+
+    auto* all = child<QRadioButton>(form, "IrcBot_Channels_RadioButton");
+    auto* one = child<QRadioButton>(form, "IrcBot_Channel_RadioButton");
+    ASSERT_TRUE(all && one);
+    EXPECT_EQ(all->text(), QStringLiteral("Для всех каналов"));
+    EXPECT_EQ(one->text(), QStringLiteral("Для одного канала"));
+    EXPECT_FALSE(all->isChecked());
+    EXPECT_TRUE(one->isChecked());
+
+    const std::pair<const char*, const char*> edits[] = {
+        {"IrcBot_Channel_Edit", "#"},
+        {"IrcBot_Kick_Edit", "Использование запрещенных слов"},
+        {"IrcBot_Commands_1_Edit", "!?"},
+        {"IrcBot_Commands_2_Edit", "!ж"},
+        {"IrcBot_Commands_3_Edit", "!м"},
+        {"IrcBot_Commands_4_Edit", "!help"},
+    };
+    for (const auto& [name, text] : edits) {
+        auto* edit = child<QLineEdit>(form, name);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), QString::fromUtf8(text)) << name;
+    }
+
+    for (const char* name : {"IrcBot_Kick_Memo", "IrcBot_Op_Memo", "IrcBot_Voice_Memo"}) {
+        auto* memo = child<QPlainTextEdit>(form, name);
+        ASSERT_NE(memo, nullptr);
+        EXPECT_TRUE(memo->toPlainText().isEmpty()) << name;
+        EXPECT_FALSE(memo->tabChangesFocus()) << name;
+        EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << name;
+    }
+
+    bool reasonLabel = false;
+    for (QLabel* label : form.findChildren<QLabel*>())
+        reasonLabel |= label->text() == QStringLiteral("Причина кика:");
+    EXPECT_TRUE(reasonLabel);
+}
+
+TEST_F(BotFormTest, RadioButtonsExcludeEachOther) {
+    TIrcBotForm form(dir.path());
+    form.allChannelsRadio()->click();
+    EXPECT_TRUE(form.allChannelsRadio()->isChecked());
+    EXPECT_FALSE(form.oneChannelRadio()->isChecked());
+    form.oneChannelRadio()->click();
+    EXPECT_FALSE(form.allChannelsRadio()->isChecked());
+}
+
+TEST_F(BotFormTest, StoreWritesEveryKeyInOrderAndTheListsBesideIt) {
+    {
+        TIrcBotForm form(dir.path());
+        form.botCheckBox()->setChecked(true);
+        form.allChannelsRadio()->setChecked(true);
+        form.channelEdit()->setText(QStringLiteral("#Тест"));
+        form.kickCheckBox()->setChecked(true);
+        form.kickReasonEdit()->setText(QStringLiteral("  не ругаться  "));
+        form.commandEdit(2)->setText(QStringLiteral("!голос"));
+        form.commandCheckBox(4)->setChecked(true);
+        // Lists keep the order typed until the next start.
+        form.kickMemo()->setPlainText(QStringLiteral("мат\nBad word"));
+        form.opMemo()->setPlainText(QStringLiteral("vas\n"));
+        form.storeSettings();
+    }
+
+    const QByteArray expected = cp("[IRC_Bot]\r\n"
+                                   "On=1\r\n"
+                                   "Channels=1\r\n"
+                                   "Channel=0\r\n"
+                                   "ChannelName=#Тест\r\n"
+                                   "Kick=1\r\n"
+                                   "KickText=\"  не ругаться  \"\r\n"
+                                   "Op=0\r\n"
+                                   "Voice=0\r\n"
+                                   "1_Edit=!?\r\n"
+                                   "1_CheckBox=0\r\n"
+                                   "2_Edit=!голос\r\n"
+                                   "2_CheckBox=0\r\n"
+                                   "3_Edit=!м\r\n"
+                                   "3_CheckBox=0\r\n"
+                                   "4_Edit=!help\r\n"
+                                   "4_CheckBox=1\r\n");
+    EXPECT_EQ(readBytes(path("Config.ini")), expected);
+    EXPECT_EQ(readBytes(path("IRC/Bot/Kick.txt")), cp("мат\r\nBad word\r\n"));
+    EXPECT_EQ(readBytes(path("IRC/Bot/Op.txt")), cp("vas\r\n"));
+    EXPECT_TRUE(QFile::exists(path("IRC/Bot/Voice.txt")));
+    EXPECT_EQ(readBytes(path("IRC/Bot/Voice.txt")), QByteArray());
+
+    // The next start shows the same values.
+    TIrcBotForm again(dir.path());
+    EXPECT_TRUE(again.botCheckBox()->isChecked());
+    EXPECT_TRUE(again.allChannelsRadio()->isChecked());
+    EXPECT_FALSE(again.oneChannelRadio()->isChecked());
+    EXPECT_EQ(again.channelEdit()->text(), QStringLiteral("#Тест"));
+    EXPECT_EQ(again.kickReasonEdit()->text(), QStringLiteral("  не ругаться  "));
+    EXPECT_EQ(again.commandEdit(2)->text(), QStringLiteral("!голос"));
+    EXPECT_TRUE(again.commandCheckBox(4)->isChecked());
+    EXPECT_EQ(TIrcBotForm::memoLines(again.kickMemo()), (QStringList{"Bad word", QStringLiteral("мат")}));
+    EXPECT_EQ(TIrcBotForm::memoLines(again.opMemo()), QStringList{"vas"});
+}
+
+TEST_F(BotFormTest, StoreKeepsTheOtherSectionsOfConfigIni) {
+    writeBytes(path("Config.ini"), cp("[IRC]\r\nNick=Вася\r\n[IRC_Bot]\r\nOn=1\r\n"));
+    TIrcBotForm form(dir.path());
+    EXPECT_TRUE(form.botCheckBox()->isChecked());
+    form.storeSettings();
+    const QByteArray ini = readBytes(path("Config.ini"));
+    EXPECT_TRUE(ini.startsWith(cp("[IRC]\r\nNick=Вася\r\n[IRC_Bot]\r\nOn=1\r\nChannels=0\r\n"))) << ini.constData();
+}
+
+TEST_F(BotFormTest, MissingKeysLeaveTheDefaults) {
+    writeBytes(path("Config.ini"), cp("[IRC_Bot]\r\nKick=1\r\n2_Edit=!голос\r\n4_CheckBox=junk\r\n"));
+    TIrcBotForm form(dir.path());
+    EXPECT_TRUE(form.kickCheckBox()->isChecked());
+    EXPECT_EQ(form.commandEdit(2)->text(), QStringLiteral("!голос"));
+    EXPECT_FALSE(form.commandCheckBox(4)->isChecked());
+    EXPECT_EQ(form.kickReasonEdit()->text(), QStringLiteral("Использование запрещенных слов"));
+    EXPECT_EQ(form.channelEdit()->text(), QStringLiteral("#"));
+    EXPECT_TRUE(form.oneChannelRadio()->isChecked());
+}
+
+// At start each list is sorted ignoring letter case and entries that differ
+// only in case collapse into the first of them.
+TEST_F(BotFormTest, ListsAreSortedAndDeduplicatedAtTheNextStart) {
+    writeBytes(path("IRC/Bot/Op.txt"), cp("Vasya\r\nanna\r\nvasya\r\nBoris\r\n"));
+    writeBytes(path("IRC/Bot/Kick.txt"), cp("Мат\nбРАНЬ\r\nмат\rzzz\r\nАнна\r\n\r\nБРАНЬ\r\n"));
+    writeBytes(path("IRC/Bot/Voice.txt"), cp("ёлка\r\nЕль\r\nЯ\r\nЁЛКА"));
+    TIrcBotForm form(dir.path());
+
+    EXPECT_EQ(TIrcBotForm::memoLines(form.opMemo()), (QStringList{"anna", "Boris", "Vasya"}));
+    EXPECT_EQ(TIrcBotForm::memoLines(form.kickMemo()),
+              (QStringList{"", "zzz", QStringLiteral("Анна"), QStringLiteral("бРАНЬ"), QStringLiteral("Мат")}));
+    EXPECT_EQ(TIrcBotForm::memoLines(form.voiceMemo()),
+              (QStringList{QStringLiteral("ёлка"), QStringLiteral("Ель"), QStringLiteral("Я")}));
+
+    // What the user types later stays as typed.
+    form.opMemo()->setPlainText(QStringLiteral("zed\nAnna\nanna"));
+    EXPECT_EQ(TIrcBotForm::memoLines(form.opMemo()), (QStringList{"zed", "Anna", "anna"}));
+}
+
+TEST_F(BotFormTest, MemoSorterWorksOnTheNamedListOnly) {
+    TIrcBotForm form(dir.path());
+    form.kickMemo()->setPlainText(QStringLiteral("b\nA\na"));
+    form.opMemo()->setPlainText(QStringLiteral("b\na"));
+    form.MemoSorter(QStringLiteral("IrcBot_Kick_Memo"));
+    form.MemoSorter(QStringLiteral("NoSuchList"));
+    EXPECT_EQ(TIrcBotForm::memoLines(form.kickMemo()), (QStringList{"A", "b"}));
+    EXPECT_EQ(TIrcBotForm::memoLines(form.opMemo()), (QStringList{"b", "a"}));
+}
+
+TEST_F(BotFormTest, TrimmedEntriesEditTheListInPlace) {
+    TIrcBotForm form(dir.path());
+    form.kickMemo()->setPlainText(QStringLiteral("мат   \n  two words \nok\n   \n\tx \n"));
+    EXPECT_EQ(TIrcBotForm::trimmedEntries(form.kickMemo()),
+              (QStringList{QStringLiteral("мат"), "  two words", "ok", "", "\tx"}));
+    EXPECT_EQ(form.kickMemo()->toPlainText(), QStringLiteral("мат\n  two words\nok\n\n\tx\n"));
+}
+
+TEST_F(BotFormTest, MissingListFilesLeaveTheListsEmpty) {
+    writeBytes(path("IRC/Bot/Kick.txt"), cp("мат\r\n"));
+    TIrcBotForm form(dir.path());
+    EXPECT_EQ(TIrcBotForm::memoLines(form.kickMemo()), QStringList{QStringLiteral("мат")});
+    EXPECT_TRUE(TIrcBotForm::memoLines(form.opMemo()).isEmpty());
+    EXPECT_TRUE(TIrcBotForm::memoLines(form.voiceMemo()).isEmpty());
+}
