@@ -17,7 +17,11 @@ DccReceiver::DccReceiver(QObject* parent) : QObject(parent) {
     connect(&m_socket, &QTcpSocket::readyRead, this, &DccReceiver::onReadyRead);
     connect(&m_socket, &QTcpSocket::disconnected, this, &DccReceiver::onDisconnected);
     connect(&m_socket, &QTcpSocket::errorOccurred, this, &DccReceiver::onError);
+    // Status texts are shown only while a receive runs: the outcome, once
+    // reported, stays the last word.
     connect(&m_socket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState s) {
+        if (!m_running)
+            return;
         const QString peer = m_socket.peerName().isEmpty() ? m_socket.peerAddress().toString()
                                                           : m_socket.peerName();
         switch (s) {

@@ -1,0 +1,307 @@
+// The DCC window against a real sender on loopback: an in-process QTcpServer
+// plays the other user's client and sends a file of a few megabytes.
+#include "ToolsHost.h"
+#include "tools/DccReceiver.h"
+#include "tools/IrcDCCForm.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kLoopback = QStringLiteral("2130706433"); // 127.0.0.1
+
+// What the sender does with the one connection it accepts.
+enum class SenderMode {
+    Whole,      // sends the whole file, then closes
+    HalfThenClose,
+    TooMuch,    // sends the file and 1000 bytes more, then closes
+    WholeKeepOpen, // sends the whole file and waits (as senders waiting for an acknowledgement do)
+};
+
+class Sender : public QObject {
+public:
+    Sender(QByteArray data, SenderMode mode) : m_data(std::move(data)), m_mode(mode) {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            m_peer = m_server.nextPendingConnection();
+            QByteArray out = m_data;
+            if (m_mode == SenderMode::HalfThenClose)
+                out.truncate(m_data.size() / 2);
+            if (m_mode == SenderMode::TooMuch)
+                out.append(QByteArray(1000, 'x'));
+            m_peer->write(out);
+            if (m_mode != SenderMode::WholeKeepOpen)
+                m_peer->disconnectFromHost();
+        });
+    }
+    QString port() const { return QString::number(m_server.serverPort()); }
+    QTcpSocket* peer() const { return m_peer; }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_data;
+    SenderMode m_mode;
+    QTcpSocket* m_peer = nullptr;
+};
+
+QByteArray randomBytes(qsizetype size) {
+    QByteArray data(size, Qt::Uninitialized);
+    QRandomGenerator generator(20261222);
+    generator.fillRange(reinterpret_cast<quint32*>(data.data()), size / 4);
+    return data;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+class DccReceive : public ::testing::Test {
+protected:
+    DccReceive() : form(host) {
+        QLocale::setDefault(QLocale::c());
+        path = dir.filePath(QStringLiteral("received.bin"));
+        form.setSaveFileChooser([this](QWidget*, const QString& proposed,
+                                       std::function<void(const QString&)> done) {
+            ++chooserCalls;
+            proposedName = proposed;
+            done(cancelChooser ? QString() : path);
+        });
+    }
+
+    QString status() const {
+        return form.findChild<QStatusBar*>(QStringLiteral("IrcDCC_StatusBar"))->currentMessage();
+    }
+    QPushButton* button(const char* name) const {
+        return form.findChild<QPushButton*>(QLatin1String(name));
+    }
+    QProgressBar* gauge() const { return form.findChild<QProgressBar*>(QStringLiteral("IrcDCC_Gauge")); }
+    QString label(const char* name) const {
+        return form.findChild<QLabel*>(QLatin1String(name))->text();
+    }
+    // Waits until the transfer has ended one way or the other.
+    bool waitForEnd() {
+        return QTest::qWaitFor(
+            [this] {
+                return status() == QStringLiteral("Прием файла завершен") ||
+                       status().startsWith(QStringLiteral("Ошибка: "));
+            },
+            20000);
+    }
+
+    ToolsHost host;
+    TIrcDCCForm form;
+    QTemporaryDir dir;
+    QString path;
+    QString proposedName;
+    int chooserCalls = 0;
+    bool cancelChooser = false;
+};
+
+} // namespace
+
+TEST_F(DccReceive, WholeFileArrivesByteForByteWhileTheGaugeMoves) {
+    const QByteArray data = randomBytes(3 * 1024 * 1024 + 123);
+    Sender sender(data, SenderMode::Whole);
+    ASSERT_TRUE(form.IdIRCDCCSend(QStringLiteral("bob"), kLoopback, sender.port(),
+                                  QStringLiteral("../music/track.bin"),
+                                  QString::number(data.size())));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("DCC прием файла"));
+    EXPECT_EQ(label("IrcDCC_IP_Label_"), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(label("IrcDCC_FileSizeLabel"), QStringLiteral("( 3.00 MB )"));
+    EXPECT_EQ(gauge()->value(), 0);
+
+    QList<int> gaugeValues;
+    QObject::connect(gauge(), &QProgressBar::valueChanged, [&](int v) { gaugeValues.append(v); });
+    button("IrcDCC_OK_Button")->click();
+    // The click returns at once; the bytes arrive through the event loop.
+    EXPECT_TRUE(form.receiver().isRunning());
+    EXPECT_FALSE(button("IrcDCC_OK_Button")->isEnabled());
+    EXPECT_EQ(proposedName, QStringLiteral("track.bin"));
+
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(status(), QStringLiteral("Прием файла завершен"));
+    EXPECT_EQ(button("IrcDCC_Close_Button")->text(), QStringLiteral("Закрыть"));
+    EXPECT_FALSE(button("IrcDCC_OK_Button")->isEnabled());
+    EXPECT_EQ(gauge()->maximum(), data.size());
+    EXPECT_EQ(gauge()->value(), data.size());
+    EXPECT_GE(gaugeValues.size(), 3) << "the gauge follows the bytes received";
+    EXPECT_TRUE(std::is_sorted(gaugeValues.begin(), gaugeValues.end()));
+    EXPECT_TRUE(fileBytes(path) == data);
+    EXPECT_EQ(form.receiver().socket().state(), QAbstractSocket::UnconnectedState);
+    EXPECT_TRUE(host.activeLines.isEmpty());
+}
+
+TEST_F(DccReceive, SenderClosingEarlyKeepsThePartAndSaysSo) {
+    const QByteArray data = randomBytes(2 * 1024 * 1024);
+    Sender sender(data, SenderMode::HalfThenClose);
+    ASSERT_TRUE(form.IdIRCDCCSend(QStringLiteral("bob"), kLoopback, sender.port(),
+                                  QStringLiteral("f.bin"), QString::number(data.size())));
+    form.IrcDCC_OK_ButtonClick();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Ошибка: "))) << status().toStdString();
+    EXPECT_TRUE(status().contains(QString::number(data.size() / 2))) << status().toStdString();
+    EXPECT_EQ(button("IrcDCC_Close_Button")->text(), QStringLiteral("Закрыть"));
+    EXPECT_FALSE(button("IrcDCC_OK_Button")->isEnabled());
+    EXPECT_TRUE(fileBytes(path) == data.left(data.size() / 2));
+}
+
+TEST_F(DccReceive, MoreBytesThanOfferedStopAtTheOfferedSize) {
+    const QByteArray data = randomBytes(1024 * 1024);
+    Sender sender(data, SenderMode::TooMuch);
+    ASSERT_TRUE(form.IdIRCDCCSend(QStringLiteral("bob"), kLoopback, sender.port(),
+                                  QStringLiteral("f.bin"), QString::number(data.size())));
+    form.IrcDCC_OK_ButtonClick();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Ошибка: "))) << status().toStdString();
+    EXPECT_TRUE(fileBytes(path) == data);
+    EXPECT_EQ(form.receiver().socket().state(), QAbstractSocket::UnconnectedState);
+}
+
+TEST_F(DccReceive, SenderThatKeepsTheLineOpenStillCompletes) {
+    const QByteArray data = randomBytes(256 * 1024);
+    Sender sender(data, SenderMode::WholeKeepOpen);
+    form.receiver().setCloseGrace(200);
+    ASSERT_TRUE(form.IdIRCDCCSend(QStringLiteral("bob"), kLoopback, sender.port(),
+                                  QStringLiteral("f.bin"), QString::number(data.size())));
+    form.IrcDCC_OK_ButtonClick();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(status(), QStringLiteral("Прием файла завершен"));
+    EXPECT_TRUE(fileBytes(path) == data);
+    // Nothing was sent back to the sender.
+    ASSERT_NE(sender.peer(), nullptr);
+    EXPECT_EQ(sender.peer()->bytesAvailable(), 0);
+}
+
+TEST_F(DccReceive, RefusedConnectionIsAnErrorAndNoFileIsMade) {
+    QString port;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = QString::number(probe.serverPort());
+    }
+    ASSERT_TRUE(form.IdIRCDCCSend(QStringLiteral("bob"), kLoopback, port, QStringLiteral("f.bin"),
+                                  QStringLiteral("1000")));
+    form.IrcDCC_OK_ButtonClick();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Ошибка: "))) << status().toStdString();
+    EXPECT_EQ(button("IrcDCC_Close_Button")->text(), QStringLiteral("Закрыть"));
+    EXPECT_FALSE(button("IrcDCC_OK_Button")->isEnabled());
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(DccReceive, CancelledSaveDialogLeavesTheOfferOpen) {
+    cancelChooser = true;
+    ASSERT_TRUE(form.IdIRCDCCSend(QStringLiteral("bob"), kLoopback, QStringLiteral("5000"),
+                                  QStringLiteral("f.bin"), QStringLiteral("10")));
+    button("IrcDCC_OK_Button")->click();
+    EXPECT_EQ(chooserCalls, 1);
+    EXPECT_TRUE(button("IrcDCC_OK_Button")->isEnabled());
+    EXPECT_FALSE(form.receiver().isRunning());
+    EXPECT_EQ(form.receiver().socket().state(), QAbstractSocket::UnconnectedState);
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(DccReceive, ClosingDuringATransferDropsTheConnectionAndKeepsThePart) {
+    const QByteArray data = randomBytes(512 * 1024);
+    Sender sender(data, SenderMode::WholeKeepOpen);
+    form.receiver().setCloseGrace(60000);
+    ASSERT_TRUE(form.IdIRCDCCSend(QStringLiteral("bob"), kLoopback, sender.port(),
+                                  QStringLiteral("f.bin"), QString::number(data.size() * 2)));
+    form.IrcDCC_OK_ButtonClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.receiver().received() == data.size(); }, 20000));
+    button("IrcDCC_Close_Button")->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.receiver().isRunning());
+    EXPECT_EQ(form.receiver().socket().state(), QAbstractSocket::UnconnectedState);
+    EXPECT_TRUE(fileBytes(path) == data);
+}
+
+TEST_F(DccReceive, BadOffersAreRefusedOnTheActivePage) {
+    struct Row {
+        const char* ip;
+        const char* port;
+        const char* size; // null: a chat offer
+    } rows[] = {
+        {"2130706433", "5000", "2147483648"}, // 2 GiB does not fit
+        {"2130706433", "5000", "-5"},
+        {"2130706433", "5000", "big"},
+        {"4294967296", "5000", "10"},
+        {"127.0.0.1", "5000", "10"},
+        {"2130706433", "0", "10"},
+        {"2130706433", "65536", "10"},
+        {"2130706433", "", nullptr},
+        {"x", "5000", nullptr},
+    };
+    for (const Row& r : rows) {
+        host.activeLines.clear();
+        const bool shown =
+            r.size ? form.IdIRCDCCSend(QStringLiteral("bob"), QLatin1String(r.ip),
+                                       QLatin1String(r.port), QStringLiteral("f.bin"),
+                                       QLatin1String(r.size))
+                   : form.IdIRCDCCChat(QStringLiteral("bob"), QLatin1String(r.ip),
+                                       QLatin1String(r.port));
+        EXPECT_FALSE(shown) << r.ip << " " << r.port;
+        EXPECT_FALSE(form.isVisible());
+        ASSERT_EQ(host.activeLines.size(), 1);
+        EXPECT_TRUE(host.activeLines[0].startsWith(colourLine(QStringLiteral("4"))));
+        EXPECT_TRUE(host.activeLines[0].contains(QStringLiteral("bob")));
+    }
+}
+
+TEST_F(DccReceive, ChatOfferShowsTheShortLayoutAndConnectsNowhere) {
+    ASSERT_TRUE(form.IdIRCDCCChat(QStringLiteral("alice"), QStringLiteral("3232235777"),
+                                  QStringLiteral("5001")));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("DCC чат"));
+    EXPECT_EQ(label("IrcDCC_Label"), QStringLiteral("Пользователь хочет пообщаться с вами через DCC чат"));
+    EXPECT_EQ(label("IrcDCC_IP_Label_"), QStringLiteral("192.168.1.1"));
+    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("IrcDCC_IP_Label_"))->toolTip(),
+              QStringLiteral("3232235777"));
+    EXPECT_EQ(label("IrcDCC_Port_Label_"), QStringLiteral("5001"));
+    EXPECT_FALSE(gauge()->isVisibleTo(&form));
+    EXPECT_FALSE(form.findChild<QLabel*>(QStringLiteral("IrcDCC_FileName_Label_"))->isVisibleTo(&form));
+    EXPECT_EQ(button("IrcDCC_OK_Button")->y(), 80);
+    button("IrcDCC_OK_Button")->click();
+    EXPECT_FALSE(button("IrcDCC_OK_Button")->isEnabled());
+    EXPECT_EQ(chooserCalls, 0);
+    EXPECT_EQ(form.receiver().socket().state(), QAbstractSocket::UnconnectedState);
+
+    // A file offer afterwards brings the file layout back, enabled.
+    ASSERT_TRUE(form.IdIRCDCCSend(QStringLiteral("bob"), kLoopback, QStringLiteral("5000"),
+                                  QStringLiteral("a b.txt"), QStringLiteral("1536")));
+    EXPECT_TRUE(gauge()->isVisibleTo(&form));
+    EXPECT_EQ(button("IrcDCC_OK_Button")->y(), 152);
+    EXPECT_TRUE(button("IrcDCC_OK_Button")->isEnabled());
+    EXPECT_EQ(button("IrcDCC_Close_Button")->text(), QStringLiteral("Отмена"));
+    EXPECT_EQ(label("IrcDCC_FileSize_Label_"), QStringLiteral("1536"));
+    auto* sizeValue = form.findChild<QLabel*>(QStringLiteral("IrcDCC_FileSize_Label_"));
+    auto* readable = form.findChild<QLabel*>(QStringLiteral("IrcDCC_FileSizeLabel"));
+    EXPECT_EQ(readable->x(), sizeValue->x() + sizeValue->width() + 10);
+}
+
+TEST_F(DccReceive, ResumeAndAcceptPrintOneLine) {
+    form.IdIRCDCCResume(QStringLiteral("bob"), QStringLiteral("5000"), QStringLiteral("f.bin"),
+                        QStringLiteral("1024"));
+    form.IdIRCDCCAccept(QStringLiteral("bob"), QStringLiteral("5000"), QStringLiteral("f.bin"),
+                        QStringLiteral("2048"));
+    EXPECT_EQ(host.activeLines,
+              (QStringList{colourLine(QStringLiteral(
+                               "1IdIRCDCCResume ANick=bob APort=5000 AFileName=f.bin APosition=1024")),
+                           colourLine(QStringLiteral(
+                               "1IdIRCDCCAccept ANick=bob APort=5000 AFileName=f.bin APosition=2048"))}));
+}
