@@ -41,8 +41,10 @@ bool appendFavorite(const DataFolder& folder, const QString& server, const QStri
 }
 
 int compareFavorites(const QString& a, const QString& b) {
+    // The common collation orders Latin before Cyrillic, as Windows sorts
+    // Russian text; the Russian tailoring would put Cyrillic first.
     static const QCollator collator = [] {
-        QCollator c{QLocale(QLocale::Russian, QLocale::Russia)};
+        QCollator c{QLocale(QLocale::English, QLocale::UnitedStates)};
         c.setCaseSensitivity(Qt::CaseInsensitive);
         return c;
     }();

@@ -27,8 +27,9 @@ bool saveFavorites(const DataFolder& folder, const QString& server, const QStrin
 // Creates IRC/Favorite and the file if needed, and appends channel as a line.
 bool appendFavorite(const DataFolder& folder, const QString& server, const QString& channel);
 
-// Sorted ignoring letter case by the Russian locale's comparison, as the
-// menu and the management window show them.
+// Sorted ignoring letter case by the locale-aware comparison (Latin letters
+// before Cyrillic ones, as Windows sorts), as the menu and the management
+// window show them.
 QStringList sortedFavorites(QStringList channels);
 // The comparison behind sortedFavorites: negative, 0 or positive.
 int compareFavorites(const QString& a, const QString& b);

@@ -8,6 +8,29 @@
 #include <QComboBox>
 #include <QStringList>
 #include <QWidget>
+#include <string>
+#include <vector>
+
+// A connection that records the lines written to it; writes fail once
+// failAfter lines have been written (never when negative).
+class RecordingTransport : public brevlan::Transport {
+public:
+    void connectToHost() override { open = true; }
+    bool connected() const override { return open; }
+    void writeLine(std::string_view line) override {
+        if (!open)
+            throw brevlan::TransportError("Not connected.");
+        if (failAfter >= 0 && int(lines.size()) >= failAfter)
+            throw brevlan::TransportError("Socket Error # 10054 Connection reset by peer.");
+        lines.emplace_back(line);
+    }
+    void disconnect() override { open = false; }
+    std::string localAddress() const override { return "127.0.0.1"; }
+
+    bool open = false;
+    int failAfter = -1;
+    std::vector<std::string> lines;
+};
 
 class SettingsTestHost : public ChatHost {
 public:

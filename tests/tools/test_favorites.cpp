@@ -1,0 +1,202 @@
+// Favourites: the file per server, the menu, the management window and the
+// automatic join after connecting.
+#include "tools/Favorites.h"
+#include "tools/IrcFavoriteForm.h"
+
+#include "SettingsTestHost.h"
+#include "platform/IniFile.h"
+#include "platform/QtText.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace brevlan;
+
+namespace {
+
+class Favorites : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    DataFolder folder{dir.path()};
+    RecordingTransport transport;
+    SettingsTestHost host{&transport};
+    QMenu menu;
+
+    void SetUp() override {
+        // The main window's fixed items.
+        menu.addAction(QStringLiteral("Добавить в избранное"));
+        menu.addAction(QStringLiteral("Упорядочить избранное"));
+        menu.addSeparator();
+        host.server->setCurrentText("irc.a");
+    }
+
+    void writeFile(const QString& server, const QByteArray& bytes) {
+        const QString path = folder.favoriteFile(server);
+        ASSERT_TRUE(folder.makeFoldersFor(path));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray fileBytes(const QString& server) const {
+        QFile f(folder.favoriteFile(server));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QStringList menuTexts() const {
+        QStringList texts;
+        for (QAction* a : menu.actions())
+            texts.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+        return texts;
+    }
+    std::vector<std::string> sent() const { return transport.lines; }
+};
+
+} // namespace
+
+TEST_F(Favorites, MenuShowsTheServersFavouritesSortedAfterTheFixedItems) {
+    writeFile("irc.a", brevlan::toCp1251(QStringLiteral("#zeta\r\n#Alpha\r\n#бета\r\n#beta\r\n#R&D\r\n")));
+    writeFile("irc.b", "#other\r\n");
+    rebuildFavoriteMenu(&menu, folder, "irc.a", &host);
+    EXPECT_EQ(favoriteMenuChannels(&menu),
+              QStringList({"#Alpha", "#beta", "#R&D", "#zeta", QStringLiteral("#бета")}));
+    EXPECT_EQ(menuTexts().mid(3).at(2), QStringLiteral("#R&&D")) << "no accelerator: the caption is the channel name";
+
+    // Rebuilding replaces the dynamic part only; another server shows its own.
+    rebuildFavoriteMenu(&menu, folder, "irc.b", &host);
+    EXPECT_EQ(menuTexts(), QStringList({QStringLiteral("Добавить в избранное"),
+                                        QStringLiteral("Упорядочить избранное"), "-", "#other"}));
+    rebuildFavoriteMenu(&menu, folder, "irc.none", &host);
+    EXPECT_EQ(menuTexts().size(), 3);
+}
+
+TEST_F(Favorites, ClickingAFavouriteJoinsItOnlyWhenConnected) {
+    writeFile("irc.a", "#one\r\n");
+    rebuildFavoriteMenu(&menu, folder, "irc.a", &host);
+    QAction* item = menu.actions().at(3);
+    item->trigger();
+    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(host.activeLines.isEmpty());
+
+    transport.open = true;
+    item->trigger();
+    EXPECT_EQ(sent(), std::vector<std::string>({"JOIN #one"}));
+
+    transport.failAfter = 1;
+    item->trigger();
+    EXPECT_EQ(host.activeLines, QStringList({QStringLiteral("\x03" "4Socket Error # 10054 Connection reset by peer.")}));
+}
+
+TEST_F(Favorites, AddingFromTheMenu) {
+    writeFile("irc.host", "#TEST\r\n");
+    rebuildFavoriteMenu(&menu, folder, "irc.host", &host);
+    struct Row { QString caption; bool added; };
+    const Row rows[] = {
+        {"#test", false},                                  // shown as #TEST
+        {"Vasya", false},                                  // a private page
+        {QStringLiteral("Сервер"), false},                  // the server page
+        {QStringLiteral("добавить в избранное"), false},    // equals a fixed item
+        {"#new", true},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(addToFavorites(&menu, folder, r.caption, "irc.host"), r.added) << r.caption.toStdString();
+    EXPECT_EQ(fileBytes("irc.host"), "#TEST\r\n#new\r\n");
+
+    // The first favourite of a host creates the folders and the file.
+    EXPECT_TRUE(addToFavorites(&menu, folder, QStringLiteral("#Чат"), "fresh.host"));
+    EXPECT_EQ(fileBytes("fresh.host"), brevlan::toCp1251(QStringLiteral("#Чат\r\n")));
+    EXPECT_FALSE(addToFavorites(&menu, folder, "#x", "..")) << "a host that names no file";
+}
+
+TEST_F(Favorites, AutoJoinJoinsInFileOrderOnlyWithoutOpenPages) {
+    writeFile("irc.a", "#zeta\r\n#alpha\r\n\r\n#mid\r\n");
+    transport.open = true;
+    autoJoin(host, folder, "irc.a", true, 3);
+    autoJoin(host, folder, "irc.a", false, 2);
+    EXPECT_TRUE(sent().empty());
+    autoJoin(host, folder, "irc.a", true, 2);
+    EXPECT_EQ(sent(), std::vector<std::string>({"JOIN #zeta", "JOIN #alpha", "JOIN #mid"}));
+    EXPECT_TRUE(host.activeLines.isEmpty());
+}
+
+TEST_F(Favorites, AutoJoinWithoutAFileJoinsNothingAndShowsNothing) {
+    transport.open = true;
+    autoJoin(host, folder, "irc.nofile", true, 2);
+    autoJoin(host, folder, "", true, 2);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(host.activeLines.isEmpty());
+}
+
+TEST_F(Favorites, AutoJoinStopsAtTheFirstFailedJoin) {
+    writeFile("irc.a", "#1\r\n#2\r\n#3\r\n");
+    transport.open = true;
+    transport.failAfter = 1;
+    autoJoin(host, folder, "irc.a", true, 2);
+    EXPECT_EQ(sent(), std::vector<std::string>({"JOIN #1"}));
+    EXPECT_EQ(host.activeLines, QStringList({QStringLiteral("\x03" "4Socket Error # 10054 Connection reset by peer.")}));
+}
+
+TEST_F(Favorites, ManagementWindowAddsAndRemoves) {
+    writeFile("irc.a", "#chat\r\n#b\r\n");
+    TIrcFavoriteForm form(folder, &host, &host.window);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Упорядочить избранное"));
+    form.show();
+    EXPECT_EQ(form.IrcFavorite_ListBox->count(), 2);
+    EXPECT_EQ(form.IrcFavorite_ListBox->item(0)->text(), "#b");
+
+    struct Row { QString text; QByteArray file; };
+    const Row rows[] = {
+        {"#Chat", "#chat\r\n#b\r\n"},           // already listed, ignoring case: nothing changes
+        {"chat", "#chat\r\n#b\r\n"},            // not a channel: dropped
+        {"", "#chat\r\n#b\r\n"},
+        {"#a", "#a\r\n#b\r\n#chat\r\n"},         // saved in the list's sorted order
+    };
+    for (const Row& r : rows) {
+        form.IrcFavorite_Add_Edit->setText(r.text);
+        QTest::mouseClick(form.IrcFavorite_Add_Button, Qt::LeftButton);
+        EXPECT_EQ(fileBytes("irc.a"), r.file) << r.text.toStdString();
+        if (!r.text.isEmpty())
+            EXPECT_TRUE(form.IrcFavorite_Add_Edit->text().isEmpty());
+    }
+
+    QTest::mouseClick(form.IrcFavorite_Del_Button, Qt::LeftButton);
+    EXPECT_EQ(fileBytes("irc.a"), "#a\r\n#b\r\n#chat\r\n") << "nothing selected";
+    form.IrcFavorite_ListBox->setCurrentRow(1);
+    QTest::mouseClick(form.IrcFavorite_Del_Button, Qt::LeftButton);
+    EXPECT_EQ(fileBytes("irc.a"), "#a\r\n#chat\r\n");
+    EXPECT_EQ(form.IrcFavorite_ListBox->count(), 2);
+
+    // Shown again for another server: that server's list.
+    form.hide();
+    host.server->setCurrentText("irc.empty");
+    form.show();
+    EXPECT_EQ(form.IrcFavorite_ListBox->count(), 0);
+    form.IrcFavorite_Add_Edit->setText("#first");
+    QTest::mouseClick(form.IrcFavorite_Add_Button, Qt::LeftButton);
+    EXPECT_EQ(fileBytes("irc.empty"), "#first\r\n");
+}
+
+TEST_F(Favorites, AutoJoinSwitchIsStoredInConfigIni) {
+    {
+        TIrcFavoriteForm form(folder, &host, &host.window);
+        EXPECT_TRUE(form.IrcFavorite_CheckBox->isChecked());
+        EXPECT_EQ(form.IrcFavorite_CheckBox->text(), QStringLiteral("Автозаход при подключении"));
+        form.IrcFavorite_CheckBox->setChecked(false);
+    }
+    EXPECT_EQ(IniFile(folder.configIni()).readString("IrcFavorite", "AutoJoin", ""), "0");
+    writeFile("irc.a", "#x\r\n");
+    transport.open = true;
+    TIrcFavoriteForm form(folder, &host, &host.window);
+    EXPECT_FALSE(form.IrcFavorite_CheckBox->isChecked());
+    form.autoJoin(2);
+    EXPECT_TRUE(sent().empty());
+    form.IrcFavorite_CheckBox->setChecked(true);
+    form.autoJoin(2);
+    EXPECT_EQ(sent(), std::vector<std::string>({"JOIN #x"}));
+}
