@@ -1,54 +1,494 @@
 #include "view/IRCMemo.h"
 
+#include "platform/ShellOpen.h"
 #include "view/Formatting.h"
+#include "view/Links.h"
+#include "view/MemoLayout.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
-#include <QScrollBar>
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// The smiley's text, kept with its picture so a copied selection gives it back.
+constexpr int kSmileTextProperty = QTextFormat::UserProperty + 1;
+constexpr int kMaxLineRead = 4096;
+
+// The character format in effect while the runs of one line are applied.
+struct RunState {
+    QColor foreground = IrcPalette[1];
+    QColor background = IrcPalette[0];
+    bool bold = false;
+    bool underline = false;
+    bool reverse = false;
+
+    void apply(const FormatRun& run) {
+        switch (run.Kind) {
+        case fkBold: bold = !bold; break;
+        case fkUnderline: underline = !underline; break;
+        case fkReverse:
+            reverse = !reverse;
+            foreground = reverse ? IrcPalette[0] : IrcPalette[1];
+            background = reverse ? IrcPalette[1] : IrcPalette[0];
+            break;
+        case fkColor:
+            foreground = run.Foreground;
+            background = run.Background;
+            break;
+        case fkPlain:
+            *this = RunState();
+            break;
+        }
+    }
+
+    QTextCharFormat format() const {
+        QTextCharFormat f;
+        f.setForeground(foreground);
+        f.setBackground(background);
+        f.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+        f.setFontUnderline(underline);
+        return f;
+    }
+};
+
+void markLink(QTextCharFormat& format, const QString& href) {
+    format.setAnchor(true);
+    format.setAnchorHref(href);
+    format.setFontUnderline(true);
+    format.setForeground(IrcPalette[12]);
+}
+
+} // namespace
 
 class IrcMemoPrivate {
 public:
+    explicit IrcMemoPrivate(TIRCMemo* view) : q(view) {}
+
+    TIRCMemo* q;
+    QTextDocument* doc = nullptr;
+    MemoLayout* layout = nullptr;
+    QTextCursor cursor;
     QList<QImage> images;
+    std::array<QImage, SmileyTableSize> pictures;     // made once per entry
+    std::array<bool, SmileyTableSize> registered{};   // given to the current document
+    bool passScheduled = false;
+    bool scrollPending = false;
+    int linkStart = -1;
+    int linkEnd = -1;
+    Qt::MouseButton linkButton = Qt::NoButton;
+
+    QString smileyName(int entry) const { return QStringLiteral("brevlan-smiley:%1").arg(entry); }
+
+    // The picture of a table entry, made on first use and kept for the view's life.
+    bool preparePicture(int entry) {
+        if (!registered[entry]) {
+            if (pictures[entry].isNull()) {
+                const int index = q->Smileys[entry].ImageIndex;
+                if (index < 0 || index >= images.size() || images[index].isNull())
+                    return false;
+                pictures[entry] = images[index].convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            }
+            doc->addResource(QTextDocument::ImageResource, QUrl(smileyName(entry)), pictures[entry]);
+            registered[entry] = true;
+        }
+        return true;
+    }
+
+    bool hasSmileys() const {
+        return std::any_of(q->Smileys.begin(), q->Smileys.end(),
+                           [](const TSmileInfo& s) { return !s.SmileText.isEmpty(); });
+    }
+
+    // Appends plain text (codes already removed) as one new line, applying
+    // the runs, turning smileys into pictures when asked and marking links.
+    void appendLine(const QString& plain, const FormatRuns& runs, bool smileys);
+
+    void schedulePass() {
+        if (passScheduled)
+            return;
+        passScheduled = true;
+        QMetaObject::invokeMethod(q, [this] { pass(); }, Qt::QueuedConnection);
+    }
+
+    // Once per pass of the event loop: size, painting and the scroll position
+    // catch up with the appends and deletions of the pass.
+    void pass() {
+        passScheduled = false;
+        layout->flush();
+        if (scrollPending) {
+            scrollPending = false;
+            QScrollBar* bar = q->verticalScrollBar();
+            bar->setValue(bar->maximum());
+        }
+    }
+
+    // The link range at a viewport position: [start, end) or start -1.
+    std::pair<int, int> linkAt(const QPoint& viewportPos) const {
+        const QPointF docPos(viewportPos.x() + q->horizontalScrollBar()->value(),
+                             viewportPos.y() + q->verticalScrollBar()->value());
+        const int pos = layout->hitTest(docPos, Qt::ExactHit);
+        if (pos < 0)
+            return {-1, -1};
+        const QTextBlock block = doc->findBlock(pos);
+        // Fragments of the paragraph; a link may span several (run changes).
+        QList<QTextFragment> fragments;
+        int hit = -1;
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (pos >= f.position() && pos < f.position() + f.length())
+                hit = int(fragments.size());
+            fragments.append(f);
+        }
+        if (hit < 0 || !fragments[hit].charFormat().isAnchor())
+            return {-1, -1};
+        const QString href = fragments[hit].charFormat().anchorHref();
+        int first = hit, last = hit;
+        while (first > 0 && fragments[first - 1].charFormat().isAnchor() &&
+               fragments[first - 1].charFormat().anchorHref() == href)
+            --first;
+        while (last + 1 < fragments.size() && fragments[last + 1].charFormat().isAnchor() &&
+               fragments[last + 1].charFormat().anchorHref() == href)
+            ++last;
+        return {fragments[first].position(), fragments[last].position() + fragments[last].length()};
+    }
+
+    QString textOf(int start, int end) const {
+        QTextCursor c(doc);
+        c.setPosition(start);
+        c.setPosition(end, QTextCursor::KeepAnchor);
+        return c.selectedText();
+    }
+
+    // Plain text of a selection; pictures give back their smiley's text.
+    QString selectionText(const QTextCursor& selection) const {
+        QString out;
+        const int start = selection.selectionStart();
+        const int end = selection.selectionEnd();
+        for (QTextBlock b = doc->findBlock(start); b.isValid() && b.position() <= end; b = b.next()) {
+            if (b.position() > start && !out.isNull())
+                out += QLatin1Char('\n');
+            for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment f = it.fragment();
+                const int fs = qMax(f.position(), start);
+                const int fe = qMin(f.position() + f.length(), end);
+                if (fs >= fe)
+                    continue;
+                const QString smile = f.charFormat().property(kSmileTextProperty).toString();
+                if (!smile.isEmpty())
+                    for (int i = fs; i < fe; ++i)
+                        out += smile;
+                else
+                    out += f.text().mid(fs - f.position(), fe - fs);
+            }
+            if (out.isNull())
+                out = QLatin1String("");
+        }
+        return out;
+    }
 };
 
-TIRCMemo::TIRCMemo(QWidget* parent) : QTextEdit(parent), Lines(this), d(std::make_unique<IrcMemoPrivate>()) {
+void IrcMemoPrivate::appendLine(const QString& plain, const FormatRuns& runs, bool smileys) {
+    // Smileys in the plain text: leftmost first, the lower table index at equal positions.
+    std::vector<SmileyMatch> found;
+    if (smileys && hasSmileys()) {
+        int from = 0;
+        for (;;) {
+            const SmileyMatch m = FindSmiley(q->Smileys, plain, from);
+            if (m.Position < 0)
+                break;
+            if (preparePicture(m.Entry))
+                found.push_back(m);
+            from = m.Position + m.Length;
+        }
+    }
+
+    // The line as it goes into the document: one character per picture.
+    QString text;
+    if (found.empty()) {
+        text = plain;
+    } else {
+        text.reserve(plain.size());
+        int at = 0;
+        for (const SmileyMatch& m : found) {
+            text += QStringView(plain).mid(at, m.Position - at);
+            text += QChar(QChar::ObjectReplacementCharacter);
+            at = m.Position + m.Length;
+        }
+        text += QStringView(plain).mid(at);
+    }
+    // A run position in the plain text as a position in that line: each
+    // smiley before it counts as one character; a run that starts inside a
+    // smiley's text takes effect right after its picture.
+    auto mapped = [&found](int p) {
+        int shift = 0;
+        for (const SmileyMatch& m : found) {
+            if (p >= m.Position + m.Length)
+                shift += m.Length - 1;
+            else if (p > m.Position)
+                return m.Position + 1 - shift;
+            else
+                break;
+        }
+        return p - shift;
+    };
+
+    const std::vector<LinkRange> links = FindLinks(text);
+    const int length = int(text.size());
+
+    // Boundaries where the format may change.
+    std::vector<int> cuts;
+    cuts.reserve(runs.size() + found.size() * 2 + links.size() * 2 + 2);
+    cuts.push_back(0);
+    cuts.push_back(length);
+    std::vector<int> runAt(runs.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+        runAt[i] = mapped(runs[i].Position);
+        cuts.push_back(runAt[i]);
+    }
+    for (size_t i = 0, shift = 0; i < found.size(); ++i) {
+        const int p = found[i].Position - int(shift);
+        cuts.push_back(p);
+        cuts.push_back(p + 1);
+        shift += found[i].Length - 1;
+    }
+    for (const LinkRange& l : links) {
+        cuts.push_back(l.Start);
+        cuts.push_back(l.Start + l.Length);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+
+    cursor.movePosition(QTextCursor::End);
+    RunState state;
+    size_t nextRun = 0;
+    size_t nextSmiley = 0;
+    size_t nextLink = 0;
+    int smileyShift = 0;
+    for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+        const int a = cuts[c];
+        const int b = cuts[c + 1];
+        if (a >= length)
+            break;
+        while (nextRun < runs.size() && runAt[nextRun] <= a)
+            state.apply(runs[nextRun++]);
+        QTextCharFormat format = state.format();
+        while (nextLink < links.size() && links[nextLink].Start + links[nextLink].Length <= a)
+            ++nextLink;
+        if (nextLink < links.size() && links[nextLink].Start <= a) {
+            const LinkRange& l = links[nextLink];
+            markLink(format, text.mid(l.Start, l.Length));
+        }
+        const bool picture = nextSmiley < found.size() && found[nextSmiley].Position - smileyShift == a;
+        if (picture) {
+            const SmileyMatch& m = found[nextSmiley];
+            QTextImageFormat image;
+            image.merge(format);
+            image.setName(smileyName(m.Entry));
+            image.setProperty(kSmileTextProperty, q->Smileys[m.Entry].SmileText);
+            cursor.insertText(QString(QChar::ObjectReplacementCharacter), image);
+            smileyShift += m.Length - 1;
+            ++nextSmiley;
+        } else {
+            cursor.insertText(text.mid(a, b - a), format);
+        }
+    }
+    // The line break carries the format in effect at the end of the line.
+    while (nextRun < runs.size())
+        state.apply(runs[nextRun++]);
+    cursor.insertBlock(QTextBlockFormat(), state.format());
+    schedulePass();
+}
+
+TIRCMemo::TIRCMemo(QWidget* parent)
+    : QTextEdit(parent), Lines(this), d(std::make_unique<IrcMemoPrivate>(this)) {
+    auto* doc = new QTextDocument(this);
+    doc->setUndoRedoEnabled(false);
+    d->layout = new MemoLayout(doc);
+    doc->setDocumentLayout(d->layout);
+    d->doc = doc;
+    setDocument(doc);
+    d->cursor = QTextCursor(doc);
+    connect(d->layout, &MemoLayout::changed, this, [this] { d->schedulePass(); });
+
+    QFont font = QApplication::font();
+    font.setPointSize(8);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    setFont(font);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setContextMenuPolicy(Qt::PreventContextMenu);
     setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setUndoRedoEnabled(false);
 }
 
 TIRCMemo::~TIRCMemo() = default;
 
-void TIRCMemo::SetSmileyImages(const QList<QImage>& images) { d->images = images; }
+void TIRCMemo::SetSmileyImages(const QList<QImage>& images) {
+    d->images = images;
+    d->pictures.fill(QImage());
+    d->registered.fill(false);
+}
+
 const QList<QImage>& TIRCMemo::SmileyImages() const { return d->images; }
-void TIRCMemo::Clear() { document()->clear(); }
-void TIRCMemo::scrollToBottom() { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); }
-void TIRCMemo::flushLayout() {}
-void TIRCMemo::mousePressEvent(QMouseEvent* e) { QTextEdit::mousePressEvent(e); }
-void TIRCMemo::mouseReleaseEvent(QMouseEvent* e) { QTextEdit::mouseReleaseEvent(e); if (OnMouseUp) OnMouseUp(); }
-void TIRCMemo::mouseDoubleClickEvent(QMouseEvent* e) { QTextEdit::mouseDoubleClickEvent(e); if (OnDblClick) OnDblClick(); }
-void TIRCMemo::mouseMoveEvent(QMouseEvent* e) { QTextEdit::mouseMoveEvent(e); }
-void TIRCMemo::resizeEvent(QResizeEvent* e) { QTextEdit::resizeEvent(e); }
-void TIRCMemo::contextMenuEvent(QContextMenuEvent*) {}
-QMimeData* TIRCMemo::createMimeDataFromSelection() const { return QTextEdit::createMimeDataFromSelection(); }
+
+void TIRCMemo::Clear() {
+    d->doc->clear();
+    d->doc->setModified(false);
+    d->registered.fill(false); // the document forgot its pictures; the view keeps them
+    d->cursor = QTextCursor(d->doc);
+    d->schedulePass();
+}
+
+void TIRCMemo::scrollToBottom() {
+    d->scrollPending = true;
+    d->pass();
+}
+
+void TIRCMemo::flushLayout() { d->pass(); }
+
+void TIRCMemo::mousePressEvent(QMouseEvent* event) {
+    const Qt::MouseButton button = event->button();
+    if (button == Qt::LeftButton || button == Qt::RightButton) {
+        const auto [start, end] = d->linkAt(event->position().toPoint());
+        d->linkStart = start;
+        d->linkEnd = end;
+        d->linkButton = start >= 0 ? button : Qt::NoButton;
+    }
+    QTextEdit::mousePressEvent(event);
+}
+
+void TIRCMemo::mouseReleaseEvent(QMouseEvent* event) {
+    const Qt::MouseButton button = event->button();
+    if (d->linkStart >= 0 && button == d->linkButton) {
+        const auto [start, end] = d->linkAt(event->position().toPoint());
+        if (start == d->linkStart && end == d->linkEnd) {
+            const QString link = d->textOf(start, end);
+            brevlan::openUrl(LinkUrl(link));
+            if (OnURLClick)
+                OnURLClick(link, button);
+        }
+    }
+    d->linkStart = d->linkEnd = -1;
+    d->linkButton = Qt::NoButton;
+
+    QTextEdit::mouseReleaseEvent(event);
+    if (OnMouseUp)
+        OnMouseUp();
+    QTextCursor c = textCursor();
+    if (c.hasSelection()) {
+        copy();
+        c.clearSelection();
+        setTextCursor(c);
+    }
+}
+
+void TIRCMemo::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTextEdit::mouseDoubleClickEvent(event);
+    if (OnDblClick)
+        OnDblClick();
+}
+
+void TIRCMemo::mouseMoveEvent(QMouseEvent* event) { QTextEdit::mouseMoveEvent(event); }
+
+void TIRCMemo::resizeEvent(QResizeEvent* event) {
+    QTextEdit::resizeEvent(event);
+    d->scrollPending = true;
+    d->schedulePass();
+}
+
+void TIRCMemo::contextMenuEvent(QContextMenuEvent* event) { event->accept(); }
+
+QMimeData* TIRCMemo::createMimeDataFromSelection() const {
+    auto* data = new QMimeData;
+    data->setText(d->selectionText(textCursor()));
+    return data;
+}
 
 int TIRCMemoLines::Count() const {
-    int n = 0;
-    for (QTextBlock b = m_view->document()->begin(); b.isValid(); b = b.next())
-        n += b.layout() ? qMax(1, b.layout()->lineCount()) : 1;
-    return n - 1;
-}
-QString TIRCMemoLines::Strings(int) const { return {}; }
-void TIRCMemoLines::Delete(int) {}
-void TIRCMemoLines::Add(const QString& line) {
-    QTextCursor c(m_view->document());
-    c.movePosition(QTextCursor::End);
-    c.insertText(line);
-    c.insertBlock();
+    QTextDocument* doc = m_view->d->doc;
+    m_view->d->layout->resolve();
+    int n = doc->lineCount();
+    if (doc->lastBlock().length() <= 1)
+        n -= 1; // the empty line after the last line break
+    return qMax(0, n);
 }
 
+namespace {
+// Display line index of the document: its paragraph and its line in it.
+bool findLine(QTextDocument* doc, int index, QTextBlock& block, QTextLine& line) {
+    block = doc->findBlockByLineNumber(index);
+    if (!block.isValid())
+        return false;
+    const int k = index - block.firstLineNumber();
+    if (k < 0 || k >= block.layout()->lineCount())
+        return false;
+    line = block.layout()->lineAt(k);
+    return true;
+}
+} // namespace
+
+QString TIRCMemoLines::Strings(int index) const {
+    if (index < 0 || index >= Count())
+        return {};
+    QTextBlock block;
+    QTextLine line;
+    if (!findLine(m_view->d->doc, index, block, line))
+        return {};
+    return block.text().mid(line.textStart(), qMin(line.textLength(), kMaxLineRead));
+}
+
+void TIRCMemoLines::Delete(int index) {
+    if (index < 0 || index >= Count())
+        return;
+    QTextDocument* doc = m_view->d->doc;
+    QTextBlock block;
+    QTextLine line;
+    if (!findLine(doc, index, block, line))
+        return;
+    const int start = block.position() + line.textStart();
+    int end;
+    if (line.lineNumber() + 1 < block.layout()->lineCount())
+        end = block.position() + block.layout()->lineAt(line.lineNumber() + 1).textStart();
+    else if (block.next().isValid())
+        end = block.next().position();
+    else
+        end = block.position() + block.length() - 1;
+    if (end <= start)
+        return;
+    m_view->d->layout->prepareRemoval(start, end);
+    QTextCursor c(doc);
+    c.setPosition(start);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+}
+
+void TIRCMemoLines::Add(const QString& line) { m_view->d->appendLine(line, {}, false); }
+
 void AddFormattedLine(TIRCMemo* view, const QString& line) {
+    if (!view)
+        return;
+    // One append at a time; the flag is cleared however the append ends.
+    struct Busy {
+        TIRCMemo* v;
+        explicit Busy(TIRCMemo* view) : v(view) { v->Appending = true; }
+        ~Busy() { v->Appending = false; }
+    } busy(view);
     QString plain = line;
-    ParseFormatting(plain);
-    view->Lines.Add(plain);
-    view->scrollToBottom();
+    const FormatRuns runs = ParseFormatting(plain);
+    view->d->appendLine(plain, runs, true);
+    view->d->scrollPending = true;
+    view->d->schedulePass();
 }

@@ -1,0 +1,328 @@
+// The message view as the user sees it: rendered colours and styles per
+// character, smiley pictures, display-line counting and deletion, the
+// clipboard at mouse release and opening links.
+#include "MemoProbe.h"
+
+#include "platform/ShellOpen.h"
+#include "view/Formatting.h"
+#include "view/IRCMemo.h"
+#include "view/Smileys.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <gtest/gtest.h>
+#include <memory>
+
+using memoprobe::codes;
+using memoprobe::describe;
+
+namespace {
+
+class MemoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        memo = std::make_unique<TIRCMemo>();
+        memo->resize(400, 300);
+        memo->show();
+        memo->Clear();
+    }
+    void withSmileys() {
+        memo->Smileys = SmileyTable();
+        memo->SetSmileyImages(LoadSmileyImages());
+    }
+    QString render(const QString& line) {
+        memo->Clear();
+        AddFormattedLine(memo.get(), codes(line));
+        return describe(*memo);
+    }
+    // The viewport point over document position pos (middle of its character).
+    QPoint pointAt(int pos) {
+        memo->flushLayout();
+        QTextCursor c(memo->document());
+        c.setPosition(pos);
+        const QRect r = memo->cursorRect(c);
+        c.setPosition(pos + 1);
+        const QRect next = memo->cursorRect(c);
+        return QPoint((r.left() + next.left()) / 2, r.center().y());
+    }
+    // The viewport point just right of the boundary before position pos.
+    QPoint edgeAt(int pos) {
+        memo->flushLayout();
+        QTextCursor c(memo->document());
+        c.setPosition(pos);
+        const QRect r = memo->cursorRect(c);
+        return QPoint(r.left() + 1, r.center().y());
+    }
+    std::unique_ptr<TIRCMemo> memo;
+};
+
+struct RenderCase {
+    const char* line;
+    const char* shown;
+};
+
+TEST_F(MemoTest, RendersCodesAsColoursAndStyles) {
+    const RenderCase cases[] = {
+        {"plain line", "[plain line|1,0]"},
+        {"^C4red^C text", "[red|4,0][ text|1,0]"},
+        {"^C4,12x^C5y^Cz", "[x|4,12][y|5,12][z|1,0]"},
+        {"^C,3x", "[x|1,3]"},
+        {"^C16x", "[6x|1,0]"},
+        {"^C05x", "[x|5,0]"},
+        {"^C99", "[9|9,0]"},
+        {"^C4,x", "[x|4,0]"},
+        {"^C1*2 apples", "[*2 apples|1,0]"},
+        {"^C12 apples", "[ apples|12,0]"},
+        {"^Bbold^B normal", "[bold|1,0|B][ normal|1,0]"},
+        {"^B^Bx", "[x|1,0]"},
+        {"^B^Ux^By", "[x|1,0|BU][y|1,0|U]"},
+        {"^Bone^O two ^Bthree", "[one|1,0|B][ two |1,0][three|1,0|B]"},
+        {"^Rx^Ry", "[x|0,1][y|1,0]"},
+        {"^C4,2a^Rb^Rc", "[a|4,2][b|0,1][c|1,0]"},
+        {"^B^C4a^Ob", "[a|4,0|B][b|1,0]"},
+        {"^U^C3u^U^Bb", "[u|3,0|U][b|3,0|B]"},
+        {"code at end^B", "[code at end|1,0]"},
+        {"see http://example.org/x.", "[see |1,0][http://example.org/x|12,0|UL][.|1,0]"},
+        {"^C4,8go www.example.org now", "[go |4,8][www.example.org|12,8|UL][ now|4,8]"},
+        {"irc://irc.example.net/chan ok", "[irc://irc.example.net/chan|12,0|UL][ ok|1,0]"},
+        {"nothttp://x wwwx", "[nothttp://x wwwx|1,0]"},
+    };
+    for (const RenderCase& c : cases)
+        EXPECT_EQ(render(QString::fromUtf8(c.line)), QString::fromUtf8(c.shown)) << c.line;
+}
+
+TEST_F(MemoTest, EachLineStartsBlackOnWhite) {
+    AddFormattedLine(memo.get(), codes("^C4,12^Bred on blue"));
+    AddFormattedLine(memo.get(), "next");
+    memo->Lines.Add(codes("^C4raw"));
+    EXPECT_EQ(describe(*memo), QString("[red on blue|4,12|B]\n[next|1,0]\n[") + QChar(3) + "4raw|1,0]");
+    EXPECT_EQ(memo->toPlainText(), QString("red on blue\nnext\n") + QChar(3) + "4raw\n");
+}
+
+TEST_F(MemoTest, SmileysBecomePictures) {
+    withSmileys();
+    const RenderCase cases[] = {
+        {"hi :-)", "[hi @:-)|1,0]"},
+        {":-))", "[@:-))|1,0]"},
+        {":'(", "[@:'(|1,0]"},
+        {"(see 8)", "[(see @8)|1,0]"},
+        {"=) :P :p :d", "[@=) @:P :p :d|1,0]"},
+        {":) and :)", "[@:) and @:)|1,0]"},
+        {"^C4a :) b", "[a @:) b|4,0]"},
+        {":'(^C4x", "[@:'(|1,0][x|4,0]"},
+        {"^C4a:-)^C3b;)^Cc", "[a@:-)|4,0][b@;)|3,0][c|1,0]"},
+        {":^C4)", "[@:)|1,0]"},
+        {"8-) :\\ :-\\ ;-) :-P :-D :D :( :-(", "[@8-) @:\\ @:-\\ @;-) @:-P @:-D @:D @:( @:-(|1,0]"},
+    };
+    for (const RenderCase& c : cases)
+        EXPECT_EQ(render(QString::fromUtf8(c.line)), QString::fromUtf8(c.shown)) << c.line;
+
+    // A picture is one character of the document, with its image.
+    render("a :) b");
+    const QString text = memo->toPlainText();
+    EXPECT_EQ(text, QString("a ") + QChar(QChar::ObjectReplacementCharacter) + " b\n");
+    QTextCursor c(memo->document());
+    c.setPosition(3);
+    const QTextImageFormat img = c.charFormat().toImageFormat();
+    ASSERT_TRUE(img.isValid());
+    const QImage picture = memo->document()->resource(QTextDocument::ImageResource, QUrl(img.name())).value<QImage>();
+    EXPECT_EQ(picture.size(), QSize(20, 20));
+}
+
+TEST_F(MemoTest, ViewWithoutTableShowsSmileyText) {
+    EXPECT_EQ(render("hi :-)"), "[hi :-)|1,0]");
+}
+
+TEST_F(MemoTest, PicturesSurviveClear) {
+    withSmileys();
+    AddFormattedLine(memo.get(), ":)");
+    memo->Clear();
+    EXPECT_EQ(memo->Lines.Count(), 0);
+    EXPECT_EQ(memo->toPlainText(), "");
+    AddFormattedLine(memo.get(), "x :)");
+    EXPECT_EQ(describe(*memo), "[x @:)|1,0]");
+    QTextCursor c(memo->document());
+    c.setPosition(3);
+    const QString name = c.charFormat().toImageFormat().name();
+    EXPECT_FALSE(memo->document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>().isNull());
+}
+
+TEST_F(MemoTest, CountsDisplayLinesOfWrappedParagraphs) {
+    EXPECT_EQ(memo->Lines.Count(), 0);
+    AddFormattedLine(memo.get(), "short");
+    EXPECT_EQ(memo->Lines.Count(), 1);
+
+    QString longLine;
+    for (int i = 0; i < 40; ++i)
+        longLine += QString("word%1 ").arg(i);
+    AddFormattedLine(memo.get(), longLine.trimmed());
+    const QTextBlock para = memo->document()->begin().next();
+    memo->flushLayout();
+    const int wrapped = para.layout()->lineCount();
+    ASSERT_GE(wrapped, 3);
+    EXPECT_EQ(memo->Lines.Count(), 1 + wrapped);
+
+    // The display lines together are the paragraph.
+    QString joined;
+    for (int i = 1; i <= wrapped; ++i)
+        joined += memo->Lines[i];
+    EXPECT_EQ(joined, longLine.trimmed());
+    EXPECT_EQ(memo->Lines[0], "short");
+    EXPECT_EQ(memo->Lines[-1], "");
+    EXPECT_EQ(memo->Lines[1 + wrapped], "");
+
+    // Deleting line 0 twice removes "short", then only the first visual
+    // line of the long paragraph.
+    const QString secondVisual = memo->Lines[2];
+    memo->Lines.Delete(0);
+    EXPECT_EQ(memo->Lines.Count(), wrapped);
+    memo->Lines.Delete(0);
+    EXPECT_EQ(memo->Lines.Count(), wrapped - 1);
+    EXPECT_EQ(memo->Lines[0], secondVisual);
+    EXPECT_TRUE(longLine.trimmed().endsWith(memo->document()->begin().text()));
+
+    // A narrower view has more lines for the same text.
+    const int before = memo->Lines.Count();
+    memo->resize(200, 300);
+    QApplication::processEvents();
+    EXPECT_GT(memo->Lines.Count(), before);
+}
+
+TEST_F(MemoTest, LineLimitRemovesOldestLineBeforeEachAppend) {
+    const int maxLines = 200;
+    auto add = [&](const QString& line) {
+        while (memo->Lines.Count() > maxLines)
+            memo->Lines.Delete(0);
+        AddFormattedLine(memo.get(), line);
+    };
+    for (int i = 0; i < 201; ++i)
+        add(QString("line %1").arg(i));
+    EXPECT_EQ(memo->Lines.Count(), 201);
+    add("line 201");
+    EXPECT_EQ(memo->Lines.Count(), 201);
+    EXPECT_EQ(memo->Lines[0], "line 1");
+    EXPECT_EQ(memo->Lines[200], "line 201");
+    EXPECT_EQ(memo->document()->blockCount(), 202);
+
+    // A limit of 0 leaves only the line just received.
+    while (memo->Lines.Count() > 0)
+        memo->Lines.Delete(0);
+    AddFormattedLine(memo.get(), "only");
+    EXPECT_EQ(memo->Lines.Count(), 1);
+    EXPECT_EQ(memo->toPlainText(), "only\n");
+}
+
+TEST_F(MemoTest, EveryAppendScrollsToTheBottom) {
+    for (int i = 0; i < 100; ++i)
+        AddFormattedLine(memo.get(), QString("line %1").arg(i));
+    QApplication::processEvents();
+    QScrollBar* bar = memo->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    bar->setValue(0);
+    AddFormattedLine(memo.get(), "more");
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    // Plain lines do not scroll.
+    bar->setValue(0);
+    memo->Lines.Add("quiet");
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(MemoTest, MouseSelectionGoesToClipboardAndCollapses) {
+    withSmileys();
+    AddFormattedLine(memo.get(), "hello :) world");
+    QApplication::clipboard()->setText("before");
+    int mouseUps = 0;
+    bool selectedDuringMouseUp = false;
+    memo->OnMouseUp = [&] {
+        ++mouseUps;
+        selectedDuringMouseUp = memo->textCursor().hasSelection();
+    };
+    const QPoint from = edgeAt(0);
+    const QPoint to = edgeAt(9); // "hello :) w"
+    QTest::mousePress(memo->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(memo->viewport(), to);
+    QTest::mouseRelease(memo->viewport(), Qt::LeftButton, {}, to);
+    EXPECT_EQ(mouseUps, 1);
+    EXPECT_TRUE(selectedDuringMouseUp);
+    EXPECT_FALSE(memo->textCursor().hasSelection());
+    EXPECT_EQ(QApplication::clipboard()->text(), "hello :) w");
+
+    // A plain click copies nothing and keeps the clipboard.
+    QApplication::clipboard()->setText("kept");
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, from);
+    EXPECT_EQ(mouseUps, 2);
+    EXPECT_EQ(QApplication::clipboard()->text(), "kept");
+}
+
+class LinkTest : public MemoTest {
+protected:
+    void SetUp() override {
+        MemoTest::SetUp();
+        previous = brevlan::setShellOpenHandler([this](const QUrl& url) {
+            opened << url.toString();
+            return true;
+        });
+        AddFormattedLine(memo.get(), "a http://one.example/x b www.two.example c");
+        text = memo->document()->begin().text();
+    }
+    void TearDown() override { brevlan::setShellOpenHandler(previous); }
+    QPoint at(const QString& word) { return pointAt(int(text.indexOf(word))); }
+
+    brevlan::ShellOpenHandler previous;
+    QStringList opened;
+    QString text;
+};
+
+TEST_F(LinkTest, PressAndReleaseOnTheSameLinkOpensIt) {
+    QList<Qt::MouseButton> buttons;
+    memo->OnURLClick = [&](const QString& link, Qt::MouseButton button) {
+        buttons << button;
+        EXPECT_EQ(link, "http://one.example/x");
+    };
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, at("one"));
+    QTest::mouseClick(memo->viewport(), Qt::RightButton, {}, at("example/x"));
+    EXPECT_EQ(opened, QStringList({"http://one.example/x", "http://one.example/x"}));
+    EXPECT_EQ(buttons, QList<Qt::MouseButton>({Qt::LeftButton, Qt::RightButton}));
+    memo->OnURLClick = nullptr;
+
+    opened.clear();
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, at("two"));
+    EXPECT_EQ(opened, QStringList({"http://www.two.example"}));
+}
+
+TEST_F(LinkTest, PressOnOneReleaseOnAnotherOpensNothing) {
+    QTest::mousePress(memo->viewport(), Qt::LeftButton, {}, at("one"));
+    QTest::mouseRelease(memo->viewport(), Qt::LeftButton, {}, at("two"));
+    QTest::mousePress(memo->viewport(), Qt::LeftButton, {}, at("a http"));
+    QTest::mouseRelease(memo->viewport(), Qt::LeftButton, {}, at("one"));
+    QTest::mousePress(memo->viewport(), Qt::LeftButton, {}, at("one"));
+    QTest::mouseRelease(memo->viewport(), Qt::LeftButton, {}, at(" b "));
+    QTest::mousePress(memo->viewport(), Qt::RightButton, {}, at("one"));
+    QTest::mouseRelease(memo->viewport(), Qt::LeftButton, {}, at("one"));
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(' ').toStdString();
+}
+
+TEST(ShellOpen, RejectsEmptyAndPassesFileUrls) {
+    QList<QUrl> seen;
+    auto previous = brevlan::setShellOpenHandler([&](const QUrl& u) {
+        seen << u;
+        return true;
+    });
+    EXPECT_FALSE(brevlan::openUrl(QUrl()));
+    EXPECT_TRUE(brevlan::openUrl(brevlan::fileUrl("/tmp/a b;rm -rf.txt")));
+    brevlan::setShellOpenHandler(previous);
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_TRUE(seen[0].isLocalFile());
+    EXPECT_EQ(seen[0].toLocalFile(), "/tmp/a b;rm -rf.txt");
+}
+
+} // namespace
