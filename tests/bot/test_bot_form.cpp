@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "QStringPrint.h"
+
 namespace {
 
 QByteArray readBytes(const QString& path) {

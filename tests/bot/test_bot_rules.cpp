@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "QStringPrint.h"
+
 namespace {
 
 const QString B = QString(QChar(0x02));

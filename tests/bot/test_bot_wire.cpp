@@ -1,0 +1,176 @@
+// The bot on a real connection: the engine over the Qt transport to a
+// scripted server, the real bot window, and the engine's events wired to the
+// rules as the main window wires them. Checks the lines as they arrive at the
+// server (windows-1251 decoded, so equal text means equal bytes).
+#include "bot/BotRules.h"
+#include "bot/IrcBotForm.h"
+#include "engine/IdIRC.h"
+#include "platform/QtText.h"
+#include "platform/QtTransport.h"
+#include "support/ScriptedIrcServer.h"
+#include "view/ChatHost.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "QStringPrint.h"
+
+namespace {
+
+using brevlan::fromUtf8;
+
+const QString B = QString(QChar(0x02));
+
+// The main window as far as the bot needs it: one page "#test" with a fixed
+// nick list, direct writes through the engine with the usual guard.
+class WireHost : public ChatHost {
+public:
+    explicit WireHost(TIdIRC& engine) : m_engine(engine) {}
+
+    TIdIRC& engine() override { return m_engine; }
+    bool writeLine(const QString& line) override {
+        try {
+            m_engine.WriteLine(brevlan::toUtf8(line));
+            return true;
+        } catch (const brevlan::TransportError& e) {
+            Reconnect(QString::fromUtf8(e.what()));
+            return false;
+        }
+    }
+    void Reconnect(const QString& message) override { reconnects << message; }
+    void addActiveLine(const QString&) override {}
+    void addPageLine(const QString&, const QString&) override {}
+    QString activeCaption() const override { return QStringLiteral("#test"); }
+    QLineEdit* activeInputLine() override { return nullptr; }
+    void IRCLogs(const QString& name, const QString& nick, const QString& text) override {
+        logs << name + QLatin1Char('|') + nick + QLatin1Char('|') + text;
+    }
+    QStringList exactCaptionPages(const QString& caption) const override {
+        return caption == QStringLiteral("#test") ? QStringList{QStringLiteral("TabSheet11")} : QStringList{};
+    }
+    int pageNickCount(const QString&) const override { return 3; }
+    void addNamedPageLine(const QString&, const QString& line) override { shown << line; }
+
+    QStringList reconnects, logs, shown;
+
+private:
+    TIdIRC& m_engine;
+};
+
+class BotWireTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.listen());
+        engine.SetHost("127.0.0.1");
+        engine.SetPort(server.port());
+        engine.SetNick("botnick");
+        engine.SetUsername("bot");
+        engine.SetRealName("bot");
+
+        // As the main window does: channel messages to kick and commands,
+        // actions to kick only, joins of others to operator and voice.
+        engine.OnMessage = [this](TIdIRC*, TIdIRCUser* user, TIdIRCChannel* channel, const std::string& content) {
+            if (!user || !channel)
+                return;
+            rules.IrcBotKick(fromUtf8(user->UserNick), fromUtf8(content), fromUtf8(channel->ChanName));
+            rules.IrcBotCommands(fromUtf8(user->UserNick), fromUtf8(content), fromUtf8(channel->ChanName));
+        };
+        engine.OnAction = [this](TIdIRC*, TIdIRCUser* user, TIdIRCChannel* channel, const std::string& content) {
+            if (user && channel)
+                rules.IrcBotKick(fromUtf8(user->UserNick), fromUtf8(content), fromUtf8(channel->ChanName));
+        };
+        engine.OnJoin = [this](TIdIRC*, TIdIRCUser* user, TIdIRCChannel* channel) {
+            if (!user || !channel)
+                return;
+            rules.IrcBotOp(fromUtf8(user->UserNick), fromUtf8(channel->ChanName));
+            rules.IrcBotVoice(fromUtf8(user->UserNick), fromUtf8(channel->ChanName));
+        };
+
+        engine.OpenLink();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return engine.LinkState() == lsOnline; }, 10000));
+        engine.JoinChannel("#test");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return engine.Channels().FindChannel("#test") != nullptr; }, 10000));
+        // The engine asks for the channel's modes after joining; let that pass.
+        server.waitForLine(QStringLiteral("MODE #test"), 2000);
+        server.clearReceived();
+
+        form.botCheckBox()->setChecked(true);
+        form.oneChannelRadio()->setChecked(true);
+        form.channelEdit()->setText(QStringLiteral("#TEST"));
+        rules.setHelpInterval(100);
+    }
+
+    // Sends a line from the server and waits until the lines it causes have arrived.
+    QStringList exchange(const QString& line, int expected) {
+        server.clearReceived();
+        server.send(line);
+        QTest::qWaitFor([&] { return server.received().size() >= expected; }, 5000);
+        QTest::qWait(50); // nothing further arrives
+        return server.received();
+    }
+
+    ScriptedIrcServer server;
+    brevlan::QtTransport transport;
+    TIdIRC engine{&transport};
+    WireHost host{engine};
+    QTemporaryDir dir;
+    TIrcBotForm form{dir.path()};
+    BotRules rules{host, &form};
+};
+
+TEST_F(BotWireTest, KicksForForbiddenWordsInMessagesAndActions) {
+    form.kickCheckBox()->setChecked(true);
+    form.kickMemo()->setPlainText(QStringLiteral("редиска\nплохое слово"));
+    form.kickReasonEdit()->setText(QStringLiteral("Не ругайся, ") + B + QStringLiteral("Вася"));
+
+    const QString kick = QStringLiteral("KICK #test Vasya :Не ругайся, ") + B + QStringLiteral("Вася");
+    EXPECT_EQ(exchange(QStringLiteral(":Vasya!u@h PRIVMSG #test :ты \x03") + "4РЕДИСКА и плохое слово", 2),
+              (QStringList{kick, kick}));
+    EXPECT_EQ(exchange(QStringLiteral(":Vasya!u@h PRIVMSG #test :\x01") + "ACTION редиска\x01", 1), QStringList{kick});
+    EXPECT_TRUE(host.reconnects.isEmpty());
+}
+
+TEST_F(BotWireTest, OperatorAndVoiceOnJoin) {
+    form.opCheckBox()->setChecked(true);
+    form.voiceCheckBox()->setChecked(true);
+    form.opMemo()->setPlainText("vas");
+    form.voiceMemo()->setPlainText(QStringLiteral("ася"));
+    EXPECT_EQ(exchange(":vasya_!u@h JOIN :#test", 1), QStringList{"MODE #test +o vasya_"});
+    EXPECT_EQ(exchange(QStringLiteral(":Вася!u@h JOIN :#test"), 1), QStringList{QStringLiteral("MODE #test +v Вася")});
+}
+
+TEST_F(BotWireTest, CommandsAnswerOnTheWire) {
+    for (int k = 1; k <= 4; ++k)
+        form.commandCheckBox(k)->setChecked(true);
+    form.commandCheckBox(3)->setChecked(false);
+
+    EXPECT_EQ(exchange(QStringLiteral(":Vasya!u@h PRIVMSG #test :а сколько нас? !? !ж"), 2),
+              (QStringList{"PRIVMSG #test :" + B + QStringLiteral("Пользователей на канале #test 3"),
+                           "MODE #test +v Vasya"}));
+    EXPECT_EQ(host.shown, QStringList{QString(QChar(0x03)) + "1<botnick> " + B + QStringLiteral("Пользователей на канале #test 3")});
+    EXPECT_EQ(host.logs, QStringList{QStringLiteral("#test|botnick|Пользователей на канале #test 3")});
+
+    const QStringList help = exchange(":Vasya!u@h PRIVMSG #test :!HELP", 3);
+    EXPECT_EQ(help, (QStringList{"PRIVMSG #test :" + B + QStringLiteral("!? - Количество пользователей на канале"),
+                                 "PRIVMSG #test :" + B + QStringLiteral("!ж - Дать Voice пользователю"),
+                                 "PRIVMSG #test :" + B + QStringLiteral("!help - Справка по камандам")}));
+}
+
+TEST_F(BotWireTest, AFailedLineGoesToReconnectAndTheBotGoesOn) {
+    form.commandCheckBox(1)->setChecked(true);
+    engine.OnMessage = nullptr;
+    server.dropClient();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.Connected(); }, 5000));
+    rules.IrcBotCommands("Vasya", "!?", "#test");
+    EXPECT_EQ(host.reconnects.size(), 1);
+    EXPECT_EQ(host.shown.size(), 1);
+    EXPECT_EQ(host.logs.size(), 1);
+}
+
+} // namespace
