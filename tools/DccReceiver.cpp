@@ -173,13 +173,17 @@ void DccReceiver::onConnectTimeout() {
 
 // Ends the receive: the connection goes first (its status texts), then the
 // file, then the outcome.
-void DccReceiver::finish(const QString& error) {
+void DccReceiver::finish(const QString& reason) {
     if (!m_running)
         return;
     m_running = false;
     m_connectTimer.stop();
     m_closeGrace.stop();
     closeSocket();
+    QString error = reason;
+    // A write the disk refused may only show when the buffer goes out.
+    if (m_file.isOpen() && !m_file.flush() && error.isEmpty())
+        error = QStringLiteral("ошибка записи в файл %1: %2").arg(m_file.fileName(), m_file.errorString());
     m_file.close();
     if (error.isEmpty())
         emit completed();

@@ -55,7 +55,7 @@ private:
     void onDisconnected();
     void onError(QAbstractSocket::SocketError error);
     void onConnectTimeout();
-    void finish(const QString& error);
+    void finish(const QString& reason);
     void closeSocket();
 
     QTcpSocket m_socket;

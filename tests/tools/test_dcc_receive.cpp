@@ -5,6 +5,8 @@
 #include "tools/IrcDCCForm.h"
 
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
@@ -205,6 +207,19 @@ TEST_F(DccReceive, RefusedConnectionIsAnErrorAndNoFileIsMade) {
     EXPECT_FALSE(QFile::exists(path));
 }
 
+TEST_F(DccReceive, FileThatCannotBeCreatedIsAnError) {
+    const QByteArray data = randomBytes(4096);
+    Sender sender(data, SenderMode::Whole);
+    path = dir.filePath(QStringLiteral("no/such/folder/f.bin"));
+    ASSERT_TRUE(form.IdIRCDCCSend(QStringLiteral("bob"), kLoopback, sender.port(),
+                                  QStringLiteral("f.bin"), QString::number(data.size())));
+    form.IrcDCC_OK_ButtonClick();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Ошибка: "))) << status().toStdString();
+    EXPECT_TRUE(status().contains(path)) << status().toStdString();
+    EXPECT_EQ(form.receiver().socket().state(), QAbstractSocket::UnconnectedState);
+}
+
 TEST_F(DccReceive, CancelledSaveDialogLeavesTheOfferOpen) {
     cancelChooser = true;
     ASSERT_TRUE(form.IdIRCDCCSend(QStringLiteral("bob"), kLoopback, QStringLiteral("5000"),
@@ -304,4 +319,35 @@ TEST_F(DccReceive, ResumeAndAcceptPrintOneLine) {
                                "1IdIRCDCCResume ANick=bob APort=5000 AFileName=f.bin APosition=1024")),
                            colourLine(QStringLiteral(
                                "1IdIRCDCCAccept ANick=bob APort=5000 AFileName=f.bin APosition=2048"))}));
+}
+
+TEST(DccSaveDialog, ProposesTheNameAndAnswersOnce) {
+    QWidget parent;
+    QTemporaryDir dir;
+    QStringList answers;
+    const SaveFileChooser chooser = TIrcDCCForm::dialogChooser();
+
+    chooser(&parent, QStringLiteral("track.bin"), [&](const QString& p) { answers.append(p); });
+    auto* dialog = parent.findChild<QFileDialog*>(QStringLiteral("SaveDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(answers.isEmpty()) << "the dialog does not block and has not answered yet";
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_TRUE(dialog->filter().testFlag(QDir::Hidden));
+    dialog->setDirectory(dir.path());
+    dialog->selectFile(QStringLiteral("track.bin"));
+    QMetaObject::invokeMethod(dialog, "accept");
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(QFileInfo(answers[0]).fileName(), QStringLiteral("track.bin"));
+
+    // Cancelling answers with an empty path.
+    chooser(&parent, QStringLiteral("x"), [&](const QString& p) { answers.append(p); });
+    QFileDialog* second = nullptr;
+    for (QFileDialog* d : parent.findChildren<QFileDialog*>(QStringLiteral("SaveDialog")))
+        if (d->isVisible())
+            second = d;
+    ASSERT_NE(second, nullptr);
+    second->reject();
+    ASSERT_EQ(answers.size(), 2);
+    EXPECT_EQ(answers[1], QString());
 }
