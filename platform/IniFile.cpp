@@ -30,7 +30,7 @@ QStringView trimmed(QStringView s) {
 }
 
 bool sameName(QStringView a, QStringView b) {
-    return sameText(a.toString(), b.toString());
+    return a.size() == b.size() && sameText(a.toString(), b.toString());
 }
 
 // The name of a section header line "[name]", or false when the line is not one.
