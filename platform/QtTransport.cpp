@@ -1,0 +1,232 @@
+#include "platform/QtTransport.h"
+
+#include <QHostAddress>
+#include <QNetworkInterface>
+
+namespace brevlan {
+
+QtTransport::QtTransport(QObject* parent) : QObject(parent) {
+    m_timeout.setSingleShot(true);
+    connect(&m_timeout, &QTimer::timeout, this, [this] {
+        if (m_connecting)
+            fail(QStringLiteral("Connection timed out"));
+    });
+}
+
+QtTransport::~QtTransport() {
+    m_listener = nullptr;
+    dropConnection();
+}
+
+void QtTransport::notify(const std::function<void(TransportListener&)>& call) {
+    if (!m_listener)
+        return;
+    try {
+        call(*m_listener);
+    } catch (...) {
+        // A handler failed (for example a write to a broken connection):
+        // close the connection so the window sees it.
+        if (m_open || m_connecting) {
+            try {
+                disconnect();
+            } catch (...) {
+            }
+        }
+    }
+}
+
+// Forgets the current connection or attempt without notifications.
+void QtTransport::dropConnection() {
+    ++m_generation;
+    m_timeout.stop();
+    if (m_lookupId >= 0) {
+        QHostInfo::abortHostLookup(m_lookupId);
+        m_lookupId = -1;
+    }
+    if (m_socket) {
+        QTcpSocket* socket = m_socket;
+        m_socket = nullptr;
+        socket->disconnect(this);
+        // Lines already written (a QUIT) still leave before the socket closes.
+        socket->flush();
+        socket->disconnectFromHost();
+        if (socket->state() != QAbstractSocket::UnconnectedState)
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        else
+            socket->deleteLater();
+        QTimer::singleShot(5000, socket, [socket] { socket->abort(); socket->deleteLater(); });
+    }
+    m_connecting = false;
+    m_open = false;
+    m_discarding = false;
+    m_buffer.clear();
+}
+
+void QtTransport::connectToHost() {
+    dropConnection();
+    m_connecting = true;
+    const unsigned generation = m_generation;
+    notify([&](TransportListener& l) { l.transportStatus(hsResolving, status::resolving(host())); });
+    if (generation != m_generation)
+        return;
+    m_timeout.start(m_connectTimeoutMs);
+    m_lookupId = QHostInfo::lookupHost(QString::fromStdString(host()), this,
+                                       [this, generation](const QHostInfo& info) { lookedUp(info, generation); });
+}
+
+void QtTransport::lookedUp(const QHostInfo& info, unsigned generation) {
+    if (generation != m_generation)
+        return;
+    m_lookupId = -1;
+    const QList<QHostAddress> addresses = info.addresses();
+    if (info.error() != QHostInfo::NoError || addresses.isEmpty()) {
+        fail(info.errorString());
+        return;
+    }
+    QHostAddress address = addresses.first();
+    for (const QHostAddress& a : addresses) {
+        if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+            address = a;
+            break;
+        }
+    }
+    notify([&](TransportListener& l) { l.transportStatus(hsConnecting, status::connecting(address.toString().toStdString())); });
+    if (generation != m_generation)
+        return;
+    auto* socket = new QTcpSocket(this);
+    m_socket = socket;
+    connect(socket, &QTcpSocket::connected, this, [this, generation] { socketConnected(generation); });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, generation] { socketError(generation); });
+    connect(socket, &QTcpSocket::readyRead, this, [this, generation] { readAvailable(generation); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, generation] { socketClosed(generation); });
+    socket->connectToHost(address, quint16(port()));
+}
+
+void QtTransport::socketConnected(unsigned generation) {
+    if (generation != m_generation)
+        return;
+    m_timeout.stop();
+    m_connecting = false;
+    m_open = true;
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    notify([](TransportListener& l) { l.transportStatus(hsConnected, status::kConnected); });
+    if (generation != m_generation)
+        return;
+    notify([](TransportListener& l) { l.transportConnected(); });
+    // Lines may have arrived while the handlers ran.
+    if (generation == m_generation && m_socket && m_socket->bytesAvailable() > 0)
+        readAvailable(generation);
+}
+
+void QtTransport::socketError(unsigned generation) {
+    if (generation != m_generation || !m_socket)
+        return;
+    if (m_connecting) {
+        fail(m_socket->errorString());
+        return;
+    }
+    // Errors on an open connection end in the disconnected signal.
+}
+
+void QtTransport::fail(const QString& message) {
+    dropConnection();
+    notify([&](TransportListener& l) { l.transportConnectFailed(message.toStdString()); });
+}
+
+void QtTransport::readAvailable(unsigned generation) {
+    if (generation != m_generation || !m_socket || !m_open)
+        return;
+    m_buffer += m_socket->readAll();
+    qsizetype start = 0;
+    while (generation == m_generation) {
+        const qsizetype lf = m_buffer.indexOf('\n', start);
+        if (lf < 0)
+            break;
+        qsizetype end = lf;
+        if (end > start && m_buffer.at(end - 1) == '\r')
+            --end;
+        const bool discarding = m_discarding;
+        m_discarding = false;
+        const QByteArray line = m_buffer.mid(start, end - start);
+        start = lf + 1;
+        if (discarding)
+            continue; // the end of a line already reported as too long
+        if (std::size_t(line.size()) > kMaxLineBytes) {
+            notify([](TransportListener& l) { l.transportLineTooLong(); });
+            continue;
+        }
+        deliver(line, generation);
+    }
+    if (generation != m_generation)
+        return;
+    m_buffer.remove(0, start);
+    if (!m_discarding && std::size_t(m_buffer.size()) > kMaxLineBytes + 1) {
+        // No LF within the limit: drop what came so far and the rest of the
+        // line when it arrives.
+        m_buffer.clear();
+        m_discarding = true;
+        notify([](TransportListener& l) { l.transportLineTooLong(); });
+    } else if (m_discarding) {
+        m_buffer.clear();
+    }
+}
+
+void QtTransport::deliver(const QByteArray& line, unsigned generation) {
+    if (line.isEmpty() || generation != m_generation)
+        return;
+    const std::string text = m_codec.decode(line);
+    notify([&](TransportListener& l) { l.transportLine(text); });
+}
+
+// The server closed the connection: the lines that arrived before the close
+// are handled first; an unterminated remainder is dropped.
+void QtTransport::socketClosed(unsigned generation) {
+    if (generation != m_generation)
+        return;
+    if (m_connecting) {
+        fail(m_socket ? m_socket->errorString() : QStringLiteral("Connection closed"));
+        return;
+    }
+    if (m_socket && m_socket->bytesAvailable() > 0)
+        readAvailable(generation);
+    if (generation != m_generation)
+        return;
+    notify([](TransportListener& l) { l.transportStatus(hsDisconnecting, status::kDisconnecting); });
+    dropConnection();
+    closed();
+}
+
+void QtTransport::closed() {
+    notify([](TransportListener& l) { l.transportDisconnected(); });
+    notify([](TransportListener& l) { l.transportStatus(hsDisconnected, status::kDisconnected); });
+}
+
+bool QtTransport::connected() const {
+    return m_open && m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void QtTransport::writeLine(std::string_view line) {
+    if (!connected())
+        throw TransportError("Not connected.");
+    QByteArray bytes = m_codec.encode(safeLine(line));
+    bytes += "\r\n";
+    if (m_socket->write(bytes) != bytes.size())
+        throw TransportError(m_socket->errorString().toStdString());
+}
+
+void QtTransport::disconnect() {
+    notify([](TransportListener& l) { l.transportStatus(hsDisconnecting, status::kDisconnecting); });
+    dropConnection();
+    closed();
+}
+
+std::string QtTransport::localAddress() const {
+    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
+        return m_socket->localAddress().toString().toStdString();
+    for (const QHostAddress& a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+            return a.toString().toStdString();
+    return "127.0.0.1";
+}
+
+} // namespace brevlan
