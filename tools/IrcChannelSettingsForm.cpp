@@ -88,6 +88,7 @@ TIrcChannelSettingsForm::TIrcChannelSettingsForm(const brevlan::DataFolder& fold
     m_bans = new QListWidget(banGroup);
     m_bans->setObjectName(QStringLiteral("IrcChannelSettings_Ban_ListBox"));
     m_bans->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_bans->setFixedHeight(150);
     auto* refreshPanel = sunkenPanel(banGroup);
     auto* refreshLayout = new QVBoxLayout(refreshPanel);
     auto* refreshButton = makeButton(refreshPanel, "IrcChannelSettings_Ban_Refresh_Button",

@@ -23,8 +23,8 @@ const QString kChatCaption = QStringLiteral("DCC чат");
 
 // Layout: caption labels on the left, values at a fixed column.
 constexpr int kLeft = 8;
-constexpr int kValueColumn = 150;
-constexpr int kWidth = 420;
+constexpr int kValueColumn = 165;
+constexpr int kWidth = 440;
 // The window heights of the two layouts include the title bar and frame.
 constexpr int kFrameHeight = 34;
 constexpr int kFileHeight = 237;
@@ -180,7 +180,9 @@ bool TIrcDCCForm::IdIRCDCCSend(const QString& ANick, const QString& AIp, const Q
     setWindowTitle(kFileCaption);
     setValue(m_headline, QStringLiteral("Пользователь хочет отправить вам файл через DCC"));
     fillCommon(offer, AIp, APort);
-    setValue(m_fileName, AFileName);
+    // A long name is shortened in the window; the hint holds it whole.
+    setValue(m_fileName, m_fileName->fontMetrics().elidedText(AFileName, Qt::ElideMiddle,
+                                                              kWidth - kValueColumn - kLeft));
     m_fileName->setToolTip(AFileName);
     setValue(m_fileSize, AFileSize);
     setValue(m_readableSize,
