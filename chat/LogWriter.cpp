@@ -1,0 +1,102 @@
+#include "chat/LogWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace {
+
+// The long time format without its time-zone part ("HH:mm:ss t" -> "HH:mm:ss"):
+// a log line carries the local wall-clock time only.
+QString timeFormatWithoutZone(const QString& format) {
+    QString out;
+    bool quoted = false;
+    for (QChar c : format) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (!quoted && c == QLatin1Char('t'))
+            continue;
+        out.append(c);
+    }
+    return out.trimmed();
+}
+
+} // namespace
+
+LogWriter::LogWriter(int maxOpenFiles) : m_maxOpen(maxOpenFiles < 1 ? 1 : maxOpenFiles) {}
+
+LogWriter::~LogWriter() { closeAll(); }
+
+QString LogWriter::stampOf(const QDateTime& when) {
+    const QLocale locale = QLocale::system();
+    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + locale.toString(when.time(), timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat)));
+}
+
+QString LogWriter::stamp() {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 second = now / 1000;
+    if (second != m_stampSecond) {
+        m_stampSecond = second;
+        m_stamp = stampOf(QDateTime::fromMSecsSinceEpoch(second * 1000));
+    }
+    return m_stamp;
+}
+
+void LogWriter::close(const QString& path) {
+    auto it = m_open.find(path);
+    if (it == m_open.end())
+        return;
+    m_ages.erase(it->second.age);
+    m_open.erase(it);
+}
+
+void LogWriter::closeAll() {
+    m_open.clear();
+    m_ages.clear();
+}
+
+QFile* LogWriter::openFile(const QString& path, QString* error) {
+    auto it = m_open.find(path);
+    if (it != m_open.end()) {
+        // Still the same file under that name? (moved, deleted or replaced)
+        const QFileInfo info(path);
+        if (info.exists() && info.size() == it->second.file->size()) {
+            m_ages.splice(m_ages.begin(), m_ages, it->second.age);
+            return it->second.file.get();
+        }
+        close(path);
+    }
+    const QFileInfo info(path);
+    if (!info.exists() && !QDir().mkpath(info.absolutePath())) {
+        if (error)
+            *error = QStringLiteral("не удалось создать папку ") + QDir::toNativeSeparators(info.absolutePath());
+        return nullptr;
+    }
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+        if (error)
+            *error = file->errorString();
+        return nullptr;
+    }
+    while (qsizetype(m_open.size()) >= m_maxOpen && !m_ages.empty())
+        close(m_ages.back());
+    m_ages.push_front(path);
+    QFile* raw = file.get();
+    m_open.emplace(path, Open{std::move(file), m_ages.begin()});
+    return raw;
+}
+
+bool LogWriter::append(const QString& path, const QByteArray& bytes, QString* error) {
+    QFile* file = openFile(path, error);
+    if (!file)
+        return false;
+    if (file->write(bytes) != bytes.size() || !file->flush()) {
+        if (error)
+            *error = file->errorString();
+        close(path);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,50 @@
+// Appends lines to the conversation logs. Files stay open between lines (at
+// most a few dozen at a time, the least recently used one is closed first)
+// and every line is flushed to the file as it is written, so a crash loses
+// nothing. A file that was moved, deleted or replaced behind our back is
+// opened again by its name before the next line.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <list>
+#include <memory>
+#include <unordered_map>
+
+class QFile;
+
+class LogWriter {
+public:
+    explicit LogWriter(int maxOpenFiles = 48);
+    ~LogWriter();
+    LogWriter(const LogWriter&) = delete;
+    LogWriter& operator=(const LogWriter&) = delete;
+
+    // Appends bytes to the file at path, creating its folder and the file
+    // when missing. On failure returns false and sets error to a readable
+    // reason.
+    bool append(const QString& path, const QByteArray& bytes, QString* error);
+    // Closes every open file.
+    void closeAll();
+
+    // The time stamp of a log line: the system's short date, a blank and the
+    // system's long time (without a time-zone name). Computed once per second.
+    QString stamp();
+    // The same for a given moment, without the cache.
+    static QString stampOf(const QDateTime& when);
+
+private:
+    struct Open {
+        std::unique_ptr<QFile> file;
+        std::list<QString>::iterator age;
+    };
+    QFile* openFile(const QString& path, QString* error);
+    void close(const QString& path);
+
+    int m_maxOpen;
+    std::unordered_map<QString, Open> m_open;
+    std::list<QString> m_ages; // most recently used first
+    qint64 m_stampSecond = -1;
+    QString m_stamp;
+};

@@ -1,0 +1,82 @@
+// The log file writer: appends, folders, files replaced behind its back, time stamps.
+#include "chat/LogWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+TEST(LogWriter, AppendsLinesCreatingTheFoldersAndFlushingEachLine) {
+    QTemporaryDir dir;
+    LogWriter writer;
+    const QString path = dir.filePath("IRC/Logs/host/#a.txt");
+    QString error;
+    ASSERT_TRUE(writer.append(path, "one\r\n", &error)) << error.toStdString();
+    EXPECT_EQ(read(path), "one\r\n"); // visible before the writer closes it
+    ASSERT_TRUE(writer.append(path, "two\r\n", &error));
+    EXPECT_EQ(read(path), "one\r\ntwo\r\n");
+}
+
+TEST(LogWriter, ReopensAFileThatWasDeletedOrReplaced) {
+    QTemporaryDir dir;
+    LogWriter writer;
+    const QString path = dir.filePath("a.txt");
+    QString error;
+    ASSERT_TRUE(writer.append(path, "one\r\n", &error));
+    QFile::remove(path);
+    ASSERT_TRUE(writer.append(path, "two\r\n", &error));
+    EXPECT_EQ(read(path), "two\r\n");
+    QFile::rename(path, dir.filePath("moved.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("new file\r\n");
+    }
+    ASSERT_TRUE(writer.append(path, "three\r\n", &error));
+    EXPECT_EQ(read(path), "new file\r\nthree\r\n");
+    EXPECT_EQ(read(dir.filePath("moved.txt")), "two\r\n");
+}
+
+TEST(LogWriter, KeepsOnlyAFewFilesOpenAndLosesNothing) {
+    QTemporaryDir dir;
+    LogWriter writer(3);
+    QString error;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 10; ++i)
+            ASSERT_TRUE(writer.append(dir.filePath(QString("f%1.txt").arg(i)), "x\r\n", &error));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(read(dir.filePath(QString("f%1.txt").arg(i))), "x\r\nx\r\nx\r\n");
+}
+
+TEST(LogWriter, ReportsAFileThatCannotBeWritten) {
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("IRC"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+    LogWriter writer;
+    QString error;
+    EXPECT_FALSE(writer.append(dir.filePath("IRC/Logs/h/a.txt"), "x\r\n", &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(LogWriter, StampIsShortDateBlankLongTimeWithoutZone) {
+    const QDateTime when(QDate(2026, 12, 21), QTime(14, 5, 9));
+    const QString stamp = LogWriter::stampOf(when);
+    const QLocale locale = QLocale::system();
+    EXPECT_TRUE(stamp.startsWith(locale.toString(when.date(), QLocale::ShortFormat) + " ")) << stamp.toStdString();
+    EXPECT_TRUE(stamp.contains("14")) << stamp.toStdString();
+    EXPECT_TRUE(stamp.contains("05:09")) << stamp.toStdString();
+    EXPECT_FALSE(stamp.contains("UTC")) << stamp.toStdString();
+    LogWriter writer;
+    EXPECT_EQ(writer.stamp(), writer.stamp());
+}
+
+} // namespace
