@@ -18,6 +18,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,18 +33,30 @@ enum class SenderMode {
     WholeKeepOpen, // sends the whole file and waits (as senders waiting for an acknowledgement do)
 };
 
+// Sends in slices on a timer, so the receiver sees the file arrive in many
+// reads whatever the loopback buffers would take at once.
 class Sender : public QObject {
 public:
     Sender(QByteArray data, SenderMode mode) : m_data(std::move(data)), m_mode(mode) {
         m_server.listen(QHostAddress::LocalHost);
+        if (m_mode == SenderMode::HalfThenClose)
+            m_out = m_data.left(m_data.size() / 2);
+        else
+            m_out = m_data;
+        if (m_mode == SenderMode::TooMuch)
+            m_out.append(QByteArray(1000, 'x'));
+        m_timer.setInterval(2);
         QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
             m_peer = m_server.nextPendingConnection();
-            QByteArray out = m_data;
-            if (m_mode == SenderMode::HalfThenClose)
-                out.truncate(m_data.size() / 2);
-            if (m_mode == SenderMode::TooMuch)
-                out.append(QByteArray(1000, 'x'));
-            m_peer->write(out);
+            m_timer.start();
+        });
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qsizetype slice = qMin<qsizetype>(256 * 1024, m_out.size() - m_sent);
+            m_peer->write(m_out.constData() + m_sent, slice);
+            m_sent += slice;
+            if (m_sent < m_out.size())
+                return;
+            m_timer.stop();
             if (m_mode != SenderMode::WholeKeepOpen)
                 m_peer->disconnectFromHost();
         });
@@ -53,7 +66,10 @@ public:
 
 private:
     QTcpServer m_server;
+    QTimer m_timer;
     QByteArray m_data;
+    QByteArray m_out;
+    qsizetype m_sent = 0;
     SenderMode m_mode;
     QTcpSocket* m_peer = nullptr;
 };
