@@ -6,6 +6,7 @@
 #include <QMediaDevices>
 #include <QTimer>
 #include <espeak-ng/speak_lib.h>
+#include <mutex>
 
 namespace brevlan {
 
@@ -72,30 +73,53 @@ QString mainLanguage(const espeak_VOICE* voice) {
     return QString::fromUtf8(voice->languages + 1);
 }
 
+// espeak-ng is started once per process and kept: after espeak_Terminate a
+// second start deadlocks in espeak_Cancel. The samples of a sentence go to the
+// EspeakSpeech that queued it, if it still exists; each one has its own number,
+// passed to espeak-ng with the text.
+std::mutex g_mutex;
+QObject* g_receiver = nullptr; // the current EspeakSpeech
+quintptr g_generation = 0;     // its number
+
 // Runs on espeak-ng's thread: copies the block and posts it to the GUI thread.
 int synthCallback(short* wav, int numsamples, espeak_EVENT* events) {
     if (!wav || numsamples <= 0 || !events)
         return 0;
-    auto* self = static_cast<QObject*>(events->user_data);
-    if (!self)
-        return 0;
+    const quintptr generation = reinterpret_cast<quintptr>(events->user_data);
+    std::lock_guard lock(g_mutex);
+    if (!g_receiver || generation != g_generation)
+        return 1; // its speaker is gone: stop this sentence
     const QByteArray samples(reinterpret_cast<const char*>(wav),
                              qsizetype(numsamples) * qsizetype(sizeof(short)));
-    QMetaObject::invokeMethod(self, "deliver", Qt::QueuedConnection, Q_ARG(QByteArray, samples));
+    QMetaObject::invokeMethod(g_receiver, "deliver", Qt::QueuedConnection, Q_ARG(QByteArray, samples));
     return 0;
+}
+
+int engineSampleRate() {
+    static const int rate = [] {
+        // Retrieval mode: espeak-ng synthesises on its own thread and hands
+        // the samples to synthCallback; nothing on the GUI thread waits for it.
+        const int r = espeak_Initialize(AUDIO_OUTPUT_RETRIEVAL, 0, nullptr, 0);
+        if (r > 0)
+            espeak_SetSynthCallback(&synthCallback);
+        return r > 0 ? r : 0;
+    }();
+    return rate;
 }
 
 } // namespace
 
 EspeakSpeech::EspeakSpeech(std::unique_ptr<PcmSink> sink, QObject* parent)
     : QObject(parent), m_sink(std::move(sink)) {
-    // Retrieval mode: espeak-ng synthesises on its own thread and hands the
-    // samples to synthCallback; nothing here waits for it.
-    const int rate = espeak_Initialize(AUDIO_OUTPUT_RETRIEVAL, 0, nullptr, 0);
+    const int rate = engineSampleRate();
     if (rate <= 0)
         return;
     m_sampleRate = rate;
-    espeak_SetSynthCallback(&synthCallback);
+    {
+        std::lock_guard lock(g_mutex);
+        g_receiver = this;
+        m_generation = ++g_generation;
+    }
     const espeak_VOICE** list = espeak_ListVoices(nullptr);
     for (int i = 0; list && list[i]; ++i) {
         const espeak_VOICE* v = list[i];
@@ -108,8 +132,12 @@ EspeakSpeech::EspeakSpeech(std::unique_ptr<PcmSink> sink, QObject* parent)
 EspeakSpeech::~EspeakSpeech() {
     if (!isAvailable())
         return;
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_receiver == this)
+            g_receiver = nullptr; // from now on no block is posted to this object
+    }
     espeak_Cancel();
-    espeak_Terminate(); // joins espeak-ng's thread: no callback runs after this
 }
 
 QList<SpeechVoice> EspeakSpeech::voices() const { return m_voices; }
@@ -128,10 +156,16 @@ bool EspeakSpeech::selectVoice(int index) {
 bool EspeakSpeech::speak(const QString& text) {
     if (!isAvailable() || !hasVoice())
         return false;
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_receiver != this)
+            return false; // a newer EspeakSpeech has taken the engine
+    }
     // Plain text: markup and phoneme codes from the network are read out, not obeyed.
     const QByteArray utf8 = text.toUtf8();
     const espeak_ERROR err = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
-                                          espeakCHARS_UTF8, nullptr, static_cast<QObject*>(this));
+                                          espeakCHARS_UTF8, nullptr,
+                                          reinterpret_cast<void*>(m_generation));
     return err == EE_OK;
 }
 

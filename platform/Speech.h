@@ -67,9 +67,10 @@ private:
     int m_rate = 0;
 };
 
-// libespeak-ng behind SpeechEngine. espeak-ng is one engine per process: create
-// at most one EspeakSpeech at a time. When espeak-ng cannot start, voices()
-// is empty and speak() does nothing.
+// libespeak-ng behind SpeechEngine. espeak-ng is one engine per process,
+// started by the first EspeakSpeech and kept until the program ends; the most
+// recently created EspeakSpeech speaks through it. When espeak-ng cannot
+// start, voices() is empty and speak() does nothing.
 class EspeakSpeech : public QObject, public SpeechEngine {
     Q_OBJECT
 public:
@@ -100,6 +101,7 @@ private:
     QList<SpeechVoice> m_voices;
     int m_selected = -1;
     int m_sampleRate = 0;
+    quintptr m_generation = 0;
 };
 
 } // namespace brevlan

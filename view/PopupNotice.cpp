@@ -19,8 +19,10 @@ constexpr int kSlideMs = 250;
 } // namespace
 
 PopupNotice::PopupNotice(const QString& title, const QString& text, const QColor& colour, QSize size)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint),
+    // A tool-tip kind of window: no frame, above other windows, no task bar
+    // entry, and neither the window manager nor Qt gives it the focus.
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowDoesNotAcceptFocus),
       m_content(new QWidget(this)), m_title(new QLabel(m_content)), m_text(new QLabel(m_content)),
       m_colour(colour), m_timeout(new QTimer(this)) {
     setObjectName(QStringLiteral("PopupNotice"));

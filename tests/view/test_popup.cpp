@@ -1,0 +1,152 @@
+// Pop-up notices on the offscreen platform: where they appear, how they stack,
+// what they show, when they close, and that they never take the focus.
+#include "view/PopupNotice.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace brevlan;
+
+namespace {
+
+QRect workArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+class Popups : public ::testing::Test {
+protected:
+    Popups() {
+        manager.animate = false;
+        manager.timeoutMs = 0;
+    }
+    QLabel* label(PopupNotice* n, const char* name) { return n->findChild<QLabel*>(QLatin1String(name)); }
+
+    PopupNoticeManager manager;
+};
+
+TEST_F(Popups, FirstNoticeSitsAtTheBottomRightAndLaterOnesStackAbove) {
+    const QRect wa = workArea();
+    for (int i = 0; i < 3; ++i)
+        manager.showNotice(QStringLiteral("IRC #chan nick%1").arg(i), QStringLiteral("text"), Qt::cyan);
+    const QList<PopupNotice*> open = manager.notices();
+    ASSERT_EQ(open.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QRect g = open[i]->geometry();
+        EXPECT_EQ(g.size(), QSize(200, 121));
+        EXPECT_EQ(g.right(), wa.right() - 16) << i;
+        EXPECT_EQ(g.bottom(), wa.bottom() - 2 - i * (121 + 2)) << i;
+        EXPECT_TRUE(open[i]->isVisible());
+    }
+}
+
+TEST_F(Popups, ShowsTitleBoldTextCentredAndBothAsPlainText) {
+    const QString markup = QStringLiteral("<b>жирный</b> & <a href=\"x\">ссылка</a><img src=\"/etc/x\">");
+    manager.showNotice(QStringLiteral("IRC <i>#кан</i>"), markup, QColor(153, 204, 255));
+    PopupNotice* n = manager.notices().value(0);
+    ASSERT_TRUE(n);
+    QLabel* title = label(n, "title");
+    QLabel* text = label(n, "text");
+    ASSERT_TRUE(title && text);
+    EXPECT_EQ(title->text(), QStringLiteral("IRC <i>#кан</i>"));
+    EXPECT_EQ(text->text(), markup);
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+    EXPECT_EQ(text->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(title->font().bold());
+    EXPECT_TRUE(text->alignment() & Qt::AlignHCenter);
+    EXPECT_EQ(n->title(), QStringLiteral("IRC <i>#кан</i>"));
+    EXPECT_EQ(n->colour(), QColor(153, 204, 255));
+
+    QLabel* icon = label(n, "icon");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->mapTo(n, QPoint(0, 0)), QPoint(3, 3));
+    EXPECT_FALSE(icon->pixmap().isNull());
+}
+
+TEST_F(Popups, PaintsAGradientFromTheColourDownToWhite) {
+    manager.showNotice(QStringLiteral("t"), QString(), QColor(218, 190, 216));
+    PopupNotice* n = manager.notices().value(0);
+    ASSERT_TRUE(n);
+    const QImage img = n->grab().toImage();
+    const QColor top = img.pixelColor(100, 40), bottom = img.pixelColor(100, 118);
+    EXPECT_LT(top.red(), bottom.red());
+    EXPECT_LT(top.green(), bottom.green());
+    EXPECT_GT(bottom.green(), 240);
+    EXPECT_NEAR(img.pixelColor(100, 2).green(), 190, 6);
+}
+
+TEST_F(Popups, AClickClosesANoticeAndItsPlaceIsTakenByTheNextOne) {
+    manager.showNotice(QStringLiteral("one"), QString(), Qt::white);
+    manager.showNotice(QStringLiteral("two"), QString(), Qt::white);
+    PopupNotice* first = manager.notices().value(0);
+    const QRect lowest = first->geometry();
+    QPointer<PopupNotice> guard(first);
+    QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(100, 60));
+    ASSERT_EQ(manager.notices().size(), 1);
+    EXPECT_EQ(manager.notices()[0]->title(), QStringLiteral("two"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 2000)); // deleted later
+
+    manager.showNotice(QStringLiteral("three"), QString(), Qt::white);
+    ASSERT_EQ(manager.notices().size(), 2);
+    EXPECT_EQ(manager.notices()[1]->geometry(), lowest);
+}
+
+TEST_F(Popups, ClosesByItselfAfterTheTimeOut) {
+    manager.timeoutMs = 100;
+    manager.showNotice(QStringLiteral("t"), QStringLiteral("x"), Qt::white);
+    EXPECT_EQ(manager.notices().size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return manager.notices().isEmpty(); }, 3000));
+}
+
+TEST_F(Popups, AFullColumnMakesRoomByClosingTheOldest) {
+    const int fits = (workArea().height() - 2 + 2) / (121 + 2);
+    ASSERT_GE(fits, 1);
+    for (int i = 0; i <= fits; ++i)
+        manager.showNotice(QString::number(i), QString(), Qt::white);
+    const QList<PopupNotice*> open = manager.notices();
+    ASSERT_EQ(open.size(), fits);
+    EXPECT_EQ(open.first()->title(), QStringLiteral("1"));
+    EXPECT_EQ(open.last()->geometry().bottom(), workArea().bottom() - 2); // took the oldest's place
+    for (PopupNotice* n : open)
+        EXPECT_GE(n->geometry().top(), workArea().top());
+}
+
+TEST_F(Popups, SlidesInToItsPlace) {
+    manager.animate = true;
+    manager.showNotice(QStringLiteral("t"), QStringLiteral("x"), Qt::white);
+    PopupNotice* n = manager.notices().value(0);
+    ASSERT_TRUE(n);
+    const QRect target = manager.placeFor(0, workArea());
+    EXPECT_EQ(n->finalGeometry(), target);
+    EXPECT_LT(n->height(), 121); // still sliding
+    EXPECT_TRUE(QTest::qWaitFor([&] { return n->geometry() == target; }, 3000));
+    // Once in place the icon sits at its corner again.
+    EXPECT_EQ(n->findChild<QLabel*>(QStringLiteral("icon"))->mapTo(n, QPoint(0, 0)), QPoint(3, 3));
+}
+
+TEST_F(Popups, NeverTakesTheFocusFromTheMainWindow) {
+    QWidget window;
+    auto* edit = new QLineEdit(&window);
+    window.show();
+    window.activateWindow();
+    edit->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+
+    manager.showNotice(QStringLiteral("t"), QStringLiteral("x"), Qt::white);
+    PopupNotice* n = manager.notices().value(0);
+    ASSERT_TRUE(n);
+    EXPECT_TRUE(n->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    EXPECT_TRUE(n->testAttribute(Qt::WA_ShowWithoutActivating));
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::activeWindow(), &window);
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+
+    QTest::mouseClick(n, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(QApplication::activeWindow(), &window);
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+}
+
+} // namespace
