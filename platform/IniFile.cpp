@@ -10,8 +10,9 @@ namespace brevlan {
 
 namespace {
 
-// A settings file larger than this is not a settings file: it reads as empty.
-constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
+// A settings file larger than this is not a settings file: it reads as empty
+// (and is never overwritten).
+constexpr qint64 MaxFileSize = 1024 * 1024;
 
 const QByteArray Utf8Bom("\xEF\xBB\xBF", 3);
 
@@ -29,8 +30,9 @@ QStringView trimmed(QStringView s) {
     return s.mid(b, e - b);
 }
 
-bool sameName(QStringView a, QStringView b) {
-    return a.size() == b.size() && sameText(a.toString(), b.toString());
+// Names compare ignoring case and surrounding blanks.
+QString nameKey(QStringView name) {
+    return upperCase(trimmed(name).toString());
 }
 
 // The name of a section header line "[name]", or false when the line is not one.
@@ -146,37 +148,47 @@ IniFile::IniFile(QString path) : m_path(std::move(path)) {
         qsizetype end = start;
         while (end < n && text[end] != u'\r' && text[end] != u'\n')
             ++end;
-        Line line{text.mid(start, end - start), QString()};
+        QString ending;
         if (end < n) {
             if (text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n')
-                line.ending = QStringLiteral("\r\n");
+                ending = QStringLiteral("\r\n");
             else
-                line.ending = text[end];
+                ending = text[end];
         }
-        start = end + line.ending.size();
-        m_lines.append(std::move(line));
+        m_lines.append(parsed(text.mid(start, end - start), ending));
+        start = end + ending.size();
     }
 }
 
-int IniFile::findSection(const QString& section) const {
-    const QStringView wanted = trimmed(section);
-    for (int i = 0; i < m_lines.size(); ++i) {
-        QStringView name;
-        if (sectionName(m_lines[i].text, name) && sameName(name, wanted))
-            return i;
+IniFile::Line IniFile::parsed(QString text, QString ending) {
+    Line line{std::move(text), std::move(ending)};
+    QStringView name, value;
+    if (sectionName(line.text, name)) {
+        line.kind = Line::Section;
+        line.name = upperCase(name.toString()); // a section's own name is not trimmed
+    } else if (keyLine(line.text, name, value)) {
+        line.kind = Line::Key;
+        line.name = upperCase(name.toString());
     }
+    return line;
+}
+
+int IniFile::findSection(const QString& section) const {
+    const QString wanted = nameKey(section);
+    for (int i = 0; i < m_lines.size(); ++i)
+        if (m_lines[i].kind == Line::Section && m_lines[i].name == wanted)
+            return i;
     return -1;
 }
 
 int IniFile::findKey(int sectionLine, const QString& key) const {
-    const QStringView wanted = trimmed(key);
+    const QString wanted = nameKey(key);
     if (wanted.isEmpty())
         return -1;
     for (int i = sectionLine + 1; i < m_lines.size(); ++i) {
-        QStringView name, value;
-        if (sectionName(m_lines[i].text, name))
+        if (m_lines[i].kind == Line::Section)
             break;
-        if (keyLine(m_lines[i].text, name, value) && sameName(name, wanted))
+        if (m_lines[i].kind == Line::Key && m_lines[i].name == wanted)
             return i;
     }
     return -1;
@@ -217,7 +229,7 @@ bool IniFile::valueExists(const QString& section, const QString& key) const {
 void IniFile::appendLine(const QString& text) {
     if (!m_lines.isEmpty() && m_lines.back().ending.isEmpty())
         m_lines.back().ending = QStringLiteral("\r\n");
-    m_lines.append(Line{text, QStringLiteral("\r\n")});
+    m_lines.append(parsed(text, QStringLiteral("\r\n")));
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
@@ -236,13 +248,12 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     if (k >= 0) {
         QStringView name, old;
         keyLine(m_lines[k].text, name, old);
-        m_lines[k].text = name.toString() + u'=' + stored;
+        m_lines[k] = parsed(name.toString() + u'=' + stored, m_lines[k].ending);
         return;
     }
     // After the section's last non-blank line.
     int end = s + 1;
-    QStringView name;
-    while (end < m_lines.size() && !sectionName(m_lines[end].text, name))
+    while (end < m_lines.size() && m_lines[end].kind != Line::Section)
         ++end;
     int at = end;
     while (at > s + 1 && trimmed(m_lines[at - 1].text).isEmpty())
@@ -253,7 +264,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     }
     if (m_lines[at - 1].ending.isEmpty())
         m_lines[at - 1].ending = QStringLiteral("\r\n");
-    m_lines.insert(at, Line{keyName + u'=' + stored, QStringLiteral("\r\n")});
+    m_lines.insert(at, parsed(keyName + u'=' + stored, QStringLiteral("\r\n")));
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value) {

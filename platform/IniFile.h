@@ -64,9 +64,13 @@ public:
 
 private:
     struct Line {
+        enum Kind { Other, Section, Key };
         QString text;       // without its line end
         QString ending;     // "\r\n", "\n", "\r" or "" (last line)
+        Kind kind = Other;
+        QString name;       // a section's or key's name, trimmed and upper-cased
     };
+    static Line parsed(QString text, QString ending);
     int findSection(const QString& section) const;
     int findKey(int sectionLine, const QString& key) const;
     void appendLine(const QString& text);

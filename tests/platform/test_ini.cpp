@@ -207,3 +207,13 @@ TEST_F(Ini, JunkNeverFails) {
         EXPECT_EQ(again.readString("New", "b", "d"), "w") << junk.toHex().toStdString();
     }
 }
+
+TEST_F(Ini, OversizedFileIsNotASettingsFile) {
+    const QByteArray big = "[IRC]\r\nNick=keep\r\n" + QByteArray(2 * 1024 * 1024, 'x');
+    writeBytes(big);
+    IniFile ini(path());
+    EXPECT_EQ(ini.readString("IRC", "Nick", "d"), "d");
+    ini.writeString("IRC", "Nick", "x");
+    EXPECT_FALSE(ini.save());
+    EXPECT_EQ(readBytes(), big);
+}
