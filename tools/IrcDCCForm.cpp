@@ -94,12 +94,17 @@ TIrcDCCForm::TIrcDCCForm(ChatHost& host, QWidget* parent)
     m_statusBar = new QStatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("IrcDCC_StatusBar"));
     m_statusBar->setSizeGripEnabled(false);
+    // The one panel: a permanent label, so no passing status tip can wipe
+    // the result of a transfer.
+    m_statusPanel = new QLabel(m_statusBar);
+    m_statusPanel->setObjectName(QStringLiteral("IrcDCC_StatusBar_Panel"));
+    m_statusPanel->setTextFormat(Qt::PlainText);
+    m_statusBar->addWidget(m_statusPanel, 1);
 
     m_receiver = new DccReceiver(this);
     connect(m_ok, &QPushButton::clicked, this, &TIrcDCCForm::IrcDCC_OK_ButtonClick);
     connect(m_close, &QPushButton::clicked, this, &TIrcDCCForm::IrcDCC_Close_ButtonClick);
-    connect(m_receiver, &DccReceiver::status, m_statusBar,
-            [this](const QString& text) { m_statusBar->showMessage(text); });
+    connect(m_receiver, &DccReceiver::status, m_statusPanel, &QLabel::setText);
     connect(m_receiver, &DccReceiver::progress, m_gauge, [this](qint64 received) {
         m_gauge->setValue(int(qMin<qint64>(received, m_gauge->maximum())));
     });
@@ -115,6 +120,8 @@ TIrcDCCForm::TIrcDCCForm(ChatHost& host, QWidget* parent)
 }
 
 TIrcDCCForm::~TIrcDCCForm() = default;
+
+QString TIrcDCCForm::statusText() const { return m_statusPanel->text(); }
 
 void TIrcDCCForm::setSaveFileChooser(SaveFileChooser chooser) {
     m_chooser = chooser ? std::move(chooser) : dialogChooser();
@@ -193,7 +200,7 @@ bool TIrcDCCForm::IdIRCDCCSend(const QString& ANick, const QString& AIp, const Q
     m_gauge->setValue(0);
     m_ok->setEnabled(true);
     m_close->setText(QStringLiteral("Отмена"));
-    m_statusBar->clearMessage();
+    m_statusPanel->clear();
     show();
     raise();
     return true;
@@ -211,7 +218,7 @@ bool TIrcDCCForm::IdIRCDCCChat(const QString& ANick, const QString& AIp, const Q
     setFileLayout(false);
     m_ok->setEnabled(true);
     m_close->setText(QStringLiteral("Отмена"));
-    m_statusBar->clearMessage();
+    m_statusPanel->clear();
     show();
     raise();
     return true;
@@ -260,7 +267,7 @@ void TIrcDCCForm::startReceive(const Offer& offer, const QString& path) {
 }
 
 void TIrcDCCForm::endTransfer(const QString& statusText) {
-    m_statusBar->showMessage(statusText);
+    m_statusPanel->setText(statusText);
     m_close->setText(QStringLiteral("Закрыть"));
 }
 

@@ -46,6 +46,9 @@ public:
     // "Отмена" / "Закрыть": drops a running receive and closes the window.
     void IrcDCC_Close_ButtonClick();
 
+    // The text of the status bar's one panel.
+    QString statusText() const;
+
     // Replaces the save dialog (tests use a function that answers at once).
     void setSaveFileChooser(SaveFileChooser chooser);
     // The receiver behind the window (its TCP client is "IdTCPClient_Send").
@@ -95,4 +98,5 @@ private:
     QPushButton* m_ok = nullptr;
     QPushButton* m_close = nullptr;
     QStatusBar* m_statusBar = nullptr;
+    QLabel* m_statusPanel = nullptr;
 };

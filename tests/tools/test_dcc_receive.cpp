@@ -102,7 +102,7 @@ protected:
     }
 
     QString status() const {
-        return form.findChild<QStatusBar*>(QStringLiteral("IrcDCC_StatusBar"))->currentMessage();
+        return form.statusText();
     }
     QPushButton* button(const char* name) const {
         return form.findChild<QPushButton*>(QLatin1String(name));
@@ -146,6 +146,8 @@ TEST_F(DccReceive, WholeFileArrivesByteForByteWhileTheGaugeMoves) {
 
     QList<int> gaugeValues;
     QObject::connect(gauge(), &QProgressBar::valueChanged, [&](int v) { gaugeValues.append(v); });
+    QStringList statuses;
+    QObject::connect(&form.receiver(), &DccReceiver::status, [&](const QString& t) { statuses.append(t); });
     button("IrcDCC_OK_Button")->click();
     // The click returns at once; the bytes arrive through the event loop.
     EXPECT_TRUE(form.receiver().isRunning());
@@ -163,6 +165,8 @@ TEST_F(DccReceive, WholeFileArrivesByteForByteWhileTheGaugeMoves) {
     EXPECT_TRUE(fileBytes(path) == data);
     EXPECT_EQ(form.receiver().socket().state(), QAbstractSocket::UnconnectedState);
     EXPECT_TRUE(host.activeLines.isEmpty());
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Connecting to 127.0.0.1."))) << statuses.join('|').toStdString();
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Connected."))) << statuses.join('|').toStdString();
 }
 
 TEST_F(DccReceive, SenderClosingEarlyKeepsThePartAndSaysSo) {
@@ -256,6 +260,12 @@ TEST_F(DccReceive, ClosingDuringATransferDropsTheConnectionAndKeepsThePart) {
                                   QStringLiteral("f.bin"), QString::number(data.size() * 2)));
     form.IrcDCC_OK_ButtonClick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.receiver().received() == data.size(); }, 20000));
+    // A new offer in the middle refills the window; the transfer goes on.
+    ASSERT_TRUE(form.IdIRCDCCSend(QStringLiteral("carol"), kLoopback, QStringLiteral("6000"),
+                                  QStringLiteral("other.txt"), QStringLiteral("10")));
+    EXPECT_EQ(label("IrcDCC_User_Label_"), QStringLiteral("carol"));
+    EXPECT_TRUE(button("IrcDCC_OK_Button")->isEnabled());
+    EXPECT_TRUE(form.receiver().isRunning());
     button("IrcDCC_Close_Button")->click();
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(form.receiver().isRunning());
