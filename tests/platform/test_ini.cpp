@@ -2,6 +2,7 @@
 #include "platform/IniFile.h"
 #include "platform/QtText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -173,6 +174,16 @@ TEST_F(Ini, SaveWithoutChangesLeavesTheFileAlone) {
 }
 
 TEST_F(Ini, UnreadableFileGivesDefaultsAndIsNotOverwritten) {
+    // A folder where the file should be cannot be read by anyone.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Config.ini"));
+    {
+        IniFile ini(path());
+        EXPECT_EQ(ini.readString("IRC", "Nick", "d"), "d");
+        ini.writeString("IRC", "Nick", "x");
+        EXPECT_FALSE(ini.save());
+    }
+    ASSERT_TRUE(QDir(dir.path()).rmdir("Config.ini"));
+
     writeBytes("[IRC]\r\nNick=keep\r\n");
     QFile::setPermissions(path(), QFileDevice::Permissions());
     QFile probe(path());
