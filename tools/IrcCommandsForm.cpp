@@ -159,12 +159,12 @@ void TIrcCommandsForm::prepare(const QString& title, const QString& prompt, cons
     setWindowTitle(title);
     m_group->setTitle(prompt);
     m_edit->setText(text);
-    m_edit->setFocus();
     m_edit->end(false);
     setWindowModality(Qt::ApplicationModal);
     show();
     raise();
     activateWindow();
+    m_edit->setFocus();
 }
 
 // Joining and parting go through the engine's own operations; their write
