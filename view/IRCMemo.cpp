@@ -268,7 +268,10 @@ void IrcMemoPrivate::appendLine(const QString& plain, const FormatRuns& runs, bo
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
 
+    // One edit block: the document reports the whole line once, and the
+    // line is laid out once afterwards instead of after every piece.
     cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
     RunState state;
     size_t nextRun = 0;
     size_t nextSmiley = 0;
@@ -294,6 +297,8 @@ void IrcMemoPrivate::appendLine(const QString& plain, const FormatRuns& runs, bo
             QTextImageFormat image;
             image.merge(format);
             image.setName(smileyName(m.Entry));
+            image.setWidth(pictures[m.Entry].width());
+            image.setHeight(pictures[m.Entry].height());
             image.setProperty(kSmileTextProperty, q->Smileys[m.Entry].SmileText);
             cursor.insertText(QString(QChar::ObjectReplacementCharacter), image);
             smileyShift += m.Length - 1;
@@ -306,6 +311,7 @@ void IrcMemoPrivate::appendLine(const QString& plain, const FormatRuns& runs, bo
     while (nextRun < runs.size())
         state.apply(runs[nextRun++]);
     cursor.insertBlock(QTextBlockFormat(), state.format());
+    cursor.endEditBlock();
     schedulePass();
 }
 

@@ -24,6 +24,9 @@ public:
     using QObject::QObject;
 
     QSizeF intrinsicSize(QTextDocument* doc, int, const QTextFormat& format) override {
+        const QTextImageFormat f = format.toImageFormat();
+        if (f.width() > 0 && f.height() > 0)
+            return QSizeF(f.width(), f.height());
         const QImage img = image(doc, format);
         return img.isNull() ? QSizeF(0, 0) : QSizeF(img.size());
     }
@@ -61,6 +64,9 @@ qreal MemoLayout::textWidth() const {
 
 void MemoLayout::layoutBlock(QTextBlock block) const {
     QTextLayout* tl = block.layout();
+    // Keep the shaped glyphs: painting and cursor positions reuse them, so a
+    // paragraph is shaped once.
+    tl->setCacheEnabled(true);
     tl->setTextOption(document()->defaultTextOption());
     tl->beginLayout();
     qreal y = 0;
@@ -194,7 +200,18 @@ QRectF MemoLayout::frameBoundingRect(QTextFrame*) const { return QRectF(QPointF(
 QRectF MemoLayout::blockBoundingRect(const QTextBlock& block) const {
     if (!block.isValid())
         return {};
-    place();
+    resolve();
+    if (!m_placed) {
+        // The first and the last paragraph (where lines are trimmed and
+        // appended) are placed without walking the others.
+        const qreal margin = document()->documentMargin();
+        if (block == document()->begin())
+            block.layout()->setPosition(QPointF(margin, margin));
+        else if (block == document()->lastBlock())
+            block.layout()->setPosition(QPointF(margin, margin + (m_height - qMax(0, block.userState())) / kUnit));
+        else
+            place();
+    }
     return QRectF(block.layout()->position(), QSizeF(m_width, blockHeight(block)));
 }
 

@@ -24,18 +24,36 @@ QList<QImage> LoadSmileyImages() {
 }
 
 SmileyMatch FindSmiley(const TSmileyTable& table, QStringView text, int from) {
-    SmileyMatch best;
+    // The entries in use, in table order, and the characters they start with.
+    int used[SmileyTableSize];
+    int count = 0;
+    bool starts[128] = {};
+    bool otherStarts = false;
     for (int i = 0; i < SmileyTableSize; ++i) {
         const QString& smile = table[i].SmileText;
         if (smile.isEmpty())
             continue;
-        const qsizetype pos = text.indexOf(smile, from);
-        // Strictly less: at equal positions the lower index, found first, wins.
-        if (pos >= 0 && (best.Position < 0 || pos < best.Position)) {
-            best.Position = int(pos);
-            best.Entry = i;
-            best.Length = int(smile.size());
+        used[count++] = i;
+        const char16_t c = smile[0].unicode();
+        if (c < 128)
+            starts[c] = true;
+        else
+            otherStarts = true;
+    }
+    if (count == 0)
+        return {};
+    // The first position where some entry matches is the leftmost match;
+    // trying the entries in table order there gives the lower index.
+    for (qsizetype p = qMax(0, from); p < text.size(); ++p) {
+        const char16_t c = text[p].unicode();
+        if (c < 128 ? !starts[c] : !otherStarts)
+            continue;
+        const QStringView rest = text.mid(p);
+        for (int k = 0; k < count; ++k) {
+            const QString& smile = table[used[k]].SmileText;
+            if (rest.startsWith(smile))
+                return {int(p), used[k], int(smile.size())};
         }
     }
-    return best;
+    return {};
 }

@@ -1,0 +1,125 @@
+// Appending display lines to a message view that the line limit keeps at 200
+// lines, as on a busy channel: hidden, shown (with the event loop painting
+// between bursts), and the resident memory over many appends.
+#include "view/Formatting.h"
+#include "view/IRCMemo.h"
+#include "view/Smileys.h"
+
+#include <QApplication>
+#include <QFile>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kMaxLines = 200;
+
+QString typicalLine(int i) {
+    // About 100 characters of text, two colour runs and one smiley.
+    return QString(IrcColorCode) + "1<Nick" + QString::number(i % 50) + "> hello " + IrcColorCode +
+           "4everyone" + IrcColorCode + " in here, this is a " + IrcColorCode +
+           "3,8typical" + IrcColorCode + " message about the weather :) and more " +
+           QString::number(i);
+}
+
+std::unique_ptr<TIRCMemo> makeView(bool shown) {
+    auto memo = std::make_unique<TIRCMemo>();
+    memo->resize(800, 500);
+    memo->Smileys = SmileyTable();
+    memo->SetSmileyImages(LoadSmileyImages());
+    memo->Clear();
+    if (shown)
+        memo->show();
+    return memo;
+}
+
+void appendTrimmed(TIRCMemo* memo, const QString& line) {
+    while (memo->Lines.Count() > kMaxLines)
+        memo->Lines.Delete(0);
+    AddFormattedLine(memo, line);
+}
+
+long residentKb() {
+    QFile f("/proc/self/statm");
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+void prefill(TIRCMemo* memo) {
+    for (int i = 0; i < 400; ++i)
+        appendTrimmed(memo, typicalLine(i));
+    QApplication::processEvents();
+}
+
+void BM_AppendTrimmedHidden(benchmark::State& state) {
+    auto memo = makeView(false);
+    QVector<QString> lines;
+    for (int i = 0; i < 1000; ++i)
+        lines << typicalLine(i);
+    prefill(memo.get());
+    int i = 0;
+    for (auto _ : state) {
+        appendTrimmed(memo.get(), lines[i++ % lines.size()]);
+        if (i % 100 == 0) {
+            state.PauseTiming();
+            QApplication::processEvents();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["lines"] = memo->Lines.Count();
+}
+BENCHMARK(BM_AppendTrimmedHidden)->Unit(benchmark::kMicrosecond);
+
+// Shown view: the event loop runs (layout catch-up, scroll, paint) after
+// every burst of `burst` lines, and its cost is part of the time.
+void BM_AppendTrimmedShown(benchmark::State& state) {
+    const int burst = int(state.range(0));
+    auto memo = makeView(true);
+    QVector<QString> lines;
+    for (int i = 0; i < 1000; ++i)
+        lines << typicalLine(i);
+    prefill(memo.get());
+    int i = 0;
+    for (auto _ : state) {
+        appendTrimmed(memo.get(), lines[i++ % lines.size()]);
+        if (i % burst == 0) {
+            memo->repaint(); // what the next pass of the event loop would paint
+            QApplication::processEvents();
+        }
+    }
+    state.counters["lines"] = memo->Lines.Count();
+}
+BENCHMARK(BM_AppendTrimmedShown)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+void BM_MemoryOverAppends(benchmark::State& state) {
+    for (auto _ : state) {
+        auto memo = makeView(true);
+        prefill(memo.get());
+        const long before = residentKb();
+        for (int i = 0; i < 10000; ++i) {
+            appendTrimmed(memo.get(), typicalLine(i));
+            if (i % 100 == 0)
+                QApplication::processEvents();
+        }
+        QApplication::processEvents();
+        const long after = residentKb();
+        state.counters["rss_before_kb"] = double(before);
+        state.counters["rss_after_kb"] = double(after);
+        state.counters["lines"] = memo->Lines.Count();
+    }
+}
+BENCHMARK(BM_MemoryOverAppends)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
