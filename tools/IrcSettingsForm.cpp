@@ -296,52 +296,44 @@ QStringList TIrcSettingsForm::findWords() const {
     return lines;
 }
 
-namespace {
-
 // One row per key of "IRC_Settings", in the order the keys are written.
-struct Key {
-    const char* name;
-    QWidget* control;
-};
-
-} // namespace
-
-#define IRC_SETTINGS_KEYS(F)                                                                      \
-    F("Username", IrcSettings_Username_Edit)                                                      \
-    F("AltNick", IrcSettings_AltNick_Edit)                                                        \
-    F("Port", IrcSettings_Port_SpinEdit)                                                          \
-    F("Show_PingPong", IrcSettings_Show_PingPong_CheckBox)                                        \
-    F("Show_Join", IrcSettings_Show_Join_CheckBox)                                                \
-    F("Show_Part", IrcSettings_Show_Part_CheckBox)                                                \
-    F("Show_Quit", IrcSettings_Show_Quit_CheckBox)                                                \
-    F("Show_Nick", IrcSettings_Show_Nick_CheckBox)                                                \
-    F("Show_Receive", IrcSettings_Show_Receive_Commands_CheckBox)                                 \
-    F("Show_Send", IrcSettings_Show_Send_Commands_CheckBox)                                       \
-    F("Show_Channels_Messages", IrcSettings_Show_Channels_Messages_CheckBox)                      \
-    F("Show_Privat_Messages", IrcSettings_Show_Privat_Messages_CheckBox)                          \
-    F("Show_Find_Messages", IrcSettings_Show_Find_Messages_CheckBox)                              \
-    F("Sound_Message", IrcSettings_Sound_Message_CheckBox)                                        \
-    F("Sound_Privat", IrcSettings_Sound_Privat_CheckBox)                                          \
-    F("Sound_Join", IrcSettings_Sound_Join_CheckBox)                                              \
-    F("Sound_Part", IrcSettings_Sound_Part_CheckBox)                                              \
-    F("Sound_Speak_Channel", IrcSettings_Sound_Speak_Channel_CheckBox)                            \
-    F("Sound_Speak_Channels", IrcSettings_Sound_Speak_Channels_CheckBox)                          \
-    F("Sound_Speak_Privat", IrcSettings_Sound_Speak_Privat_CheckBox)                              \
-    F("Servis_Invite", IrcSettings_Servis_Invite_CheckBox)                                        \
-    F("Servis_Kick", IrcSettings_Servis_Kick_CheckBox)                                            \
-    F("Servis_Quit", IrcSettings_Servis_Quit_CheckBox)                                            \
-    F("Servis_Logs", IrcSettings_Servis_Logs_CheckBox)                                            \
-    F("Servis_Start_Connected", IrcSettings_Servis_Start_Connected_CheckBox)                      \
-    F("MaxLines", IrcSettings_Servis_MaxLines_SpinEdit)                                           \
-    F("Quit", IrcSettings_Quit_Edit)                                                              \
-    F("CTCP_Finger", IrcSettings_CTCP_Finger_Edit)                                                \
-    F("CTCP_Userinfo", IrcSettings_CTCP_Userinfo_Edit)
+QList<TIrcSettingsForm::SettingKey> TIrcSettingsForm::settingKeys() const {
+    return {
+        {"Username", IrcSettings_Username_Edit},
+        {"AltNick", IrcSettings_AltNick_Edit},
+        {"Port", IrcSettings_Port_SpinEdit},
+        {"Show_PingPong", IrcSettings_Show_PingPong_CheckBox},
+        {"Show_Join", IrcSettings_Show_Join_CheckBox},
+        {"Show_Part", IrcSettings_Show_Part_CheckBox},
+        {"Show_Quit", IrcSettings_Show_Quit_CheckBox},
+        {"Show_Nick", IrcSettings_Show_Nick_CheckBox},
+        {"Show_Receive", IrcSettings_Show_Receive_Commands_CheckBox},
+        {"Show_Send", IrcSettings_Show_Send_Commands_CheckBox},
+        {"Show_Channels_Messages", IrcSettings_Show_Channels_Messages_CheckBox},
+        {"Show_Privat_Messages", IrcSettings_Show_Privat_Messages_CheckBox},
+        {"Show_Find_Messages", IrcSettings_Show_Find_Messages_CheckBox},
+        {"Sound_Message", IrcSettings_Sound_Message_CheckBox},
+        {"Sound_Privat", IrcSettings_Sound_Privat_CheckBox},
+        {"Sound_Join", IrcSettings_Sound_Join_CheckBox},
+        {"Sound_Part", IrcSettings_Sound_Part_CheckBox},
+        {"Sound_Speak_Channel", IrcSettings_Sound_Speak_Channel_CheckBox},
+        {"Sound_Speak_Channels", IrcSettings_Sound_Speak_Channels_CheckBox},
+        {"Sound_Speak_Privat", IrcSettings_Sound_Speak_Privat_CheckBox},
+        {"Servis_Invite", IrcSettings_Servis_Invite_CheckBox},
+        {"Servis_Kick", IrcSettings_Servis_Kick_CheckBox},
+        {"Servis_Quit", IrcSettings_Servis_Quit_CheckBox},
+        {"Servis_Logs", IrcSettings_Servis_Logs_CheckBox},
+        {"Servis_Start_Connected", IrcSettings_Servis_Start_Connected_CheckBox},
+        {"MaxLines", IrcSettings_Servis_MaxLines_SpinEdit},
+        {"Quit", IrcSettings_Quit_Edit},
+        {"CTCP_Finger", IrcSettings_CTCP_Finger_Edit},
+        {"CTCP_Userinfo", IrcSettings_CTCP_Userinfo_Edit},
+    };
+}
 
 void TIrcSettingsForm::loadSettings() {
     const IniFile ini(m_folder.configIni());
-#define IRC_KEY_ROW(name, control) Key{name, control},
-    const Key keys[] = {IRC_SETTINGS_KEYS(IRC_KEY_ROW)};
-    for (const Key& key : keys) {
+    for (const SettingKey& key : settingKeys()) {
         const QString name = QLatin1String(key.name);
         if (auto* edit = qobject_cast<QLineEdit*>(key.control))
             edit->setText(ini.readString(Section, name, edit->text()));
@@ -360,9 +352,7 @@ void TIrcSettingsForm::loadSettings() {
 
 void TIrcSettingsForm::storeSettings() {
     IniFile ini(m_folder.configIni());
-    const Key keys[] = {IRC_SETTINGS_KEYS(IRC_KEY_ROW)};
-#undef IRC_KEY_ROW
-    for (const Key& key : keys) {
+    for (const SettingKey& key : settingKeys()) {
         const QString name = QLatin1String(key.name);
         if (auto* edit = qobject_cast<QLineEdit*>(key.control))
             ini.writeString(Section, name, edit->text());
@@ -378,8 +368,6 @@ void TIrcSettingsForm::storeSettings() {
     }
     ini.save();
 }
-
-#undef IRC_SETTINGS_KEYS
 
 void TIrcSettingsForm::connectAtStart(const std::function<void()>& connectHandler) {
     if (!IrcSettings_Servis_Start_Connected_CheckBox->isChecked() || !connectHandler)

@@ -120,6 +120,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct SettingKey {
+        const char* name;
+        QWidget* control;
+    };
+    QList<SettingKey> settingKeys() const;
     void buildControls();
     void speakChannelClicked();
     void speakChannelsClicked();
