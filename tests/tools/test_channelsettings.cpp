@@ -219,6 +219,10 @@ TEST_F(ChannelSettings, ModeReplyFillsTheBoxes) {
         {"#a +k", "k", -1, "", "MODE +k"},
         {"#a +", "", -1, "", "MODE +"},
         {"#a", "", -1, "", "MODE "},
+        {"", "", -1, "", "MODE "},
+        {"#a +l 99999999999", "l", -1, "", "MODE +l 99999999999"},
+        {"#a  +kl  k1   7", "lk", 7, "k1", "MODE  +kl  k1   7"},
+        {"#a +klkl a 1 b 2", "lk", 2, "b", "MODE +klkl a 1 b 2"},
     };
     for (const Row& r : rows) {
         open();
