@@ -6,10 +6,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -98,8 +100,18 @@ QStringList TIrcFavoriteForm::listLines() const {
     return lines;
 }
 
+// Writes the list to the server's file; a failure is reported in a message box.
 void TIrcFavoriteForm::saveList() {
-    saveFavorites(m_folder, server(), sortedFavorites(listLines()));
+    if (saveFavorites(m_folder, server(), sortedFavorites(listLines())))
+        return;
+    const QString file = m_folder.favoriteFile(server());
+    auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(),
+                                QStringLiteral("Не удалось записать файл избранного ") +
+                                    (file.isEmpty() ? QStringLiteral("для сервера \"%1\"").arg(server()) : file),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("IrcFavorite_MessageBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 // "Добавить": a channel name not yet listed (ignoring case) joins the list and

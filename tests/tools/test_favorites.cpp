@@ -8,10 +8,12 @@
 #include "platform/QtText.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -161,8 +163,9 @@ TEST_F(Favorites, ManagementWindowAddsAndRemoves) {
         form.IrcFavorite_Add_Edit->setText(r.text);
         QTest::mouseClick(form.IrcFavorite_Add_Button, Qt::LeftButton);
         EXPECT_EQ(fileBytes("irc.a"), r.file) << r.text.toStdString();
-        if (!r.text.isEmpty())
+        if (!r.text.isEmpty()) {
             EXPECT_TRUE(form.IrcFavorite_Add_Edit->text().isEmpty());
+        }
     }
 
     QTest::mouseClick(form.IrcFavorite_Del_Button, Qt::LeftButton);
@@ -199,4 +202,18 @@ TEST_F(Favorites, AutoJoinSwitchIsStoredInConfigIni) {
     form.IrcFavorite_CheckBox->setChecked(true);
     form.autoJoin(2);
     EXPECT_EQ(sent(), std::vector<std::string>({"JOIN #x"}));
+}
+
+TEST_F(Favorites, ManagementWindowReportsAFileItCannotWrite) {
+    // A folder where the server's file should be.
+    ASSERT_TRUE(folder.makeFoldersFor(folder.favoriteFile("irc.a")));
+    ASSERT_TRUE(QDir().mkpath(folder.favoriteFile("irc.a")));
+    TIrcFavoriteForm form(folder, &host, &host.window);
+    form.show();
+    form.IrcFavorite_Add_Edit->setText("#new");
+    QTest::mouseClick(form.IrcFavorite_Add_Button, Qt::LeftButton);
+    auto* box = form.findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().contains("irc.a.fav"));
+    EXPECT_EQ(form.IrcFavorite_ListBox->count(), 0);
 }
