@@ -13,19 +13,44 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <bitset>
 
 namespace {
 
 const QChar kBold(0x02);
 const QChar kColor(0x03);
 
-// True when pattern occurs in upperText (already upper-cased); the pattern is
-// upper-cased here. An empty pattern matches nothing.
-bool matches(const QString& upperText, const QString& pattern) {
-    if (pattern.isEmpty())
-        return false;
-    return upperText.contains(brevlan::upperCase(pattern));
+// True when upperPattern occurs in upperText, both upper-cased already. An
+// empty pattern matches nothing.
+bool contains(const QString& upperText, const QString& upperPattern) {
+    return !upperPattern.isEmpty() && upperText.contains(upperPattern);
 }
+
+// The pairs of neighbouring characters of a text, hashed into a bit set: a
+// pattern one of whose pairs is missing cannot occur in the text, which rules
+// out almost every entry of a long word list with one look-up, so a message
+// costs about the same however long the list is.
+class PairIndex {
+public:
+    explicit PairIndex(const QString& text) {
+        for (qsizetype i = 0; i + 1 < text.size(); ++i)
+            m_pairs.set(slot(text[i], text[i + 1]));
+    }
+    bool mayContain(const QString& pattern) const {
+        for (qsizetype i = 0; i + 1 < pattern.size(); ++i) {
+            if (!m_pairs.test(slot(pattern[i], pattern[i + 1])))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static std::size_t slot(QChar a, QChar b) {
+        return (std::size_t(a.unicode()) * 40503u ^ std::size_t(b.unicode())) & (kSlots - 1);
+    }
+    static constexpr std::size_t kSlots = 4096;
+    std::bitset<kSlots> m_pairs;
+};
 
 } // namespace
 
@@ -43,13 +68,23 @@ BotRules::BotRules(ChatHost& host, TIrcBotForm* form, QObject* parent)
 
 BotRules::~BotRules() = default;
 
-void BotRules::setForm(TIrcBotForm* form) { m_form = form; }
-TIrcBotForm* BotRules::form() const { return m_form; }
+void BotRules::setForm(TIrcBotForm* form) {
+    m_form = form;
+}
+TIrcBotForm* BotRules::form() const {
+    return m_form;
+}
 
-void BotRules::setHelpInterval(int milliseconds) { m_helpInterval = std::max(0, milliseconds); }
-int BotRules::helpInterval() const { return m_helpInterval; }
+void BotRules::setHelpInterval(int milliseconds) {
+    m_helpInterval = std::max(0, milliseconds);
+}
+int BotRules::helpInterval() const {
+    return m_helpInterval;
+}
 
-int BotRules::runningHelpSequences() const { return int(m_help.size()); }
+int BotRules::runningHelpSequences() const {
+    return int(m_help.size());
+}
 
 bool BotRules::gateOpen(bool featureChecked) const {
     return m_form && featureChecked && m_form->botCheckBox()->isChecked();
@@ -58,44 +93,50 @@ bool BotRules::gateOpen(bool featureChecked) const {
 bool BotRules::inScope(const QString& channel) const {
     if (m_form->allChannelsRadio()->isChecked())
         return true;
-    return m_form->oneChannelRadio()->isChecked() && brevlan::sameText(channel, m_form->channelEdit()->text());
+    return m_form->oneChannelRadio()->isChecked() &&
+           brevlan::sameText(channel, m_form->channelEdit()->text());
 }
 
-QString BotRules::ownNick() const { return brevlan::fromUtf8(m_host.engine().Nick()); }
+QString BotRules::ownNick() const {
+    return brevlan::fromUtf8(m_host.engine().Nick());
+}
 
 void BotRules::IrcBotKick(const QString& nick, const QString& text, const QString& channel) {
     if (!gateOpen(m_form && m_form->kickCheckBox()->isChecked()))
         return;
     const QString upperText = brevlan::upperCase(StripFormatting(text));
-    for (const QString& entry : TIrcBotForm::trimmedEntries(m_form->kickMemo())) {
-        if (!matches(upperText, entry) || !inScope(channel))
+    const PairIndex pairs(upperText);
+    for (const QString& entry : m_kickEntries.upperEntries(m_form->kickMemo())) {
+        if (!pairs.mayContain(entry) || !contains(upperText, entry) || !inScope(channel))
             continue;
         // The reason is read for every line: it is the edit's text of this moment.
-        m_host.writeLine(QStringLiteral("KICK ") + channel + QLatin1Char(' ') + nick + QStringLiteral(" :")
-                         + m_form->kickReasonEdit()->text());
+        m_host.writeLine(QStringLiteral("KICK ") + channel + QLatin1Char(' ') + nick +
+                         QStringLiteral(" :") + m_form->kickReasonEdit()->text());
     }
 }
 
-void BotRules::sendModeForList(bool featureChecked, QPlainTextEdit* list, const QString& mode,
-                               const QString& nick, const QString& channel) {
+void BotRules::sendModeForList(bool featureChecked, ListEntries& entries, QPlainTextEdit* list,
+                               const QString& mode, const QString& nick, const QString& channel) {
     if (!gateOpen(featureChecked))
         return;
     const QString upperNick = brevlan::upperCase(nick);
-    for (const QString& entry : TIrcBotForm::trimmedEntries(list)) {
-        if (matches(upperNick, entry) && inScope(channel))
-            m_host.writeLine(QStringLiteral("MODE ") + channel + QLatin1Char(' ') + mode + QLatin1Char(' ') + nick);
+    for (const QString& entry : entries.upperEntries(list)) {
+        if (contains(upperNick, entry) && inScope(channel))
+            m_host.writeLine(QStringLiteral("MODE ") + channel + QLatin1Char(' ') + mode +
+                             QLatin1Char(' ') + nick);
     }
 }
 
 void BotRules::IrcBotOp(const QString& nick, const QString& channel) {
     if (m_form)
-        sendModeForList(m_form->opCheckBox()->isChecked(), m_form->opMemo(), QStringLiteral("+o"), nick, channel);
+        sendModeForList(m_form->opCheckBox()->isChecked(), m_opEntries, m_form->opMemo(),
+                        QStringLiteral("+o"), nick, channel);
 }
 
 void BotRules::IrcBotVoice(const QString& nick, const QString& channel) {
     if (m_form)
-        sendModeForList(m_form->voiceCheckBox()->isChecked(), m_form->voiceMemo(), QStringLiteral("+v"), nick,
-                        channel);
+        sendModeForList(m_form->voiceCheckBox()->isChecked(), m_voiceEntries, m_form->voiceMemo(),
+                        QStringLiteral("+v"), nick, channel);
 }
 
 void BotRules::IrcBotCommands(const QString& nick, const QString& text, const QString& channel) {
@@ -103,15 +144,15 @@ void BotRules::IrcBotCommands(const QString& nick, const QString& text, const QS
         return;
     const QString upperText = brevlan::upperCase(StripFormatting(text));
     auto triggered = [&](int k) {
-        return gateOpen(m_form->commandCheckBox(k)->isChecked()) && inScope(channel)
-               && matches(upperText, m_form->commandEdit(k)->text());
+        return gateOpen(m_form->commandCheckBox(k)->isChecked()) && inScope(channel) &&
+               contains(upperText, brevlan::upperCase(m_form->commandEdit(k)->text()));
     };
 
     if (triggered(1)) {
         for (const QString& page : m_host.exactCaptionPages(channel)) {
             postToPage(page, channel,
-                       QStringLiteral("Пользователей на канале ") + channel + QLatin1Char(' ')
-                           + QString::number(m_host.pageNickCount(page)));
+                       QStringLiteral("Пользователей на канале ") + channel + QLatin1Char(' ') +
+                           QString::number(m_host.pageNickCount(page)));
         }
     }
     if (triggered(2))
@@ -127,7 +168,8 @@ void BotRules::IrcBotCommands(const QString& nick, const QString& text, const QS
 void BotRules::postToPage(const QString& pageName, const QString& channel, const QString& text) {
     m_host.writeLine(QStringLiteral("PRIVMSG ") + channel + QStringLiteral(" :") + kBold + text);
     const QString nick = ownNick();
-    m_host.addNamedPageLine(pageName, kColor + QStringLiteral("1<") + nick + QStringLiteral("> ") + kBold + text);
+    m_host.addNamedPageLine(pageName, kColor + QStringLiteral("1<") + nick + QStringLiteral("> ") +
+                                          kBold + text);
     m_host.IRCLogs(channel, nick, text);
 }
 
@@ -163,7 +205,8 @@ void BotRules::stepHelp(HelpSequence* sequence) {
         if (sequence->pages.isEmpty())
             ++sequence->command;
         postToPage(page, sequence->channel,
-                   m_form->commandEdit(k)->text() + QStringLiteral(" - ") + m_form->commandCheckBox(k)->text());
+                   m_form->commandEdit(k)->text() + QStringLiteral(" - ") +
+                       m_form->commandCheckBox(k)->text());
         sequence->timer->start(m_helpInterval);
         return;
     }
@@ -171,7 +214,8 @@ void BotRules::stepHelp(HelpSequence* sequence) {
 }
 
 void BotRules::finishHelp(HelpSequence* sequence) {
-    auto it = std::find_if(m_help.begin(), m_help.end(), [&](const auto& s) { return s.get() == sequence; });
+    auto it = std::find_if(m_help.begin(), m_help.end(),
+                           [&](const auto& s) { return s.get() == sequence; });
     if (it == m_help.end())
         return;
     // This may run inside the timer's own signal: the timer goes once that returns.

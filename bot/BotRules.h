@@ -23,6 +23,8 @@
 //   matching entry sends its own line.
 #pragma once
 
+#include "bot/ListEntries.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -95,11 +97,14 @@ private:
     void startHelp(const QString& channel);
     void stepHelp(HelpSequence* sequence);
     void finishHelp(HelpSequence* sequence);
-    void sendModeForList(bool featureChecked, QPlainTextEdit* list, const QString& mode, const QString& nick,
-                         const QString& channel);
+    void sendModeForList(bool featureChecked, ListEntries& entries, QPlainTextEdit* list,
+                         const QString& mode, const QString& nick, const QString& channel);
 
     ChatHost& m_host;
     QPointer<TIrcBotForm> m_form;
     int m_helpInterval = 1000;
+    ListEntries m_kickEntries;
+    ListEntries m_opEntries;
+    ListEntries m_voiceEntries;
     std::vector<std::unique_ptr<HelpSequence>> m_help;
 };

@@ -96,8 +96,8 @@ TIrcBotForm::~TIrcBotForm() = default;
 void TIrcBotForm::buildWindow() {
     setWindowTitle(QStringLiteral("Настройки IRC Бота"));
     // A tool window on top of the main window with only a close box.
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint
-                   | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -120,14 +120,16 @@ void TIrcBotForm::buildWindow() {
     modeGrid->addWidget(m_c->channel, 1, 1);
     column->addWidget(modePanel);
 
-    auto* kickGroup = new QGroupBox(QStringLiteral("Кикать пользователей за использование слов из списка"));
+    auto* kickGroup =
+        new QGroupBox(QStringLiteral("Кикать пользователей за использование слов из списка"));
     kickGroup->setObjectName(QStringLiteral("IrcBot_Kick_GroupBox"));
     auto* kickColumn = new QVBoxLayout(kickGroup);
     m_c->kick = makeCheckBox(QStringLiteral("IrcBot_Kick_CheckBox"), QStringLiteral("Включить"));
     m_c->kickMemo = makeList(QStringLiteral("IrcBot_Kick_Memo"));
     auto* reasonLabel = new QLabel(QStringLiteral("Причина кика:"));
     reasonLabel->setObjectName(QStringLiteral("IrcBot_Kick_Label"));
-    m_c->kickReason = makeEdit(QStringLiteral("IrcBot_Kick_Edit"), QStringLiteral("Использование запрещенных слов"));
+    m_c->kickReason = makeEdit(QStringLiteral("IrcBot_Kick_Edit"),
+                               QStringLiteral("Использование запрещенных слов"));
     reasonLabel->setBuddy(m_c->kickReason);
     kickColumn->addWidget(m_c->kick);
     kickColumn->addWidget(m_c->kickMemo);
@@ -135,7 +137,8 @@ void TIrcBotForm::buildWindow() {
     kickColumn->addWidget(m_c->kickReason);
     column->addWidget(kickGroup);
 
-    auto addNickGroup = [&](const QString& title, const QString& prefix, QCheckBox*& box, QPlainTextEdit*& memo) {
+    auto addNickGroup = [&](const QString& title, const QString& prefix, QCheckBox*& box,
+                            QPlainTextEdit*& memo) {
         auto* group = new QGroupBox(title);
         group->setObjectName(prefix + QStringLiteral("_GroupBox"));
         auto* groupColumn = new QVBoxLayout(group);
@@ -145,18 +148,21 @@ void TIrcBotForm::buildWindow() {
         groupColumn->addWidget(memo);
         column->addWidget(group);
     };
-    addNickGroup(QStringLiteral("Давать +o пользователям из списка"), QStringLiteral("IrcBot_Op"), m_c->op, m_c->opMemo);
-    addNickGroup(QStringLiteral("Давать +v пользователям из списка"), QStringLiteral("IrcBot_Voice"), m_c->voice,
-                 m_c->voiceMemo);
+    addNickGroup(QStringLiteral("Давать +o пользователям из списка"), QStringLiteral("IrcBot_Op"),
+                 m_c->op, m_c->opMemo);
+    addNickGroup(QStringLiteral("Давать +v пользователям из списка"),
+                 QStringLiteral("IrcBot_Voice"), m_c->voice, m_c->voiceMemo);
 
     auto* commandGroup = new QGroupBox(QStringLiteral("Команды для пользователей"));
     commandGroup->setObjectName(QStringLiteral("IrcBot_Commands_GroupBox"));
     auto* commandGrid = new QGridLayout(commandGroup);
     for (int i = 0; i < 4; ++i) {
         const QString prefix = QStringLiteral("IrcBot_Commands_%1").arg(i + 1);
-        m_c->commandEdit[i] = makeEdit(prefix + QStringLiteral("_Edit"), QString::fromUtf16(kCommands[i].text));
+        m_c->commandEdit[i] =
+            makeEdit(prefix + QStringLiteral("_Edit"), QString::fromUtf16(kCommands[i].text));
         m_c->commandEdit[i]->setMaximumWidth(80);
-        m_c->commandCheck[i] = makeCheckBox(prefix + QStringLiteral("_CheckBox"), QString::fromUtf16(kCommands[i].caption));
+        m_c->commandCheck[i] = makeCheckBox(prefix + QStringLiteral("_CheckBox"),
+                                            QString::fromUtf16(kCommands[i].caption));
         commandGrid->addWidget(m_c->commandEdit[i], i, 0);
         commandGrid->addWidget(m_c->commandCheck[i], i, 1);
     }
@@ -261,8 +267,9 @@ void TIrcBotForm::MemoSorter(const QString& name) {
     // the one kept.
     QCollator collator(QLocale(QLocale::English, QLocale::UnitedStates));
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(lines.begin(), lines.end(),
-                     [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    std::stable_sort(lines.begin(), lines.end(), [&](const QString& a, const QString& b) {
+        return collator.compare(a, b) < 0;
+    });
 
     for (qsizetype i = lines.size() - 1; i >= 1; --i) {
         if (brevlan::sameText(lines[i], lines[i - 1]))
@@ -316,19 +323,43 @@ QStringList TIrcBotForm::trimmedEntries(QPlainTextEdit* memo) {
     return memoLines(memo);
 }
 
-QString TIrcBotForm::folder() const { return m_folder; }
+QString TIrcBotForm::folder() const {
+    return m_folder;
+}
 
-QCheckBox* TIrcBotForm::botCheckBox() const { return m_c->bot; }
-QRadioButton* TIrcBotForm::allChannelsRadio() const { return m_c->allChannels; }
-QRadioButton* TIrcBotForm::oneChannelRadio() const { return m_c->oneChannel; }
-QLineEdit* TIrcBotForm::channelEdit() const { return m_c->channel; }
-QCheckBox* TIrcBotForm::kickCheckBox() const { return m_c->kick; }
-QPlainTextEdit* TIrcBotForm::kickMemo() const { return m_c->kickMemo; }
-QLineEdit* TIrcBotForm::kickReasonEdit() const { return m_c->kickReason; }
-QCheckBox* TIrcBotForm::opCheckBox() const { return m_c->op; }
-QPlainTextEdit* TIrcBotForm::opMemo() const { return m_c->opMemo; }
-QCheckBox* TIrcBotForm::voiceCheckBox() const { return m_c->voice; }
-QPlainTextEdit* TIrcBotForm::voiceMemo() const { return m_c->voiceMemo; }
+QCheckBox* TIrcBotForm::botCheckBox() const {
+    return m_c->bot;
+}
+QRadioButton* TIrcBotForm::allChannelsRadio() const {
+    return m_c->allChannels;
+}
+QRadioButton* TIrcBotForm::oneChannelRadio() const {
+    return m_c->oneChannel;
+}
+QLineEdit* TIrcBotForm::channelEdit() const {
+    return m_c->channel;
+}
+QCheckBox* TIrcBotForm::kickCheckBox() const {
+    return m_c->kick;
+}
+QPlainTextEdit* TIrcBotForm::kickMemo() const {
+    return m_c->kickMemo;
+}
+QLineEdit* TIrcBotForm::kickReasonEdit() const {
+    return m_c->kickReason;
+}
+QCheckBox* TIrcBotForm::opCheckBox() const {
+    return m_c->op;
+}
+QPlainTextEdit* TIrcBotForm::opMemo() const {
+    return m_c->opMemo;
+}
+QCheckBox* TIrcBotForm::voiceCheckBox() const {
+    return m_c->voice;
+}
+QPlainTextEdit* TIrcBotForm::voiceMemo() const {
+    return m_c->voiceMemo;
+}
 
 QLineEdit* TIrcBotForm::commandEdit(int k) const {
     return k >= 1 && k <= 4 ? m_c->commandEdit[k - 1] : nullptr;

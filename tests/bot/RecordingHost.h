@@ -33,7 +33,8 @@ public:
 
     // ---- set-up ---------------------------------------------------------
     RecordedPage& addPage(const QString& caption, int nickCount = 0) {
-        m_pages.append({QStringLiteral("TabSheet%1").arg(m_pages.size() + 11), caption, nickCount, {}});
+        m_pages.append(
+            {QStringLiteral("TabSheet%1").arg(m_pages.size() + 11), caption, nickCount, {}});
         return m_pages.last();
     }
     void removePage(const QString& caption) {
@@ -49,12 +50,12 @@ public:
     bool failWrites = false;
 
     // ---- what was recorded ----------------------------------------------
-    QStringList sent;              // every line handed to writeLine, failed ones included
-    QList<qint64> sentAt;          // milliseconds since the host was made, per line
-    QStringList reconnects;        // messages given to Reconnect
+    QStringList sent;       // every line handed to writeLine, failed ones included
+    QList<qint64> sentAt;   // milliseconds since the host was made, per line
+    QStringList reconnects; // messages given to Reconnect
     QList<RecordedLog> logs;
     QStringList activeLines;
-    QStringList anyPageLines;      // addPageLine, as "<name>|<line>"
+    QStringList anyPageLines; // addPageLine, as "<name>|<line>"
 
     // ---- ChatHost -------------------------------------------------------
     TIdIRC& engine() override { return m_engine; }
@@ -72,7 +73,9 @@ public:
     void addPageLine(const QString& name, const QString& displayLine) override {
         anyPageLines.append(name + QLatin1Char('|') + displayLine);
     }
-    QString activeCaption() const override { return m_pages.isEmpty() ? QString() : m_pages.first().caption; }
+    QString activeCaption() const override {
+        return m_pages.isEmpty() ? QString() : m_pages.first().caption;
+    }
     QLineEdit* activeInputLine() override { return nullptr; }
     void IRCLogs(const QString& name, const QString& nick, const QString& text) override {
         logs.append({name, nick, text});

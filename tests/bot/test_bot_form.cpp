@@ -30,11 +30,15 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-QByteArray cp(const char* utf8) { return brevlan::toCp1251(QString::fromUtf8(utf8)); }
+QByteArray cp(const char* utf8) {
+    return brevlan::toCp1251(QString::fromUtf8(utf8));
+}
 
 class BotFormTest : public ::testing::Test {
 protected:
-    QString path(const char* relative) const { return QDir(dir.path()).filePath(QLatin1String(relative)); }
+    QString path(const char* relative) const {
+        return QDir(dir.path()).filePath(QLatin1String(relative));
+    }
     QTemporaryDir dir;
 };
 
@@ -82,12 +86,9 @@ TEST_F(BotFormTest, FirstStartShowsTheDefaults) {
     EXPECT_TRUE(one->isChecked());
 
     const std::pair<const char*, const char*> edits[] = {
-        {"IrcBot_Channel_Edit", "#"},
-        {"IrcBot_Kick_Edit", "Использование запрещенных слов"},
-        {"IrcBot_Commands_1_Edit", "!?"},
-        {"IrcBot_Commands_2_Edit", "!ж"},
-        {"IrcBot_Commands_3_Edit", "!м"},
-        {"IrcBot_Commands_4_Edit", "!help"},
+        {"IrcBot_Channel_Edit", "#"},     {"IrcBot_Kick_Edit", "Использование запрещенных слов"},
+        {"IrcBot_Commands_1_Edit", "!?"}, {"IrcBot_Commands_2_Edit", "!ж"},
+        {"IrcBot_Commands_3_Edit", "!м"}, {"IrcBot_Commands_4_Edit", "!help"},
     };
     for (const auto& [name, text] : edits) {
         auto* edit = child<QLineEdit>(form, name);
@@ -166,7 +167,8 @@ TEST_F(BotFormTest, StoreWritesEveryKeyInOrderAndTheListsBesideIt) {
     EXPECT_EQ(again.kickReasonEdit()->text(), QStringLiteral("  не ругаться  "));
     EXPECT_EQ(again.commandEdit(2)->text(), QStringLiteral("!голос"));
     EXPECT_TRUE(again.commandCheckBox(4)->isChecked());
-    EXPECT_EQ(TIrcBotForm::memoLines(again.kickMemo()), (QStringList{"Bad word", QStringLiteral("мат")}));
+    EXPECT_EQ(TIrcBotForm::memoLines(again.kickMemo()),
+              (QStringList{"Bad word", QStringLiteral("мат")}));
     EXPECT_EQ(TIrcBotForm::memoLines(again.opMemo()), QStringList{"vas"});
 }
 
@@ -176,11 +178,13 @@ TEST_F(BotFormTest, StoreKeepsTheOtherSectionsOfConfigIni) {
     EXPECT_TRUE(form.botCheckBox()->isChecked());
     form.storeSettings();
     const QByteArray ini = readBytes(path("Config.ini"));
-    EXPECT_TRUE(ini.startsWith(cp("[IRC]\r\nNick=Вася\r\n[IRC_Bot]\r\nOn=1\r\nChannels=0\r\n"))) << ini.constData();
+    EXPECT_TRUE(ini.startsWith(cp("[IRC]\r\nNick=Вася\r\n[IRC_Bot]\r\nOn=1\r\nChannels=0\r\n")))
+        << ini.constData();
 }
 
 TEST_F(BotFormTest, MissingKeysLeaveTheDefaults) {
-    writeBytes(path("Config.ini"), cp("[IRC_Bot]\r\nKick=1\r\n2_Edit=!голос\r\n4_CheckBox=junk\r\n"));
+    writeBytes(path("Config.ini"),
+               cp("[IRC_Bot]\r\nKick=1\r\n2_Edit=!голос\r\n4_CheckBox=junk\r\n"));
     TIrcBotForm form(dir.path());
     EXPECT_TRUE(form.kickCheckBox()->isChecked());
     EXPECT_EQ(form.commandEdit(2)->text(), QStringLiteral("!голос"));
@@ -200,7 +204,8 @@ TEST_F(BotFormTest, ListsAreSortedAndDeduplicatedAtTheNextStart) {
 
     EXPECT_EQ(TIrcBotForm::memoLines(form.opMemo()), (QStringList{"anna", "Boris", "Vasya"}));
     EXPECT_EQ(TIrcBotForm::memoLines(form.kickMemo()),
-              (QStringList{"", "zzz", QStringLiteral("Анна"), QStringLiteral("бРАНЬ"), QStringLiteral("Мат")}));
+              (QStringList{"", "zzz", QStringLiteral("Анна"), QStringLiteral("бРАНЬ"),
+                           QStringLiteral("Мат")}));
     EXPECT_EQ(TIrcBotForm::memoLines(form.voiceMemo()),
               (QStringList{QStringLiteral("ёлка"), QStringLiteral("Ель"), QStringLiteral("Я")}));
 

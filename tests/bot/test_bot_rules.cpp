@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -57,12 +58,14 @@ TEST_F(BotRulesTest, KickScopeIgnoresCaseOfTheChannel) {
 
     rules.IrcBotKick("vasya", QStringLiteral("ты ДУРАК!"), "#test");
     rules.IrcBotKick("vasya", QStringLiteral("ты дурак"), "#other");
-    EXPECT_EQ(host.sent, QStringList{QStringLiteral("KICK #test vasya :Использование запрещенных слов")});
+    EXPECT_EQ(host.sent,
+              QStringList{QStringLiteral("KICK #test vasya :Использование запрещенных слов")});
 
     allChannels();
     host.sent.clear();
     rules.IrcBotKick("vasya", QStringLiteral("ты дурак"), "#other");
-    EXPECT_EQ(host.sent, QStringList{QStringLiteral("KICK #other vasya :Использование запрещенных слов")});
+    EXPECT_EQ(host.sent,
+              QStringList{QStringLiteral("KICK #other vasya :Использование запрещенных слов")});
 }
 
 TEST_F(BotRulesTest, KickNeedsTheBotAndTheKickSwitch) {
@@ -93,6 +96,37 @@ TEST_F(BotRulesTest, KickMatchesAfterTheCodesAreRemoved) {
     host.sent.clear();
     rules.IrcBotKick("n", "forbid den", "#c");
     EXPECT_TRUE(host.sent.isEmpty());
+}
+
+// Plain substring matching: anywhere, any length, no word boundaries.
+TEST_F(BotRulesTest, KickEntriesMatchAsPlainSubstrings) {
+    allChannels();
+    form.kickCheckBox()->setChecked(true);
+    struct Case {
+        const char* entry;
+        const char* text;
+        bool kicked;
+    };
+    const Case cases[] = {
+        {"я", "ТЫ И Я", true},
+        {"я", "ты", false},
+        {"ab", "xxAB", true},
+        {"ab", "a b", false},
+        {"словом", "словом", true},
+        {"словом", "слово", false},
+        {"ёж", "ЁЖИК", true},
+        {"ёж", "ежик", false},
+        {"i'm bad", "I'M BAD.", true},
+        {"bad", "b\x02" "ad", true},
+        {"кот", "ЭКОТОП", true},
+        {"тор", "ТОП", false},
+    };
+    for (const Case& c : cases) {
+        form.kickMemo()->setPlainText(QString::fromUtf8(c.entry));
+        host.sent.clear();
+        rules.IrcBotKick("n", QString::fromUtf8(c.text), "#c");
+        EXPECT_EQ(host.sent.size(), c.kicked ? 1 : 0) << c.entry << " in " << c.text;
+    }
 }
 
 TEST_F(BotRulesTest, EveryMatchingEntrySendsItsOwnKick) {
@@ -141,6 +175,33 @@ TEST_F(BotRulesTest, EachKickIsSentOnItsOwnWhenWritesFail) {
     EXPECT_EQ(host.reconnects.size(), 2);
 }
 
+// The lists are read as they stand at each message, edits included.
+TEST_F(BotRulesTest, ListEditsTakeEffectAtTheNextMessage) {
+    allChannels();
+    form.kickCheckBox()->setChecked(true);
+    form.kickMemo()->setPlainText("bad");
+    rules.IrcBotKick("n", "worse", "#c");
+    form.kickMemo()->moveCursor(QTextCursor::End);
+    QTest::keyClick(form.kickMemo(), Qt::Key_Return);
+    QTest::keyClicks(form.kickMemo(), "worse");
+    EXPECT_EQ(form.kickMemo()->toPlainText(), "bad\nworse");
+    rules.IrcBotKick("n", "worse", "#c");
+    EXPECT_EQ(host.sent.size(), 1);
+    form.kickMemo()->clear();
+    rules.IrcBotKick("n", "bad worse", "#c");
+    EXPECT_EQ(host.sent.size(), 1);
+
+    TIrcBotForm other(dir.path());
+    other.botCheckBox()->setChecked(true);
+    other.allChannelsRadio()->setChecked(true);
+    other.kickCheckBox()->setChecked(true);
+    other.kickMemo()->setPlainText("bad");
+    rules.setForm(&other);
+    rules.IrcBotKick("n", "bad", "#c");
+    EXPECT_EQ(host.sent.size(), 2);
+    rules.setForm(&form);
+}
+
 // The action handler calls only the kick rule; the kick rule never answers commands.
 TEST_F(BotRulesTest, KickRuleNeverAnswersCommands) {
     allChannels();
@@ -165,8 +226,9 @@ TEST_F(BotRulesTest, OperatorAndVoiceForNicksContainingAnEntry) {
     rules.IrcBotOp(QStringLiteral("Петя"), "#CHAN");
     rules.IrcBotOp("boris", "#elsewhere");
     rules.IrcBotOp("va", "#chan");
-    EXPECT_EQ(host.sent, (QStringList{"MODE #chan +o vasya_", "MODE #chan +v vasya_", "MODE #chan +v vasya_",
-                                      QStringLiteral("MODE #CHAN +o Петя")}));
+    EXPECT_EQ(host.sent,
+              (QStringList{"MODE #chan +o vasya_", "MODE #chan +v vasya_", "MODE #chan +v vasya_",
+                           QStringLiteral("MODE #CHAN +o Петя")}));
 }
 
 TEST_F(BotRulesTest, OperatorAndVoiceHaveTheirOwnSwitches) {
@@ -219,7 +281,8 @@ TEST_F(BotRulesTest, CommandsAreExaminedInOrderEachOnItsOwn) {
     EXPECT_EQ(host.sent, (QStringList{"MODE #C +v n", "MODE #C -v n"}));
     host.sent.clear();
     rules.IrcBotCommands("n", B + "!" + C + "3?", "#c");
-    EXPECT_EQ(host.sent, QStringList{"PRIVMSG #c :" + B + QStringLiteral("Пользователей на канале #c 2")});
+    EXPECT_EQ(host.sent,
+              QStringList{"PRIVMSG #c :" + B + QStringLiteral("Пользователей на канале #c 2")});
 }
 
 TEST_F(BotRulesTest, DisabledOrEmptyCommandsAreNotAnswered) {
@@ -289,8 +352,10 @@ TEST_F(BotRulesTest, HelpListsOnlyTheEnabledCommands) {
     rules.IrcBotCommands("n", "!help", "#c");
     ASSERT_TRUE(waitForHelp());
     EXPECT_EQ(finished.count(), 1);
-    EXPECT_EQ(host.sent, (QStringList{"PRIVMSG #c :" + B + QStringLiteral("!? - Количество пользователей на канале"),
-                                      "PRIVMSG #c :" + B + QStringLiteral("!help - Справка по камандам")}));
+    EXPECT_EQ(
+        host.sent,
+        (QStringList{"PRIVMSG #c :" + B + QStringLiteral("!? - Количество пользователей на канале"),
+                     "PRIVMSG #c :" + B + QStringLiteral("!help - Справка по камандам")}));
     ASSERT_EQ(host.sentAt.size(), 2);
     EXPECT_GE(host.sentAt[1] - host.sentAt[0], 119);
 }
@@ -306,9 +371,11 @@ TEST_F(BotRulesTest, HelpReadsTheWindowAsItGoes) {
     form.commandCheckBox(3)->setChecked(true);
     form.commandEdit(3)->setText("!off");
     ASSERT_TRUE(waitForHelp());
-    EXPECT_EQ(host.sent, (QStringList{"PRIVMSG #c :" + B + QStringLiteral("!? - Количество пользователей на канале"),
-                                      "PRIVMSG #c :" + B + QStringLiteral("!off - Убрать Voice у пользователя"),
-                                      "PRIVMSG #c :" + B + QStringLiteral("!help - Справка по камандам")}));
+    EXPECT_EQ(
+        host.sent,
+        (QStringList{"PRIVMSG #c :" + B + QStringLiteral("!? - Количество пользователей на канале"),
+                     "PRIVMSG #c :" + B + QStringLiteral("!off - Убрать Voice у пользователя"),
+                     "PRIVMSG #c :" + B + QStringLiteral("!help - Справка по камандам")}));
 }
 
 TEST_F(BotRulesTest, SecondHelpRequestRunsBesideTheFirstInItsOwnOrder) {
@@ -331,8 +398,8 @@ TEST_F(BotRulesTest, SecondHelpRequestRunsBesideTheFirstInItsOwnOrder) {
         for (const QString& line : host.sent)
             if (line.startsWith("PRIVMSG " + channel + " :"))
                 order << line.section(QLatin1Char(' '), 2, 2);
-        EXPECT_EQ(order, (QStringList{":" + B + "!?", ":" + B + QStringLiteral("!ж"), ":" + B + QStringLiteral("!м"),
-                                      ":" + B + "!help"}))
+        EXPECT_EQ(order, (QStringList{":" + B + "!?", ":" + B + QStringLiteral("!ж"),
+                                      ":" + B + QStringLiteral("!м"), ":" + B + "!help"}))
             << channel.toStdString();
     }
     // Each sequence keeps its pace; the lines of the two interleave.

@@ -52,7 +52,8 @@ public:
         logs << name + QLatin1Char('|') + nick + QLatin1Char('|') + text;
     }
     QStringList exactCaptionPages(const QString& caption) const override {
-        return caption == QStringLiteral("#test") ? QStringList{QStringLiteral("TabSheet11")} : QStringList{};
+        return caption == QStringLiteral("#test") ? QStringList{QStringLiteral("TabSheet11")}
+                                                  : QStringList{};
     }
     int pageNickCount(const QString&) const override { return 3; }
     void addNamedPageLine(const QString&, const QString& line) override { shown << line; }
@@ -75,15 +76,20 @@ protected:
 
         // As the main window does: channel messages to kick and commands,
         // actions to kick only, joins of others to operator and voice.
-        engine.OnMessage = [this](TIdIRC*, TIdIRCUser* user, TIdIRCChannel* channel, const std::string& content) {
+        engine.OnMessage = [this](TIdIRC*, TIdIRCUser* user, TIdIRCChannel* channel,
+                                  const std::string& content) {
             if (!user || !channel)
                 return;
-            rules.IrcBotKick(fromUtf8(user->UserNick), fromUtf8(content), fromUtf8(channel->ChanName));
-            rules.IrcBotCommands(fromUtf8(user->UserNick), fromUtf8(content), fromUtf8(channel->ChanName));
+            rules.IrcBotKick(fromUtf8(user->UserNick), fromUtf8(content),
+                             fromUtf8(channel->ChanName));
+            rules.IrcBotCommands(fromUtf8(user->UserNick), fromUtf8(content),
+                                 fromUtf8(channel->ChanName));
         };
-        engine.OnAction = [this](TIdIRC*, TIdIRCUser* user, TIdIRCChannel* channel, const std::string& content) {
+        engine.OnAction = [this](TIdIRC*, TIdIRCUser* user, TIdIRCChannel* channel,
+                                 const std::string& content) {
             if (user && channel)
-                rules.IrcBotKick(fromUtf8(user->UserNick), fromUtf8(content), fromUtf8(channel->ChanName));
+                rules.IrcBotKick(fromUtf8(user->UserNick), fromUtf8(content),
+                                 fromUtf8(channel->ChanName));
         };
         engine.OnJoin = [this](TIdIRC*, TIdIRCUser* user, TIdIRCChannel* channel) {
             if (!user || !channel)
@@ -95,7 +101,8 @@ protected:
         engine.OpenLink();
         ASSERT_TRUE(QTest::qWaitFor([&] { return engine.LinkState() == lsOnline; }, 10000));
         engine.JoinChannel("#test");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return engine.Channels().FindChannel("#test") != nullptr; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return engine.Channels().FindChannel("#test") != nullptr; }, 10000));
         // The engine asks for the channel's modes after joining; let that pass.
         server.waitForLine(QStringLiteral("MODE #test"), 2000);
         server.clearReceived();
@@ -110,7 +117,7 @@ protected:
     QStringList exchange(const QString& line, int expected) {
         server.clearReceived();
         server.send(line);
-        QTest::qWaitFor([&] { return server.received().size() >= expected; }, 5000);
+        (void)QTest::qWaitFor([&] { return server.received().size() >= expected; }, 5000);
         QTest::qWait(50); // nothing further arrives
         return server.received();
     }
@@ -129,10 +136,14 @@ TEST_F(BotWireTest, KicksForForbiddenWordsInMessagesAndActions) {
     form.kickMemo()->setPlainText(QStringLiteral("редиска\nплохое слово"));
     form.kickReasonEdit()->setText(QStringLiteral("Не ругайся, ") + B + QStringLiteral("Вася"));
 
-    const QString kick = QStringLiteral("KICK #test Vasya :Не ругайся, ") + B + QStringLiteral("Вася");
-    EXPECT_EQ(exchange(QStringLiteral(":Vasya!u@h PRIVMSG #test :ты \x03") + "4РЕДИСКА и плохое слово", 2),
-              (QStringList{kick, kick}));
-    EXPECT_EQ(exchange(QStringLiteral(":Vasya!u@h PRIVMSG #test :\x01") + "ACTION редиска\x01", 1), QStringList{kick});
+    const QString kick =
+        QStringLiteral("KICK #test Vasya :Не ругайся, ") + B + QStringLiteral("Вася");
+    EXPECT_EQ(
+        exchange(QStringLiteral(":Vasya!u@h PRIVMSG #test :ты \x03") + "4РЕДИСКА и плохое слово",
+                 2),
+        (QStringList{kick, kick}));
+    EXPECT_EQ(exchange(QStringLiteral(":Vasya!u@h PRIVMSG #test :\x01") + "ACTION редиска\x01", 1),
+              QStringList{kick});
     EXPECT_TRUE(host.reconnects.isEmpty());
 }
 
@@ -142,7 +153,8 @@ TEST_F(BotWireTest, OperatorAndVoiceOnJoin) {
     form.opMemo()->setPlainText("vas");
     form.voiceMemo()->setPlainText(QStringLiteral("ася"));
     EXPECT_EQ(exchange(":vasya_!u@h JOIN :#test", 1), QStringList{"MODE #test +o vasya_"});
-    EXPECT_EQ(exchange(QStringLiteral(":Вася!u@h JOIN :#test"), 1), QStringList{QStringLiteral("MODE #test +v Вася")});
+    EXPECT_EQ(exchange(QStringLiteral(":Вася!u@h JOIN :#test"), 1),
+              QStringList{QStringLiteral("MODE #test +v Вася")});
 }
 
 TEST_F(BotWireTest, CommandsAnswerOnTheWire) {
@@ -150,16 +162,21 @@ TEST_F(BotWireTest, CommandsAnswerOnTheWire) {
         form.commandCheckBox(k)->setChecked(true);
     form.commandCheckBox(3)->setChecked(false);
 
-    EXPECT_EQ(exchange(QStringLiteral(":Vasya!u@h PRIVMSG #test :а сколько нас? !? !ж"), 2),
-              (QStringList{"PRIVMSG #test :" + B + QStringLiteral("Пользователей на канале #test 3"),
-                           "MODE #test +v Vasya"}));
-    EXPECT_EQ(host.shown, QStringList{QString(QChar(0x03)) + "1<botnick> " + B + QStringLiteral("Пользователей на канале #test 3")});
-    EXPECT_EQ(host.logs, QStringList{QStringLiteral("#test|botnick|Пользователей на канале #test 3")});
+    EXPECT_EQ(
+        exchange(QStringLiteral(":Vasya!u@h PRIVMSG #test :а сколько нас? !? !ж"), 2),
+        (QStringList{"PRIVMSG #test :" + B + QStringLiteral("Пользователей на канале #test 3"),
+                     "MODE #test +v Vasya"}));
+    EXPECT_EQ(host.shown, QStringList{QString(QChar(0x03)) + "1<botnick> " + B +
+                                      QStringLiteral("Пользователей на канале #test 3")});
+    EXPECT_EQ(host.logs,
+              QStringList{QStringLiteral("#test|botnick|Пользователей на канале #test 3")});
 
     const QStringList help = exchange(":Vasya!u@h PRIVMSG #test :!HELP", 3);
-    EXPECT_EQ(help, (QStringList{"PRIVMSG #test :" + B + QStringLiteral("!? - Количество пользователей на канале"),
-                                 "PRIVMSG #test :" + B + QStringLiteral("!ж - Дать Voice пользователю"),
-                                 "PRIVMSG #test :" + B + QStringLiteral("!help - Справка по камандам")}));
+    EXPECT_EQ(help,
+              (QStringList{"PRIVMSG #test :" + B +
+                               QStringLiteral("!? - Количество пользователей на канале"),
+                           "PRIVMSG #test :" + B + QStringLiteral("!ж - Дать Voice пользователю"),
+                           "PRIVMSG #test :" + B + QStringLiteral("!help - Справка по камандам")}));
 }
 
 TEST_F(BotWireTest, AFailedLineGoesToReconnectAndTheBotGoesOn) {

@@ -1,0 +1,66 @@
+// The bot's cost per channel message on a busy channel: the kick rule and the
+// command rule run for every message while the bot is on.
+#include "bot/BotRules.h"
+#include "bot/IrcBotForm.h"
+#include "bot/RecordingHost.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Bot {
+    Bot(int entries) : form(dir.path()), rules(host, &form) {
+        form.botCheckBox()->setChecked(true);
+        form.allChannelsRadio()->setChecked(true);
+        form.kickCheckBox()->setChecked(true);
+        for (int k = 1; k <= 4; ++k)
+            form.commandCheckBox(k)->setChecked(true);
+        QStringList words;
+        for (int i = 0; i < entries; ++i)
+            words << QStringLiteral("запрет%1").arg(i);
+        form.kickMemo()->setPlainText(words.join(QLatin1Char('\n')));
+    }
+    QTemporaryDir dir;
+    RecordingHost host;
+    TIrcBotForm form;
+    BotRules rules;
+};
+
+const QString kMessage =
+    QString(QChar(0x03)) + QStringLiteral("04Привет всем, ") + QChar(0x02) +
+    QStringLiteral("как дела на канале? Сегодня обсуждаем Qt и сборку проекта, "
+                   "ничего запрещённого тут нет, просто длинное сообщение.");
+
+void BM_KickRuleNoMatch(benchmark::State& state) {
+    Bot bot(int(state.range(0)));
+    for (auto _ : state)
+        bot.rules.IrcBotKick(QStringLiteral("vasya"), kMessage, QStringLiteral("#channel"));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_KickRuleNoMatch)->Arg(10)->Arg(100)->Arg(1000);
+
+void BM_CommandRuleNoMatch(benchmark::State& state) {
+    Bot bot(0);
+    for (auto _ : state)
+        bot.rules.IrcBotCommands(QStringLiteral("vasya"), kMessage, QStringLiteral("#channel"));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CommandRuleNoMatch);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
