@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -46,7 +47,7 @@ QPlainTextEdit* makeList(const QString& name) {
     memo->setObjectName(name);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setTabChangesFocus(false); // Tab is typed into the list
-    memo->setMinimumHeight(90);
+    memo->setFixedHeight(96); // about six lines
     return memo;
 }
 
@@ -179,7 +180,10 @@ void TIrcBotForm::buildWindow() {
     outer->addWidget(scroll);
 
     // Sized to its contents; where the screen is smaller the scroll box takes over.
-    resize(content->sizeHint() + QSize(scroll->verticalScrollBar()->sizeHint().width(), 0));
+    QSize size = content->sizeHint() + QSize(scroll->verticalScrollBar()->sizeHint().width(), 0);
+    if (const QScreen* screen = this->screen())
+        size = size.boundedTo(screen->availableSize() * 9 / 10);
+    resize(size);
 }
 
 // ---- Config.ini and the lists ------------------------------------------------
