@@ -4,10 +4,15 @@
 #pragma once
 
 #include "chat/TabSheet.h"
+#include "engine/Transport.h"
+#include "platform/DataFolder.h"
+#include "platform/OnlineCheck.h"
 #include "view/ChatHost.h"
 
 #include <QHash>
 #include <QIcon>
+#include <QImage>
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -15,7 +20,10 @@
 #include <functional>
 #include <memory>
 
+class Alerts;
+class QCheckBox;
 class QComboBox;
+class QDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -24,6 +32,7 @@ class QMenu;
 class QPushButton;
 class QStatusBar;
 class QTabWidget;
+class QTemporaryDir;
 class QTimer;
 class QToolButton;
 class TIRCMemo;
@@ -35,11 +44,23 @@ class TIrcFavoriteForm;
 class TIrcBotForm;
 class TIrcChannelSettingsForm;
 class TIrcDCCForm;
+// What the main window can be given instead of its real parts (tests); each
+// one left empty is the real one.
+struct TForm1Options {
+    // Builds the alerts with the window as their parent.
+    std::function<std::unique_ptr<Alerts>(QWidget* window)> makeAlerts;
+    // Answers whether the computer is online.
+    std::unique_ptr<brevlan::OnlineCheck> onlineCheck;
+    // The TCP connection under the engine.
+    std::unique_ptr<brevlan::Transport> transport;
+};
 
 class TForm1 : public QMainWindow, public ChatHost {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // folder holds Config.ini and the IRC data tree.
+    explicit TForm1(const brevlan::DataFolder& folder, TForm1Options options = {}, QWidget* parent = nullptr);
+    // Stores the window's settings and closes the connection.
     ~TForm1() override;
 
     // ---- Controls (object names as given) -------------------------------
@@ -93,19 +114,28 @@ public:
 
     // The 19 tab pictures (16 x 16), indexed by a page's picture index.
     QVector<QIcon> ImageList;
+    // The eight smiley pictures of the conversation views.
+    QList<QImage> IRC_ImageList;
+
+    // Sounds, speech and pop-up notices.
+    std::unique_ptr<Alerts> alerts;
 
     // The one IRC engine.
     std::unique_ptr<TIdIRC> IdIRC;
 
     // The other windows of the program, set by the program start (and by
-    // tests) right after each is created; null until then.
-    TIrcSettingsForm* IrcSettingsForm = nullptr;
-    TIrcCommandsForm* IrcCommandsForm = nullptr;
-    TIrcColorForm* IrcColorForm = nullptr;
-    TIrcFavoriteForm* IrcFavoriteForm = nullptr;
-    TIrcBotForm* IrcBotForm = nullptr;
-    TIrcChannelSettingsForm* IrcChannelSettingsForm = nullptr;
-    TIrcDCCForm* IrcDCCForm = nullptr;
+    // tests) right after each is created; null until then and again once a
+    // window is destroyed at exit.
+    QPointer<TIrcSettingsForm> IrcSettingsForm;
+    QPointer<TIrcCommandsForm> IrcCommandsForm;
+    QPointer<TIrcColorForm> IrcColorForm;
+    QPointer<TIrcFavoriteForm> IrcFavoriteForm;
+    QPointer<TIrcBotForm> IrcBotForm;
+    QPointer<TIrcChannelSettingsForm> IrcChannelSettingsForm;
+    QPointer<TIrcDCCForm> IrcDCCForm;
+
+    // The data folder (Config.ini, IRC tree).
+    const brevlan::DataFolder& dataFolder() const { return m_folder; }
 
     // ---- Pages --------------------------------------------------------------
     // Pages in the page control's order (hidden tabs included).
@@ -175,6 +205,35 @@ public:
     void Irc_Server_IRCMemoMouseUp();
     void FormResize();
 
+    // The help document's path while it exists (empty before the first
+    // opening); it is removed when the window is destroyed.
+    QString helpDocumentPath() const;
+
+    // ---- Connection -----------------------------------------------------------
+    // The connect/disconnect button (also reconnecting and connect at start).
+    void Irc_Connected_ButtonClick();
+    void IdIRCConnected();
+    void IdIRCDisconnected();
+    void IdIRCStatus(TIdStatus status, const QString& text);
+    void IdIRCReceive(const QString& line);
+    void IdIRCSend(const QString& line);
+    // Informational numerics; numeric 255 identifies, rejoins and auto-joins.
+    void IdIRCSystem(int code);
+    void IdIRCPingPong();
+    void IdIRCNicksInUse();
+    void IdIRCError(const QString& nick, const QString& numeric, const QString& error);
+    void IdIRCSocketError(const QString& socket, const QString& message);
+    void Irc_Ping_TimerTimer();
+    void Inet_TimerTimer();
+    // Whether the transport's socket is open.
+    bool isConnected() const;
+    // Automatic retries since the last successful connect.
+    int reconnectCount() const { return m_reconnectCount; }
+    // The pending one-second delay of Reconnect (tests fire it at once).
+    QTimer* reconnectTimer() const { return m_reconnectTimer; }
+    void setOnlineCheck(std::unique_ptr<brevlan::OnlineCheck> check);
+    brevlan::Transport& transport() { return *m_transport; }
+
 signals:
     // A page with an input line was created (the server page once the window
     // is built, then every conversation page): code that binds the input line
@@ -192,6 +251,9 @@ public:
     void addPageLine(const QString& name, const QString& displayLine) override;
     QString activeCaption() const override;
     QLineEdit* activeInputLine() override;
+    QStringList exactCaptionPages(const QString& caption) const override;
+    int pageNickCount(const QString& pageName) const override;
+    void addNamedPageLine(const QString& pageName, const QString& displayLine) override;
 
     // =========================================================================
     // Membership events — chat/Form1Membership.cpp (owner: conversations)
@@ -249,11 +311,41 @@ private:
     void buildPageControl();
     void buildMenus();
     void buildTimers();
+    void buildInputPanel(TTabSheet* page);
+    void bindViewMouse(TIRCMemo* memo, bool channelPage);
+    void bindPageEvents();
+    void bindConnectionEvents();
+    void createEngine(std::unique_ptr<brevlan::Transport> transport);
+    void FormCreate();
+    void FormDestroy();
     TTabSheet* createConversationPage(TTabSheet::Kind kind, const QString& caption, int imageIndex);
     void addPageToIndex(TTabSheet* page);
     void removePageFromIndex(TTabSheet* page);
-    void destroyPage(TTabSheet* page);
+    void setTabText(int index, const QString& caption);
+    TTabSheet* pageByName(const QString& pageName) const;
     void currentPageChanged(int index);
+    void clearUnseen(TTabSheet* left);
+    void showConversationOrList(TTabSheet* left);
+    void showModal(QDialog* dialog);
+    bool settingChecked(QCheckBox* TIrcSettingsForm::*box) const;
+    void transportDisconnect();
+    void reconnectDelayElapsed();
+
+public:
+    // Removes a conversation page with its controls (the close button, the
+    // end of a connection). The page leaves the page control at once and is
+    // deleted after the running handler returns.
+    void destroyPage(TTabSheet* page);
+
+private:
+    brevlan::DataFolder m_folder;
+    std::unique_ptr<brevlan::Transport> m_transport;
+    std::unique_ptr<brevlan::OnlineCheck> m_onlineCheck;
+    QTimer* m_reconnectTimer = nullptr;
+    int m_reconnectCount = 0;
+    bool m_destroyed = false;
+    std::unique_ptr<QTemporaryDir> m_helpFolder;
+    QList<QPointer<TTabSheet>> m_closedPages;
 
     // Page counter for "TabSheet" + number; never reused.
     int m_pageCounter = 10;
