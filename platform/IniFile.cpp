@@ -161,7 +161,9 @@ IniFile::IniFile(QString path) : m_path(std::move(path)) {
 }
 
 IniFile::Line IniFile::parsed(QString text, QString ending) {
-    Line line{std::move(text), std::move(ending)};
+    Line line;
+    line.text = std::move(text);
+    line.ending = std::move(ending);
     QStringView name, value;
     if (sectionName(line.text, name)) {
         line.kind = Line::Section;
@@ -285,9 +287,14 @@ bool IniFile::save() {
         text += line.text;
         text += line.ending;
     }
+    const bool created = !QFileInfo::exists(m_path);
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // The file holds the (scrambled) password: a new one is for its owner only.
+    // An existing file keeps the permissions it has.
+    if (created)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = m_utf8 ? Utf8Bom + text.toUtf8() : toCp1251(text);
     if (file.write(bytes) != bytes.size() || !file.commit())
         return false;

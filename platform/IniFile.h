@@ -23,7 +23,9 @@
 // so it reads back exactly; NUL, CR and LF cannot be stored and become blanks.
 //
 // An unreadable file or one that holds junk never fails a read: it gives the
-// defaults. save() replaces the file through a temporary file and a rename.
+// defaults. save() replaces the file through a temporary file and a rename; a
+// file it creates is readable and writable by its owner only (it holds the
+// scrambled password), an existing one keeps its permissions.
 #pragma once
 
 #include <QString>

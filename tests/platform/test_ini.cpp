@@ -136,6 +136,16 @@ TEST_F(Ini, NewFileIsWindows1251WithCrLf) {
     ini.writeBool("IRC", "On", true);
     ASSERT_TRUE(ini.save());
     EXPECT_EQ(readBytes(), "[IRC]\r\nNick=\xC2\xE0\xF1\xFF\r\nOn=1\r\n[Position]\r\nLeft=-5\r\n");
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    EXPECT_FALSE(QFile::permissions(path()) & others) << "a new file is for its owner only";
+
+    // An existing file keeps the permissions its owner gave it.
+    const auto shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(path(), shared));
+    IniFile again(path());
+    again.writeString("IRC", "Nick", "x");
+    ASSERT_TRUE(again.save());
+    EXPECT_EQ(QFile::permissions(path()) & (shared | others), shared);
 }
 
 TEST_F(Ini, ValuesThatReadingWouldChangeRoundTrip) {
