@@ -269,9 +269,9 @@ void IrcMemoPrivate::appendLine(const QString& plain, const FormatRuns& runs, bo
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
 
     // One edit block: the document reports the whole line once, and the
-    // line is laid out once afterwards instead of after every piece.
-    cursor.movePosition(QTextCursor::End);
+    // line is measured once afterwards instead of after every piece.
     cursor.beginEditBlock();
+    cursor.setPosition(doc->characterCount() - 1);
     RunState state;
     size_t nextRun = 0;
     size_t nextSmiley = 0;
@@ -434,15 +434,12 @@ int TIRCMemoLines::Count() const {
 
 namespace {
 // Display line index of the document: its paragraph and its line in it.
-bool findLine(QTextDocument* doc, int index, QTextBlock& block, QTextLine& line) {
+bool findLine(QTextDocument* doc, int index, QTextBlock& block, int& line) {
     block = doc->findBlockByLineNumber(index);
     if (!block.isValid())
         return false;
-    const int k = index - block.firstLineNumber();
-    if (k < 0 || k >= block.layout()->lineCount())
-        return false;
-    line = block.layout()->lineAt(k);
-    return true;
+    line = index - block.firstLineNumber();
+    return line >= 0 && line < block.lineCount();
 }
 } // namespace
 
@@ -450,35 +447,46 @@ QString TIRCMemoLines::Strings(int index) const {
     if (index < 0 || index >= Count())
         return {};
     QTextBlock block;
-    QTextLine line;
+    int line = 0;
     if (!findLine(m_view->d->doc, index, block, line))
         return {};
-    return block.text().mid(line.textStart(), qMin(line.textLength(), kMaxLineRead));
+    int start = 0, length = 0;
+    m_view->d->layout->lineRange(block, line, start, length);
+    return block.text().mid(start, qMin(length, kMaxLineRead));
 }
 
 void TIRCMemoLines::Delete(int index) {
     if (index < 0 || index >= Count())
         return;
     QTextDocument* doc = m_view->d->doc;
+    MemoLayout* layout = m_view->d->layout;
     QTextBlock block;
-    QTextLine line;
+    int line = 0;
     if (!findLine(doc, index, block, line))
         return;
-    const int start = block.position() + line.textStart();
+    int offset = 0, length = 0;
+    layout->lineRange(block, line, offset, length);
+    const int start = block.position() + offset;
     int end;
-    if (line.lineNumber() + 1 < block.layout()->lineCount())
-        end = block.position() + block.layout()->lineAt(line.lineNumber() + 1).textStart();
-    else if (block.next().isValid())
+    if (line + 1 < block.lineCount()) {
+        layout->lineRange(block, line + 1, offset, length);
+        end = block.position() + offset;
+    } else if (block.next().isValid()) {
         end = block.next().position();
-    else
+    } else {
         end = block.position() + block.length() - 1;
+    }
     if (end <= start)
         return;
-    m_view->d->layout->prepareRemoval(start, end);
+    layout->prepareRemoval(start, end);
+    // Inside an edit block a cursor does not ask for the layout of the
+    // paragraph it moves to, which would shape it.
     QTextCursor c(doc);
+    c.beginEditBlock();
     c.setPosition(start);
     c.setPosition(end, QTextCursor::KeepAnchor);
     c.removeSelectedText();
+    c.endEditBlock();
 }
 
 void TIRCMemoLines::Add(const QString& line) { m_view->d->appendLine(line, {}, false); }

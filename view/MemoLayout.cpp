@@ -1,5 +1,6 @@
 #include "view/MemoLayout.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QTextDocument>
@@ -7,6 +8,7 @@
 #include <QTextLayout>
 #include <QTextObjectInterface>
 #include <QUrl>
+#include <QtMath>
 
 namespace {
 
@@ -80,12 +82,138 @@ void MemoLayout::layoutBlock(QTextBlock block) const {
     }
     tl->endLayout();
     block.setLineCount(qMax(1, tl->lineCount()));
+    setHeight(block, qMax(1, qRound(y * kUnit)));
+}
+
+void MemoLayout::setHeight(QTextBlock& block, int height) const {
     const int old = block.userState();
+    if (old == height)
+        return;
     if (old >= 0)
         m_height -= old;
-    const int height = qMax(1, qRound(y * kUnit));
     block.setUserState(height);
     m_height += height;
+    m_placed = false;
+}
+
+qreal MemoLayout::advance(QChar c, bool bold) const {
+    float& a = m_advances[bold][c.unicode()];
+    if (a == 0) {
+        QFont font = m_measuredFont;
+        if (bold)
+            font.setWeight(QFont::Bold);
+        a = float(QFontMetricsF(font).horizontalAdvance(c));
+        if (a <= 0)
+            a = -1; // zero-width characters are left to the full layout
+    }
+    return a;
+}
+
+// Whether the paragraph certainly fits on one display line, measured from
+// the widths of its characters without shaping it; height gets the line's
+// height. Paragraphs with anything the measure cannot be sure of (other
+// scripts, combining marks, control characters, other fonts) are not.
+bool MemoLayout::fitsOneLine(const QTextBlock& block, int& height) const {
+    const QTextBlockFormat bf = block.blockFormat();
+    if (bf.leftMargin() != 0 || bf.rightMargin() != 0 || bf.textIndent() != 0 || bf.indent() != 0 ||
+        bf.topMargin() != 0 || bf.bottomMargin() != 0 || bf.lineHeightType() != QTextBlockFormat::SingleHeight)
+        return false;
+    const QFont font = document()->defaultFont();
+    if (font != m_measuredFont) {
+        m_measuredFont = font;
+        for (auto& table : m_advances)
+            table.fill(0);
+        for (int bold = 0; bold < 2; ++bold) {
+            QFont f = font;
+            if (bold)
+                f.setWeight(QFont::Bold);
+            const QFontMetricsF metrics(f);
+            m_ascent[bold] = metrics.ascent();
+            m_descent[bold] = metrics.descent();
+        }
+    }
+    static const int kFontProperties[] = {
+        QTextFormat::FontFamilies, QTextFormat::FontPointSize, QTextFormat::FontPixelSize,
+        QTextFormat::FontItalic, QTextFormat::FontLetterSpacing, QTextFormat::FontWordSpacing,
+        QTextFormat::FontCapitalization, QTextFormat::FontStretch, QTextFormat::FontFixedPitch,
+        QTextFormat::FontSizeAdjustment, QTextFormat::TextVerticalAlignment, QTextFormat::FontStyleHint,
+        QTextFormat::FontStyleStrategy, QTextFormat::FontKerning, QTextFormat::FontFamily,
+    };
+    qreal width = 0;
+    qreal ascent = 0;
+    qreal descent = 0;
+    bool text = false;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const QTextCharFormat format = fragment.charFormat();
+        if (format.isImageFormat()) {
+            const QTextImageFormat image = format.toImageFormat();
+            if (image.width() <= 0 || image.height() <= 0)
+                return false;
+            width += image.width() * fragment.length();
+            ascent = qMax(ascent, image.height());
+            continue;
+        }
+        for (int property : kFontProperties)
+            if (format.hasProperty(property))
+                return false;
+        const int weight = format.fontWeight();
+        if (weight != QFont::Normal && weight != QFont::Bold)
+            return false;
+        const bool bold = weight == QFont::Bold;
+        ascent = qMax(ascent, m_ascent[bold]);
+        descent = qMax(descent, m_descent[bold]);
+        text = true;
+        const QString chars = fragment.text();
+        for (QChar c : chars) {
+            const char16_t u = c.unicode();
+            if (u < 0x20 || u >= 0x530 || (u >= 0x300 && u < 0x370) || (u >= 0x483 && u < 0x48A))
+                return false;
+            const qreal a = advance(c, bold);
+            if (a <= 0)
+                return false;
+            width += a;
+        }
+    }
+    if (!text) {
+        const bool bold = block.charFormat().fontWeight() == QFont::Bold;
+        ascent = qMax(ascent, m_ascent[bold]);
+        descent = qMax(descent, m_descent[bold]);
+    }
+    // Leave room for rounding in the full layout.
+    if (width > m_width - 4 - m_width / 100)
+        return false;
+    height = qMax(1, qRound(qCeil(ascent + descent) * kUnit));
+    return true;
+}
+
+void MemoLayout::measureBlock(QTextBlock block) const {
+    int height = 0;
+    if (!fitsOneLine(block, height)) {
+        layoutBlock(block);
+        return;
+    }
+    block.layout()->clearLayout();
+    block.setLineCount(1);
+    setHeight(block, height);
+}
+
+void MemoLayout::shape(const QTextBlock& block) const {
+    if (block.isValid() && block.layout()->lineCount() == 0)
+        layoutBlock(block);
+}
+
+void MemoLayout::lineRange(const QTextBlock& block, int line, int& start, int& length) const {
+    const QTextLayout* tl = block.layout();
+    if (tl->lineCount() == 0) {
+        // Measured as one line and not shaped yet: the whole paragraph.
+        start = 0;
+        length = block.length() - 1;
+        return;
+    }
+    const QTextLine l = tl->lineAt(qBound(0, line, tl->lineCount() - 1));
+    start = l.textStart();
+    length = l.textLength();
 }
 
 void MemoLayout::resolve() const {
@@ -99,7 +227,7 @@ void MemoLayout::resolve() const {
         m_height = 0;
         for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
             b.setUserState(-1);
-            layoutBlock(b);
+            measureBlock(b);
         }
         m_fullScan = false;
         m_headDirty = false;
@@ -109,13 +237,13 @@ void MemoLayout::resolve() const {
     }
     if (m_headDirty) {
         QTextBlock first = doc->begin();
-        if (first.userState() < 0 || first.layout()->lineCount() == 0)
-            layoutBlock(first);
+        if (first.userState() < 0)
+            measureBlock(first);
         m_headDirty = false;
     }
     if (m_dirtyFrom >= 0) {
         for (QTextBlock b = doc->findBlock(m_dirtyFrom); b.isValid(); b = b.next())
-            layoutBlock(b);
+            measureBlock(b);
         m_dirtyFrom = -1;
     }
 }
@@ -201,6 +329,7 @@ QRectF MemoLayout::blockBoundingRect(const QTextBlock& block) const {
     if (!block.isValid())
         return {};
     resolve();
+    shape(block);
     if (!m_placed) {
         // The first and the last paragraph (where lines are trimmed and
         // appended) are placed without walking the others.
@@ -216,8 +345,22 @@ QRectF MemoLayout::blockBoundingRect(const QTextBlock& block) const {
 }
 
 void MemoLayout::draw(QPainter* painter, const PaintContext& context) {
-    place();
     const QRectF clip = context.clip;
+    // Shape what is visible; when that corrects a measured height, the
+    // paragraphs below move, so place and look again.
+    for (int pass = 0; pass < 3; ++pass) {
+        place();
+        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+            const qreal top = b.layout()->position().y();
+            if (clip.isValid() && top + blockHeight(b) < clip.top())
+                continue;
+            if (clip.isValid() && top > clip.bottom())
+                break;
+            shape(b);
+        }
+        if (m_placed)
+            break;
+    }
     painter->setPen(context.palette.color(QPalette::Text));
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
         QTextLayout* tl = b.layout();
@@ -276,6 +419,7 @@ int MemoLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) cons
             return -1;
         hit = document()->lastBlock();
     }
+    shape(hit);
     const QTextLayout* tl = hit.layout();
     const QPointF local = point - tl->position();
     QTextLine line;

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <QAbstractTextDocumentLayout>
+#include <QFont>
 #include <QTextBlock>
+#include <array>
 
 class MemoLayout : public QAbstractTextDocumentLayout {
     Q_OBJECT
@@ -33,6 +35,13 @@ public:
     // Tells the view (once per change) that layout, size and painting are due.
     void flush();
 
+    // The start and length of display line `line` of a paragraph.
+    void lineRange(const QTextBlock& block, int line, int& start, int& length) const;
+
+    // Makes sure the paragraph has its full layout (glyphs, lines), not only
+    // the one-line measure.
+    void shape(const QTextBlock& block) const;
+
 signals:
     void changed();
 
@@ -42,6 +51,10 @@ protected:
 private:
     qreal textWidth() const;
     void layoutBlock(QTextBlock block) const;
+    void measureBlock(QTextBlock block) const;
+    bool fitsOneLine(const QTextBlock& block, int& height) const;
+    void setHeight(QTextBlock& block, int height) const;
+    qreal advance(QChar c, bool bold) const;
     void place() const;
     void markDirty(int position);
 
@@ -54,4 +67,11 @@ private:
     bool m_expectRemoval = false;
     bool m_changePending = false;
     QSizeF m_reportedSize;
+
+    // Character widths of the document's font, normal and bold, for the
+    // one-line measure of paragraphs that are not shown yet.
+    mutable QFont m_measuredFont;
+    mutable std::array<std::array<float, 0x530>, 2> m_advances{};
+    mutable qreal m_ascent[2] = {0, 0};
+    mutable qreal m_descent[2] = {0, 0};
 };

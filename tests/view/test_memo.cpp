@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QAbstractTextDocumentLayout>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -191,6 +192,48 @@ TEST_F(MemoTest, CountsDisplayLinesOfWrappedParagraphs) {
     memo->resize(200, 300);
     QApplication::processEvents();
     EXPECT_GT(memo->Lines.Count(), before);
+}
+
+// Lines that are not shown yet are measured without being shaped; the full
+// layout (done when they are painted) must give the same lines and heights.
+TEST_F(MemoTest, MeasuredLinesAgreeWithTheFullLayout) {
+    withSmileys();
+    const QStringList words = {"hello", "world", "Привет", "всем", "IRC", "канал", ":)", "8-)", "a",
+                               "ЁжИк", "über", "x", "wwwwwwww", "iiiiiiii", "—", "«ок»", "1234567890"};
+    quint32 seed = 12345;
+    auto next = [&seed](quint32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int width : {150, 237, 400, 613}) {
+        memo->resize(width, 300);
+        QApplication::processEvents();
+        memo->Clear();
+        for (int i = 0; i < 300; ++i) {
+            QString line;
+            const quint32 count = 1 + next(24);
+            for (quint32 w = 0; w < count; ++w) {
+                switch (next(6)) {
+                case 0: line += "^B"; break;
+                case 1: line += QString("^C%1").arg(next(16)); break;
+                default: break;
+                }
+                line += words[int(next(quint32(words.size())))] + " ";
+            }
+            AddFormattedLine(memo.get(), codes(line));
+        }
+        QAbstractTextDocumentLayout* layout = memo->document()->documentLayout();
+        const int measured = memo->Lines.Count();
+        const qreal height = layout->documentSize().height();
+        int unshaped = 0;
+        for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
+            unshaped += b.layout()->lineCount() == 0;
+        EXPECT_GT(unshaped, 20) << width;
+        for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
+            layout->blockBoundingRect(b); // full layout of every paragraph
+        EXPECT_EQ(memo->Lines.Count(), measured) << width;
+        EXPECT_EQ(layout->documentSize().height(), height) << width;
+    }
 }
 
 TEST_F(MemoTest, LineLimitRemovesOldestLineBeforeEachAppend) {
