@@ -15,8 +15,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -47,7 +47,7 @@ QPlainTextEdit* makeList(const QString& name) {
     memo->setObjectName(name);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setTabChangesFocus(false); // Tab is typed into the list
-    memo->setFixedHeight(96); // about six lines
+    memo->setFixedHeight(96);        // about six lines
     return memo;
 }
 
@@ -192,7 +192,15 @@ void TIrcBotForm::loadSettings() {
     const brevlan::DataFolder data(m_folder);
     const brevlan::IniFile ini(data.configIni());
     auto readBool = [&](const char* key, QAbstractButton* button) {
-        button->setChecked(ini.readBool(kSection, QLatin1String(key), button->isChecked()));
+        const bool checked = ini.readBool(kSection, QLatin1String(key), button->isChecked());
+        // Both mode buttons are stored, and a file may hold both off: an
+        // exclusive radio button refuses to be unchecked, so it is let go of
+        // its group for that. The bot then serves no channel, as stored.
+        const bool exclusive = button->autoExclusive();
+        if (!checked && exclusive)
+            button->setAutoExclusive(false);
+        button->setChecked(checked);
+        button->setAutoExclusive(exclusive);
     };
     auto readText = [&](const char* key, QLineEdit* edit) {
         edit->setText(ini.readString(kSection, QLatin1String(key), edit->text()));

@@ -194,6 +194,30 @@ TEST_F(BotFormTest, MissingKeysLeaveTheDefaults) {
     EXPECT_TRUE(form.oneChannelRadio()->isChecked());
 }
 
+TEST_F(BotFormTest, ModeButtonsComeBackAsStored) {
+    struct Case {
+        const char* keys;
+        bool all, one;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"Channels=1\r\nChannel=0\r\n", true, false, "Channels=1\r\nChannel=0\r\n"},
+        {"Channels=0\r\nChannel=1\r\n", false, true, "Channels=0\r\nChannel=1\r\n"},
+        // Read in order: the second button checked unchecks the first.
+        {"Channels=1\r\nChannel=1\r\n", false, true, "Channels=0\r\nChannel=1\r\n"},
+        // Both off: the bot serves no channel, and the file keeps saying so.
+        {"Channels=0\r\nChannel=0\r\n", false, false, "Channels=0\r\nChannel=0\r\n"},
+    };
+    for (const Case& c : cases) {
+        writeBytes(path("Config.ini"), QByteArray("[IRC_Bot]\r\n") + c.keys);
+        TIrcBotForm form(dir.path());
+        EXPECT_EQ(form.allChannelsRadio()->isChecked(), c.all) << c.keys;
+        EXPECT_EQ(form.oneChannelRadio()->isChecked(), c.one) << c.keys;
+        form.storeSettings();
+        EXPECT_TRUE(readBytes(path("Config.ini")).contains(c.stored)) << c.keys;
+    }
+}
+
 // At start each list is sorted ignoring letter case and entries that differ
 // only in case collapse into the first of them.
 TEST_F(BotFormTest, ListsAreSortedAndDeduplicatedAtTheNextStart) {

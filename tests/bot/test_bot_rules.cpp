@@ -66,6 +66,13 @@ TEST_F(BotRulesTest, KickScopeIgnoresCaseOfTheChannel) {
     rules.IrcBotKick("vasya", QStringLiteral("ты дурак"), "#other");
     EXPECT_EQ(host.sent,
               QStringList{QStringLiteral("KICK #other vasya :Использование запрещенных слов")});
+
+    // Neither mode (as a stored file may say): no channel is served.
+    form.allChannelsRadio()->setAutoExclusive(false);
+    form.allChannelsRadio()->setChecked(false);
+    host.sent.clear();
+    rules.IrcBotKick("vasya", QStringLiteral("ты дурак"), "#test");
+    EXPECT_TRUE(host.sent.isEmpty());
 }
 
 TEST_F(BotRulesTest, KickNeedsTheBotAndTheKickSwitch) {
@@ -117,7 +124,10 @@ TEST_F(BotRulesTest, KickEntriesMatchAsPlainSubstrings) {
         {"ёж", "ЁЖИК", true},
         {"ёж", "ежик", false},
         {"i'm bad", "I'M BAD.", true},
-        {"bad", "b\x02" "ad", true},
+        {"bad",
+         "b\x02"
+         "ad",
+         true},
         {"кот", "ЭКОТОП", true},
         {"тор", "ТОП", false},
     };
