@@ -4,9 +4,11 @@
 // mouse selection to the clipboard at button release, and opens a clicked
 // link with the system's handler.
 //
-// The view lays out each new line once and repaints at most once per pass of
-// the event loop, so a busy channel can append and trim thousands of lines a
-// second; the document, Lines and the scroll position are exact at any time.
+// The view measures each new line once, shapes only what is painted, and
+// resizes, scrolls and repaints at most once per pass of the event loop, so a
+// busy channel can append and trim thousands of lines a second. The document
+// and Lines are exact at any time; the scroll bar follows at the next pass
+// (flushLayout() brings it up to date at once).
 #pragma once
 
 #include "view/Smileys.h"
@@ -79,7 +81,8 @@ public:
     // Raised after a clicked link has been opened: the link text and the button.
     std::function<void(const QString& link, Qt::MouseButton button)> OnURLClick;
 
-    // Scrolls to the last line (every AddFormattedLine does it).
+    // Scrolls to the last line now (every AddFormattedLine asks for it at
+    // the next pass of the event loop).
     void scrollToBottom();
 
     // Lays out and repaints now what is waiting for the next pass of the event

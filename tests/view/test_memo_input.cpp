@@ -1,0 +1,93 @@
+// Whatever text arrives from the network, the view keeps working: arbitrary
+// characters, endless codes and smileys, very long lines, all under the line
+// limit, with the line list consistent with the document.
+#include "MemoProbe.h"
+
+#include "view/Formatting.h"
+#include "view/IRCMemo.h"
+#include "view/Smileys.h"
+
+#include <QApplication>
+#include <QTextBlock>
+#include <gtest/gtest.h>
+
+namespace {
+
+quint32 g_seed = 987654321u;
+quint32 nextRandom(quint32 n) {
+    g_seed = g_seed * 1664525u + 1013904223u;
+    return (g_seed >> 8) % n;
+}
+
+QString randomLine() {
+    static const char16_t pieces[] = {0x02, 0x03, 0x0F, 0x16, 0x1F, u',', u'0', u'1', u'5', u'9',
+                                      u':', u')', u'(', u'-', u'\'', u'8', u';', u'=', u'D', u'P',
+                                      u' ', u'w', u'.', u'h', 0x01, 0x00, u'\t', 0x0301, 0x05D0,
+                                      0xFFFC, 0x2029, u'\n', u'\r', 0xD83D, 0xDE00, 0x0416};
+    QString s;
+    const quint32 length = nextRandom(300);
+    for (quint32 i = 0; i < length; ++i) {
+        if (nextRandom(4) == 0)
+            s += QChar(char16_t(nextRandom(0x10000)));
+        else
+            s += QChar(pieces[nextRandom(sizeof pieces / sizeof pieces[0])]);
+        if (nextRandom(40) == 0)
+            s += "http://x.example/" + QString::number(i);
+    }
+    return s;
+}
+
+TEST(MemoInput, SurvivesArbitraryTextUnderTheLineLimit) {
+    TIRCMemo memo;
+    memo.resize(300, 200);
+    memo.show();
+    memo.Smileys = SmileyTable();
+    memo.SetSmileyImages(LoadSmileyImages());
+    memo.Clear();
+    const int maxLines = 50;
+    for (int i = 0; i < 1500; ++i) {
+        while (memo.Lines.Count() > maxLines)
+            memo.Lines.Delete(0);
+        if (i % 7 == 0)
+            memo.Lines.Add(randomLine());
+        else
+            AddFormattedLine(&memo, randomLine());
+        if (i % 50 == 0) {
+            QApplication::processEvents();
+            memo.repaint();
+        }
+        ASSERT_FALSE(memo.Appending);
+    }
+    // The line list agrees with the document's paragraphs.
+    int lines = 0;
+    for (QTextBlock b = memo.document()->begin(); b.isValid(); b = b.next())
+        lines += b.lineCount();
+    if (memo.document()->lastBlock().length() == 1)
+        --lines;
+    EXPECT_EQ(memo.Lines.Count(), lines);
+    EXPECT_LE(memo.Lines.Count(), maxLines + 1 + 60); // one appended line may wrap into many
+}
+
+TEST(MemoInput, VeryLongLinesWithThousandsOfCodes) {
+    TIRCMemo memo;
+    memo.resize(500, 300);
+    memo.show();
+    memo.Smileys = SmileyTable();
+    memo.SetSmileyImages(LoadSmileyImages());
+    QString line;
+    for (int i = 0; i < 5000; ++i)
+        line += QString(IrcColorCode) + QString::number(i % 16) + "," + QString::number((i + 3) % 16) + "ab:)" +
+                IrcBoldCode;
+    AddFormattedLine(&memo, line);
+    memo.flushLayout();
+    memo.repaint();
+    const QString text = memo.document()->begin().text();
+    EXPECT_EQ(text.size(), 5000 * 3);
+    EXPECT_EQ(text.count(QChar(QChar::ObjectReplacementCharacter)), 5000);
+    EXPECT_GT(memo.Lines.Count(), 10);
+    while (memo.Lines.Count() > 0)
+        memo.Lines.Delete(0);
+    EXPECT_EQ(memo.toPlainText(), "");
+}
+
+} // namespace
