@@ -410,9 +410,15 @@ void TIRCMemo::mouseDoubleClickEvent(QMouseEvent* event) {
 void TIRCMemo::mouseMoveEvent(QMouseEvent* event) { QTextEdit::mouseMoveEvent(event); }
 
 void TIRCMemo::resizeEvent(QResizeEvent* event) {
+    // A view showing its last line keeps showing it when the width changes
+    // the wrapping.
+    const QScrollBar* bar = verticalScrollBar();
+    const bool atBottom = bar->value() == bar->maximum();
     QTextEdit::resizeEvent(event);
-    d->scrollPending = true;
-    d->schedulePass();
+    if (atBottom) {
+        d->scrollPending = true;
+        d->schedulePass();
+    }
 }
 
 void TIRCMemo::contextMenuEvent(QContextMenuEvent* event) { event->accept(); }

@@ -306,6 +306,15 @@ TEST_F(MemoTest, MouseSelectionGoesToClipboardAndCollapses) {
     EXPECT_EQ(QApplication::clipboard()->text(), "kept");
 }
 
+TEST_F(MemoTest, CopiedTextGivesSmileysBackAndBreaksLines) {
+    withSmileys();
+    AddFormattedLine(memo.get(), codes("^C4one :)"));
+    AddFormattedLine(memo.get(), "two ;-)");
+    memo->selectAll();
+    memo->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), "one :)\ntwo ;-)\n");
+}
+
 class LinkTest : public MemoTest {
 protected:
     void SetUp() override {
