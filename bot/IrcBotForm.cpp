@@ -232,7 +232,8 @@ void TIrcBotForm::loadSettings() {
     }
 }
 
-void TIrcBotForm::storeSettings() {
+bool TIrcBotForm::storeSettings() {
+    bool written = true;
     const brevlan::DataFolder data(m_folder);
     brevlan::IniFile ini(data.configIni());
     auto writeBool = [&](const char* key, const QAbstractButton* button) {
@@ -242,7 +243,7 @@ void TIrcBotForm::storeSettings() {
         ini.writeString(kSection, QLatin1String(key), edit->text());
     };
     auto writeList = [&](const char* file, const QPlainTextEdit* memo) {
-        brevlan::saveTextLines(data.botFile(QLatin1String(file)), memoLines(memo));
+        written &= brevlan::saveTextLines(data.botFile(QLatin1String(file)), memoLines(memo));
     };
 
     writeBool("On", m_c->bot);
@@ -263,7 +264,7 @@ void TIrcBotForm::storeSettings() {
         writeText((k + "_Edit").constData(), m_c->commandEdit[i]);
         writeBool((k + "_CheckBox").constData(), m_c->commandCheck[i]);
     }
-    ini.save();
+    return ini.save() && written;
 }
 
 void TIrcBotForm::MemoSorter(const QString& name) {

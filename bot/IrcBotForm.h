@@ -47,8 +47,9 @@ public:
 
     // Writes the "IRC_Bot" keys in their order, and the three lists to
     // IRC/Bot (each file replaced). Called once at exit, before the
-    // favourites and settings windows store theirs.
-    void storeSettings();
+    // favourites and settings windows store theirs. False when Config.ini or
+    // a list could not be written.
+    bool storeSettings();
 
     // Sorts the named list ("IrcBot_Kick_Memo", "IrcBot_Op_Memo" or
     // "IrcBot_Voice_Memo") ignoring letter case and drops entries that equal

@@ -132,7 +132,7 @@ TEST_F(BotFormTest, StoreWritesEveryKeyInOrderAndTheListsBesideIt) {
         // Lists keep the order typed until the next start.
         form.kickMemo()->setPlainText(QStringLiteral("мат\nBad word"));
         form.opMemo()->setPlainText(QStringLiteral("vas\n"));
-        form.storeSettings();
+        EXPECT_TRUE(form.storeSettings());
     }
 
     const QByteArray expected = cp("[IRC_Bot]\r\n"
@@ -254,6 +254,17 @@ TEST_F(BotFormTest, TrimmedEntriesEditTheListInPlace) {
     EXPECT_EQ(TIrcBotForm::trimmedEntries(form.kickMemo()),
               (QStringList{QStringLiteral("мат"), "  two words", "ok", "", "\tx"}));
     EXPECT_EQ(form.kickMemo()->toPlainText(), QStringLiteral("мат\n  two words\nok\n\n\tx\n"));
+}
+
+TEST_F(BotFormTest, StoreReportsAListItCouldNotWrite) {
+    TIrcBotForm form(dir.path());
+    // A folder where the list file should be.
+    ASSERT_TRUE(QDir().mkpath(path("IRC/Bot/Op.txt")));
+    form.kickMemo()->setPlainText("bad");
+    EXPECT_FALSE(form.storeSettings());
+    // The other files are still written.
+    EXPECT_EQ(readBytes(path("IRC/Bot/Kick.txt")), QByteArray("bad\r\n"));
+    EXPECT_TRUE(readBytes(path("Config.ini")).contains("4_CheckBox=0"));
 }
 
 TEST_F(BotFormTest, MissingListFilesLeaveTheListsEmpty) {
