@@ -260,24 +260,95 @@ public:
     // =========================================================================
 public:
     void bindMembershipEvents();
+    void IdIRCJoin(TIdIRC* Sender, class TIdIRCUser* AUser, class TIdIRCChannel* AChannel);
+    void IdIRCPart(TIdIRC* Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel);
+    void IdIRCQuit(TIdIRC* Sender, TIdIRCUser* AUser);
+    void IdIRCKick(TIdIRC* Sender, TIdIRCUser* AUser, TIdIRCUser* AVictim, TIdIRCChannel* AChannel);
+    void IdIRCKicked(TIdIRC* Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel);
+    void IdIRCNickChange(TIdIRC* Sender, TIdIRCUser* AUser, const std::string& ANewNick);
+    void IdIRCNickChanged(TIdIRC* Sender, const std::string& AOldNick);
+    void IdIRCNames(TIdIRC* Sender, class TIdIRCUsers* AUsers, TIdIRCChannel* AChannel);
+    void IdIRCChannelMode(TIdIRC* Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel, const std::string& AChanName,
+                          const std::string& AModes);
+    void IdIRCUserMode(TIdIRC* Sender, const std::string& AModes);
+    // The sorted nick list of a channel page (null for other pages).
+    class NickList* nickListOf(TTabSheet* page) const;
+
+private:
+    void markPartnerPresent(const QString& nick);
 
     // =========================================================================
     // Message events — chat/Form1Messages.cpp (owner: conversations)
     // =========================================================================
 public:
     void bindMessageEvents();
+    void IdIRCMessage(TIdIRC* Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel, const std::string& Content);
+    void IdIRCAction(TIdIRC* Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel, const std::string& Content);
+    void IdIRCNotice(TIdIRC* Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel, const std::string& Content);
+    void IdIRCCTCPQuery(TIdIRC* Sender, TIdIRCUser* User, TIdIRCChannel* AChannel, const std::string& Command,
+                        const std::string& Args, bool& ASuppress);
+    void IdIRCCTCPReply(TIdIRC* Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel, const std::string& Command,
+                        const std::string& Args);
+    void IdIRCInvite(TIdIRC* Sender, TIdIRCUser* AUser, const std::string& AChannel);
+    void IdIRCTopic(TIdIRC* Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel, const std::string& AChanName,
+                    const std::string& ATopic);
+    void IdIRCNowAway(TIdIRC* Sender, const std::string& AContent);
+    void IdIRCUnAway(TIdIRC* Sender, const std::string& AContent);
+    void IdIRCUnknownCommand(TIdIRC* Sender, TIdIRCUser* AUser, const std::string& ACommand,
+                             const std::string& AContent);
+    // The bot's rules, run by the message and membership handlers.
+    class BotRules& bot();
+
+private:
+    // A check box of the settings window; fallback while there is none.
+    bool option(QCheckBox* TIrcSettingsForm::*box, bool fallback) const;
+    // The channel a message or notice is addressed to; empty for the user.
+    QString messageChannel(const TIdIRCChannel* AChannel) const;
+    void channelMessage(const QString& nick, const QString& channel, const QString& content);
+    void privateMessage(const QString& nick, const QString& content, const QString& line, bool action);
+    void appendTopicHistory(const QString& channel, const QString& topic);
+    BotRules* m_botRules = nullptr;
+    QString m_awayMessage;
 
     // =========================================================================
     // Numeric and raw replies — chat/Form1Replies.cpp (owner: conversations)
     // =========================================================================
 public:
     void bindReplyEvents();
+    void IdIRCRaw(TIdIRC* Sender, TIdIRCUser* AUser, const std::string& ACommand, const std::string& AContent,
+                  bool& Suppress);
+    // The line limit: every view holding more lines than the setting loses its
+    // oldest lines (only views that changed since the last pass are looked at).
+    void trimViews();
+
+private:
+    int lineLimit() const;
+    void watchLineLimit(TIRCMemo* memo);
+    static void trimView(TIRCMemo* memo, int limit);
+    QListWidget* channelListBox();
+    // The views changed since the last pass; shared with the views' watchers,
+    // which may outlive the window's members while it is destroyed.
+    std::shared_ptr<struct LineLimitState> m_lineLimit;
+    QPointer<QListWidget> m_channelListBox;
 
     // =========================================================================
     // Input line — chat/Form1Input.cpp (owner: conversations)
     // =========================================================================
 public:
     void bindInputEvents();
+    // Enter in an input line (Key is '\r'); works on the active page.
+    void Irc_Channels_MessageText_EditKeyPress(QLineEdit* Sender, QChar Key);
+    // Key down in an input line: Ctrl+Enter and the formatting keys; true when
+    // the key is consumed.
+    bool Irc_Channels_EditKeyDown(QLineEdit* Sender, int Key, Qt::KeyboardModifiers Shift);
+    QString AwayMessage() const override;
+    void setAwayMessage(const QString& text) override;
+
+private:
+    QString ownNick() const;
+    void privateMessageCommand(bool query, const struct InputTerms& terms, QLineEdit* edit);
+    void showColorPicker();
+    void closeColorPicker();
 
     // =========================================================================
     // Logs and mentions — chat/Form1Logs.cpp (owner: conversations)
@@ -285,6 +356,15 @@ public:
 public:
     void bindLogEvents();
     void IRCLogs(const QString& name, const QString& nick, const QString& text) override;
+    void IrcFindText(const QString& nick, const QString& text, const QString& channel);
+    void Irc_Log_SpeedButtonClick();
+
+private:
+    QString logFilePath(const QString& name);
+    std::shared_ptr<class LogWriter> m_logWriter;
+    QHash<QString, QString> m_logPaths;
+    QString m_logPathsHost;
+    QHash<QString, bool> m_failedLogs;
 
     // =========================================================================
     // Nick list — chat/Form1NickList.cpp (owner: channellist)

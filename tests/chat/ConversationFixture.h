@@ -1,0 +1,204 @@
+// The real main window, settings window and engine connected to a scripted
+// server on loopback, with alerts that record what they would play, speak and
+// show. Lines from the server are followed by a PING whose PONG tells that the
+// window has handled everything before it.
+#pragma once
+
+#include "chat/Form1.h"
+#include "chat/NickList.h"
+#include "engine/IdIRC.h"
+#include "platform/DataFolder.h"
+#include "platform/OnlineCheck.h"
+#include "platform/QtText.h"
+#include "platform/SoundPlayer.h"
+#include "platform/Speech.h"
+#include "support/ScriptedIrcServer.h"
+#include "tools/IrcSettingsForm.h"
+#include "view/Alerts.h"
+#include "view/IRCMemo.h"
+#include "view/MemoProbe.h"
+#include "view/PopupNotice.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace convtest {
+
+// Everything the alerts were asked to do, in order.
+struct AlertLog {
+    QStringList events;
+};
+
+class RecordingSound : public brevlan::SoundOutput {
+public:
+    explicit RecordingSound(AlertLog& log) : m_log(log) {}
+    bool hasDevice() const override { return true; }
+    bool isPlaying() const override { return false; }
+    bool play(const QUrl& source, bool) override {
+        m_log.events << "sound:" + source.fileName().section('.', 0, 0).toLower();
+        return true;
+    }
+
+private:
+    AlertLog& m_log;
+};
+
+class RecordingSpeech : public brevlan::SpeechEngine {
+public:
+    explicit RecordingSpeech(AlertLog& log) : m_log(log) {}
+    QList<brevlan::SpeechVoice> voices() const override { return {{"Russian", "ru", "ru"}}; }
+    bool selectVoice(int) override { return true; }
+    bool hasVoice() const override { return true; }
+    bool speak(const QString& text) override {
+        m_log.events << "speak:" + text;
+        return true;
+    }
+
+private:
+    AlertLog& m_log;
+};
+
+class RecordingNotices : public brevlan::NoticeDisplay {
+public:
+    explicit RecordingNotices(AlertLog& log) : m_log(log) {}
+    void showNotice(const QString& title, const QString& text, const QColor& colour) override {
+        m_log.events << "notice:" + title + "|" + text + "|" + colour.name();
+    }
+
+private:
+    AlertLog& m_log;
+};
+
+// The text of a view, one entry per paragraph.
+inline QStringList viewLines(TIRCMemo* memo) {
+    QStringList out;
+    if (!memo)
+        return out;
+    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
+        if (b.length() > 1)
+            out << b.text();
+    return out;
+}
+
+inline QString lastLine(TIRCMemo* memo) {
+    const QStringList lines = viewLines(memo);
+    return lines.isEmpty() ? QString() : lines.back();
+}
+
+// The last paragraph of a view with its colours, as memoprobe describes it.
+inline QString lastDescribed(TIRCMemo* memo) {
+    QTextBlock last;
+    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
+        if (b.length() > 1)
+            last = b;
+    return last.isValid() ? memoprobe::describeBlock(last) : QString();
+}
+
+inline QString readFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return brevlan::fromCp1251(f.readAll());
+}
+
+class ConversationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.listen());
+        TForm1Options options;
+        options.makeAlerts = [this](QWidget* window) {
+            return std::make_unique<Alerts>(window, std::make_unique<RecordingSound>(alerts),
+                                            std::make_unique<RecordingSpeech>(alerts),
+                                            std::make_unique<RecordingNotices>(alerts));
+        };
+        options.onlineCheck = std::make_unique<brevlan::FunctionOnlineCheck>([] { return true; });
+        form = std::make_unique<TForm1>(folder, std::move(options));
+        settings = std::make_unique<TIrcSettingsForm>(folder, form.get(), form.get());
+        form->IrcSettingsForm = settings.get();
+        form->alerts->Speak_ComboBoxChange(0);
+        form->Irc_Server_Address_ComboBox->setEditText("127.0.0.1");
+        settings->IrcSettings_Port_SpinEdit->setValue(server.port());
+        form->Irc_Nik_Edit->setText("me");
+        form->show();
+    }
+
+    void TearDown() override {
+        settings.reset();
+        form.reset();
+    }
+
+    // Connects and waits for the greeting to be handled.
+    void connectToServer() {
+        form->Irc_Connected_ButtonClick();
+        ASSERT_TRUE(server.waitForClient());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->IdIRC->LinkState() == lsOnline; }, 5000));
+        sync();
+        server.clearReceived();
+        alerts.events.clear();
+    }
+
+    // Waits until the window has handled every line the server sent before.
+    void sync() {
+        const QString token = QStringLiteral("sync%1").arg(++m_sync);
+        server.send("PING :" + token);
+        ASSERT_TRUE(server.waitForLine("PONG :" + token)) << token.toStdString();
+    }
+
+    void feed(const QStringList& lines) {
+        for (const QString& l : lines)
+            server.send(l);
+        sync();
+    }
+
+    // Types text into the active page's input line and presses Enter.
+    void type(const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QLineEdit* edit = form->activePage()->edit();
+        ASSERT_NE(edit, nullptr);
+        edit->setText(text);
+        QTest::keyClick(edit, Qt::Key_Return, modifiers);
+    }
+
+    // Lines the client sent since the last clear, after waiting for prefix.
+    QStringList sentAfter(const QString& prefix) {
+        EXPECT_TRUE(server.waitForLine(prefix)) << prefix.toStdString();
+        return server.received();
+    }
+
+    // Joins channel through the server page's input line.
+    TTabSheet* join(const QString& channel) {
+        form->setActivePage(form->Irc_Server);
+        type("/join " + channel);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->findPage(channel) != nullptr; }, 5000));
+        sync();
+        server.clearReceived();
+        return form->findPage(channel);
+    }
+
+    QStringList nicks(TTabSheet* page) { return form->nickListOf(page)->entries(); }
+
+    QString logPath(const QString& name) { return folder.logFile("127.0.0.1", name); }
+
+    void check(QCheckBox* TIrcSettingsForm::*box, bool on) { (settings.get()->*box)->setChecked(on); }
+
+    QTemporaryDir dir;
+    brevlan::DataFolder folder{dir.path()};
+    ScriptedIrcServer server;
+    AlertLog alerts;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TIrcSettingsForm> settings;
+
+private:
+    int m_sync = 0;
+};
+
+} // namespace convtest
