@@ -4,7 +4,7 @@
 // The index stores only values and their hashes; the caller keeps the names
 // and decides equality, and picks the first match among several names that
 // differ only in case. Open addressing with linear probing, at most half full,
-// deletion by backward shift (no tombstones).
+// deletion by backward shift (no tombstones); at most three quarters full.
 #pragma once
 
 #include <cstddef>
@@ -28,14 +28,14 @@ public:
 
     void reserve(std::size_t n) {
         std::size_t want = 16;
-        while (want < n * 2)
+        while (want * 3 < n * 4)
             want *= 2;
         if (want > m_slots.size())
             rehash(want);
     }
 
     void insert(std::uint32_t hash, V value) {
-        if ((m_size + 1) * 2 > m_slots.size())
+        if ((m_size + 1) * 4 > m_slots.size() * 3)
             rehash(m_slots.empty() ? 16 : m_slots.size() * 2);
         place(Slot{value, hash | kUsed});
         ++m_size;

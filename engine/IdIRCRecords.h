@@ -85,17 +85,17 @@ public:
     // Text of the last PART, QUIT or KICK this user was subject or author of;
     // the server record also keeps the last away text (301) here.
     std::string LastReason;
-    // References held; the record is freed when it drops to 0.
-    int RefCount = 0;
     // For the application's own use; never touched by the engine.
     void* Data = nullptr;
+    // References held; the record is freed when it drops to 0.
+    int RefCount = 0;
 
 private:
     friend class TIdIRCUsers;
-    std::uint32_t m_order = 0; // insertion order, for first-match look-ups
-    std::uint32_t m_hash = 0;  // hash of the key it is indexed under
-    std::uint32_t m_id = 0;    // slot in the registry's record pool
-    bool m_listed = false;     // still in the registry
+    std::uint32_t m_order = 0;  // insertion order, for first-match look-ups
+    std::uint32_t m_hash = 0;   // hash of the key it is indexed under
+    std::uint32_t m_id : 31 = 0; // slot in the registry's record pool
+    bool m_listed : 1 = false;   // still in the registry
 };
 
 // The user registry: every line's sender gets a record here.
