@@ -326,6 +326,7 @@ TEST_F(BotRulesTest, HelpWithTheDefaultsSendsFourLinesOneIntervalApart) {
     allChannels();
     enableCommands({1, 2, 3, 4});
     host.addPage("#c", 1);
+    EXPECT_EQ(BotRules(host).helpInterval(), 1000);
     rules.setHelpInterval(150);
     rules.IrcBotCommands("n", "!help", "#c");
     // The first line goes out at once, the rest later: the call does not wait.
