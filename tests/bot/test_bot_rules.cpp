@@ -396,7 +396,6 @@ TEST_F(BotRulesTest, SecondHelpRequestRunsBesideTheFirstInItsOwnOrder) {
     host.addPage("#b", 1);
     rules.setHelpInterval(300);
     rules.IrcBotCommands("n", "!help", "#a");
-    QTest::qWait(20);
     rules.IrcBotCommands("n", "!help", "#b");
     EXPECT_EQ(rules.runningHelpSequences(), 2);
     // The second sequence starts at once, not after the first.
