@@ -1,5 +1,6 @@
 #include "platform/QtTransport.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QNetworkInterface>
 
@@ -59,6 +60,8 @@ void QtTransport::dropConnection() {
     m_connecting = false;
     m_open = false;
     m_discarding = false;
+    m_peerClosed = false;
+    m_continuePending = false;
     m_buffer.clear();
 }
 
@@ -137,8 +140,23 @@ void QtTransport::readAvailable(unsigned generation) {
     if (generation != m_generation || !m_socket || !m_open)
         return;
     m_buffer += m_socket->readAll();
+    processBuffer(generation);
+}
+
+// Hands over the complete lines in the buffer. A long burst is handed over in
+// slices of about kSliceMs, the rest after the event loop has had its turn,
+// so the window keeps painting; the order of lines never changes.
+void QtTransport::processBuffer(unsigned generation) {
+    QElapsedTimer clock;
+    clock.start();
     qsizetype start = 0;
+    int count = 0;
+    bool yielded = false;
     while (generation == m_generation) {
+        if (++count % 32 == 0 && clock.elapsed() >= kSliceMs) {
+            yielded = true;
+            break;
+        }
         const qsizetype lf = m_buffer.indexOf('\n', start);
         if (lf < 0)
             break;
@@ -160,6 +178,18 @@ void QtTransport::readAvailable(unsigned generation) {
     if (generation != m_generation)
         return;
     m_buffer.remove(0, start);
+    if (yielded) {
+        if (!m_continuePending) {
+            m_continuePending = true;
+            QTimer::singleShot(0, this, [this, generation] {
+                if (generation != m_generation)
+                    return;
+                m_continuePending = false;
+                processBuffer(generation);
+            });
+        }
+        return;
+    }
     if (!m_discarding && std::size_t(m_buffer.size()) > kMaxLineBytes + 1) {
         // No LF within the limit: drop what came so far and the rest of the
         // line when it arrives.
@@ -169,6 +199,8 @@ void QtTransport::readAvailable(unsigned generation) {
     } else if (m_discarding) {
         m_buffer.clear();
     }
+    if (generation == m_generation && m_peerClosed)
+        finishClose();
 }
 
 void QtTransport::deliver(const QByteArray& line, unsigned generation) {
@@ -188,9 +220,13 @@ void QtTransport::socketClosed(unsigned generation) {
         return;
     }
     if (m_socket && m_socket->bytesAvailable() > 0)
-        readAvailable(generation);
-    if (generation != m_generation)
-        return;
+        m_buffer += m_socket->readAll();
+    m_peerClosed = true;
+    if (!m_continuePending)
+        processBuffer(generation);
+}
+
+void QtTransport::finishClose() {
     notify([](TransportListener& l) { l.transportStatus(hsDisconnecting, status::kDisconnecting); });
     dropConnection();
     closed();

@@ -4,7 +4,8 @@
 // progress and the outcome reach the listener from the event loop. Received
 // bytes are cut into lines at LF (a CR before it removed), decoded by the
 // line codec and handed to the listener one at a time, in order. A line longer
-// than kMaxLineBytes raw bytes is dropped and reported; reading goes on.
+// than kMaxLineBytes raw bytes is dropped and reported; reading goes on. A
+// long burst is handed over in slices so the window keeps painting.
 #pragma once
 
 #include "engine/Transport.h"
@@ -48,6 +49,8 @@ private:
     void socketError(unsigned generation);
     void socketClosed(unsigned generation);
     void readAvailable(unsigned generation);
+    void processBuffer(unsigned generation);
+    void finishClose();
     void deliver(const QByteArray& line, unsigned generation);
     void fail(const QString& message);
     void closed();
@@ -63,7 +66,10 @@ private:
     unsigned m_generation = 0; // changes whenever the connection is dropped or replaced
     bool m_connecting = false;
     bool m_open = false;
-    bool m_discarding = false; // inside an overlong line, up to its LF
+    bool m_discarding = false;      // inside an overlong line, up to its LF
+    bool m_peerClosed = false;      // closed by the server; report it once the buffer is handed over
+    bool m_continuePending = false; // the rest of a long burst waits for the next event-loop pass
+    static constexpr int kSliceMs = 10;
     QByteArray m_buffer;
 };
 

@@ -1,7 +1,9 @@
 // The Qt transport against a local QTcpServer playing the IRC server.
 #include "platform/QtTransport.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -182,6 +184,34 @@ TEST_F(QtTransportTest, AHandlerExceptionClosesTheConnection) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !transport.connected(); }, 5000));
     EXPECT_EQ(rec.lines, std::vector<std::string>{"boom"});
     EXPECT_EQ(rec.log.back(), "4 Disconnected.");
+}
+
+TEST_F(QtTransportTest, ALongBurstLetsTheEventLoopRunBetweenSlices) {
+    connectPeer();
+    bool timerRan = false;
+    std::size_t linesBeforeTimer = 0;
+    rec.onLine = [&](const std::string& l) {
+        if (l == "0")
+            QTimer::singleShot(0, [&] {
+                timerRan = true;
+                linesBeforeTimer = rec.lines.size();
+            });
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.nsecsElapsed() < 50000) {
+        }
+    };
+    QByteArray burst;
+    for (int i = 0; i < 2000; ++i)
+        burst += QByteArray::number(i) + "\r\n";
+    send(burst);
+    peer->disconnectFromHost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rec.log.empty() && rec.log.back() == "4 Disconnected."; }, 10000));
+    ASSERT_EQ(rec.lines.size(), 2000u);
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_EQ(rec.lines[std::size_t(i)], std::to_string(i));
+    EXPECT_TRUE(timerRan);
+    EXPECT_LT(linesBeforeTimer, 2000u);
 }
 
 TEST(LineCodec, ModesForTheWire) {
