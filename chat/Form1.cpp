@@ -189,16 +189,16 @@ void TForm1::buildTopPanel() {
     };
     // The channel list and log buttons belong to the channel list and log
     // code, which connect their own click handlers.
-    for (const ButtonSpec& spec : buttons) {
+    for (const ButtonSpec& entry : buttons) {
         auto* button = new QToolButton(Irc_Top_Panel);
-        button->setObjectName(QLatin1String(spec.name));
-        button->setToolTip(QString::fromUtf8(spec.hint));
-        button->setIcon(brevlan::buttonIcon(spec.picture));
+        button->setObjectName(QLatin1String(entry.name));
+        button->setToolTip(QString::fromUtf8(entry.hint));
+        button->setIcon(brevlan::buttonIcon(entry.picture));
         button->setAutoRaise(true);
         button->resize(49, 21);
-        if (spec.click)
-            connect(button, &QToolButton::clicked, this, [this, click = spec.click] { (this->*click)(); });
-        *spec.button = button;
+        if (entry.click)
+            connect(button, &QToolButton::clicked, this, [this, click = entry.click] { (this->*click)(); });
+        *entry.button = button;
     }
 }
 

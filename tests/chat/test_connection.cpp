@@ -1,0 +1,410 @@
+// Connecting through the real main window and engine to a scripted server on
+// loopback: the connect checks, what is sent, the greeting's identify, rejoin
+// and favourites, reconnecting, the ping watchdog, the online check and the
+// raw traffic on the server page.
+#include "support/MainWindowHarness.h"
+#include "support/ScriptedIrcServer.h"
+
+#include "tools/Favorites.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using brevlan::test::MainWindowHarness;
+using brevlan::test::viewText;
+
+namespace {
+
+class ConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.listen());
+        h.useServer(server.port());
+        w.Irc_Nik_Edit->setText("tester");
+        w.Irc_Password_Edit->setText("secret");
+    }
+
+    // Presses the button and waits for the greeting's last line to be handled.
+    void connectAndGreet() {
+        w.Irc_Connected_Button->click();
+        ASSERT_TRUE(server.waitForLine("PRIVMSG NICKSERV :IDENTIFY"));
+    }
+
+    int countLines(TIRCMemo* memo, const QString& text) { return viewText(memo).count(text); }
+
+    ScriptedIrcServer server;
+    MainWindowHarness h;
+    TForm1& w = *h.form1;
+};
+
+TEST_F(ConnectionTest, ChecksComeInOrderAndOnlyTheFirstFailureIsShown) {
+    struct Case {
+        const char* server;
+        const char* nick;
+        const char* password;
+        const char* line;
+    } cases[] = {
+        {"", "", "", "Выберите пожалуйста сервер"},
+        {"127.0.0.1", "", "", "Введите пожалуйста ник"},
+        {"127.0.0.1", "n", "", "Введите пожалуйста пароль"},
+    };
+    QWidget* focus[] = {w.Irc_Server_Address_ComboBox, w.Irc_Nik_Edit, w.Irc_Password_Edit};
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.IrcNewPrivatPage("bob", QString(), QString(), 7);
+    w.setActivePage(w.page(2));
+    for (int i = 0; i < 3; ++i) {
+        const Case& c = cases[i];
+        w.Irc_Server_Address_ComboBox->setEditText(c.server);
+        w.Irc_Nik_Edit->setText(c.nick);
+        w.Irc_Password_Edit->setText(c.password);
+        w.activePage()->memo()->Clear();
+        w.Irc_Connected_ButtonClick();
+        // The line goes to the active page, alone.
+        EXPECT_EQ(viewText(w.activePage()->memo()), QString::fromUtf8(c.line)) << i;
+        EXPECT_TRUE(focus[i]->hasFocus()) << i;
+        EXPECT_EQ(w.activePage(), w.page(2)) << i;
+    }
+    QTest::qWait(100);
+    EXPECT_EQ(server.connectionCount(), 0);
+}
+
+TEST_F(ConnectionTest, EmptyNameOrSecondNickOpensTheSettingsWindow) {
+    for (QLineEdit* field : {h.settings->IrcSettings_Username_Edit, h.settings->IrcSettings_AltNick_Edit}) {
+        const QString kept = field->text();
+        field->clear();
+        w.Irc_Server_Address_ComboBox->setEditText(QString()); // would be the next check
+        w.Irc_Connected_ButtonClick();
+        EXPECT_TRUE(h.settings->isVisible());
+        EXPECT_FALSE(viewText(w.activePage()->memo()).contains("Выберите"));
+        h.settings->hide();
+        field->setText(kept);
+    }
+}
+
+TEST_F(ConnectionTest, ConnectCopiesTheWindowIntoTheEngineAndIdentifiesAfterTheGreeting) {
+    h.settings->IrcSettings_Username_Edit->setText("Real User");
+    h.settings->IrcSettings_AltNick_Edit->setText("alt");
+    h.settings->IrcSettings_CTCP_Finger_Edit->setText("finger text");
+    h.settings->IrcSettings_CTCP_Userinfo_Edit->setText("info text");
+    w.IdIRCJoined("#keep");
+    connectAndGreet();
+
+    EXPECT_EQ(w.activePage(), w.Irc_Server);
+    EXPECT_EQ(server.receivedStartingWith("PASS"), QStringList{"PASS secret"});
+    EXPECT_EQ(server.receivedStartingWith("NICK"), QStringList{"NICK tester"});
+    ASSERT_EQ(server.receivedStartingWith("USER").size(), 1);
+    EXPECT_TRUE(server.receivedStartingWith("USER").front().endsWith(":Real User"));
+    EXPECT_EQ(w.IdIRC->AltNick(), "alt");
+    EXPECT_EQ(w.IdIRC->Replies().Finger, "finger text");
+    EXPECT_EQ(w.IdIRC->Replies().UserInfo, "info text");
+    EXPECT_EQ(w.IdIRC->Replies().ClientInfo, "\x02" "Brevlan IRC");
+    EXPECT_EQ(w.IdIRC->Replies().Version, "\x02" "Brevlan IRC");
+
+    EXPECT_EQ(w.Irc_Connected_Button->text(), "Отключиться");
+    EXPECT_FALSE(w.Irc_Nik_Edit->isEnabled());
+    EXPECT_FALSE(w.Irc_Password_Edit->isEnabled());
+    EXPECT_FALSE(w.Irc_Server_Address_ComboBox->isEnabled());
+    EXPECT_EQ(w.Irc_Server->caption(), "127.0.0.1");
+    EXPECT_EQ(w.Irc_PageControl->tabText(0), "127.0.0.1");
+    EXPECT_EQ(server.receivedStartingWith("PRIVMSG NICKSERV"), QStringList{"PRIVMSG NICKSERV :IDENTIFY secret"});
+    // The status lines of the transport are on the server page.
+    EXPECT_TRUE(viewText(w.serverMemo()).contains("Connected."));
+
+    // The CTCP VERSION answer carries the window caption.
+    server.send(":bob!b@h PRIVMSG tester :\x01VERSION\x01");
+    ASSERT_TRUE(server.waitForLine("NOTICE bob"));
+    EXPECT_EQ(server.receivedStartingWith("NOTICE bob").front(), "NOTICE bob :\x01VERSION \x02" "Brevlan IRC\x01");
+
+    // Every later 255 identifies again.
+    server.clearReceived();
+    server.send(":irc.test 255 tester :I have 1 clients and 0 servers");
+    ASSERT_TRUE(server.waitForLine("PRIVMSG NICKSERV :IDENTIFY secret"));
+}
+
+TEST_F(ConnectionTest, DisconnectButtonSendsTheQuitLine) {
+    h.settings->IrcSettings_Quit_Edit->setText("Пока");
+    w.Irc_Away_Status_Label->show();
+    connectAndGreet();
+    w.Irc_Connected_Button->click();
+    ASSERT_TRUE(server.waitForLine("QUIT"));
+    EXPECT_EQ(server.receivedStartingWith("QUIT").front(), "QUIT :Пока - \x02" "Brevlan IRC");
+    EXPECT_FALSE(w.isConnected());
+    EXPECT_TRUE(w.Irc_Away_Status_Label->isHidden());
+    EXPECT_EQ(w.Irc_Connected_Button->text(), "Подключиться");
+    EXPECT_TRUE(w.Irc_Nik_Edit->isEnabled());
+    EXPECT_TRUE(w.Irc_Password_Edit->isEnabled());
+    EXPECT_TRUE(w.Irc_Server_Address_ComboBox->isEnabled());
+}
+
+TEST_F(ConnectionTest, KeptPagesAreRejoinedAndFavouritesAreNotJoined) {
+    h.settings->IrcSettings_Servis_Quit_CheckBox->setChecked(true);
+    ASSERT_TRUE(brevlan::saveFavorites(h.folder, "127.0.0.1", {"#fav"}));
+    connectAndGreet();
+    w.IdIRC->JoinChannel("#a");
+    w.IdIRC->JoinChannel("#b");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.findPage("#b"); }));
+    w.IrcNewPrivatPage("bob", QString(), QString(), 7);
+    const int pages = w.pageCount();
+
+    server.dropClient();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isConnected(); }));
+    EXPECT_EQ(w.pageCount(), pages);
+    server.clearReceived();
+    connectAndGreet();
+    ASSERT_TRUE(server.waitForLine("JOIN #b"));
+    QTest::qWait(50);
+    // The favourite joined at the first greeting is one of the kept pages;
+    // the favourites themselves are not joined a second time.
+    EXPECT_EQ(server.receivedStartingWith("JOIN"), (QStringList{"JOIN #fav", "JOIN #a", "JOIN #b"}));
+    EXPECT_EQ(countLines(w.findPage("#a")->memo(), "* Перезаход на канал #a"), 1);
+    EXPECT_EQ(countLines(w.findPage("#b")->memo(), "* Перезаход на канал #b"), 1);
+    EXPECT_EQ(w.pageCount(), pages);
+}
+
+TEST_F(ConnectionTest, WithoutRejoinADisconnectRemovesPagesAndFavouritesAreJoinedInFileOrder) {
+    h.settings->IrcSettings_Servis_Quit_CheckBox->setChecked(false);
+    ASSERT_TRUE(brevlan::saveFavorites(h.folder, "127.0.0.1", {"#zeta", "#alpha"}));
+    connectAndGreet();
+    ASSERT_TRUE(server.waitForLine("JOIN #alpha"));
+    EXPECT_EQ(server.receivedStartingWith("JOIN"), (QStringList{"JOIN #zeta", "JOIN #alpha"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.findPage("#alpha"); }));
+    w.IrcNewPrivatPage("bob", QString(), QString(), 7);
+    w.setPageTabVisible(w.Channels, true);
+    w.setActivePage(w.findPage("#zeta"));
+
+    // The end of the connection takes every conversation page and hides the
+    // channel list again.
+    server.dropClient();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isConnected(); }));
+    EXPECT_EQ(w.pageCount(), 2);
+    EXPECT_FALSE(w.isPageTabVisible(w.Channels));
+    EXPECT_EQ(w.activePage(), w.Irc_Server);
+
+    // A conversation page left over keeps the favourites from being joined.
+    w.IrcNewPrivatPage("bob", QString(), QString(), 7);
+    server.clearReceived();
+    connectAndGreet();
+    QTest::qWait(100);
+    EXPECT_TRUE(server.receivedStartingWith("JOIN").isEmpty());
+}
+
+TEST_F(ConnectionTest, NoFavouritesFileJoinsNothingAndShowsNothing) {
+    h.favorite->IrcFavorite_CheckBox->setChecked(true);
+    connectAndGreet();
+    QTest::qWait(100);
+    EXPECT_TRUE(server.receivedStartingWith("JOIN").isEmpty());
+    // The server page holds the status lines and nothing about favourites.
+    const QString text = viewText(w.serverMemo());
+    EXPECT_FALSE(text.contains("fav", Qt::CaseInsensitive)) << text.toStdString();
+}
+
+TEST_F(ConnectionTest, FavouritesAreNotJoinedWhenSwitchedOff) {
+    h.favorite->IrcFavorite_CheckBox->setChecked(false);
+    ASSERT_TRUE(brevlan::saveFavorites(h.folder, "127.0.0.1", {"#fav"}));
+    connectAndGreet();
+    QTest::qWait(100);
+    EXPECT_TRUE(server.receivedStartingWith("JOIN").isEmpty());
+}
+
+TEST_F(ConnectionTest, ChannelPageClosedWhileConnectedSendsPart) {
+    connectAndGreet();
+    w.IdIRC->JoinChannel("#chan");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.findPage("#chan"); }));
+    w.setActivePage(w.findPage("#chan"));
+    w.Irc_Close_SpeedButton->click();
+    ASSERT_TRUE(server.waitForLine("PART"));
+    EXPECT_EQ(server.receivedStartingWith("PART"), QStringList{"PART #chan"});
+    EXPECT_EQ(w.findPage("#chan"), nullptr);
+}
+
+TEST_F(ConnectionTest, FailedConnectsRetryThreeTimesThenStop) {
+    server.stop(); // nothing listens: every connect is refused
+    w.Irc_Connected_ButtonClick();
+    // One failure and three retries one second apart, then nothing more.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.reconnectCount() == 3 && !w.reconnectTimer()->isActive(); }, 8000));
+    QTest::qWait(1500);
+    const QString text = viewText(w.serverMemo());
+    EXPECT_EQ(w.reconnectCount(), 3);
+    EXPECT_FALSE(w.reconnectTimer()->isActive());
+    EXPECT_EQ(w.reconnectTimer()->interval(), 1000);
+    // Connecting clears the server page; the last attempt's message remains.
+    EXPECT_FALSE(text.isEmpty());
+
+    // A later successful connect resets the count.
+    ASSERT_TRUE(server.listen());
+    h.useServer(server.port());
+    connectAndGreet();
+    EXPECT_EQ(w.reconnectCount(), 0);
+}
+
+TEST_F(ConnectionTest, FourFailuresShowFourMessages) {
+    server.stop();
+    w.IrcNewPrivatPage("bob", QString(), QString(), 7);
+    // Failures are shown on the active page; keep one that connect does not clear.
+    QObject::connect(w.Irc_PageControl, &QTabWidget::currentChanged, [&] { w.setActivePage(w.page(2)); });
+    w.setActivePage(w.page(2));
+    w.Irc_Connected_ButtonClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.reconnectCount() == 3 && !w.reconnectTimer()->isActive(); }, 8000));
+    QTest::qWait(300);
+    const QStringList lines = viewText(w.page(2)->memo()).split('\n');
+    EXPECT_EQ(lines.size(), 4) << viewText(w.page(2)->memo()).toStdString();
+}
+
+TEST_F(ConnectionTest, WatchdogStartsWithThePingAndReconnectsWhenQuiet) {
+    connectAndGreet();
+    EXPECT_FALSE(w.Irc_Ping_Timer->isActive());
+    server.send("PING :irc.test");
+    ASSERT_TRUE(server.waitForLine("PONG"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Irc_Ping_Timer->isActive(); }));
+    EXPECT_EQ(w.Irc_Ping_Timer->interval(), 200000);
+
+    // Its own tick while connected reconnects.
+    const int connections = server.connectionCount();
+    w.Irc_Ping_Timer->setInterval(50);
+    w.restartPingWatchdog();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isConnected(); }, 2000));
+    w.Irc_Ping_Timer->setInterval(200000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() > connections; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isConnected() && w.reconnectCount() == 0; }, 5000));
+
+    // So does the handler called directly.
+    w.Irc_Ping_TimerTimer();
+    EXPECT_FALSE(w.isConnected());
+    EXPECT_EQ(w.reconnectCount(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() > connections + 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isConnected(); }, 5000));
+
+    // While disconnected its ticks do nothing.
+    w.Irc_Connected_ButtonClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isConnected(); }));
+    const int after = server.connectionCount();
+    w.Irc_Ping_TimerTimer();
+    QTest::qWait(1300);
+    EXPECT_EQ(server.connectionCount(), after);
+}
+
+TEST_F(ConnectionTest, PingPongIsShownWhenAsked) {
+    h.settings->IrcSettings_Show_PingPong_CheckBox->setChecked(true);
+    connectAndGreet();
+    server.send("PING :irc.test");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewText(w.serverMemo()).contains("* Ping! Pong! "); }));
+}
+
+TEST_F(ConnectionTest, LostInternetDisconnectsOnceAndStopsTheWatchdog) {
+    connectAndGreet();
+    w.restartPingWatchdog();
+    w.Inet_TimerTimer(); // online: nothing happens
+    EXPECT_TRUE(w.isConnected());
+
+    h.online = false;
+    w.Inet_TimerTimer();
+    EXPECT_FALSE(w.isConnected());
+    EXPECT_FALSE(w.Irc_Ping_Timer->isActive());
+    EXPECT_EQ(countLines(w.activePage()->memo(), "Нет подключения к Интернету"), 1);
+    w.Inet_TimerTimer();
+    QTest::qWait(1200);
+    EXPECT_EQ(countLines(w.activePage()->memo(), "Нет подключения к Интернету"), 1);
+    EXPECT_FALSE(w.isConnected());
+    EXPECT_FALSE(w.reconnectTimer()->isActive());
+}
+
+TEST_F(ConnectionTest, RawTrafficOnTheServerPage) {
+    h.settings->IrcSettings_Show_Receive_Commands_CheckBox->setChecked(true);
+    h.settings->IrcSettings_Show_Send_Commands_CheckBox->setChecked(true);
+    connectAndGreet();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewText(w.serverMemo()).contains(":irc.test 255 tester"); }));
+    const QString text = viewText(w.serverMemo());
+    EXPECT_TRUE(text.contains("-> NICK tester"));
+    EXPECT_TRUE(text.contains("-> PASS\n"));
+    EXPECT_FALSE(text.contains("secret"));
+    // Direct writes do not pass through the echo.
+    EXPECT_FALSE(text.contains("IDENTIFY"));
+}
+
+TEST_F(ConnectionTest, RawTrafficHiddenByDefault) {
+    connectAndGreet();
+    QTest::qWait(50);
+    const QString text = viewText(w.serverMemo());
+    EXPECT_FALSE(text.contains("-> NICK"));
+    EXPECT_FALSE(text.contains(":irc.test 001"));
+}
+
+TEST_F(ConnectionTest, BothNicksRefusedDisconnectsWithTwoLines) {
+    server.autoWelcome = false;
+    server.onLine = [&](const QString& line) {
+        if (line.startsWith("NICK "))
+            server.send(":irc.test 433 * " + line.mid(5) + " :Nickname is already in use");
+    };
+    h.settings->IrcSettings_AltNick_Edit->setText("other");
+    w.Irc_Connected_Button->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.receivedStartingWith("NICK").size() >= 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isConnected(); }));
+    const QString text = viewText(w.activePage()->memo());
+    EXPECT_TRUE(text.contains("Ваши Ники tester и other уже используются другими пользователями."))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("Смените ник и подключитесь заново."));
+    QTest::qWait(1200);
+    EXPECT_EQ(server.connectionCount(), 1); // no retry
+}
+
+TEST_F(ConnectionTest, FailedDirectWriteReconnects) {
+    connectAndGreet();
+    server.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isConnected(); }));
+    w.addActiveLine("before");
+    EXPECT_FALSE(w.writeLine("PRIVMSG #x :hi"));
+    EXPECT_TRUE(viewText(w.activePage()->memo()).contains("before"));
+    EXPECT_EQ(w.reconnectCount(), 1);
+    EXPECT_TRUE(w.reconnectTimer()->isActive());
+}
+
+TEST_F(ConnectionTest, FavouritesMenuShowsTheServersChannelsSorted) {
+    ASSERT_TRUE(brevlan::saveFavorites(h.folder, "127.0.0.1", {"#zeta", "#Alpha", "#beta"}));
+    ASSERT_TRUE(brevlan::saveFavorites(h.folder, "other.host", {"#other"}));
+    w.Irc_Favorite_SpeedButtonClick();
+    QMenu* menu = w.Irc_Favorite_PopupMenu;
+    menu->hide();
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 6);
+    EXPECT_EQ(actions[0]->text(), "Добавить в избранное");
+    EXPECT_EQ(actions[1]->text(), "Упорядочить избранное");
+    EXPECT_TRUE(actions[2]->isSeparator());
+    EXPECT_EQ(actions[3]->text(), "#Alpha");
+    EXPECT_EQ(actions[4]->text(), "#beta");
+    EXPECT_EQ(actions[5]->text(), "#zeta");
+
+    // A favourite joins its channel when connected.
+    connectAndGreet();
+    actions[4]->trigger();
+    ASSERT_TRUE(server.waitForLine("JOIN #beta"));
+
+    // "Добавить в избранное" on a channel page appends it once.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.findPage("#beta"); }));
+    w.IdIRC->JoinChannel("#new");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.findPage("#new"); }));
+    w.setActivePage(w.findPage("#new"));
+    w.Irc_Favorite_PopupMenu_Add->trigger();
+    EXPECT_EQ(brevlan::loadFavorites(h.folder, "127.0.0.1"), (QStringList{"#zeta", "#Alpha", "#beta", "#new"}));
+    // On a private page it does nothing.
+    w.setActivePage(w.IrcNewPrivatPage("bob", QString(), QString(), 7));
+    w.Irc_Favorite_PopupMenu_Add->trigger();
+    EXPECT_EQ(brevlan::loadFavorites(h.folder, "127.0.0.1").size(), 4);
+
+    // Another server's favourites are not shown.
+    w.Irc_Connected_ButtonClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isConnected(); }));
+    w.Irc_Server_Address_ComboBox->setEditText("other.host");
+    w.Irc_Favorite_SpeedButtonClick();
+    menu->hide();
+    ASSERT_EQ(menu->actions().size(), 4);
+    EXPECT_EQ(menu->actions()[3]->text(), "#other");
+}
+
+} // namespace

@@ -1,0 +1,90 @@
+// The main window's own stored settings through the real window: position,
+// voice, nick, server and password survive an exit and a new start, and the
+// password never reaches Config.ini in plain form.
+#include "support/MainWindowHarness.h"
+
+#include "platform/IniFile.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using brevlan::test::MainWindowHarness;
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(MainWindowSettings, FirstStartWritesEveryKeyAndTheSecondShowsTheSame) {
+    MainWindowHarness h;
+    ASSERT_FALSE(QFile::exists(h.folder.configIni()));
+    const QString nick = h.form1->Irc_Nik_Edit->text();
+    const QString server = h.form1->Irc_Server_Address_ComboBox->currentText();
+    const QString password = h.form1->Irc_Password_Edit->text();
+    EXPECT_EQ(nick, "[user]");
+    EXPECT_EQ(h.form1->pos(), QPoint(217, 115));
+    h.stop();
+
+    brevlan::IniFile ini(h.folder.configIni());
+    for (const char* key : {"Left", "Top"})
+        EXPECT_TRUE(ini.valueExists("Position", key)) << key;
+    EXPECT_TRUE(ini.valueExists("Speak", "Speak_ComboBox"));
+    for (const char* key : {"Nick", "Server", "Password"})
+        EXPECT_TRUE(ini.valueExists("IRC", key)) << key;
+    EXPECT_EQ(ini.readInteger("Position", "Left", 0), 217);
+    EXPECT_EQ(ini.readInteger("Position", "Top", 0), 115);
+    EXPECT_EQ(ini.readString("IRC", "Nick", {}), "[user]");
+    EXPECT_EQ(ini.readString("IRC", "Server", {}), server);
+
+    h.start();
+    EXPECT_EQ(h.form1->Irc_Nik_Edit->text(), nick);
+    EXPECT_EQ(h.form1->Irc_Server_Address_ComboBox->currentText(), server);
+    EXPECT_EQ(h.form1->Irc_Password_Edit->text(), password);
+    EXPECT_EQ(h.form1->pos(), QPoint(217, 115));
+}
+
+TEST(MainWindowSettings, ChangedValuesComeBackAndThePasswordIsNeverPlain) {
+    const QString longPassword = QString(150, QChar(u'ж')) + QString(150, QLatin1Char('x'));
+    struct Case {
+        QString password;
+        QString expected;
+    } cases[] = {
+        {"пароль-secret 1", "пароль-secret 1"},
+        {longPassword, longPassword.left(255)},
+    };
+    for (const Case& c : cases) {
+        MainWindowHarness h;
+        h.form1->Irc_Nik_Edit->setText("Вася");
+        h.form1->Irc_Server_Address_ComboBox->setEditText("irc.example.net");
+        h.form1->Irc_Password_Edit->setText(c.password);
+        h.form1->move(300, 200);
+        h.stop();
+
+        const QByteArray bytes = fileBytes(h.folder.configIni());
+        EXPECT_FALSE(bytes.contains("secret"));
+        EXPECT_FALSE(bytes.contains(QByteArray(20, 'x')));
+        EXPECT_TRUE(bytes.contains("Server=irc.example.net"));
+
+        h.start();
+        EXPECT_EQ(h.form1->Irc_Nik_Edit->text(), "Вася");
+        EXPECT_EQ(h.form1->Irc_Server_Address_ComboBox->currentText(), "irc.example.net");
+        EXPECT_EQ(h.form1->Irc_Password_Edit->text(), c.expected);
+        EXPECT_EQ(h.form1->pos(), QPoint(300, 200));
+    }
+}
+
+TEST(MainWindowSettings, JunkInConfigIniGivesDefaults) {
+    MainWindowHarness h(false);
+    QFile f(h.folder.configIni());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Position]\r\nLeft=abc\r\nTop=\r\n[Speak]\r\nSpeak_ComboBox=99\r\n\x01\x02\xff junk\r\n[IRC]\r\nNick=\r\n");
+    f.close();
+    h.start();
+    EXPECT_EQ(h.form1->pos(), QPoint(217, 115));
+    EXPECT_EQ(h.form1->Speak_ComboBox->currentIndex(), -1);
+    EXPECT_EQ(h.form1->Irc_Nik_Edit->text(), "");
+}
+
+} // namespace
