@@ -41,6 +41,11 @@ void QtPcmSink::writeSamples(const QByteArray& samples, int sampleRate) {
     }
     if (!m_device)
         return;
+    // A flood of spoken messages must not pile up without end: beyond a minute
+    // of unplayed speech, new samples are dropped.
+    constexpr qsizetype kMaxPendingSeconds = 60;
+    if (m_pending.size() + samples.size() > kMaxPendingSeconds * sampleRate * qsizetype(sizeof(qint16)))
+        return;
     m_pending += samples;
     pump();
 }

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QTextLayout>
 #include <QTimer>
 
 namespace brevlan {
@@ -16,6 +17,30 @@ namespace {
 constexpr int kIconSize = 16;
 constexpr int kIconPos = 3;
 constexpr int kSlideMs = 250;
+
+// Breaks text into the lines that fit box (inside words too, for long links),
+// and ends the last line that fits with an ellipsis when text is longer.
+QString fitLines(const QString& text, const QFont& font, QSize box) {
+    const QString flat = text.simplified();
+    const QFontMetrics fm(font);
+    const int maxLines = qMax(1, box.height() / qMax(1, fm.lineSpacing()));
+    QTextLayout layout(flat, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(box.width());
+        if (lines.size() == maxLines - 1) {
+            lines.append(fm.elidedText(flat.mid(line.textStart()), Qt::ElideRight, box.width()));
+            break;
+        }
+        lines.append(flat.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines.join(QLatin1Char('\n'));
+}
 } // namespace
 
 PopupNotice::PopupNotice(const QString& title, const QString& text, const QColor& colour, QSize size)
@@ -24,7 +49,7 @@ PopupNotice::PopupNotice(const QString& title, const QString& text, const QColor
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowDoesNotAcceptFocus),
       m_content(new QWidget(this)), m_title(new QLabel(m_content)), m_text(new QLabel(m_content)),
-      m_colour(colour), m_timeout(new QTimer(this)) {
+      m_fullTitle(title), m_fullText(text), m_colour(colour), m_timeout(new QTimer(this)) {
     setObjectName(QStringLiteral("PopupNotice"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -44,19 +69,14 @@ PopupNotice::PopupNotice(const QString& title, const QString& text, const QColor
     bold.setBold(true);
     m_title->setFont(bold);
     m_title->setGeometry(textLeft, kIconPos, size.width() - textLeft - kIconPos, kIconSize + 2);
-    m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, m_title->width()));
-    m_title->setToolTip(QString()); // plain window, nothing to hover
+    m_title->setText(m_title->fontMetrics().elidedText(title.simplified(), Qt::ElideRight, m_title->width()));
 
     m_text->setObjectName(QStringLiteral("text"));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setAlignment(Qt::AlignCenter);
-    m_text->setWordWrap(true);
     const int top = kIconPos + kIconSize + 4;
     m_text->setGeometry(6, top, size.width() - 12, size.height() - top - 6);
-    m_text->setText(text);
-
-    // Keep the full texts for whoever asks (the title label may be elided).
-    setProperty("noticeTitle", title);
+    m_text->setText(fitLines(text, m_text->font(), m_text->size()));
 
     for (QWidget* w : {static_cast<QWidget*>(m_content), static_cast<QWidget*>(icon),
                        static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_text)}) {
@@ -68,9 +88,6 @@ PopupNotice::PopupNotice(const QString& title, const QString& text, const QColor
     connect(m_timeout, &QTimer::timeout, this, &QWidget::close);
 }
 
-QString PopupNotice::title() const { return property("noticeTitle").toString(); }
-
-QString PopupNotice::text() const { return m_text->text(); }
 
 void PopupNotice::popUp(const QRect& finalGeometry, bool animate, int timeoutMs) {
     m_final = finalGeometry;

@@ -26,15 +26,17 @@ public:
     virtual void showNotice(const QString& title, const QString& text, const QColor& colour) = 0;
 };
 
-// One notice window, 200 x 121 by default. Children: QLabel "title" (bold),
-// QLabel "text" (centred, word-wrapped), QLabel "icon" at 3,3.
+// One notice window, 200 x 121 by default. Children: QLabel "title" (bold,
+// elided to one line), QLabel "text" (centred, broken into the lines that fit,
+// the last one elided), QLabel "icon" at 3,3.
 class PopupNotice : public QWidget {
     Q_OBJECT
 public:
     PopupNotice(const QString& title, const QString& text, const QColor& colour, QSize size);
 
-    QString title() const;
-    QString text() const;
+    // The texts as given (the labels show what fits of them).
+    QString title() const { return m_fullTitle; }
+    QString text() const { return m_fullText; }
     QColor colour() const { return m_colour; }
 
     // Slides the window in to its final geometry (or places it there at once
@@ -58,6 +60,8 @@ private:
     QWidget* m_content;
     QLabel* m_title;
     QLabel* m_text;
+    QString m_fullTitle;
+    QString m_fullText;
     QColor m_colour;
     QRect m_final;
     QTimer* m_timeout;

@@ -51,7 +51,8 @@ TEST_F(Popups, ShowsTitleBoldTextCentredAndBothAsPlainText) {
     QLabel* text = label(n, "text");
     ASSERT_TRUE(title && text);
     EXPECT_EQ(title->text(), QStringLiteral("IRC <i>#кан</i>"));
-    EXPECT_EQ(text->text(), markup);
+    EXPECT_TRUE(text->text().startsWith(QStringLiteral("<b>жирный</b> &"))) << text->text().toStdString();
+    EXPECT_EQ(n->text(), markup);
     EXPECT_EQ(title->textFormat(), Qt::PlainText);
     EXPECT_EQ(text->textFormat(), Qt::PlainText);
     EXPECT_TRUE(title->font().bold());
@@ -63,6 +64,26 @@ TEST_F(Popups, ShowsTitleBoldTextCentredAndBothAsPlainText) {
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->mapTo(n, QPoint(0, 0)), QPoint(3, 3));
     EXPECT_FALSE(icon->pixmap().isNull());
+}
+
+TEST_F(Popups, LongTextsAreCutToWhatFits) {
+    const QString word = QString(300, QLatin1Char('w'));             // a long link, no spaces
+    const QString many = QStringLiteral("слово ").repeated(100).trimmed(); // many lines
+    const QString title = QStringLiteral("IRC #очень-длинное-имя-канала ОченьДлинныйНик");
+    for (const QString& text : {word, many}) {
+        manager.showNotice(title, text, Qt::white);
+        PopupNotice* n = manager.notices().last();
+        QLabel* t = label(n, "text");
+        QLabel* h = label(n, "title");
+        const QRect need = t->fontMetrics().boundingRect(QRect(QPoint(0, 0), QSize(10000, 10000)),
+                                                         Qt::AlignCenter, t->text());
+        EXPECT_LE(need.width(), t->width());
+        EXPECT_LE(need.height(), t->height());
+        EXPECT_TRUE(t->text().endsWith(QChar(0x2026))) << t->text().toStdString();
+        EXPECT_LE(h->fontMetrics().horizontalAdvance(h->text()), h->width());
+        EXPECT_EQ(n->text(), text);
+        EXPECT_EQ(n->title(), title);
+    }
 }
 
 TEST_F(Popups, PaintsAGradientFromTheColourDownToWhite) {
