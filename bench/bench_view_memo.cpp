@@ -73,8 +73,9 @@ void BM_AppendTrimmedHidden(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendTrimmedHidden)->Unit(benchmark::kMicrosecond);
 
-// Shown view: the event loop runs (layout catch-up, scroll, paint) after
-// every burst of `burst` lines, and its cost is part of the time.
+// Shown view: the event loop runs after every burst of `burst` lines (the
+// view catches up and paints there, at most about 60 times a second), and
+// its cost is part of the time.
 void BM_AppendTrimmedShown(benchmark::State& state) {
     const int burst = int(state.range(0));
     auto memo = makeView(true);
@@ -85,14 +86,22 @@ void BM_AppendTrimmedShown(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         appendTrimmed(memo.get(), lines[i++ % lines.size()]);
-        if (i % burst == 0) {
-            memo->repaint(); // what the next pass of the event loop would paint
+        if (i % burst == 0)
             QApplication::processEvents();
-        }
     }
     state.counters["lines"] = memo->Lines.Count();
 }
 BENCHMARK(BM_AppendTrimmedShown)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// One full paint of a shown view of 200 lines (what each refresh costs).
+void BM_PaintShownView(benchmark::State& state) {
+    auto memo = makeView(true);
+    prefill(memo.get());
+    memo->flushLayout();
+    for (auto _ : state)
+        memo->repaint();
+}
+BENCHMARK(BM_PaintShownView)->Unit(benchmark::kMicrosecond);
 
 void BM_MemoryOverAppends(benchmark::State& state) {
     for (auto _ : state) {

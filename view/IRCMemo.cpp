@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -23,6 +25,10 @@ namespace {
 // The smiley's text, kept with its picture so a copied selection gives it back.
 constexpr int kSmileTextProperty = QTextFormat::UserProperty + 1;
 constexpr int kMaxLineRead = 4096;
+// A shown view catches up (size, scroll position, painting) at most this
+// often, however many lines arrive: faster than the eye, and on a busy
+// channel the painting costs no more than a small part of each second.
+constexpr int kRefreshMs = 16;
 
 // The character format in effect while the runs of one line are applied.
 struct RunState {
@@ -83,6 +89,8 @@ public:
     std::array<bool, SmileyTableSize> registered{};   // given to the current document
     bool passScheduled = false;
     bool scrollPending = false;
+    QElapsedTimer sinceRefresh;
+    QTimer refreshTimer;
     int linkStart = -1;
     int linkEnd = -1;
     Qt::MouseButton linkButton = Qt::NoButton;
@@ -117,13 +125,24 @@ public:
         if (passScheduled)
             return;
         passScheduled = true;
-        QMetaObject::invokeMethod(q, [this] { pass(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(q, [this] { throttledPass(); }, Qt::QueuedConnection);
     }
 
-    // Once per pass of the event loop: size, painting and the scroll position
-    // catch up with the appends and deletions of the pass.
+    void throttledPass() {
+        if (q->isVisible() && sinceRefresh.isValid() && sinceRefresh.elapsed() < kRefreshMs) {
+            if (!refreshTimer.isActive())
+                refreshTimer.start(int(kRefreshMs - sinceRefresh.elapsed()));
+            return;
+        }
+        pass();
+    }
+
+    // Size, painting and the scroll position catch up with the appends and
+    // deletions since the last time.
     void pass() {
         passScheduled = false;
+        refreshTimer.stop();
+        sinceRefresh.start();
         layout->flush();
         if (scrollPending) {
             scrollPending = false;
@@ -325,6 +344,8 @@ TIRCMemo::TIRCMemo(QWidget* parent)
     setDocument(doc);
     d->cursor = QTextCursor(doc);
     connect(d->layout, &MemoLayout::changed, this, [this] { d->schedulePass(); });
+    d->refreshTimer.setSingleShot(true);
+    connect(&d->refreshTimer, &QTimer::timeout, this, [this] { d->pass(); });
 
     QFont font = QApplication::font();
     font.setPointSize(8);
@@ -340,7 +361,11 @@ TIRCMemo::TIRCMemo(QWidget* parent)
     setUndoRedoEnabled(false);
 }
 
-TIRCMemo::~TIRCMemo() = default;
+TIRCMemo::~TIRCMemo() {
+    // The document outlives the private part by a moment: stop listening.
+    disconnect(d->layout, nullptr, this, nullptr);
+    d->refreshTimer.stop();
+}
 
 void TIRCMemo::SetSmileyImages(const QList<QImage>& images) {
     d->images = images;

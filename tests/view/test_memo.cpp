@@ -269,13 +269,14 @@ TEST_F(MemoTest, EveryAppendScrollsToTheBottom) {
     EXPECT_EQ(bar->value(), bar->maximum());
     bar->setValue(0);
     AddFormattedLine(memo.get(), "more");
-    QApplication::processEvents();
-    EXPECT_EQ(bar->value(), bar->maximum());
+    const int before = bar->maximum();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > before && bar->value() == bar->maximum(); }, 1000));
 
     // Plain lines do not scroll.
     bar->setValue(0);
     memo->Lines.Add("quiet");
-    QApplication::processEvents();
+    const int max = bar->maximum();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > max; }, 1000));
     EXPECT_EQ(bar->value(), 0);
 }
 
