@@ -151,10 +151,40 @@ std::uint32_t TIdIRCNameList::findSlot(std::string_view nick) const {
     return best;
 }
 
+// The live entries before slot, from the counting tree.
+std::uint32_t TIdIRCNameList::liveBefore(std::uint32_t slot) const {
+    std::uint32_t sum = 0;
+    for (std::uint32_t k = slot; k > 0; k &= k - 1)
+        sum += m_tree[k - 1];
+    return sum;
+}
+
+// The slot of the live entry at index (0 <= index < m_live).
+std::uint32_t TIdIRCNameList::slotAt(std::uint32_t index) const {
+    if (m_entries.size() == m_live)
+        return index;
+    const auto size = std::uint32_t(m_tree.size());
+    std::uint32_t step = 1;
+    while (step * 2 <= size)
+        step *= 2;
+    std::uint32_t pos = 0;
+    std::uint32_t rest = index + 1;
+    for (; step > 0; step /= 2) {
+        if (pos + step <= size && m_tree[pos + step - 1] < rest) {
+            pos += step;
+            rest -= m_tree[pos - 1];
+        }
+    }
+    return pos;
+}
+
 void TIdIRCNameList::append(std::string_view nick, int flags) {
     nick = nick.substr(0, std::numeric_limits<std::uint16_t>::max());
     const auto slot = std::uint32_t(m_entries.size());
     m_entries.push_back(Entry{store(nick), std::uint16_t(nick.size()), std::uint8_t(flags)});
+    // Tree node slot + 1 counts the slots (slot + 1 - lowbit, slot + 1].
+    const std::uint32_t k = slot + 1;
+    m_tree.push_back(1 + liveBefore(slot) - liveBefore(k - (k & (~k + 1))));
     m_index.insert(caseHash(nick), slot);
     ++m_live;
 }
@@ -164,8 +194,11 @@ void TIdIRCNameList::erase(std::uint32_t slot) {
     m_index.erase(caseHash(text(e)), slot);
     e.flags |= kDead;
     --m_live;
+    for (std::uint32_t k = slot + 1; k <= m_tree.size(); k += k & (~k + 1))
+        --m_tree[k - 1];
     if (m_live == 0) {
         m_entries.clear();
+        m_tree.clear();
         m_text.clear();
         m_index.clear();
     } else if (m_entries.size() - m_live > m_live + 64) {
@@ -189,11 +222,7 @@ int TIdIRCNameList::indexOfSlot(std::uint32_t slot) const {
         return -1;
     if (m_entries.size() == m_live)
         return int(slot);
-    int index = 0;
-    for (std::uint32_t i = 0; i < slot; ++i)
-        if (!(m_entries[i].flags & kDead))
-            ++index;
-    return index;
+    return int(liveBefore(slot));
 }
 
 // Drops dead slots and unused text, and rebuilds the index.
@@ -214,22 +243,21 @@ void TIdIRCNameList::compact() const {
     }
     m_entries.swap(entries);
     m_text.swap(textArena);
+    m_tree.resize(m_entries.size());
+    for (std::uint32_t k = 1; k <= m_tree.size(); ++k)
+        m_tree[k - 1] = k & (~k + 1);
 }
 
 std::string_view TIdIRCNameList::Strings(int index) const {
     if (index < 0 || index >= int(m_live))
         return {};
-    if (m_entries.size() != m_live)
-        compact();
-    return text(m_entries[std::size_t(index)]);
+    return text(m_entries[slotAt(std::uint32_t(index))]);
 }
 
 int TIdIRCNameList::Flags(int index) const {
     if (index < 0 || index >= int(m_live))
         return 0;
-    if (m_entries.size() != m_live)
-        compact();
-    return m_entries[std::size_t(index)].flags & (nfOp | nfVoice);
+    return m_entries[slotAt(std::uint32_t(index))].flags & (nfOp | nfVoice);
 }
 
 int TIdIRCNameList::IndexOf(std::string_view nick) const { return indexOfSlot(findSlot(nick)); }

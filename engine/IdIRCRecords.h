@@ -174,11 +174,16 @@ private:
     void erase(std::uint32_t slot);
     void rename(std::uint32_t slot, std::string_view nick);
     int indexOfSlot(std::uint32_t slot) const;
+    std::uint32_t liveBefore(std::uint32_t slot) const;
+    std::uint32_t slotAt(std::uint32_t index) const;
     void compact() const;
     std::uint32_t store(std::string_view nick) const;
 
-    // Removed entries stay as dead slots until the list is compacted.
+    // Removed entries stay as dead slots until the list is compacted; a
+    // counting tree over the slots turns slots into indexes and back in
+    // O(log n).
     mutable std::vector<Entry> m_entries;
+    mutable std::vector<std::uint32_t> m_tree;
     mutable std::string m_text;
     mutable brevlan::CaseIndex<std::uint32_t> m_index;
     std::size_t m_live = 0;

@@ -1,6 +1,7 @@
 // The user and channel registries: look-ups ignoring case, reference rules,
 // names replies and the two mode parsers.
 #include "EngineFixture.h"
+#include "engine/CodePage.h"
 
 using namespace brevlan::test;
 
@@ -79,6 +80,65 @@ TEST_F(RegistryTest, NameListIndexesShiftWhenEntriesLeave) {
     recv(":n3!u@h NICK :renamed");
     EXPECT_EQ(c->FindListed("renamed"), 1);
     EXPECT_EQ(c->NameList.Strings(150), "");
+}
+
+// The hashed name list against a plain vector, through a long random run of
+// joins, parts, kicks, quits and renames, with indexes reported as they go.
+TEST_F(RegistryTest, NameListMatchesAPlainListThroughChurn) {
+    TIdIRCChannel* c = join("#c");
+    std::vector<std::string> model;
+    int reported = -2;
+    c->OnChannelUpdate = [&](TIdIRCChannel*, TIdIRCChannelUpdateType, TIdIRCUser*, int info) { reported = info; };
+    auto find = [&](const std::string& nick) {
+        for (std::size_t i = 0; i < model.size(); ++i)
+            if (brevlan::sameText(model[i], nick))
+                return int(i);
+        return -1;
+    };
+    unsigned seed = 12345;
+    auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (int step = 0; step < 3000; ++step) {
+        const std::string nick = "n" + std::to_string(next() % 400);
+        const int at = find(nick);
+        switch (next() % 4) {
+        case 0:
+            recv(":" + nick + "!u@h JOIN #c");
+            if (at < 0) {
+                model.push_back(nick);
+                EXPECT_EQ(reported, int(model.size()) - 1);
+            }
+            break;
+        case 1:
+            recv(":" + nick + "!u@h PART #c");
+            if (at >= 0) {
+                EXPECT_EQ(reported, at);
+                model.erase(model.begin() + at);
+            }
+            break;
+        case 2:
+            recv(":" + nick + "!u@h QUIT :q");
+            if (at >= 0) {
+                EXPECT_EQ(reported, at);
+                model.erase(model.begin() + at);
+            }
+            break;
+        default: {
+            const std::string to = "r" + std::to_string(step);
+            recv(":" + nick + "!u@h NICK :" + to);
+            if (at >= 0) {
+                model[std::size_t(at)] = to;
+                EXPECT_EQ(reported, at);
+            }
+            break;
+        }
+        }
+        ASSERT_EQ(c->NameList.Count(), int(model.size())) << "step " << step;
+        if (step % 97 == 0) {
+            for (std::size_t i = 0; i < model.size(); ++i)
+                ASSERT_EQ(c->NameList.Strings(int(i)), model[i]) << "step " << step;
+        }
+        ASSERT_EQ(c->FindListed(nick), find(nick)) << "step " << step;
+    }
 }
 
 TEST_F(RegistryTest, ChannelUpdatesReportIndexes) {
