@@ -152,6 +152,9 @@ bool EspeakSpeech::selectVoice(int index) {
     if (!isAvailable() || index < 0 || index >= m_voices.size())
         return false;
     const QByteArray id = m_voices[index].identifier.toUtf8();
+    // espeak-ng changes the voice at once, not through its queue: stop what it
+    // is saying first so its thread is not reading the voice meanwhile.
+    espeak_Cancel();
     if (espeak_SetVoiceByName(id.constData()) != EE_OK)
         return false;
     m_selected = index;

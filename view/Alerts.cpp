@@ -42,7 +42,10 @@ void Alerts::PlayEventSound(const QString& name) {
                                 m_window);
     box->setObjectName(QStringLiteral("WaveNotFoundMessageBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open(); // shown without waiting: the event goes on
+    // Shown without waiting and without blocking the window: the event goes on
+    // and the user can keep typing.
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 void Alerts::IrcSpeak(const QString& nick, const QString& text, bool channel) {

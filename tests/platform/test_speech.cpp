@@ -116,6 +116,17 @@ TEST_F(Espeak, ReadsMarkupAsPlainText) {
     EXPECT_GT(tagged, plain * 3); // the tags are read out, not obeyed
 }
 
+TEST_F(Espeak, ChangingTheVoiceWhileSpeakingGoesOnWithTheNewVoice) {
+    const int ru = indexOfLanguage(QStringLiteral("ru"));
+    ASSERT_TRUE(m_speech->selectVoice(0));
+    for (int i = 0; i < 5; ++i)
+        m_speech->speak(QStringLiteral("A long sentence that is still being spoken, number %1.").arg(i));
+    ASSERT_TRUE(m_speech->selectVoice(ru));
+    EXPECT_TRUE(m_speech->hasVoice());
+    const QByteArray pcm = synthesise(QStringLiteral("Новый голос"));
+    EXPECT_GT(m_sink->rms(), 300.0);
+}
+
 TEST(EspeakLifetime, DestroyingTheEngineWhileItSpeaksIsSafe) {
     for (int round = 0; round < 3; ++round) {
         auto sink = std::make_unique<RecordingSink>();

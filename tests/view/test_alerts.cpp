@@ -126,6 +126,7 @@ TEST_F(AlertsTest, AnUnknownSoundIsReportedOncePerNameWithoutWaiting) {
     EXPECT_EQ(boxes[0]->windowTitle(), QStringLiteral("Error"));
     EXPECT_EQ(boxes[0]->icon(), QMessageBox::Critical);
     EXPECT_EQ(boxes[0]->parentWidget(), &window);
+    EXPECT_FALSE(boxes[0]->isModal()); // the window stays usable
 
     alerts.PlayEventSound(QStringLiteral("NoSuch")); // the same name: no second box
     alerts.PlayEventSound(QStringLiteral("message")); // and other sounds still play
