@@ -103,13 +103,24 @@ void BM_PaintShownView(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintShownView)->Unit(benchmark::kMicrosecond);
 
+// The line limit asks every view for its count before each message.
+void BM_CountOfTrimmedView(benchmark::State& state) {
+    auto memo = makeView(true);
+    prefill(memo.get());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(memo->Lines.Count());
+}
+BENCHMARK(BM_CountOfTrimmedView);
+
 void BM_MemoryOverAppends(benchmark::State& state) {
     for (auto _ : state) {
         auto memo = makeView(true);
         prefill(memo.get());
         const long before = residentKb();
         for (int i = 0; i < 10000; ++i) {
-            appendTrimmed(memo.get(), typicalLine(i));
+            // Every tenth line carries an address never seen before.
+            appendTrimmed(memo.get(), i % 10 ? typicalLine(i)
+                                             : typicalLine(i) + " http://example.org/page" + QString::number(i));
             if (i % 100 == 0)
                 QApplication::processEvents();
         }
@@ -121,6 +132,27 @@ void BM_MemoryOverAppends(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MemoryOverAppends)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same over 100,000 appends: the resident size must not grow with them.
+void BM_MemoryOverManyAppends(benchmark::State& state) {
+    for (auto _ : state) {
+        auto memo = makeView(true);
+        prefill(memo.get());
+        for (int i = 0; i < 10000; ++i)
+            appendTrimmed(memo.get(), typicalLine(i) + " http://example.org/warm" + QString::number(i));
+        QApplication::processEvents();
+        const long before = residentKb();
+        for (int i = 0; i < 100000; ++i) {
+            appendTrimmed(memo.get(), typicalLine(i) + " http://example.org/page" + QString::number(i));
+            if (i % 100 == 0)
+                QApplication::processEvents();
+        }
+        QApplication::processEvents();
+        state.counters["rss_before_kb"] = double(before);
+        state.counters["rss_after_kb"] = double(residentKb());
+    }
+}
+BENCHMARK(BM_MemoryOverManyAppends)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

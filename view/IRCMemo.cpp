@@ -67,9 +67,10 @@ struct RunState {
     }
 };
 
-void markLink(QTextCharFormat& format, const QString& href) {
+// A link is marked, not given its address: every distinct format stays in the
+// document for good, so the address is read from the text when clicked.
+void markLink(QTextCharFormat& format) {
     format.setAnchor(true);
-    format.setAnchorHref(href);
     format.setFontUnderline(true);
     format.setForeground(IrcPalette[12]);
 }
@@ -170,13 +171,14 @@ public:
         }
         if (hit < 0 || !fragments[hit].charFormat().isAnchor())
             return {-1, -1};
-        const QString href = fragments[hit].charFormat().anchorHref();
+        // A link may span several fragments (run changes inside it); links
+        // never touch, there is always text that is not a link between them.
         int first = hit, last = hit;
         while (first > 0 && fragments[first - 1].charFormat().isAnchor() &&
-               fragments[first - 1].charFormat().anchorHref() == href)
+               !fragments[first - 1].charFormat().isImageFormat())
             --first;
         while (last + 1 < fragments.size() && fragments[last + 1].charFormat().isAnchor() &&
-               fragments[last + 1].charFormat().anchorHref() == href)
+               !fragments[last + 1].charFormat().isImageFormat())
             ++last;
         return {fragments[first].position(), fragments[last].position() + fragments[last].length()};
     }
@@ -307,8 +309,7 @@ void IrcMemoPrivate::appendLine(const QString& plain, const FormatRuns& runs, bo
         while (nextLink < links.size() && links[nextLink].Start + links[nextLink].Length <= a)
             ++nextLink;
         if (nextLink < links.size() && links[nextLink].Start <= a) {
-            const LinkRange& l = links[nextLink];
-            markLink(format, text.mid(l.Start, l.Length));
+            markLink(format);
         }
         const bool picture = nextSmiley < found.size() && found[nextSmiley].Position - smileyShift == a;
         if (picture) {

@@ -324,7 +324,7 @@ protected:
             opened << url.toString();
             return true;
         });
-        AddFormattedLine(memo.get(), "a http://one.example/x b www.two.example c");
+        AddFormattedLine(memo.get(), codes("a http://one.^C4example/x b www.two.example c"));
         text = memo->document()->begin().text();
     }
     void TearDown() override { brevlan::setShellOpenHandler(previous); }
