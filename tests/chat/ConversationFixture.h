@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QListWidget>
 #include <QSpinBox>
 #include <QTabWidget>

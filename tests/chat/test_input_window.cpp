@@ -1,0 +1,179 @@
+// The input line through the real window: chat messages, every command of
+// the table in order, the private message commands, Ctrl+Enter and the
+// formatting keys, with the lines sent checked byte for byte.
+#include "ConversationFixture.h"
+
+using namespace convtest;
+
+namespace {
+
+class InputTest : public ConversationTest {
+protected:
+    void SetUp() override {
+        ConversationTest::SetUp();
+        connectToServer();
+        a = join("#a");
+        ASSERT_NE(a, nullptr);
+    }
+
+    // Types line on the active page and returns the lines the server got.
+    QStringList sendTyped(const QString& line) {
+        server.clearReceived();
+        type(line);
+        sync();
+        QStringList got = server.received();
+        got.removeIf([](const QString& l) { return l.startsWith("PONG"); });
+        return got;
+    }
+
+    TTabSheet* a = nullptr;
+};
+
+TEST_F(InputTest, PlainTextGoesToThePageConversation) {
+    EXPECT_EQ(sendTyped("hello \x02world"), QStringList{"PRIVMSG #a :hello \x02world"});
+    EXPECT_EQ(lastLine(a->memo()), "<me> hello world");
+    EXPECT_TRUE(lastDescribed(a->memo()).startsWith("[<me> hello |1,"));
+    EXPECT_TRUE(a->edit()->text().isEmpty());
+    EXPECT_TRUE(readFile(logPath("#a")).endsWith("] <me> hello world\r\n"));
+}
+
+TEST_F(InputTest, CommandsOfTheTable) {
+    struct Row {
+        QString typed;
+        QStringList sent;
+    } rows[] = {
+        {"/me waves", {"PRIVMSG #a :\x01" "ACTION waves\x01"}},
+        {"/away back soon", {"AWAY :back soon"}},
+        {"/away", {"away"}},
+        {"/quit", {"quit"}},
+        {"/topic #a new topic", {"TOPIC #a :new topic"}},
+        {"/topic #a", {"TOPIC #a"}},
+        {"/notice bob hi there", {"NOTICE bob :hi there"}},
+        {"/clear now", {"clear now"}},
+        {"/WHOIS bob", {"WHOIS bob"}},
+    };
+    for (const Row& r : rows) {
+        form->setActivePage(a);
+        EXPECT_EQ(sendTyped(r.typed), r.sent) << r.typed.toStdString();
+        EXPECT_TRUE(form->activePage()->edit()->text().isEmpty()) << r.typed.toStdString();
+    }
+    form->setActivePage(a);
+    EXPECT_EQ(form->AwayMessage(), "back soon");
+    const QStringList lines = viewLines(a->memo());
+    EXPECT_TRUE(lines.contains("* me waves"));
+    EXPECT_TRUE(lines.contains("* - me - bob hi there"));
+}
+
+TEST_F(InputTest, ClearAndActionOnAPrivatePage) {
+    type("/Clear");
+    EXPECT_TRUE(viewLines(a->memo()).isEmpty());
+    AddFormattedLine(a->memo(), "x");
+    type("/CLEAR");
+    EXPECT_TRUE(viewLines(a->memo()).isEmpty());
+
+    TTabSheet* p = form->IrcNewPrivatPage("bob", QString(), QString(), 7);
+    form->setActivePage(p);
+    EXPECT_EQ(sendTyped("/me waves"), QStringList{"me waves"});
+}
+
+TEST_F(InputTest, MsgAndQuery) {
+    EXPECT_EQ(sendTyped("/msg Bob hi there"), QStringList{"PRIVMSG Bob :hi there"});
+    EXPECT_EQ(lastLine(a->memo()), "<me> Bob hi there");
+    EXPECT_TRUE(lastDescribed(a->memo()).startsWith("[<me> Bob hi there|5,"));
+
+    // A page "bob" does not count; a page "Bob" gets the line and becomes active.
+    TTabSheet* lower = form->IrcNewPrivatPage("bob", QString(), QString(), 7);
+    EXPECT_EQ(sendTyped("/msg Bob hi"), QStringList{"PRIVMSG Bob :hi"});
+    EXPECT_EQ(form->activePage(), a);
+    EXPECT_TRUE(viewLines(lower->memo()).isEmpty());
+    TTabSheet* upper = form->IrcNewPrivatPage("Bob", QString(), QString(), 7);
+    EXPECT_EQ(sendTyped("/msg Bob again"), QStringList{"PRIVMSG Bob :again"});
+    EXPECT_EQ(form->activePage(), upper);
+    EXPECT_EQ(lastLine(upper->memo()), "<me> Bob again");
+    EXPECT_TRUE(lastDescribed(upper->memo()).startsWith("[<me> Bob again|1,"));
+    EXPECT_TRUE(a->edit()->text().isEmpty());
+
+    form->setActivePage(a);
+    EXPECT_EQ(sendTyped("/query Carl hi"), QStringList{"PRIVMSG Carl :hi"});
+    TTabSheet* carl = form->findPage("Carl");
+    ASSERT_NE(carl, nullptr);
+    EXPECT_EQ(form->activePage(), carl);
+    EXPECT_EQ(carl->imageIndex(), 7);
+    EXPECT_EQ(viewLines(carl->memo()), QStringList{"<me> Carl hi"});
+
+    // Without a text: "/query" opens the page, "/msg" only explains.
+    form->setActivePage(a);
+    EXPECT_TRUE(sendTyped("/query Dora").isEmpty());
+    EXPECT_EQ(form->activePage()->caption(), "Dora");
+    form->setActivePage(a);
+    EXPECT_TRUE(sendTyped("/msg Dora").isEmpty());
+    EXPECT_EQ(a->edit()->text(), "/msg Dora");
+}
+
+TEST_F(InputTest, ServicePasswordsAreNeitherLoggedNorShown) {
+    EXPECT_EQ(sendTyped("/msg NickServ IDENTIFY secret"), QStringList{"PRIVMSG NickServ :IDENTIFY secret"});
+    EXPECT_EQ(lastLine(a->memo()), "<me> NickServ IDENTIFY ***");
+    const QString log = readFile(logPath("#a"));
+    EXPECT_TRUE(log.endsWith("] <me> NickServ IDENTIFY ***\r\n")) << log.toStdString();
+    EXPECT_FALSE(log.contains("secret"));
+
+    TTabSheet* ns = form->IrcNewPrivatPage("NickServ", QString(), QString(), 7);
+    form->setActivePage(ns);
+    EXPECT_EQ(sendTyped("register pass me@example.org"), QStringList{"PRIVMSG NickServ :register pass me@example.org"});
+    EXPECT_EQ(lastLine(ns->memo()), "<me> register *** me@example.org");
+    EXPECT_FALSE(readFile(logPath("NickServ")).contains("pass "));
+}
+
+TEST_F(InputTest, QuitSendsTheReasonAndCloses) {
+    server.clearReceived();
+    type("/quit bye");
+    ASSERT_TRUE(server.waitForLine("QUIT"));
+    EXPECT_EQ(server.receivedStartingWith("QUIT"), QStringList{"QUIT :bye - \x02" "Brevlan IRC"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->IdIRC->Connected(); }, 3000));
+}
+
+TEST_F(InputTest, CtrlEnterSendsAnActionOnChannelPagesOnly) {
+    server.clearReceived();
+    a->edit()->setText("dances");
+    QTest::keyClick(a->edit(), Qt::Key_Return, Qt::ControlModifier);
+    sync();
+    EXPECT_EQ(server.receivedStartingWith("PRIVMSG"), QStringList{"PRIVMSG #a :\x01" "ACTION dances\x01"});
+    EXPECT_EQ(lastLine(a->memo()), "* me dances");
+    EXPECT_TRUE(lastDescribed(a->memo()).startsWith("[* me dances|6,"));
+    EXPECT_TRUE(readFile(logPath("#a")).endsWith("] <me> dances\r\n"));
+
+    form->setActivePage(form->Irc_Server);
+    QLineEdit* serverEdit = form->Irc_Server->edit();
+    serverEdit->setText("x");
+    server.clearReceived();
+    QTest::keyClick(serverEdit, Qt::Key_Return, Qt::ControlModifier);
+    sync();
+    EXPECT_EQ(serverEdit->text(), "x");
+    EXPECT_TRUE(server.receivedStartingWith("PRIVMSG").isEmpty());
+}
+
+TEST_F(InputTest, FormattingKeysInsertTheirCodes) {
+    QLineEdit* edit = a->edit();
+    edit->setText("ab");
+    edit->setCursorPosition(1);
+    QTest::keyClick(edit, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_U, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_R, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), "a\x02\x1F\x16\x03" "b");
+}
+
+TEST_F(InputTest, ServerPageTextAndDisconnectedInputStayInTheLine) {
+    form->setActivePage(form->Irc_Server);
+    EXPECT_TRUE(sendTyped("hello").isEmpty());
+    EXPECT_EQ(form->Irc_Server->edit()->text(), "hello");
+    EXPECT_TRUE(lastDescribed(form->serverMemo()).contains("|4,"));
+
+    form->setActivePage(a);
+    form->Irc_Connected_Button->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->IdIRC->Connected(); }, 3000));
+    type("still here");
+    EXPECT_EQ(a->edit()->text(), "still here");
+}
+
+} // namespace

@@ -1,0 +1,98 @@
+// Numeric replies through the real window and engine: the informational
+// numerics on the active page, names replies, the channel list start, the
+// nick field on a refused nick, and the ban list and modes for the channel
+// properties window.
+#include "ConversationFixture.h"
+
+#include "tools/IrcChannelSettingsForm.h"
+
+#include <QGroupBox>
+
+using namespace convtest;
+
+namespace {
+
+class RepliesTest : public ConversationTest {
+protected:
+    void SetUp() override {
+        ConversationTest::SetUp();
+        connectToServer();
+        a = join("#a");
+        ASSERT_NE(a, nullptr);
+    }
+    TTabSheet* a = nullptr;
+};
+
+TEST_F(RepliesTest, InformationalNumericsShowTheirReplyTextOnTheActivePage) {
+    feed({":irc.test 311 me bob u h * :Bob", ":irc.test 318 me bob :End of WHOIS list", ":irc.test 372 me :- motd",
+          ":irc.test 391 me irc.test :Tuesday"});
+    const QStringList lines = viewLines(a->memo());
+    EXPECT_EQ(lines.mid(lines.size() - 4),
+              (QStringList{"bob u h * :Bob", "bob :End of WHOIS list", ":- motd", "irc.test :Tuesday"}));
+    // Numerics left to other handlers show nothing here.
+    const int count = viewLines(a->memo()).size();
+    feed({":irc.test 265 me :Current local users", ":irc.test 250 me :Highest connection count"});
+    EXPECT_EQ(viewLines(a->memo()).size(), count);
+}
+
+TEST_F(RepliesTest, NamesRepliesShowOnlyForAnotherChannel) {
+    const int count = viewLines(a->memo()).size();
+    feed({":irc.test 353 me = #A :x y", ":irc.test 366 me #a :End of /NAMES list."});
+    EXPECT_EQ(viewLines(a->memo()).size(), count);
+    form->setActivePage(form->Irc_Server);
+    feed({":irc.test 353 me = #a :x y", ":irc.test 366 me #a :End of /NAMES list."});
+    const QStringList lines = viewLines(form->serverMemo());
+    EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{"#a :x y", "#a :End of /NAMES list."}));
+}
+
+TEST_F(RepliesTest, ListStartShowsTheChannelListPageOnce) {
+    EXPECT_FALSE(form->isPageTabVisible(form->Channels));
+    AddFormattedLine(form->Channels->memo(), "old");
+    feed({":irc.test 321 me Channel :Users  Name"});
+    EXPECT_TRUE(form->isPageTabVisible(form->Channels));
+    EXPECT_EQ(form->activePage(), form->Channels);
+    EXPECT_TRUE(viewLines(form->Channels->memo()).isEmpty());
+    form->setActivePage(a);
+    feed({":irc.test 321 me Channel :Users  Name"});
+    EXPECT_EQ(form->activePage(), a);
+}
+
+TEST_F(RepliesTest, BanEntryAndModesGoToThePropertiesWindowWhileItIsShown) {
+    feed({":irc.test 367 me #a *!*@bad.host op 1700000000"});
+    EXPECT_EQ(lastLine(a->memo()), "#a *!*@bad.host op 1700000000");
+
+    TIrcChannelSettingsForm properties(folder, *form, form.get());
+    form->IrcChannelSettingsForm = &properties;
+    ASSERT_TRUE(properties.openForActivePage());
+    const int count = viewLines(a->memo()).size();
+    feed({":irc.test 367 me #a *!*@bad.host op 1700000000", ":irc.test 324 me #a +tnl 25"});
+    EXPECT_EQ(viewLines(a->memo()).size(), count + 1); // only the mode line of the channel page
+    EXPECT_EQ(lastLine(a->memo()), "* Режим канала: +tnl 25");
+    auto* bans = properties.findChild<QListWidget*>("IrcChannelSettings_Ban_ListBox");
+    ASSERT_NE(bans, nullptr);
+    ASSERT_EQ(bans->count(), 1);
+    EXPECT_EQ(bans->item(0)->text(), "*!*@bad.host");
+    EXPECT_EQ(properties.findChild<QGroupBox*>("IrcChannelSettings_Mode_GroupBox")->title(), "MODE +tnl 25");
+    properties.close();
+    form->IrcChannelSettingsForm = nullptr;
+}
+
+TEST_F(RepliesTest, RefusedNickChangeAfterTheWelcomeLeavesTheNickField) {
+    form->Irc_Nik_Edit->setText("me");
+    feed({":irc.test 433 me taken :Nickname is already in use"});
+    EXPECT_EQ(form->Irc_Nik_Edit->text(), "me");
+}
+
+class RegistrationTest : public ConversationTest {};
+
+TEST_F(RegistrationTest, RefusedNickWhileRegisteringSetsTheNickFieldToTheAlternative) {
+    server.autoWelcome = false;
+    settings->IrcSettings_AltNick_Edit->setText("me_alt");
+    form->Irc_Connected_ButtonClick();
+    ASSERT_TRUE(server.waitForLine("USER"));
+    server.send(":irc.test 433 * me :Nickname is already in use");
+    ASSERT_TRUE(server.waitForLine("NICK me_alt"));
+    EXPECT_EQ(form->Irc_Nik_Edit->text(), "me_alt");
+}
+
+} // namespace
