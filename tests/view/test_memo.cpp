@@ -118,6 +118,9 @@ TEST_F(MemoTest, SmileysBecomePictures) {
         {":'(^C4x", "[@:'(|1,0][x|4,0]"},
         {"^C4a:-)^C3b;)^Cc", "[a@:-)|4,0][b@;)|3,0][c|1,0]"},
         {":^C4)", "[@:)|1,0]"},
+        // Smileys are looked for in the text without codes: "^C8)" is colour 8 and ")".
+        {"^C8) yellow", "[) yellow|8,0]"},
+        {"8^B)", "[@8)|1,0]"},
         {"8-) :\\ :-\\ ;-) :-P :-D :D :( :-(", "[@8-) @:\\ @:-\\ @;-) @:-P @:-D @:D @:( @:-(|1,0]"},
     };
     for (const RenderCase& c : cases)
@@ -324,7 +327,7 @@ protected:
             opened << url.toString();
             return true;
         });
-        AddFormattedLine(memo.get(), codes("a http://one.^C4example/x b www.two.example c"));
+        AddFormattedLine(memo.get(), codes("a http://one.^C4,8example/x b www.two.example c"));
         text = memo->document()->begin().text();
     }
     void TearDown() override { brevlan::setShellOpenHandler(previous); }
