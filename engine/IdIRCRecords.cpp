@@ -439,9 +439,10 @@ void TIdIRCChannels::SortChannels() {
             int i = lo, j = hi;
             TIdIRCChannel* pivot = m_items[std::size_t((lo + hi) / 2)].get();
             while (i <= j) {
-                while (SortCompare(*this, m_items[std::size_t(i)].get(), pivot) < 0)
+                // The bounds keep an inconsistent comparison inside the list.
+                while (i < hi && SortCompare(*this, m_items[std::size_t(i)].get(), pivot) < 0)
                     ++i;
-                while (SortCompare(*this, m_items[std::size_t(j)].get(), pivot) > 0)
+                while (j > lo && SortCompare(*this, m_items[std::size_t(j)].get(), pivot) > 0)
                     --j;
                 if (i <= j) {
                     std::swap(m_items[std::size_t(i)], m_items[std::size_t(j)]);

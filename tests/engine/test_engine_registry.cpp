@@ -246,6 +246,17 @@ TEST_F(RegistryTest, SortChannelsUsesTheCallback) {
     irc.Channels().SortChannels();
     EXPECT_EQ(irc.Channels().Items(0)->ChanName, "#a");
     EXPECT_EQ(irc.Channels().Items(2)->ChanName, "#c");
+    // A comparison that contradicts itself still leaves every record in place.
+    for (int i = 0; i < 30; ++i)
+        join("#x" + std::to_string(i));
+    unsigned seed = 7;
+    irc.Channels().SortCompare = [&](TIdIRCChannels&, TIdIRCChannel*, TIdIRCChannel*) {
+        seed = seed * 1103515245u + 12345u;
+        return int(seed >> 16) % 3 - 1;
+    };
+    irc.Channels().SortChannels();
+    EXPECT_EQ(irc.Channels().Count(), 33);
+    EXPECT_NE(irc.Channels().FindChannel("#x29"), nullptr);
 }
 
 } // namespace
