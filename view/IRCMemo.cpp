@@ -433,7 +433,12 @@ void TIRCMemo::mouseDoubleClickEvent(QMouseEvent* event) {
         OnDblClick();
 }
 
-void TIRCMemo::mouseMoveEvent(QMouseEvent* event) { QTextEdit::mouseMoveEvent(event); }
+void TIRCMemo::mouseMoveEvent(QMouseEvent* event) {
+    QTextEdit::mouseMoveEvent(event);
+    // A hand over links, as in a browser.
+    const bool overLink = d->linkAt(event->position().toPoint()).first >= 0;
+    viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
+}
 
 void TIRCMemo::resizeEvent(QResizeEvent* event) {
     // A view showing its last line keeps showing it when the width changes

@@ -355,6 +355,17 @@ TEST_F(LinkTest, PressAndReleaseOnTheSameLinkOpensIt) {
     EXPECT_EQ(opened, QStringList({"http://www.two.example"}));
 }
 
+TEST_F(LinkTest, HandOverLinksAndDoubleClickEvent) {
+    QTest::mouseMove(memo->viewport(), at("one"));
+    EXPECT_EQ(memo->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(memo->viewport(), at(" b "));
+    EXPECT_EQ(memo->viewport()->cursor().shape(), Qt::IBeamCursor);
+    int doubleClicks = 0;
+    memo->OnDblClick = [&] { ++doubleClicks; };
+    QTest::mouseDClick(memo->viewport(), Qt::LeftButton, {}, at("c"));
+    EXPECT_EQ(doubleClicks, 1);
+}
+
 TEST_F(LinkTest, PressOnOneReleaseOnAnotherOpensNothing) {
     QTest::mousePress(memo->viewport(), Qt::LeftButton, {}, at("one"));
     QTest::mouseRelease(memo->viewport(), Qt::LeftButton, {}, at("two"));
