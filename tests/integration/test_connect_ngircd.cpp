@@ -1,0 +1,118 @@
+// The main window against a real ngircd: registration, identify after the
+// greeting, favourites joined into their pages, the quit line another user
+// sees, and a nick both taken.
+#include "support/MainWindowHarness.h"
+#include "support/Ngircd.h"
+
+#include "tools/Favorites.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using brevlan::test::MainWindowHarness;
+using brevlan::test::Ngircd;
+using brevlan::test::RawIrcClient;
+using brevlan::test::viewText;
+
+namespace {
+
+class ConnectNgircdTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!Ngircd::available())
+            GTEST_SKIP() << "ngircd is not installed";
+        ASSERT_TRUE(server.start()) << server.error().toStdString();
+        h.useServer(server.port(), server.host());
+        w.Irc_Nik_Edit->setText("tester");
+        w.Irc_Password_Edit->setText("pw");
+    }
+
+    // Presses the connect button. The password goes to the nick service
+    // after the greeting; the test server has no server password, and ngircd
+    // without PAM refuses any PASS then, so the registration goes without one
+    // (the socket is not up before the event loop runs again).
+    void connect() {
+        w.Irc_Connected_Button->click();
+        w.IdIRC->SetPassword({});
+    }
+
+    Ngircd server;
+    MainWindowHarness h;
+    TForm1& w = *h.form1;
+};
+
+TEST_F(ConnectNgircdTest, GreetingJoinsFavouritesIntoTheirPages) {
+    ASSERT_TRUE(brevlan::saveFavorites(h.folder, server.host(), {"#test", "#второй"}));
+    connect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.findPage("#второй") != nullptr; }, 10000))
+        << viewText(w.serverMemo()).toStdString() << server.log().toStdString();
+    EXPECT_EQ(w.Irc_Server->caption(), server.host());
+    EXPECT_EQ(w.Irc_Connected_Button->text(), "Отключиться");
+    EXPECT_EQ(w.IdIRC->ServerName(), server.serverName().toStdString());
+    TTabSheet* test = w.findPage("#test");
+    ASSERT_NE(test, nullptr);
+    EXPECT_EQ(test->objectName(), "TabSheet10");
+    EXPECT_EQ(w.findPage("#второй")->objectName(), "TabSheet11");
+    EXPECT_EQ(w.activePage(), w.findPage("#второй"));
+
+    // Another user sees us in the channel and sees the quit line.
+    RawIrcClient bob;
+    ASSERT_TRUE(bob.connectTo(server.host(), server.port()));
+    ASSERT_TRUE(bob.registerAs("bob"));
+    bob.sendLine("JOIN #test");
+    EXPECT_FALSE(bob.waitForLine(QRegularExpression(" 353 .*tester")).isNull());
+    h.settings->IrcSettings_Quit_Edit->setText("до встречи");
+    w.Irc_Connected_Button->click();
+    const QString quit = bob.waitForLine(" QUIT ");
+    ASSERT_FALSE(quit.isNull());
+    // (ngircd quotes the reason and drops the bold code.)
+    EXPECT_TRUE(quit.contains("до встречи - ")) << quit.toStdString();
+    EXPECT_TRUE(quit.contains("Brevlan IRC")) << quit.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isConnected(); }));
+    EXPECT_EQ(w.Irc_Connected_Button->text(), "Подключиться");
+}
+
+TEST_F(ConnectNgircdTest, ReconnectRejoinsKeptChannels) {
+    h.settings->IrcSettings_Servis_Quit_CheckBox->setChecked(true);
+    ASSERT_TRUE(brevlan::saveFavorites(h.folder, server.host(), {"#test"}));
+    connect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.findPage("#test") != nullptr; }, 10000));
+    TTabSheet* page = w.findPage("#test");
+
+    RawIrcClient bob;
+    ASSERT_TRUE(bob.connectTo(server.host(), server.port()));
+    ASSERT_TRUE(bob.registerAs("bob"));
+    bob.sendLine("JOIN #test");
+    ASSERT_FALSE(bob.waitForLine(" 366 ").isNull());
+
+    // The watchdog's reconnect keeps the page and joins the channel again.
+    // (The delayed connect runs first; the password is dropped right after.)
+    QObject::connect(w.reconnectTimer(), &QTimer::timeout, [&] { w.IdIRC->SetPassword({}); });
+    w.Irc_Ping_TimerTimer();
+    EXPECT_FALSE(bob.waitForLine(QRegularExpression(":tester!.* JOIN :?#test"), 10000).isNull());
+    EXPECT_EQ(w.findPage("#test"), page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewText(page->memo()).contains("* Перезаход на канал #test"); }));
+    EXPECT_EQ(w.reconnectCount(), 0);
+}
+
+TEST_F(ConnectNgircdTest, BothNicksTakenDisconnects) {
+    RawIrcClient a, b;
+    ASSERT_TRUE(a.connectTo(server.host(), server.port()));
+    ASSERT_TRUE(a.registerAs("tester"));
+    ASSERT_TRUE(b.connectTo(server.host(), server.port()));
+    ASSERT_TRUE(b.registerAs("other"));
+    h.settings->IrcSettings_AltNick_Edit->setText("other");
+    connect();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return viewText(w.activePage()->memo()).contains("Смените ник и подключитесь заново."); }, 10000))
+        << viewText(w.activePage()->memo()).toStdString();
+    EXPECT_FALSE(w.isConnected());
+    EXPECT_TRUE(viewText(w.activePage()->memo()).contains("Ваши Ники tester и other уже используются"));
+}
+
+} // namespace
