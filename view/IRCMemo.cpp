@@ -8,15 +8,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 
