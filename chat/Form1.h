@@ -371,12 +371,62 @@ private:
     // =========================================================================
 public:
     void bindNickListEvents();
+    // Click on a nick list: its hint becomes the selected entry.
+    void Irc_Channels_ListBoxClick(QListWidget* Sender);
+    // Mouse over a nick list: the page's splitter hint counts the entries.
+    void Irc_Channel_ListBoxMouseMove(QListWidget* Sender);
+    // The menu items; each works on the active page's nick list.
+    void Irc_Channels_ListBox_PopupMenu_AddNickClick();
+    void Irc_Channels_ListBox_PopupMenu_WhoisClick();
+    // Also the double click on a nick list.
+    void Irc_Channels_ListBox_PopupMenu_PrivatClick();
+    void Irc_Channels_ListBox_PopupMenu_Control_VoiceClick();
+    void Irc_Channels_ListBox_PopupMenu_Control_DeVoiceClick();
+    void Irc_Channels_ListBox_PopupMenu_Control_PoluOpClick();
+    void Irc_Channels_ListBox_PopupMenu_Control_DePoluOpClick();
+    void Irc_Channels_ListBox_PopupMenu_Control_OpClick();
+    void Irc_Channels_ListBox_PopupMenu_Control_DeOpClick();
+    void Irc_Channels_ListBox_PopupMenu_Control_KickClick();
+    void Irc_Channels_ListBox_PopupMenu_Control_BanClick();
+    // A CTCP item (its caption names the request) and an action phrase item.
+    void Irc_Channels_ListBox_PopupMenu_CTCP_Click(const QAction* Sender);
+    void Irc_Channels_ListBox_PopupMenu_Action_Click(const QAction* Sender);
+
+private:
+    void buildNickListMenu();
+    void bindNickList(TTabSheet* page);
+    // The selected nick of the active page's list without its status prefix;
+    // false (after telling the user) when no entry is selected.
+    bool selectedNick(QString& nick);
+    void sendNickMode(const char* mode);
 
     // =========================================================================
     // Channel list — chat/Form1ChannelList.cpp (owner: channellist)
     // =========================================================================
 public:
     void bindChannelListEvents();
+    // The list of the last listing (sorted rows "#name users :topic").
+    class ChannelListView* Channels_ListBox = nullptr;
+    QAction* Go_To_Channel = nullptr;
+    QAction* Irc_List_100_PopupMenu = nullptr;
+    QAction* Irc_List_50_PopupMenu = nullptr;
+    QAction* Irc_List_All_PopupMenu = nullptr;
+    // The listing's feed: a new listing starts (numeric 321), one row arrives
+    // (numeric 322, the reply without our nick). Adding is cheap at any size.
+    void channelListClear();
+    void channelListAdd(const QString& row);
+    // The "Список каналов" button: the request menu at the mouse cursor.
+    void Irc_Channels_SpeedButtonClick();
+    void Irc_List_100_PopupMenuClick();
+    void Irc_List_50_PopupMenuClick();
+    void Irc_List_All_PopupMenuClick();
+    // Click on a row: the list's hint becomes the row without codes.
+    void Channels_ListBoxClick();
+    // Double click on a row and the menu item: joins the row's channel.
+    void Go_To_ChannelClick();
+
+private:
+    void requestChannelList(const QString& line);
 
     // =========================================================================
     // End of the sections owned by others.

@@ -1,0 +1,198 @@
+#include "chat/ChannelListRow.h"
+
+#include "view/Formatting.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QRect>
+
+const std::array<QColor, 16> ListPalette = {
+    QColor(255, 255, 255), QColor(0, 0, 0),       QColor(0, 0, 127),     QColor(0, 147, 0),
+    QColor(255, 0, 0),     QColor(127, 0, 0),     QColor(156, 0, 156),   QColor(252, 127, 0),
+    QColor(255, 255, 0),   QColor(0, 252, 0),     QColor(0, 147, 147),   QColor(0, 255, 255),
+    QColor(0, 0, 252),     QColor(255, 0, 255),   QColor(127, 127, 127), QColor(210, 210, 210),
+};
+
+namespace {
+
+constexpr int kBold = 1;
+constexpr int kItalic = 2;
+constexpr int kUnderline = 4;
+// Characters whose widths are kept in a table (Latin, Cyrillic and what lies
+// between); others are asked of the font each time.
+constexpr int kTableSize = 0x500;
+
+// The font variant after a code (colour codes leave it alone).
+int applyFontCode(int variant, FormatKind kind) {
+    switch (kind) {
+    case fkBold: return variant ^ kBold;
+    case fkReverse: return variant ^ kItalic;
+    case fkUnderline: return variant ^ kUnderline;
+    case fkPlain: return 0;
+    case fkColor: return variant;
+    }
+    return variant;
+}
+
+} // namespace
+
+struct ChannelRowMetrics::Variant {
+    explicit Variant(const QFont& f) : font(f), metrics(f), widths(kTableSize, -1) {}
+    QFont font;
+    QFontMetrics metrics;
+    std::vector<short> widths;
+};
+
+struct ChannelRowMetrics::Layout {
+    QString plain;
+    std::vector<FormatCode> codes;
+    std::vector<int> widths;
+};
+
+ChannelRowMetrics::ChannelRowMetrics(const QFont& font) : m_font(font) {
+    // Segments are drawn at the sum of their characters' widths, so the font
+    // must not pull pairs of characters together.
+    m_font.setKerning(false);
+}
+
+ChannelRowMetrics::~ChannelRowMetrics() = default;
+
+const QFont& ChannelRowMetrics::variantFont(int variant) const {
+    std::unique_ptr<Variant>& v = m_variants[size_t(variant & 7)];
+    if (!v) {
+        QFont f = m_font;
+        f.setBold(variant & kBold);
+        f.setItalic(variant & kItalic);
+        f.setUnderline(variant & kUnderline);
+        v = std::make_unique<Variant>(f);
+    }
+    return v->font;
+}
+
+int ChannelRowMetrics::charWidth(QChar c, int variant) const {
+    // Underline does not change widths: share the table of the plain variant.
+    variant &= kBold | kItalic;
+    variantFont(variant);
+    Variant& v = *m_variants[size_t(variant)];
+    const char16_t u = c.unicode();
+    if (u >= kTableSize)
+        return v.metrics.horizontalAdvance(c);
+    short& w = v.widths[u];
+    if (w < 0)
+        w = short(v.metrics.horizontalAdvance(c));
+    return w;
+}
+
+void ChannelRowMetrics::layout(const QString& row, Layout& out) const {
+    out.plain = row;
+    out.codes = ScanFormatting(out.plain, ColorRule::ChannelList);
+    const qsizetype n = out.plain.size();
+    out.widths.resize(size_t(n));
+    int variant = 0;
+    size_t code = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        while (code < out.codes.size() && out.codes[code].Position <= i)
+            variant = applyFontCode(variant, out.codes[code++].Kind);
+        out.widths[size_t(i)] = charWidth(out.plain[i], variant);
+    }
+}
+
+std::vector<int> ChannelRowMetrics::breakLines(const QString& plain, const std::vector<int>& widths,
+                                               int availableWidth) {
+    std::vector<int> starts{0};
+    const int n = int(plain.size());
+    int lineStart = 0;
+    int lastSpace = -1;
+    int x = kLeft;
+    int i = 0;
+    while (i < n) {
+        x += widths[size_t(i)];
+        // A character that does not fit ends the line, unless it is the
+        // line's first: every line holds at least one character.
+        if (x > availableWidth && i > lineStart) {
+            lineStart = lastSpace >= 0 ? lastSpace + 1 : i;
+            starts.push_back(lineStart);
+            i = lineStart;
+            x = kLeft;
+            lastSpace = -1;
+            continue;
+        }
+        if (plain[i] == u' ')
+            lastSpace = i;
+        ++i;
+    }
+    return starts;
+}
+
+int ChannelRowMetrics::measure(const QString& row, int availableWidth) const {
+    Layout l;
+    layout(row, l);
+    return int(breakLines(l.plain, l.widths, availableWidth).size()) * kLineHeight;
+}
+
+void ChannelRowMetrics::draw(QPainter& painter, const QRect& rect, const QString& row, int availableWidth,
+                             const Colors& colors) const {
+    Layout l;
+    layout(row, l);
+    const std::vector<int> starts = breakLines(l.plain, l.widths, availableWidth);
+
+    painter.save();
+    painter.setClipRect(rect);
+    painter.fillRect(rect, colors.background);
+
+    int variant = 0;
+    QColor text = colors.text;
+    QColor background; // invalid: the row's own background shows
+    size_t code = 0;
+    const int n = int(l.plain.size());
+
+    auto write = [&](int from, int to, int& x, int y) {
+        if (to <= from)
+            return;
+        int width = 0;
+        for (int k = from; k < to; ++k)
+            width += l.widths[size_t(k)];
+        const QFont& font = variantFont(variant);
+        const QFontMetrics& fm = m_variants[size_t(variant & 7)]->metrics;
+        if (background.isValid())
+            painter.fillRect(QRect(x, y, width, fm.height()), background);
+        painter.setFont(font);
+        painter.setPen(text);
+        painter.drawText(x, y + fm.ascent(), l.plain.mid(from, to - from));
+        x += width;
+    };
+    auto apply = [&](const FormatCode& c) {
+        variant = applyFontCode(variant, c.Kind);
+        if (c.Kind == fkPlain) {
+            text = colors.text;
+            background = QColor();
+        } else if (c.Kind == fkColor) {
+            if (c.Foreground < 0) {
+                text = colors.text;
+                background = QColor();
+            } else {
+                text = ListPalette[size_t(c.Foreground % 16)];
+            }
+            if (c.Comma)
+                background = c.Background < 0 ? QColor() : ListPalette[size_t(c.Background % 16)];
+        }
+    };
+
+    for (size_t line = 0; line < starts.size(); ++line) {
+        const int from = starts[line];
+        const int to = line + 1 < starts.size() ? starts[line + 1] : n;
+        int x = rect.left() + kLeft;
+        const int y = rect.top() + kTop + int(line) * kTextStep;
+        int segment = from;
+        for (int i = from; i < to; ++i) {
+            if (code < l.codes.size() && l.codes[code].Position <= i) {
+                write(segment, i, x, y);
+                segment = i;
+                while (code < l.codes.size() && l.codes[code].Position <= i)
+                    apply(l.codes[code++]);
+            }
+        }
+        write(segment, to, x, y);
+    }
+    painter.restore();
+}

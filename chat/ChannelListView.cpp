@@ -1,0 +1,205 @@
+#include "chat/ChannelListView.h"
+
+#include "chat/ChannelListRow.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+namespace {
+
+// Time the idle pass may spend per slice re-measuring rows.
+constexpr qint64 kSliceNs = 4'000'000;
+
+// Measures and draws rows through the view's cached heights.
+class ChannelRowDelegate : public QStyledItemDelegate {
+public:
+    explicit ChannelRowDelegate(ChannelListView* view) : QStyledItemDelegate(view), m_view(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        return {m_view->availableWidth(), m_view->heightForLayout(index.row())};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const int row = index.row();
+        m_view->checkHeightOnPaint(row);
+        const bool selected = option.state & QStyle::State_Selected;
+        const ChannelRowMetrics::Colors colors{m_view->palette().color(QPalette::Text),
+                                              selected ? kChannelRowSelected
+                                                       : m_view->palette().color(QPalette::Base)};
+        m_view->metrics().draw(*painter, option.rect, m_view->rows()->row(row), m_view->availableWidth(), colors);
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.backgroundColor = colors.background;
+            m_view->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, m_view);
+        }
+    }
+
+private:
+    ChannelListView* m_view;
+};
+
+} // namespace
+
+ChannelListView::ChannelListView(QWidget* parent)
+    : QListView(parent), m_model(new ChannelListModel(this)), m_metrics(std::make_unique<ChannelRowMetrics>(font())) {
+    setModel(m_model);
+    setItemDelegate(new ChannelRowDelegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setUniformItemSizes(false);
+    setWordWrap(false);
+    setMouseTracking(true);
+
+    m_remeasure.setInterval(0);
+    connect(&m_remeasure, &QTimer::timeout, this, &ChannelListView::remeasureSlice);
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &ChannelListView::rememberSelection);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ChannelListView::restoreSelection);
+}
+
+ChannelListView::~ChannelListView() = default;
+
+int ChannelListView::availableWidth() const {
+    return contentsRect().width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+}
+
+int ChannelListView::measureRow(int index) const { return m_metrics->measure(m_model->row(index), availableWidth()); }
+
+int ChannelListView::rowHeight(int index) const { return m_model->cachedHeight(index); }
+
+int ChannelListView::heightForLayout(int index) const {
+    int height = m_model->cachedHeight(index);
+    if (height == ChannelListModel::kUnmeasured) {
+        // A new row: measured once, when the view first lays it out.
+        const int width = availableWidth();
+        height = m_metrics->measure(m_model->row(index), width);
+        m_model->setHeight(index, height, width);
+    }
+    return height;
+}
+
+void ChannelListView::checkHeightOnPaint(int index) {
+    const int width = availableWidth();
+    if (m_model->measuredWidth(index) == width && m_model->cachedHeight(index) != ChannelListModel::kUnmeasured)
+        return;
+    const int old = m_model->cachedHeight(index);
+    const int height = m_metrics->measure(m_model->row(index), width);
+    m_model->setHeight(index, height, width);
+    if (height != old)
+        heightsChanged();
+}
+
+void ChannelListView::heightsChanged() { scheduleDelayedItemsLayout(); }
+
+void ChannelListView::widthMayHaveChanged() {
+    const int width = availableWidth();
+    if (width == m_width)
+        return;
+    m_width = width;
+    m_remeasureNext = 0;
+    if (m_model->rowCount() > 0)
+        m_remeasure.start();
+}
+
+void ChannelListView::remeasureSlice() {
+    QElapsedTimer clock;
+    clock.start();
+    const int width = availableWidth();
+    const int n = m_model->rowCount();
+    bool changed = false;
+    while (m_remeasureNext < n) {
+        const int i = m_remeasureNext++;
+        if (m_model->measuredWidth(i) != width || m_model->cachedHeight(i) == ChannelListModel::kUnmeasured) {
+            const int height = m_metrics->measure(m_model->row(i), width);
+            changed |= height != m_model->cachedHeight(i);
+            m_model->setHeight(i, height, width);
+        }
+        if ((i & 63) == 0 && clock.nsecsElapsed() > kSliceNs)
+            break;
+    }
+    if (m_remeasureNext >= n)
+        m_remeasure.stop();
+    if (changed)
+        heightsChanged();
+}
+
+void ChannelListView::remeasureAll() {
+    m_remeasureNext = 0;
+    const int width = availableWidth();
+    const int n = m_model->rowCount();
+    for (int i = 0; i < n; ++i)
+        if (m_model->measuredWidth(i) != width || m_model->cachedHeight(i) == ChannelListModel::kUnmeasured)
+            m_model->setHeight(i, m_metrics->measure(m_model->row(i), width), width);
+    m_remeasure.stop();
+    m_remeasureNext = n;
+    heightsChanged();
+}
+
+void ChannelListView::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    widthMayHaveChanged();
+}
+
+void ChannelListView::changeEvent(QEvent* event) {
+    QListView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        // Every height was measured in the old font.
+        m_metrics = std::make_unique<ChannelRowMetrics>(font());
+        for (int i = 0; i < m_model->rowCount(); ++i)
+            m_model->setHeight(i, m_model->cachedHeight(i), -1);
+        m_width = -1;
+        widthMayHaveChanged();
+        heightsChanged();
+    } else if (event->type() == QEvent::StyleChange) {
+        widthMayHaveChanged();
+    }
+}
+
+int ChannelListView::selectedRow() const {
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void ChannelListView::selectRow(int index) {
+    if (index < 0 || index >= m_model->rowCount()) {
+        clearSelection();
+        return;
+    }
+    setCurrentIndex(m_model->index(index));
+}
+
+void ChannelListView::rememberSelection() {
+    const int row = selectedRow();
+    m_hadSelection = row >= 0;
+    m_selectedText = m_hadSelection ? m_model->row(row) : QString();
+}
+
+// Rows merged into the list keep the selected row selected.
+void ChannelListView::restoreSelection() {
+    if (!m_hadSelection)
+        return;
+    m_hadSelection = false;
+    const int n = m_model->rowCount();
+    int lo = 0;
+    int hi = n;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (ChannelListModel::lessThan(m_model->row(mid), m_selectedText))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    for (int i = lo; i < n && !ChannelListModel::lessThan(m_selectedText, m_model->row(i)); ++i) {
+        if (m_model->row(i) == m_selectedText) {
+            selectRow(i);
+            return;
+        }
+    }
+}
