@@ -15,8 +15,9 @@ QtSoundOutput::~QtSoundOutput() = default;
 bool QtSoundOutput::hasDevice() const { return !QMediaDevices::audioOutputs().isEmpty(); }
 
 bool QtSoundOutput::isPlaying() const {
+    // A sound that is still loading counts: it starts once it has loaded.
     for (const QSoundEffect* effect : m_effects)
-        if (effect->isPlaying())
+        if (effect->isPlaying() || (effect == m_current && effect->status() == QSoundEffect::Loading))
             return true;
     return false;
 }
@@ -42,6 +43,7 @@ bool QtSoundOutput::play(const QUrl& source, bool loop) {
     effect->setLoopCount(loop ? QSoundEffect::Infinite : 1);
     // A sound that is still loading starts as soon as it has loaded.
     effect->play();
+    m_current = effect;
     return true;
 }
 

@@ -45,6 +45,7 @@ private:
     QSoundEffect* effectFor(const QUrl& source);
 
     QHash<QUrl, QSoundEffect*> m_effects;
+    QSoundEffect* m_current = nullptr; // the sound started last
 };
 
 // Where `TWave` looks for a sound.

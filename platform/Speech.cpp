@@ -50,6 +50,8 @@ void QtPcmSink::writeSamples(const QByteArray& samples, int sampleRate) {
     pump();
 }
 
+qint64 QtPcmSink::playedUSecs() const { return m_audio ? m_audio->processedUSecs() : 0; }
+
 // Hands the audio output as much as it takes now and comes back for the rest.
 void QtPcmSink::pump() {
     if (!m_audio || !m_device || m_pending.isEmpty())

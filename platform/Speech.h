@@ -58,6 +58,11 @@ public:
     ~QtPcmSink() override;
     void writeSamples(const QByteArray& samples, int sampleRate) override;
 
+    // Bytes waiting to be handed to the audio device, and how much sound the
+    // device has played so far (microseconds); both 0 without a device.
+    qint64 pendingBytes() const { return m_pending.size(); }
+    qint64 playedUSecs() const;
+
 private:
     void pump();
 
