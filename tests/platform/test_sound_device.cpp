@@ -104,6 +104,12 @@ TEST_F(AudioDevice, SpeechIsPlayedThroughTheDevice) {
     ASSERT_TRUE(speech.speak(QStringLiteral("Вася говорит в приват привет")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return device->playedUSecs() > 500000; }, 10000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return device->pendingBytes() == 0; }, 10000));
+
+    // After the device has run dry, the next sentence plays too.
+    QTest::qWait(1500);
+    const qint64 before = device->playedUSecs();
+    ASSERT_TRUE(speech.speak(QStringLiteral("Ещё одно сообщение")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return device->playedUSecs() > before + 500000; }, 10000));
 }
 
 } // namespace
