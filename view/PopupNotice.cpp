@@ -49,7 +49,7 @@ PopupNotice::PopupNotice(const QString& title, const QString& text, const QColor
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowDoesNotAcceptFocus),
       m_content(new QWidget(this)), m_title(new QLabel(m_content)), m_text(new QLabel(m_content)),
-      m_fullTitle(title), m_fullText(text), m_colour(colour), m_timeout(new QTimer(this)) {
+      m_timeout(new QTimer(this)) {
     setObjectName(QStringLiteral("PopupNotice"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -69,14 +69,13 @@ PopupNotice::PopupNotice(const QString& title, const QString& text, const QColor
     bold.setBold(true);
     m_title->setFont(bold);
     m_title->setGeometry(textLeft, kIconPos, size.width() - textLeft - kIconPos, kIconSize + 2);
-    m_title->setText(m_title->fontMetrics().elidedText(title.simplified(), Qt::ElideRight, m_title->width()));
 
     m_text->setObjectName(QStringLiteral("text"));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setAlignment(Qt::AlignCenter);
     const int top = kIconPos + kIconSize + 4;
     m_text->setGeometry(6, top, size.width() - 12, size.height() - top - 6);
-    m_text->setText(fitLines(text, m_text->font(), m_text->size()));
+    setContent(title, text, colour);
 
     for (QWidget* w : {static_cast<QWidget*>(m_content), static_cast<QWidget*>(icon),
                        static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_text)}) {
@@ -88,6 +87,14 @@ PopupNotice::PopupNotice(const QString& title, const QString& text, const QColor
     connect(m_timeout, &QTimer::timeout, this, &QWidget::close);
 }
 
+void PopupNotice::setContent(const QString& title, const QString& text, const QColor& colour) {
+    m_fullTitle = title;
+    m_fullText = text;
+    m_colour = colour;
+    m_title->setText(m_title->fontMetrics().elidedText(title.simplified(), Qt::ElideRight, m_title->width()));
+    m_text->setText(fitLines(text, m_text->font(), m_text->size()));
+    update();
+}
 
 void PopupNotice::popUp(const QRect& finalGeometry, bool animate, int timeoutMs) {
     m_final = finalGeometry;
@@ -96,12 +103,12 @@ void PopupNotice::popUp(const QRect& finalGeometry, bool animate, int timeoutMs)
         // from below its place.
         const QRect start(finalGeometry.left(), finalGeometry.bottom(), finalGeometry.width(), 1);
         setGeometry(start);
-        m_slide = new QPropertyAnimation(this, "geometry", this);
-        m_slide->setDuration(kSlideMs);
-        m_slide->setStartValue(start);
-        m_slide->setEndValue(finalGeometry);
-        m_slide->setEasingCurve(QEasingCurve::OutCubic);
-        m_slide->start(QAbstractAnimation::DeleteWhenStopped);
+        auto* slide = new QPropertyAnimation(this, "geometry", this);
+        slide->setDuration(kSlideMs);
+        slide->setStartValue(start);
+        slide->setEndValue(finalGeometry);
+        slide->setEasingCurve(QEasingCurve::OutCubic);
+        slide->start(QAbstractAnimation::DeleteWhenStopped);
     } else {
         setGeometry(finalGeometry);
     }
@@ -200,22 +207,22 @@ void PopupNoticeManager::showNotice(const QString& title, const QString& text, c
         }
         return -1;
     };
-    int slot = freeSlot();
-    while (slot < 0 && !m_open.isEmpty()) {
-        PopupNotice* oldest = m_open.first().notice;
-        if (oldest)
-            oldest->close(); // removes it from m_open through closed()
-        else
-            m_open.removeFirst();
-        slot = freeSlot();
+    m_open.removeIf([](const Placed& p) { return !p.notice; });
+    const int slot = freeSlot();
+    if (slot < 0 && !m_open.isEmpty()) {
+        // The column is full: the oldest notice shows the new one in its place
+        // (no new window, which matters when a busy channel raises many).
+        Placed oldest = m_open.takeFirst();
+        oldest.notice->setContent(title, text, colour);
+        oldest.notice->popUp(placeFor(oldest.slot, workArea), false, timeoutMs);
+        m_open.append(oldest);
+        return;
     }
-    if (slot < 0)
-        slot = 0;
 
     auto* notice = new PopupNotice(title, text, colour, noticeSize);
-    m_open.append({notice, slot});
+    m_open.append({notice, qMax(slot, 0)});
     connect(notice, &PopupNotice::closed, this, &PopupNoticeManager::noticeClosed);
-    notice->popUp(placeFor(slot, workArea), animate, timeoutMs);
+    notice->popUp(placeFor(qMax(slot, 0), workArea), animate, timeoutMs);
 }
 
 void PopupNoticeManager::noticeClosed(PopupNotice* notice) {

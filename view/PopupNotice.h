@@ -13,7 +13,6 @@
 #include <QWidget>
 
 class QLabel;
-class QPropertyAnimation;
 class QTimer;
 
 namespace brevlan {
@@ -38,6 +37,9 @@ public:
     QString title() const { return m_fullTitle; }
     QString text() const { return m_fullText; }
     QColor colour() const { return m_colour; }
+
+    // Shows other texts and colour in the same window.
+    void setContent(const QString& title, const QString& text, const QColor& colour);
 
     // Slides the window in to its final geometry (or places it there at once
     // when animate is false) and closes it after timeoutMs (0: never).
@@ -66,14 +68,14 @@ private:
     QRect m_final;
     QTimer* m_timeout;
     int m_remainingMs = 0;
-    QPropertyAnimation* m_slide = nullptr;
     bool m_closed = false;
 };
 
 // Shows notices and places them (object name "MSNPopUp"): the first at the
 // bottom-right of the primary screen's work area, startX from the right edge
 // and startY from the bottom; each further one above the lowest free place,
-// margin pixels apart. A closed notice frees its place for the next one.
+// margin pixels apart. A closed notice frees its place for the next one; when
+// the column is full, the oldest notice is reused for the new one.
 class PopupNoticeManager : public QObject, public NoticeDisplay {
     Q_OBJECT
 public:

@@ -121,7 +121,7 @@ TEST_F(Popups, ClosesByItselfAfterTheTimeOut) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return manager.notices().isEmpty(); }, 3000));
 }
 
-TEST_F(Popups, AFullColumnMakesRoomByClosingTheOldest) {
+TEST_F(Popups, AFullColumnReusesTheOldestForTheNewOne) {
     const int fits = (workArea().height() - 2 + 2) / (121 + 2);
     ASSERT_GE(fits, 1);
     for (int i = 0; i <= fits; ++i)
@@ -130,8 +130,14 @@ TEST_F(Popups, AFullColumnMakesRoomByClosingTheOldest) {
     ASSERT_EQ(open.size(), fits);
     EXPECT_EQ(open.first()->title(), QStringLiteral("1"));
     EXPECT_EQ(open.last()->geometry().bottom(), workArea().bottom() - 2); // took the oldest's place
+    EXPECT_EQ(open.last()->title(), QString::number(fits));
+    EXPECT_EQ(open.last()->findChild<QLabel*>(QStringLiteral("title"))->text(), QString::number(fits));
     for (PopupNotice* n : open)
         EXPECT_GE(n->geometry().top(), workArea().top());
+    int windows = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        windows += qobject_cast<PopupNotice*>(w) && w->isVisible();
+    EXPECT_EQ(windows, fits);
 }
 
 TEST_F(Popups, SlidesInToItsPlace) {
