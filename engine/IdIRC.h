@@ -119,7 +119,7 @@ public:
     using TTokens = std::array<std::string, kTokenCount>;
 
     // The engine listens to transport (which it does not own; it may be null
-    // until SetTransport).
+    // until SetTransport). Either may be destroyed first.
     explicit TIdIRC(brevlan::Transport* transport = nullptr);
     ~TIdIRC() override;
     TIdIRC(const TIdIRC&) = delete;
@@ -300,6 +300,7 @@ private:
     void transportDisconnected() override;
     void transportLine(const std::string& line) override;
     void transportLineTooLong() override;
+    void transportDestroyed() override { m_transport = nullptr; }
 
     void setLinkState(TIdIRCLinkState state);
     void handleOneLine(const std::string& line);

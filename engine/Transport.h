@@ -73,11 +73,18 @@ public:
     // A received line was longer than kMaxLineBytes and was dropped; reading
     // goes on with the next line.
     virtual void transportLineTooLong() = 0;
+    // The transport is being destroyed: forget it.
+    virtual void transportDestroyed() {}
 };
 
 class Transport {
 public:
-    virtual ~Transport() = default;
+    // Tells the listener, so whichever of the two goes first, neither is left
+    // holding the other.
+    virtual ~Transport() {
+        if (m_listener)
+            m_listener->transportDestroyed();
+    }
 
     void setListener(TransportListener* listener) { m_listener = listener; }
     TransportListener* listener() const { return m_listener; }

@@ -14,10 +14,7 @@ QtTransport::QtTransport(QObject* parent) : QObject(parent) {
     });
 }
 
-QtTransport::~QtTransport() {
-    m_listener = nullptr;
-    dropConnection();
-}
+QtTransport::~QtTransport() { dropConnection(); }
 
 void QtTransport::notify(const std::function<void(TransportListener&)>& call) {
     if (!m_listener)

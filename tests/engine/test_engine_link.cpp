@@ -197,3 +197,30 @@ TEST_F(LinkTest, LinesFedBackFromAHandlerWaitForTheCurrentOne) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LinkLifetime, EngineAndTransportMayGoInEitherOrder) {
+    {
+        auto transport = std::make_unique<ScriptedTransport>();
+        auto irc = std::make_unique<TIdIRC>(transport.get());
+        irc->OpenLink();
+        transport->accept();
+        transport.reset(); // the transport first
+        EXPECT_FALSE(irc->Connected());
+        irc->SendQuit("x");
+        EXPECT_THROW(irc->WriteLine("x"), brevlan::TransportError);
+    }
+    {
+        ScriptedTransport transport;
+        {
+            TIdIRC irc(&transport);
+            irc.OpenLink();
+            transport.accept();
+        } // the engine first closes its link
+        EXPECT_FALSE(transport.connected());
+        EXPECT_EQ(transport.listener(), nullptr);
+    }
+}
+
+} // namespace

@@ -36,8 +36,8 @@ struct Recorder : TransportListener {
 class QtTransportTest : public ::testing::Test {
 protected:
     QTcpServer server;
+    Recorder rec; // outlives the transport, which reports its destruction
     QtTransport transport;
-    Recorder rec;
     QTcpSocket* peer = nullptr;
 
     void SetUp() override {
