@@ -10,6 +10,16 @@
 
 using namespace brevlan;
 
+namespace {
+// Stands in when no sound output is given: like a system without a device.
+class SilentOutput : public SoundOutput {
+public:
+    bool hasDevice() const override { return false; }
+    bool isPlaying() const override { return false; }
+    bool play(const QUrl&, bool) override { return false; }
+};
+} // namespace
+
 Alerts::Alerts(QWidget* window)
     : Alerts(window, std::make_unique<QtSoundOutput>(),
              std::make_unique<EspeakSpeech>(std::make_unique<QtPcmSink>()),
@@ -20,15 +30,14 @@ Alerts::Alerts(QWidget* window, std::unique_ptr<SoundOutput> sound,
     : QObject(window), m_sound(std::move(sound)), m_speech(std::move(speech)),
       m_notices(std::move(notices)), m_wave(nullptr), m_window(window) {
     setObjectName(QStringLiteral("Alerts"));
-    if (m_sound)
-        m_wave = new TWave(*m_sound, this);
+    if (!m_sound)
+        m_sound = std::make_unique<SilentOutput>();
+    m_wave = new TWave(*m_sound, this);
 }
 
 Alerts::~Alerts() = default;
 
 void Alerts::PlayEventSound(const QString& name) {
-    if (!m_wave)
-        return;
     m_wave->WaveName = name;
     if (m_wave->Play() || m_wave->lastResult() != TWave::Result::NotFound)
         return;

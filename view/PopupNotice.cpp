@@ -1,6 +1,7 @@
 #include "view/PopupNotice.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>

@@ -201,6 +201,10 @@ TEST(AlertsVoices, NoVoicesOrNoEngineDisableTheBoxSilently) {
     }
     EXPECT_TRUE(rec.spoken.isEmpty());
     EXPECT_TRUE(openBoxes().isEmpty());
+    // Without a sound output the player behaves as on a system without a device.
+    noEngine.wave().WaveName = QStringLiteral("message");
+    EXPECT_FALSE(noEngine.wave().Play());
+    EXPECT_EQ(noEngine.wave().lastResult(), TWave::Result::NoDevice);
 }
 
 TEST_F(AlertsTest, NoticesGetTheirTitleTextAndColour) {
