@@ -71,7 +71,7 @@ Query queryOf(const std::string& command) {
 
 } // namespace
 
-void TIdIRC::Dispatch::ctcpQuery(TIdIRC& e) {
+void TIdIRC::Dispatch::HandleCtcpQuery(TIdIRC& e) {
     const CtcpText ctcp = splitCtcp(e.m_tokens[3]);
     UserRef user(e.m_users, e.m_users.AddRef(e.m_senderNick, e.m_senderAddress));
     TIdIRCChannel* ch = e.m_channels.FindChannel(e.m_tokens[2]);
@@ -82,7 +82,7 @@ void TIdIRC::Dispatch::ctcpQuery(TIdIRC& e) {
         return;
     }
     if (query == Query::Dcc) {
-        dcc(e, ctcp.args);
+        HandleDcc(e, ctcp.args);
         return;
     }
     bool suppress = false;
@@ -102,7 +102,7 @@ void TIdIRC::Dispatch::ctcpQuery(TIdIRC& e) {
     }
 }
 
-void TIdIRC::Dispatch::ctcpReply(TIdIRC& e) {
+void TIdIRC::Dispatch::HandleCtcpReply(TIdIRC& e) {
     const CtcpText ctcp = splitCtcp(e.m_tokens[3]);
     UserRef user(e.m_users, e.m_users.AddRef(e.m_senderNick, e.m_senderAddress));
     if (ctcp.command != "DCC" && e.OnCTCPReply)
@@ -111,7 +111,7 @@ void TIdIRC::Dispatch::ctcpReply(TIdIRC& e) {
 
 // A DCC request: words at single spaces; a request with fewer words than its
 // kind needs fires nothing.
-void TIdIRC::Dispatch::dcc(TIdIRC& e, const std::string& args) {
+void TIdIRC::Dispatch::HandleDcc(TIdIRC& e, const std::string& args) {
     std::vector<std::string> w;
     std::size_t start = 0;
     for (;;) {

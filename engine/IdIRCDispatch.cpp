@@ -22,7 +22,7 @@ int decimalOr(std::string_view text, int fallback) {
     return value;
 }
 
-void dispatchLine(TIdIRC& engine, const std::string& line) { TIdIRC::Dispatch::line(engine, line); }
+void dispatchLine(TIdIRC& engine, const std::string& line) { TIdIRC::Dispatch::DispatchLine(engine, line); }
 
 } // namespace brevlan::detail
 
@@ -55,7 +55,7 @@ std::string_view cut(std::string_view text) {
 // last slot (the 28th parameter) takes whatever remains unsplit, so a line
 // with more parameters loses nothing. ParamText is everything after the
 // command word and its space, unsplit.
-void TIdIRC::Dispatch::split(TIdIRC& e, const std::string& text) {
+void TIdIRC::Dispatch::SplitLine(TIdIRC& e, const std::string& text) {
     e.m_senderNick.clear();
     e.m_senderAddress.clear();
     e.m_commandWord.clear();
@@ -108,8 +108,8 @@ void TIdIRC::Dispatch::split(TIdIRC& e, const std::string& text) {
         e.m_tokens[std::size_t(slot)].clear();
 }
 
-void TIdIRC::Dispatch::line(TIdIRC& e, const std::string& text) {
-    split(e, text);
+void TIdIRC::Dispatch::DispatchLine(TIdIRC& e, const std::string& text) {
+    SplitLine(e, text);
     UserRef sender(e.m_users, e.m_users.AddRef(e.m_senderNick, e.m_senderAddress));
     if (e.OnRaw) {
         bool suppress = false;
@@ -158,7 +158,7 @@ void TIdIRC::Dispatch::word(TIdIRC& e, TIdIRCUser* sender) {
         {"PRIVMSG", [](TIdIRC& e, TIdIRCUser* sender) {
              const auto& t = e.m_tokens;
              if (isCtcp(t[3]))
-                 ctcpQuery(e);
+                 HandleCtcpQuery(e);
              else if (e.OnMessage)
                  e.OnMessage(&e, sender, e.m_channels.FindChannel(t[2]), t[3]);
          }},
@@ -166,7 +166,7 @@ void TIdIRC::Dispatch::word(TIdIRC& e, TIdIRCUser* sender) {
         {"NOTICE", [](TIdIRC& e, TIdIRCUser* sender) {
              const auto& t = e.m_tokens;
              if (isCtcp(t[3]))
-                 ctcpReply(e);
+                 HandleCtcpReply(e);
              else if (e.OnNotice)
                  e.OnNotice(&e, sender, e.m_channels.FindChannel(t[2]), t[3]);
          }},
@@ -241,11 +241,11 @@ void TIdIRC::Dispatch::word(TIdIRC& e, TIdIRCUser* sender) {
                      return;
                  if (e.OnChannelMode)
                      e.OnChannelMode(&e, e.m_users.FindNick(e.m_senderNick), ch, t[2], joinModes(e, 3));
-                 applyChannelModes(e, 2);
+                 ApplyChannelModes(e, 2);
              } else if (t[2] == e.m_activeNick) {
                  if (e.OnUserMode)
                      e.OnUserMode(&e, t[3]);
-                 if (applyUserModes(e) && e.OnUserModeChanged)
+                 if (ApplyUserModes(e) && e.OnUserModeChanged)
                      e.OnUserModeChanged(&e);
              }
          }},

@@ -22,16 +22,16 @@ struct DepthGuard {
 
 // The dispatch of one line, with the engine's internals at hand.
 struct TIdIRC::Dispatch {
-    static void line(TIdIRC& e, const std::string& text);
-    static void split(TIdIRC& e, const std::string& text);
+    static void DispatchLine(TIdIRC& e, const std::string& text);
+    static void SplitLine(TIdIRC& e, const std::string& text);
     static void word(TIdIRC& e, TIdIRCUser* sender);
     static void numeric(TIdIRC& e, int n, TIdIRCUser* sender);
     static void nickRecovery(TIdIRC& e, int n);
-    static bool applyChannelModes(TIdIRC& e, int at);
-    static bool applyUserModes(TIdIRC& e);
-    static void ctcpQuery(TIdIRC& e);
-    static void ctcpReply(TIdIRC& e);
-    static void dcc(TIdIRC& e, const std::string& args);
+    static bool ApplyChannelModes(TIdIRC& e, int at);
+    static bool ApplyUserModes(TIdIRC& e);
+    static void HandleCtcpQuery(TIdIRC& e);
+    static void HandleCtcpReply(TIdIRC& e);
+    static void HandleDcc(TIdIRC& e, const std::string& args);
     // slot at, then one space and each following non-empty slot
     static std::string joinModes(const TIdIRC& e, int at);
 };

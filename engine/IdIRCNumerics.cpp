@@ -125,7 +125,7 @@ void TIdIRC::Dispatch::numeric(TIdIRC& e, int n, TIdIRCUser* sender) {
              const auto& t = e.m_tokens;
              if (e.OnChannelMode)
                  e.OnChannelMode(&e, nullptr, e.m_channels.FindChannel(t[3]), t[3], joinModes(e, 4));
-             applyChannelModes(e, 3);
+             ApplyChannelModes(e, 3);
          }},
         {329, 329, nullptr, ""}, // labelled with the numeric itself
         {331, 331, [](TIdIRC& e, TIdIRCUser*, int) {
@@ -269,7 +269,7 @@ void TIdIRC::Dispatch::nickRecovery(TIdIRC& e, int n) {
 // MODE on a channel: the name in slot at, the mode string in at + 1, the
 // parameters from at + 2 on. Letters that take no parameter or are unknown
 // consume none.
-bool TIdIRC::Dispatch::applyChannelModes(TIdIRC& e, int at) {
+bool TIdIRC::Dispatch::ApplyChannelModes(TIdIRC& e, int at) {
     TIdIRCChannel* ch = e.m_channels.FindChannel(e.param(at));
     if (!ch)
         return false;
@@ -334,7 +334,7 @@ bool TIdIRC::Dispatch::applyChannelModes(TIdIRC& e, int at) {
 }
 
 // MODE on our own nick (mode string in slot 3); true when UserMode changed.
-bool TIdIRC::Dispatch::applyUserModes(TIdIRC& e) {
+bool TIdIRC::Dispatch::ApplyUserModes(TIdIRC& e) {
     TIdIRCUserModes m = e.m_userMode;
     char sign = '+';
     for (char c : e.m_tokens[3]) {
