@@ -12,7 +12,10 @@ namespace brevlan {
 
 // ---- QtPcmSink ------------------------------------------------------------
 
-QtPcmSink::QtPcmSink(QObject* parent) : QObject(parent) {}
+QtPcmSink::QtPcmSink(QObject* parent) : QObject(parent), m_pumpTimer(new QTimer(this)) {
+    m_pumpTimer->setInterval(20);
+    connect(m_pumpTimer, &QTimer::timeout, this, &QtPcmSink::pump);
+}
 
 QtPcmSink::~QtPcmSink() {
     if (m_audio)
@@ -54,18 +57,24 @@ qint64 QtPcmSink::playedUSecs() const { return m_audio ? m_audio->processedUSecs
 
 // Hands the audio output as much as it takes now and comes back for the rest.
 void QtPcmSink::pump() {
-    if (!m_audio || !m_device || m_pending.isEmpty())
+    if (!m_audio || !m_device || m_pending.isEmpty()) {
+        m_pumpTimer->stop();
         return;
+    }
     const qint64 room = m_audio->bytesFree();
     const qint64 written = m_device->write(m_pending.constData(), qMin<qint64>(room, m_pending.size()));
     if (written > 0)
         m_pending.remove(0, written);
     if (m_audio->error() == QAudio::FatalError) {
+        // The device went away: drop what is waiting and open it anew next time.
         m_pending.clear();
-        return;
+        m_device = nullptr;
+        m_audio.reset();
     }
-    if (!m_pending.isEmpty())
-        QTimer::singleShot(20, this, &QtPcmSink::pump);
+    if (m_pending.isEmpty())
+        m_pumpTimer->stop();
+    else if (!m_pumpTimer->isActive())
+        m_pumpTimer->start();
 }
 
 // ---- EspeakSpeech ---------------------------------------------------------

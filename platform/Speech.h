@@ -13,6 +13,7 @@
 class QAudioSink;
 class QBuffer;
 class QIODevice;
+class QTimer;
 
 namespace brevlan {
 
@@ -68,6 +69,7 @@ private:
 
     std::unique_ptr<QAudioSink> m_audio;
     QIODevice* m_device = nullptr; // owned by m_audio
+    QTimer* m_pumpTimer;
     QByteArray m_pending;
     int m_rate = 0;
 };
