@@ -254,12 +254,22 @@ void QtTransport::disconnect() {
 }
 
 std::string QtTransport::localAddress() const {
-    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
-        return m_socket->localAddress().toString().toStdString();
-    for (const QHostAddress& a : QNetworkInterface::allAddresses())
-        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
-            return a.toString().toStdString();
-    return "127.0.0.1";
+    QString text = QStringLiteral("127.0.0.1");
+    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState) {
+        text = m_socket->localAddress().toString();
+    } else {
+        for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
+            if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) {
+                text = a.toString();
+                break;
+            }
+        }
+    }
+    // The address is a middle parameter of the USER line, where a leading ':'
+    // (as in "::1") would start the trailing one: write it as "0::1".
+    if (text.startsWith(QLatin1Char(':')))
+        text.prepend(QLatin1Char('0'));
+    return text.toStdString();
 }
 
 } // namespace brevlan

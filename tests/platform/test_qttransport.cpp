@@ -83,6 +83,17 @@ TEST_F(QtTransportTest, ConnectReportsEveryStepThenTheConnection) {
     EXPECT_EQ(transport.localAddress(), "127.0.0.1");
 }
 
+TEST_F(QtTransportTest, AnIpv6LocalAddressCannotStartATrailingParameter) {
+    QTcpServer server6;
+    if (!server6.listen(QHostAddress::LocalHostIPv6, 0))
+        GTEST_SKIP() << "no IPv6 loopback";
+    transport.setHost("::1");
+    transport.setPort(server6.serverPort());
+    transport.connectToHost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transport.connected(); }, 5000));
+    EXPECT_EQ(transport.localAddress(), "0::1");
+}
+
 TEST_F(QtTransportTest, RefusedAndUnknownHostsFail) {
     const quint16 closedPort = server.serverPort();
     server.close();
