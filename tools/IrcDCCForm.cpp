@@ -15,29 +15,39 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <algorithm>
 
 namespace {
 
 const QString kFileCaption = QStringLiteral("DCC прием файла");
 const QString kChatCaption = QStringLiteral("DCC чат");
 
-// Layout: caption labels on the left, values at a fixed column.
+// Layout: caption labels on the left, values at a fixed column. The
+// positions are those of a font up to 14 pixels high (rows 18 pixels apart);
+// a taller font moves every row down by what its rows need more, and a wider
+// one moves the value column right and widens the window, so no text runs
+// into another or under the buttons.
 constexpr int kLeft = 8;
 constexpr int kValueColumn = 165;
 constexpr int kWidth = 440;
+constexpr int kRowStep = 18;
+constexpr int kRowGap = 4;        // between a row's text and the next row
+constexpr int kFirstRowY = 32;
 // The window heights of the two layouts include the title bar and frame.
 constexpr int kFrameHeight = 34;
 constexpr int kFileHeight = 237;
 constexpr int kChatHeight = 163;
 constexpr int kFileButtonsY = 152;
 constexpr int kChatButtonsY = 80;
+constexpr int kGaugeY = 124;
 constexpr int kStatusHeight = 22;
+constexpr int kButtonWidth = 90;
+constexpr int kButtonHeight = 25;
 
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int x, int y) {
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
-    label->move(x, y);
     label->adjustSize();
     return label;
 }
@@ -57,30 +67,22 @@ TIrcDCCForm::TIrcDCCForm(ChatHost& host, QWidget* parent)
     setWindowTitle(kFileCaption);
     setModal(false);
 
-    m_headline = makeLabel(this, QStringLiteral("IrcDCC_Label"), QString(), kLeft, 8);
-    m_userCaption = makeLabel(this, QStringLiteral("IrcDCC_User_Label"),
-                              QStringLiteral("Пользователь :"), kLeft, 32);
-    m_ipCaption = makeLabel(this, QStringLiteral("IrcDCC_IP_Label"), QStringLiteral("IP :"),
-                            kLeft, 50);
-    m_portCaption = makeLabel(this, QStringLiteral("IrcDCC_Port_Label"),
-                              QStringLiteral("Порт :"), kLeft, 68);
-    m_fileNameCaption = makeLabel(this, QStringLiteral("IrcDCC_FileName_Label"),
-                                  QStringLiteral("Имя файла :"), kLeft, 86);
-    m_fileSizeCaption = makeLabel(this, QStringLiteral("IrcDCC_FileSize_Label"),
-                                  QStringLiteral("Размер файла (байт) :"), kLeft, 104);
-    m_user = makeLabel(this, QStringLiteral("IrcDCC_User_Label_"), QString(), kValueColumn, 32);
-    m_ip = makeLabel(this, QStringLiteral("IrcDCC_IP_Label_"), QString(), kValueColumn, 50);
-    m_port = makeLabel(this, QStringLiteral("IrcDCC_Port_Label_"), QString(), kValueColumn, 68);
-    m_fileName =
-        makeLabel(this, QStringLiteral("IrcDCC_FileName_Label_"), QString(), kValueColumn, 86);
-    m_fileSize =
-        makeLabel(this, QStringLiteral("IrcDCC_FileSize_Label_"), QString(), kValueColumn, 104);
-    m_readableSize =
-        makeLabel(this, QStringLiteral("IrcDCC_FileSizeLabel"), QString(), kValueColumn, 104);
+    m_headline = makeLabel(this, QStringLiteral("IrcDCC_Label"), QString());
+    m_userCaption = makeLabel(this, QStringLiteral("IrcDCC_User_Label"), QStringLiteral("Пользователь :"));
+    m_ipCaption = makeLabel(this, QStringLiteral("IrcDCC_IP_Label"), QStringLiteral("IP :"));
+    m_portCaption = makeLabel(this, QStringLiteral("IrcDCC_Port_Label"), QStringLiteral("Порт :"));
+    m_fileNameCaption = makeLabel(this, QStringLiteral("IrcDCC_FileName_Label"), QStringLiteral("Имя файла :"));
+    m_fileSizeCaption =
+        makeLabel(this, QStringLiteral("IrcDCC_FileSize_Label"), QStringLiteral("Размер файла (байт) :"));
+    m_user = makeLabel(this, QStringLiteral("IrcDCC_User_Label_"), QString());
+    m_ip = makeLabel(this, QStringLiteral("IrcDCC_IP_Label_"), QString());
+    m_port = makeLabel(this, QStringLiteral("IrcDCC_Port_Label_"), QString());
+    m_fileName = makeLabel(this, QStringLiteral("IrcDCC_FileName_Label_"), QString());
+    m_fileSize = makeLabel(this, QStringLiteral("IrcDCC_FileSize_Label_"), QString());
+    m_readableSize = makeLabel(this, QStringLiteral("IrcDCC_FileSizeLabel"), QString());
 
     m_gauge = new QProgressBar(this);
     m_gauge->setObjectName(QStringLiteral("IrcDCC_Gauge"));
-    m_gauge->setGeometry(kLeft, 124, kWidth - 2 * kLeft, 20);
     m_gauge->setRange(0, 1);
     m_gauge->setValue(0);
 
@@ -168,12 +170,51 @@ void TIrcDCCForm::setFileLayout(bool file) {
                        static_cast<QWidget*>(m_fileSizeCaption), static_cast<QWidget*>(m_fileSize),
                        static_cast<QWidget*>(m_readableSize), static_cast<QWidget*>(m_gauge)})
         w->setVisible(file);
-    const int buttonsY = file ? kFileButtonsY : kChatButtonsY;
-    const int height = (file ? kFileHeight : kChatHeight) - kFrameHeight;
-    m_ok->setGeometry(kWidth / 2 - 8 - 90, buttonsY, 90, 25);
-    m_close->setGeometry(kWidth / 2 + 8, buttonsY, 90, 25);
-    m_statusBar->setGeometry(0, height - kStatusHeight, kWidth, kStatusHeight);
-    setFixedSize(kWidth, height);
+
+    // What a taller font needs more per row (the headline counts as one).
+    const QFontMetrics metrics = fontMetrics();
+    const int shift = qMax(0, metrics.height() + kRowGap - kRowStep);
+    const int step = kRowStep + shift;
+    int captionWidth = 0;
+    for (QLabel* caption : {m_userCaption, m_ipCaption, m_portCaption, m_fileNameCaption, m_fileSizeCaption})
+        captionWidth = qMax(captionWidth, caption->sizeHint().width());
+    const int column = qMax(kValueColumn, kLeft + captionWidth + 12);
+    const int width = std::max({kWidth, column + kWidth - kValueColumn, m_headline->sizeHint().width() + 2 * kLeft});
+
+    m_headline->move(kLeft, 8);
+    const std::pair<QLabel*, QLabel*> rows[] = {{m_userCaption, m_user},
+                                                {m_ipCaption, m_ip},
+                                                {m_portCaption, m_port},
+                                                {m_fileNameCaption, m_fileName},
+                                                {m_fileSizeCaption, m_fileSize}};
+    for (int i = 0; i < 5; ++i) {
+        const int y = kFirstRowY + shift + i * step;
+        rows[i].first->move(kLeft, y);
+        rows[i].second->move(column, y);
+    }
+    // A long name is shortened in the window; the hint holds it whole.
+    setValue(m_fileName, metrics.elidedText(m_offer.fileName, Qt::ElideMiddle, width - column - kLeft));
+    m_readableSize->move(m_fileSize->x() + m_fileSize->width() + 10, m_fileSize->y());
+    m_gauge->setGeometry(kLeft, kGaugeY + 6 * shift, width - 2 * kLeft, 20);
+
+    // Below the last row (or the gauge) come the buttons, then the status
+    // bar; with a taller font they keep clear of the text above them and
+    // grow with the font too.
+    const int designButtonsY = file ? kFileButtonsY : kChatButtonsY;
+    int buttonsY = designButtonsY;
+    if (shift > 0) {
+        const int above = file ? m_gauge->geometry().bottom() : m_port->y() + metrics.height();
+        buttonsY = qMax(designButtonsY + (file ? 6 : 4) * shift, above + kRowGap);
+    }
+    const int buttonWidth = qMax(kButtonWidth, qMax(m_ok->sizeHint().width(), m_close->sizeHint().width()));
+    const int buttonHeight = qMax(kButtonHeight, m_ok->sizeHint().height());
+    const int statusHeight = kStatusHeight + shift;
+    const int height = (file ? kFileHeight : kChatHeight) - kFrameHeight + (buttonsY - designButtonsY) +
+                       (buttonHeight - kButtonHeight) + (statusHeight - kStatusHeight);
+    m_ok->setGeometry(width / 2 - 8 - buttonWidth, buttonsY, buttonWidth, buttonHeight);
+    m_close->setGeometry(width / 2 + 8, buttonsY, buttonWidth, buttonHeight);
+    m_statusBar->setGeometry(0, height - statusHeight, width, statusHeight);
+    setFixedSize(width, height);
 }
 
 bool TIrcDCCForm::IdIRCDCCSend(const QString& ANick, const QString& AIp, const QString& APort,
@@ -187,15 +228,11 @@ bool TIrcDCCForm::IdIRCDCCSend(const QString& ANick, const QString& AIp, const Q
     setWindowTitle(kFileCaption);
     setValue(m_headline, QStringLiteral("Пользователь хочет отправить вам файл через DCC"));
     fillCommon(offer, AIp, APort);
-    // A long name is shortened in the window; the hint holds it whole.
-    setValue(m_fileName, m_fileName->fontMetrics().elidedText(AFileName, Qt::ElideMiddle,
-                                                              kWidth - kValueColumn - kLeft));
     m_fileName->setToolTip(AFileName);
     setValue(m_fileSize, AFileSize);
     setValue(m_readableSize,
              QStringLiteral("( ") + brevlan::dcc::readableSize(offer.size) + QStringLiteral(" )"));
-    m_readableSize->move(m_fileSize->x() + m_fileSize->width() + 10, m_fileSize->y());
-
+    // Places the rows, the shortened file name and the readable size.
     setFileLayout(true);
     m_gauge->setValue(0);
     m_ok->setEnabled(true);

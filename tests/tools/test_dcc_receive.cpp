@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
@@ -376,4 +377,41 @@ TEST(DccSaveDialog, ProposesTheNameAndAnswersOnce) {
     second->reject();
     ASSERT_EQ(answers.size(), 2);
     EXPECT_EQ(answers[1], QString());
+}
+
+// With a larger desktop font the rows move apart, the value column moves
+// right and the window grows: no text runs into another or under a button.
+TEST(DccLayout, LargerFontKeepsTextsApartAndClearOfTheButtons) {
+    const QFont saved = QApplication::font();
+    QFont big = saved;
+    big.setPointSize(saved.pointSize() + 5);
+    QApplication::setFont(big);
+    {
+        ToolsHost host;
+        TIrcDCCForm form(host);
+        auto check = [&](const char* layout) {
+            QList<QWidget*> parts;
+            for (QLabel* label : form.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+                if (label->isVisibleTo(&form) && !label->text().isEmpty())
+                    parts.append(label);
+            for (const char* name : {"IrcDCC_OK_Button", "IrcDCC_Close_Button", "IrcDCC_Gauge", "IrcDCC_StatusBar"})
+                if (auto* w = form.findChild<QWidget*>(QLatin1String(name)); w && w->isVisibleTo(&form))
+                    parts.append(w);
+            for (qsizetype i = 0; i < parts.size(); ++i) {
+                EXPECT_TRUE(form.rect().contains(parts[i]->geometry()))
+                    << layout << ": " << parts[i]->objectName().toStdString() << " leaves the window";
+                for (qsizetype j = i + 1; j < parts.size(); ++j)
+                    EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry()))
+                        << layout << ": " << parts[i]->objectName().toStdString() << " and "
+                        << parts[j]->objectName().toStdString();
+            }
+        };
+        ASSERT_TRUE(form.IdIRCDCCSend(QStringLiteral("bob"), QStringLiteral("2130706433"), QStringLiteral("5000"),
+                                      QStringLiteral("file.zip"), QStringLiteral("1536000")));
+        check("file");
+        ASSERT_TRUE(form.IdIRCDCCChat(QStringLiteral("bob"), QStringLiteral("2130706433"), QStringLiteral("5000")));
+        check("chat");
+        form.hide();
+    }
+    QApplication::setFont(saved);
 }
