@@ -30,14 +30,17 @@ void operator delete(void* p) noexcept {
         std::free(p);
     }
 }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept {
+    operator delete(p);
+}
 
 namespace {
 
 using brevlan::test::ScriptedTransport;
 
 void bindNoOps(TIdIRC& e) {
-    e.OnMessage = e.OnNotice = e.OnAction = [](TIdIRC*, TIdIRCUser*, TIdIRCChannel*, const std::string&) {};
+    e.OnMessage = e.OnNotice =
+        e.OnAction = [](TIdIRC*, TIdIRCUser*, TIdIRCChannel*, const std::string&) {};
     e.OnJoin = e.OnPart = [](TIdIRC*, TIdIRCUser*, TIdIRCChannel*) {};
     e.OnJoined = e.OnParted = [](TIdIRC*, TIdIRCChannel*) {};
     e.OnKick = [](TIdIRC*, TIdIRCUser*, TIdIRCUser*, TIdIRCChannel*) {};
@@ -48,17 +51,22 @@ void bindNoOps(TIdIRC& e) {
     e.OnQuit = [](TIdIRC*, TIdIRCUser*) {};
     e.OnNames = [](TIdIRC*, TIdIRCUsers*, TIdIRCChannel*) {};
     e.OnInvite = [](TIdIRC*, TIdIRCUser*, const std::string&) {};
-    e.OnPingPong = e.OnConnect = e.OnDisconnect = e.OnStateChange = e.OnUserModeChanged = [](TIdIRC*) {};
+    e.OnPingPong = e.OnConnect = e.OnDisconnect = e.OnStateChange =
+        e.OnUserModeChanged = [](TIdIRC*) {};
     e.OnError = [](TIdIRC*, TIdIRCUser*, const std::string&, const std::string&) {};
     e.OnSystem = [](TIdIRC*, TIdIRCUser*, int, const std::string&, const std::string&) {};
     e.OnRaw = [](TIdIRC*, TIdIRCUser*, const std::string&, const std::string&, bool&) {};
-    e.OnOp = e.OnDeop = e.OnVoice = e.OnDevoice = [](TIdIRC*, TIdIRCUser*, TIdIRCChannel*, TIdIRCUser*) {};
+    e.OnOp = e.OnDeop = e.OnVoice =
+        e.OnDevoice = [](TIdIRC*, TIdIRCUser*, TIdIRCChannel*, TIdIRCUser*) {};
     e.OnBan = e.OnUnban = [](TIdIRC*, TIdIRCUser*, TIdIRCChannel*, const std::string&) {};
-    e.OnChannelMode = [](TIdIRC*, TIdIRCUser*, TIdIRCChannel*, const std::string&, const std::string&) {};
+    e.OnChannelMode = [](TIdIRC*, TIdIRCUser*, TIdIRCChannel*, const std::string&,
+                         const std::string&) {};
     e.OnUserMode = [](TIdIRC*, const std::string&) {};
     e.OnUnknownCommand = [](TIdIRC*, TIdIRCUser*, const std::string&, const std::string&) {};
-    e.OnCTCPQuery = [](TIdIRC*, TIdIRCUser*, TIdIRCChannel*, const std::string&, const std::string&, bool&) {};
-    e.OnCTCPReply = [](TIdIRC*, TIdIRCUser*, TIdIRCChannel*, const std::string&, const std::string&) {};
+    e.OnCTCPQuery = [](TIdIRC*, TIdIRCUser*, TIdIRCChannel*, const std::string&, const std::string&,
+                       bool&) {};
+    e.OnCTCPReply = [](TIdIRC*, TIdIRCUser*, TIdIRCChannel*, const std::string&,
+                       const std::string&) {};
     e.OnSend = e.OnReceive = [](TIdIRC*, const std::string&) {};
     e.OnChannelUpdate = [](TIdIRCChannel*, TIdIRCChannelUpdateType, TIdIRCUser*, int) {};
 }
@@ -81,7 +89,10 @@ struct Session {
         for (int i = 0; i < count; ++i) {
             if (line.empty())
                 line = ":irc.example.net 353 me = #big :";
-            line += (i % 50 == 0 ? "@" : i % 20 == 0 ? "+" : "") + std::string("user") + std::to_string(i) + " ";
+            line += (i % 50 == 0   ? "@"
+                     : i % 20 == 0 ? "+"
+                                   : "") +
+                    std::string("user") + std::to_string(i) + " ";
             if ((i + 1) % 40 == 0 || i + 1 == count) {
                 irc.HandleLine(line);
                 line.clear();
@@ -107,13 +118,17 @@ std::vector<std::string> mixedStream(int nicks) {
         case 4:
         case 5:
         case 6:
-            lines.push_back(who(i * 7919) + " PRIVMSG #big :just a plain message about nothing in particular " +
+            lines.push_back(who(i * 7919) +
+                            " PRIVMSG #big :just a plain message about nothing in particular " +
                             std::to_string(i));
             break;
         case 7:
         case 8:
         case 9:
-            lines.push_back(who(i * 104729) + " PRIVMSG #big :\x03" "4,1colour\x03 \x02" "bold\x02 and \x1Funderline\x1F " +
+            lines.push_back(who(i * 104729) +
+                            " PRIVMSG #big :\x03"
+                            "4,1colour\x03 \x02"
+                            "bold\x02 and \x1Funderline\x1F " +
                             std::to_string(i));
             break;
         case 10:
@@ -131,20 +146,24 @@ std::vector<std::string> mixedStream(int nicks) {
             break;
         }
         case 14:
-            lines.push_back(":user" + std::to_string(i % nicks) + "!u@h NICK :renamed" + std::to_string(i));
+            lines.push_back(":user" + std::to_string(i % nicks) + "!u@h NICK :renamed" +
+                            std::to_string(i));
             break;
         case 15:
-            lines.push_back(":renamed" + std::to_string(i - 1) + "!u@h NICK :user" + std::to_string((i - 1) % nicks));
+            lines.push_back(":renamed" + std::to_string(i - 1) + "!u@h NICK :user" +
+                            std::to_string((i - 1) % nicks));
             break;
         case 16:
-            lines.push_back(":ChanServ!s@services MODE #big +o-v user" + std::to_string(i % nicks) + " user" +
-                            std::to_string((i + 1) % nicks));
+            lines.push_back(":ChanServ!s@services MODE #big +o-v user" + std::to_string(i % nicks) +
+                            " user" + std::to_string((i + 1) % nicks));
             break;
         case 17:
-            lines.push_back(":irc.example.net 372 me :- Message of the day line " + std::to_string(i));
+            lines.push_back(":irc.example.net 372 me :- Message of the day line " +
+                            std::to_string(i));
             break;
         case 18:
-            lines.push_back(":irc.example.net 311 me user" + std::to_string(i % nicks) + " ~u host * :Real Name");
+            lines.push_back(":irc.example.net 311 me user" + std::to_string(i % nicks) +
+                            " ~u host * :Real Name");
             break;
         default:
             lines.push_back(who(i) + " NOTICE #big :a notice to the channel");

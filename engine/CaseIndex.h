@@ -110,7 +110,8 @@ private:
                 break;
             const std::size_t home = s.tag & mask;
             // Move s into the hole when its home does not lie in (hole, i].
-            const bool between = hole <= i ? (home > hole && home <= i) : (home > hole || home <= i);
+            const bool between =
+                hole <= i ? (home > hole && home <= i) : (home > hole || home <= i);
             if (!between) {
                 m_slots[hole] = s;
                 hole = i;

@@ -7,7 +7,9 @@
 
 using brevlan::TransportError;
 
-TIdIRC::TIdIRC(brevlan::Transport* transport) : m_channels(this, &m_users) { SetTransport(transport); }
+TIdIRC::TIdIRC(brevlan::Transport* transport) : m_channels(this, &m_users) {
+    SetTransport(transport);
+}
 
 TIdIRC::~TIdIRC() {
     if (Connected()) {
@@ -29,9 +31,13 @@ void TIdIRC::SetTransport(brevlan::Transport* transport) {
         m_transport->setListener(this);
 }
 
-bool TIdIRC::Connected() const { return m_transport && m_transport->connected(); }
+bool TIdIRC::Connected() const {
+    return m_transport && m_transport->connected();
+}
 
-std::string TIdIRC::Nick() const { return Connected() ? m_activeNick : m_nick; }
+std::string TIdIRC::Nick() const {
+    return Connected() ? m_activeNick : m_nick;
+}
 
 void TIdIRC::SetNick(const std::string& nick) {
     if (Connected())
@@ -145,7 +151,9 @@ void TIdIRC::transportDisconnected() {
         OnDisconnected(this);
 }
 
-void TIdIRC::transportLine(const std::string& line) { HandleLine(line); }
+void TIdIRC::transportLine(const std::string& line) {
+    HandleLine(line);
+}
 
 void TIdIRC::transportLineTooLong() {
     brevlan::detail::DepthGuard guard(*this);
@@ -173,7 +181,8 @@ void TIdIRC::WriteLine(std::string_view line) {
     m_transport->writeLine(line);
 }
 
-void TIdIRC::SendMode(const std::string& target, const std::string& modes, const std::string& params) {
+void TIdIRC::SendMode(const std::string& target, const std::string& modes,
+                      const std::string& params) {
     if (!params.empty())
         SendLine("MODE " + target + " " + modes + " " + params);
     else
@@ -194,13 +203,16 @@ void TIdIRC::PartChannel(const std::string& channel, const std::string& reason) 
         SendLine("PART " + channel);
 }
 
-void TIdIRC::SendQuit(const std::string& reason) { SendLine("QUIT :" + reason); }
+void TIdIRC::SendQuit(const std::string& reason) {
+    SendLine("QUIT :" + reason);
+}
 
 void TIdIRC::SendNotice(const std::string& target, const std::string& text) {
     SendLine("NOTICE " + target + " :" + text);
 }
 
-void TIdIRC::SendCtcpReply(const std::string& target, const std::string& command, const std::string& text) {
+void TIdIRC::SendCtcpReply(const std::string& target, const std::string& command,
+                           const std::string& text) {
     SendNotice(target, "\x01" + command + " " + text + "\x01");
 }
 

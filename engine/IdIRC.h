@@ -60,56 +60,83 @@ using TIdIRCUserModes = brevlan::EnumSet<TIdIRCUserMode>;
 
 // Event types.
 using TNotifyEvent = std::function<void(TIdIRC* Sender)>;
-using TIdIRCOnMessage = std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel, const std::string& Content)>;
-using TIdIRCOnJoin = std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel)>;
+using TIdIRCOnMessage = std::function<void(TIdIRC* Sender, TIdIRCUser* AUser,
+                                           TIdIRCChannel* AChannel, const std::string& Content)>;
+using TIdIRCOnJoin =
+    std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel)>;
 using TIdIRCOnJoined = std::function<void(TIdIRC* Sender, TIdIRCChannel* AChannel)>;
 using TIdIRCOnPart = TIdIRCOnJoin;
 using TIdIRCOnParted = TIdIRCOnJoined;
-using TIdIRCOnKick = std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, TIdIRCUser* AVictim, TIdIRCChannel* AChannel)>;
-using TIdIRCOnKicked = std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel)>;
-using TIdIRCOnNickChange = std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, const std::string& ANewNick)>;
+using TIdIRCOnKick = std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, TIdIRCUser* AVictim,
+                                        TIdIRCChannel* AChannel)>;
+using TIdIRCOnKicked =
+    std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel)>;
+using TIdIRCOnNickChange =
+    std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, const std::string& ANewNick)>;
 using TIdIRCOnNickChanged = std::function<void(TIdIRC* Sender, const std::string& AOldNick)>;
 using TIdIRCOnTopic = std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel,
                                          const std::string& AChanName, const std::string& ATopic)>;
 using TIdIRCOnQuit = std::function<void(TIdIRC* Sender, TIdIRCUser* AUser)>;
-using TIdIRCOnNames = std::function<void(TIdIRC* Sender, TIdIRCUsers* AUsers, TIdIRCChannel* AChannel)>;
-using TIdIRCOnInvite = std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, const std::string& AChannel)>;
-using TIdIRCOnError = std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, const std::string& ANumeric, const std::string& AError)>;
+using TIdIRCOnNames =
+    std::function<void(TIdIRC* Sender, TIdIRCUsers* AUsers, TIdIRCChannel* AChannel)>;
+using TIdIRCOnInvite =
+    std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, const std::string& AChannel)>;
+using TIdIRCOnError = std::function<void(TIdIRC* Sender, TIdIRCUser* AUser,
+                                         const std::string& ANumeric, const std::string& AError)>;
 using TIdIRCOnAway = std::function<void(TIdIRC* Sender, TIdIRCUser* AUser)>;
 using TIdIRCOnAwayChange = std::function<void(TIdIRC* Sender, const std::string& AContent)>;
-using TIdIRCOnWallops = std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, const std::string& AContent)>;
-using TIdIRCOnSystem = std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, int ACmdCode, const std::string& ACommand,
-                                          const std::string& AContent)>;
-using TIdIRCOnRaw = std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, const std::string& ACommand,
-                                       const std::string& AContent, bool& Suppress)>;
-using TIdIRCOnOp = std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel, TIdIRCUser* ATarget)>;
-using TIdIRCOnBan = std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel, const std::string& AHostmask)>;
-using TIdIRCOnChannelMode = std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel,
-                                               const std::string& AChanName, const std::string& AModes)>;
-using TIdIRCOnChannelModeChanged = std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel)>;
+using TIdIRCOnWallops =
+    std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, const std::string& AContent)>;
+using TIdIRCOnSystem =
+    std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, int ACmdCode, const std::string& ACommand,
+                       const std::string& AContent)>;
+using TIdIRCOnRaw =
+    std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, const std::string& ACommand,
+                       const std::string& AContent, bool& Suppress)>;
+using TIdIRCOnOp = std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel,
+                                      TIdIRCUser* ATarget)>;
+using TIdIRCOnBan = std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel,
+                                       const std::string& AHostmask)>;
+using TIdIRCOnChannelMode =
+    std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel,
+                       const std::string& AChanName, const std::string& AModes)>;
+using TIdIRCOnChannelModeChanged =
+    std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel)>;
 using TIdIRCOnUserMode = std::function<void(TIdIRC* Sender, const std::string& AModes)>;
-using TIdIRCOnInviting = std::function<void(TIdIRC* Sender, const std::string& ANick, const std::string& AChannel)>;
-using TIdIRCOnKill = std::function<void(TIdIRC* Sender, TIdIRCUser* User, const std::string& AVictim, const std::string& AReason)>;
-using TIdIRCOnUnknownCommand = std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, const std::string& ACommand,
-                                                  const std::string& AContent)>;
-using TIdIRCOnCTCPQuery = std::function<void(TIdIRC* Sender, TIdIRCUser* User, TIdIRCChannel* AChannel,
-                                             const std::string& Command, const std::string& Args, bool& ASuppress)>;
-using TIdIRCOnCTCPReply = std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel,
-                                             const std::string& Command, const std::string& Args)>;
+using TIdIRCOnInviting =
+    std::function<void(TIdIRC* Sender, const std::string& ANick, const std::string& AChannel)>;
+using TIdIRCOnKill = std::function<void(TIdIRC* Sender, TIdIRCUser* User,
+                                        const std::string& AVictim, const std::string& AReason)>;
+using TIdIRCOnUnknownCommand = std::function<void(
+    TIdIRC* Sender, TIdIRCUser* AUser, const std::string& ACommand, const std::string& AContent)>;
+using TIdIRCOnCTCPQuery =
+    std::function<void(TIdIRC* Sender, TIdIRCUser* User, TIdIRCChannel* AChannel,
+                       const std::string& Command, const std::string& Args, bool& ASuppress)>;
+using TIdIRCOnCTCPReply =
+    std::function<void(TIdIRC* Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel,
+                       const std::string& Command, const std::string& Args)>;
 using TIdIRCOnSend = std::function<void(TIdIRC* Sender, const std::string& ACommand)>;
 using TIdIRCOnNicksInUse = std::function<void(TIdIRC* Sender, std::string& ANick)>;
-using TIdIRCOnSocketError = std::function<void(TIdIRC* Sender, const std::string& ASocket, const std::string& AMsg)>;
-using TIdIRCOnNoTopic = std::function<void(TIdIRC* Sender, TIdIRCChannel* AChannel, const std::string& AContent)>;
-using TIdIRCOnDCCChat = std::function<void(TIdIRC* Sender, const std::string& ANick, const std::string& AIp, const std::string& APort)>;
-using TIdIRCOnDCCSend = std::function<void(TIdIRC* Sender, const std::string& ANick, const std::string& AIp, const std::string& APort,
-                                           const std::string& AFileName, const std::string& AFileSize)>;
-using TIdIRCOnDCCResume = std::function<void(TIdIRC* Sender, const std::string& ANick, const std::string& APort,
-                                             const std::string& AFileName, const std::string& APosition)>;
+using TIdIRCOnSocketError =
+    std::function<void(TIdIRC* Sender, const std::string& ASocket, const std::string& AMsg)>;
+using TIdIRCOnNoTopic =
+    std::function<void(TIdIRC* Sender, TIdIRCChannel* AChannel, const std::string& AContent)>;
+using TIdIRCOnDCCChat = std::function<void(TIdIRC* Sender, const std::string& ANick,
+                                           const std::string& AIp, const std::string& APort)>;
+using TIdIRCOnDCCSend = std::function<void(
+    TIdIRC* Sender, const std::string& ANick, const std::string& AIp, const std::string& APort,
+    const std::string& AFileName, const std::string& AFileSize)>;
+using TIdIRCOnDCCResume =
+    std::function<void(TIdIRC* Sender, const std::string& ANick, const std::string& APort,
+                       const std::string& AFileName, const std::string& APosition)>;
 using TIdIRCOnDCCAccept = TIdIRCOnDCCResume;
-using TIdIRCOnLinks = std::function<void(TIdIRC* Sender, const std::string& AMask, const std::string& AServer,
-                                         const std::string& AHopCount, const std::string& AServerInfo)>;
-using TIdIRCOnList = std::function<void(TIdIRC* Sender, const std::vector<std::string>& AChans, int APosition, bool ALast)>;
-using TIdStatusEvent = std::function<void(TIdIRC* ASender, TIdStatus AStatus, const std::string& AStatusText)>;
+using TIdIRCOnLinks =
+    std::function<void(TIdIRC* Sender, const std::string& AMask, const std::string& AServer,
+                       const std::string& AHopCount, const std::string& AServerInfo)>;
+using TIdIRCOnList = std::function<void(TIdIRC* Sender, const std::vector<std::string>& AChans,
+                                        int APosition, bool ALast)>;
+using TIdStatusEvent =
+    std::function<void(TIdIRC* ASender, TIdStatus AStatus, const std::string& AStatusText)>;
 using TIdIRCOnConnectError = std::function<void(TIdIRC* Sender, const std::string& AMsg)>;
 
 class TIdIRC : private brevlan::TransportListener {
@@ -212,7 +239,8 @@ public:
     void SendNotice(const std::string& target, const std::string& text);
     // "NOTICE <target> :\x01<command> <text>\x01" (the space stays when text
     // is empty).
-    void SendCtcpReply(const std::string& target, const std::string& command, const std::string& text);
+    void SendCtcpReply(const std::string& target, const std::string& command,
+                       const std::string& text);
     // The windows' direct write: the transport's write-line (CR LF added,
     // CR/LF/NUL inside dropped), no OnSend. Throws brevlan::TransportError
     // ("Not connected." when there is no open connection).
@@ -227,60 +255,60 @@ public:
     static bool IsChannelName(std::string_view name);
 
     // --- Events (see the conventions above) ------------------------------
-    TIdIRCOnMessage OnMessage;        // PRIVMSG that is not a CTCP query
-    TIdIRCOnMessage OnNotice;         // NOTICE that is not a CTCP reply
-    TIdIRCOnMessage OnAction;         // CTCP ACTION; Content is the action text
-    TNotifyEvent OnConnect;           // registration starts (socket up)
-    TNotifyEvent OnDisconnect;        // CloseLink starts
-    TIdIRCOnJoin OnJoin;              // another user joined
-    TIdIRCOnJoined OnJoined;          // we joined (the channel is registered)
-    TIdIRCOnPart OnPart;              // another user left (already off the list)
-    TIdIRCOnParted OnParted;          // we left (the record is removed after)
-    TIdIRCOnKick OnKick;              // another user kicked (still on the list)
-    TIdIRCOnKicked OnKicked;          // we were kicked (the record is removed after)
-    TIdIRCOnNickChange OnNickChange;  // another user's new nick
-    TIdIRCOnNickChanged OnNickChanged;// our new nick is ActiveNick; AOldNick the previous
-    TIdIRCOnTopic OnTopic;            // TOPIC, numeric 332
-    TIdIRCOnQuit OnQuit;              // QUIT (the user is still listed)
-    TIdIRCOnNames OnNames;            // numeric 366: the whole user registry
-    TIdIRCOnInvite OnInvite;          // INVITE: AChannel is the channel name
-    TNotifyEvent OnPingPong;          // after answering PING
-    TIdIRCOnError OnError;            // numerics 401..502; "Not connected to server."; an overlong line
-    TIdIRCOnAway OnAway;              // numeric 301 (the text is AUser->LastReason)
-    TIdIRCOnAwayChange OnNowAway;     // numeric 306
-    TIdIRCOnAwayChange OnUnAway;      // numeric 305
-    TIdIRCOnWallops OnWallops;        // WALLOPS
-    TIdIRCOnSystem OnSystem;          // informational numerics with a label
-    TIdIRCOnRaw OnRaw;                // every line first; Suppress stops all further handling
-    TIdIRCOnOp OnOp, OnDeop, OnVoice, OnDevoice; // channel modes o and v
-    TIdIRCOnBan OnBan, OnUnban;       // channel mode b
-    TIdIRCOnChannelMode OnChannelMode;// MODE on a registered channel, numeric 324
+    TIdIRCOnMessage OnMessage;         // PRIVMSG that is not a CTCP query
+    TIdIRCOnMessage OnNotice;          // NOTICE that is not a CTCP reply
+    TIdIRCOnMessage OnAction;          // CTCP ACTION; Content is the action text
+    TNotifyEvent OnConnect;            // registration starts (socket up)
+    TNotifyEvent OnDisconnect;         // CloseLink starts
+    TIdIRCOnJoin OnJoin;               // another user joined
+    TIdIRCOnJoined OnJoined;           // we joined (the channel is registered)
+    TIdIRCOnPart OnPart;               // another user left (already off the list)
+    TIdIRCOnParted OnParted;           // we left (the record is removed after)
+    TIdIRCOnKick OnKick;               // another user kicked (still on the list)
+    TIdIRCOnKicked OnKicked;           // we were kicked (the record is removed after)
+    TIdIRCOnNickChange OnNickChange;   // another user's new nick
+    TIdIRCOnNickChanged OnNickChanged; // our new nick is ActiveNick; AOldNick the previous
+    TIdIRCOnTopic OnTopic;             // TOPIC, numeric 332
+    TIdIRCOnQuit OnQuit;               // QUIT (the user is still listed)
+    TIdIRCOnNames OnNames;             // numeric 366: the whole user registry
+    TIdIRCOnInvite OnInvite;           // INVITE: AChannel is the channel name
+    TNotifyEvent OnPingPong;           // after answering PING
+    TIdIRCOnError OnError;        // numerics 401..502; "Not connected to server."; an overlong line
+    TIdIRCOnAway OnAway;          // numeric 301 (the text is AUser->LastReason)
+    TIdIRCOnAwayChange OnNowAway; // numeric 306
+    TIdIRCOnAwayChange OnUnAway;  // numeric 305
+    TIdIRCOnWallops OnWallops;    // WALLOPS
+    TIdIRCOnSystem OnSystem;      // informational numerics with a label
+    TIdIRCOnRaw OnRaw;            // every line first; Suppress stops all further handling
+    TIdIRCOnOp OnOp, OnDeop, OnVoice, OnDevoice;     // channel modes o and v
+    TIdIRCOnBan OnBan, OnUnban;                      // channel mode b
+    TIdIRCOnChannelMode OnChannelMode;               // MODE on a registered channel, numeric 324
     TIdIRCOnChannelModeChanged OnChannelModeChanged; // never fired
-    TIdIRCOnUserMode OnUserMode;      // MODE on our own nick
-    TNotifyEvent OnUserModeChanged;   // after OnUserMode, when UserMode changed
-    TIdIRCOnInviting OnInviting;      // numeric 341
-    TIdIRCOnKill OnKill;              // KILL
-    TIdIRCOnUnknownCommand OnUnknownCommand; // unlisted words and numerics
-    TIdIRCOnCTCPQuery OnCTCPQuery;    // CTCP query; ASuppress stops the automatic reply
-    TIdIRCOnCTCPReply OnCTCPReply;    // CTCP reply (not DCC)
-    TNotifyEvent OnStateChange;       // LinkState changed
-    TIdIRCOnSend OnSend;              // a line sent through SendLine
-    TIdIRCOnSend OnReceive;           // every received non-empty line
-    TIdIRCOnNicksInUse OnNicksInUse;  // Nick and AltNick both refused; may supply ANick
-    TIdIRCOnSocketError OnSocketError;// never fired
-    TIdIRCOnNoTopic OnNoTopic;        // numeric 331
-    TIdIRCOnDCCChat OnDCCChat;        // DCC CHAT offer
-    TIdIRCOnDCCSend OnDCCSend;        // DCC SEND offer
-    TIdIRCOnDCCResume OnDCCResume;    // DCC RESUME
-    TIdIRCOnDCCAccept OnDCCAccept;    // DCC ACCEPT
-    TIdIRCOnLinks OnLinks;            // numeric 364
-    TIdIRCOnList OnList;              // numerics 321..323, every 40 rows and at the end
+    TIdIRCOnUserMode OnUserMode;                     // MODE on our own nick
+    TNotifyEvent OnUserModeChanged;                  // after OnUserMode, when UserMode changed
+    TIdIRCOnInviting OnInviting;                     // numeric 341
+    TIdIRCOnKill OnKill;                             // KILL
+    TIdIRCOnUnknownCommand OnUnknownCommand;         // unlisted words and numerics
+    TIdIRCOnCTCPQuery OnCTCPQuery;         // CTCP query; ASuppress stops the automatic reply
+    TIdIRCOnCTCPReply OnCTCPReply;         // CTCP reply (not DCC)
+    TNotifyEvent OnStateChange;            // LinkState changed
+    TIdIRCOnSend OnSend;                   // a line sent through SendLine
+    TIdIRCOnSend OnReceive;                // every received non-empty line
+    TIdIRCOnNicksInUse OnNicksInUse;       // Nick and AltNick both refused; may supply ANick
+    TIdIRCOnSocketError OnSocketError;     // never fired
+    TIdIRCOnNoTopic OnNoTopic;             // numeric 331
+    TIdIRCOnDCCChat OnDCCChat;             // DCC CHAT offer
+    TIdIRCOnDCCSend OnDCCSend;             // DCC SEND offer
+    TIdIRCOnDCCResume OnDCCResume;         // DCC RESUME
+    TIdIRCOnDCCAccept OnDCCAccept;         // DCC ACCEPT
+    TIdIRCOnLinks OnLinks;                 // numeric 364
+    TIdIRCOnList OnList;                   // numerics 321..323, every 40 rows and at the end
     TIdIRCOnChannelUpdate OnChannelUpdate; // copied into each new channel record
 
     // Transport notifications, forwarded.
-    TIdStatusEvent OnStatus;          // "Resolving hostname %s.", "Connecting to %s.", "Connected.", ...
-    TNotifyEvent OnConnected;         // socket up, before any IRC line is sent
-    TNotifyEvent OnDisconnected;      // socket closed (by us or by the server)
+    TIdStatusEvent OnStatus;     // "Resolving hostname %s.", "Connecting to %s.", "Connected.", ...
+    TNotifyEvent OnConnected;    // socket up, before any IRC line is sent
+    TNotifyEvent OnDisconnected; // socket closed (by us or by the server)
     // The connect started by OpenLink failed (unknown host, refused, timed
     // out; "IRC Connect Failed" when the registration lines cannot be
     // written). Where a blocking connect would have raised to OpenLink's
@@ -338,5 +366,5 @@ private:
     std::string m_scratch;              // reused buffer for event texts
     std::vector<std::string> m_pending; // lines handed in while a line is being handled
     bool m_inLine = false;
-    int m_depth = 0;                    // nesting of line handling and operations
+    int m_depth = 0; // nesting of line handling and operations
 };

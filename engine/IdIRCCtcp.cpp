@@ -45,12 +45,24 @@ std::string localTimeText() {
     if (const std::tm* local = std::localtime(&now))
         tm = *local;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %d:%02d:%02d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900,
-                  tm.tm_hour, tm.tm_min, tm.tm_sec);
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %d:%02d:%02d", tm.tm_mday, tm.tm_mon + 1,
+                  tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
     return std::string("Local time is ") + buf;
 }
 
-enum class Query { Action, Sound, Ping, Finger, UserInfo, Version, ClientInfo, Time, Error, Dcc, Other };
+enum class Query {
+    Action,
+    Sound,
+    Ping,
+    Finger,
+    UserInfo,
+    Version,
+    ClientInfo,
+    Time,
+    Error,
+    Dcc,
+    Other
+};
 
 // The query words, in look-up order; the comparison is exact.
 Query queryOf(const std::string& command) {
@@ -58,9 +70,15 @@ Query queryOf(const std::string& command) {
         std::string_view word;
         Query query;
     } kQueries[] = {
-        {"ACTION", Query::Action},     {"SOUND", Query::Sound},     {"PING", Query::Ping},
-        {"FINGER", Query::Finger},     {"USERINFO", Query::UserInfo}, {"VERSION", Query::Version},
-        {"CLIENTINFO", Query::ClientInfo}, {"TIME", Query::Time},   {"ERROR", Query::Error},
+        {"ACTION", Query::Action},
+        {"SOUND", Query::Sound},
+        {"PING", Query::Ping},
+        {"FINGER", Query::Finger},
+        {"USERINFO", Query::UserInfo},
+        {"VERSION", Query::Version},
+        {"CLIENTINFO", Query::ClientInfo},
+        {"TIME", Query::Time},
+        {"ERROR", Query::Error},
         {"DCC", Query::Dcc},
     };
     for (const auto& row : kQueries)
@@ -92,13 +110,26 @@ void TIdIRC::Dispatch::HandleCtcpQuery(TIdIRC& e) {
         return;
     const std::string to = e.m_senderNick;
     switch (query) {
-    case Query::Ping: e.SendCtcpReply(to, ctcp.command, ctcp.args); break;
-    case Query::Finger: e.SendCtcpReply(to, ctcp.command, e.m_replies.Finger); break;
-    case Query::UserInfo: e.SendCtcpReply(to, ctcp.command, e.m_replies.UserInfo); break;
-    case Query::Version: e.SendCtcpReply(to, ctcp.command, e.m_replies.Version); break;
-    case Query::ClientInfo: e.SendCtcpReply(to, ctcp.command, e.m_replies.ClientInfo); break;
-    case Query::Time: e.SendCtcpReply(to, ctcp.command, localTimeText()); break;
-    default: break; // SOUND, ERROR and unknown queries get no reply
+    case Query::Ping:
+        e.SendCtcpReply(to, ctcp.command, ctcp.args);
+        break;
+    case Query::Finger:
+        e.SendCtcpReply(to, ctcp.command, e.m_replies.Finger);
+        break;
+    case Query::UserInfo:
+        e.SendCtcpReply(to, ctcp.command, e.m_replies.UserInfo);
+        break;
+    case Query::Version:
+        e.SendCtcpReply(to, ctcp.command, e.m_replies.Version);
+        break;
+    case Query::ClientInfo:
+        e.SendCtcpReply(to, ctcp.command, e.m_replies.ClientInfo);
+        break;
+    case Query::Time:
+        e.SendCtcpReply(to, ctcp.command, localTimeText());
+        break;
+    default:
+        break; // SOUND, ERROR and unknown queries get no reply
     }
 }
 
@@ -106,7 +137,8 @@ void TIdIRC::Dispatch::HandleCtcpReply(TIdIRC& e) {
     const CtcpText ctcp = splitCtcp(e.m_tokens[3]);
     UserRef user(e.m_users, e.m_users.AddRef(e.m_senderNick, e.m_senderAddress));
     if (ctcp.command != "DCC" && e.OnCTCPReply)
-        e.OnCTCPReply(&e, user.get(), e.m_channels.FindChannel(e.m_tokens[2]), ctcp.command, ctcp.args);
+        e.OnCTCPReply(&e, user.get(), e.m_channels.FindChannel(e.m_tokens[2]), ctcp.command,
+                      ctcp.args);
 }
 
 // A DCC request: words at single spaces; a request with fewer words than its

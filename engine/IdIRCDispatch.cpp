@@ -22,7 +22,9 @@ int decimalOr(std::string_view text, int fallback) {
     return value;
 }
 
-void dispatchLine(TIdIRC& engine, const std::string& line) { TIdIRC::Dispatch::DispatchLine(engine, line); }
+void dispatchLine(TIdIRC& engine, const std::string& line) {
+    TIdIRC::Dispatch::DispatchLine(engine, line);
+}
 
 } // namespace brevlan::detail
 
@@ -64,7 +66,8 @@ void TIdIRC::Dispatch::SplitLine(TIdIRC& e, const std::string& text) {
     std::string_view rest = text;
     if (!rest.empty() && rest.front() == ':') {
         const std::size_t space = rest.find(' ');
-        const std::string_view prefix = rest.substr(1, space == std::string_view::npos ? space : space - 1);
+        const std::string_view prefix =
+            rest.substr(1, space == std::string_view::npos ? space : space - 1);
         rest = space == std::string_view::npos ? std::string_view() : cut(rest.substr(space + 1));
         e.m_tokens[0].assign(prefix);
         const std::size_t bang = prefix.find('!');
@@ -140,7 +143,9 @@ std::string TIdIRC::Dispatch::joinModes(const TIdIRC& e, int at) {
 
 namespace {
 
-bool isCtcp(const std::string& text) { return !text.empty() && text.front() == '\x01'; }
+bool isCtcp(const std::string& text) {
+    return !text.empty() && text.front() == '\x01';
+}
 
 using WordHandler = void (*)(TIdIRC& e, TIdIRCUser* sender);
 struct WordRow {
@@ -155,7 +160,8 @@ void TIdIRC::Dispatch::word(TIdIRC& e, TIdIRCUser* sender) {
     // and case-sensitive. "Own" means the nick equals ActiveNick exactly.
     static const WordRow kWords[] = {
         // PRIVMSG: a CTCP query, or a message to a channel or to us
-        {"PRIVMSG", [](TIdIRC& e, TIdIRCUser* sender) {
+        {"PRIVMSG",
+         [](TIdIRC& e, TIdIRCUser* sender) {
              const auto& t = e.m_tokens;
              if (isCtcp(t[3]))
                  HandleCtcpQuery(e);
@@ -163,7 +169,8 @@ void TIdIRC::Dispatch::word(TIdIRC& e, TIdIRCUser* sender) {
                  e.OnMessage(&e, sender, e.m_channels.FindChannel(t[2]), t[3]);
          }},
         // NOTICE: a CTCP reply, or a notice
-        {"NOTICE", [](TIdIRC& e, TIdIRCUser* sender) {
+        {"NOTICE",
+         [](TIdIRC& e, TIdIRCUser* sender) {
              const auto& t = e.m_tokens;
              if (isCtcp(t[3]))
                  HandleCtcpReply(e);
@@ -172,7 +179,8 @@ void TIdIRC::Dispatch::word(TIdIRC& e, TIdIRCUser* sender) {
          }},
         // JOIN: another user is listed; our own registers the channel afresh
         // and asks for its modes
-        {"JOIN", [](TIdIRC& e, TIdIRCUser* sender) {
+        {"JOIN",
+         [](TIdIRC& e, TIdIRCUser* sender) {
              const auto& t = e.m_tokens;
              if (e.m_senderNick != e.m_activeNick) {
                  TIdIRCChannel* ch = e.m_channels.FindChannel(t[2]);
@@ -190,7 +198,8 @@ void TIdIRC::Dispatch::word(TIdIRC& e, TIdIRCUser* sender) {
          }},
         // PART: another user leaves the list before the event; our own
         // removes the channel after it
-        {"PART", [](TIdIRC& e, TIdIRCUser* sender) {
+        {"PART",
+         [](TIdIRC& e, TIdIRCUser* sender) {
              const auto& t = e.m_tokens;
              sender->LastReason = t[3];
              TIdIRCChannel* ch = e.m_channels.FindChannel(t[2]);
@@ -211,7 +220,8 @@ void TIdIRC::Dispatch::word(TIdIRC& e, TIdIRCUser* sender) {
          }},
         // KICK: another user leaves the list after the event; our own kick
         // removes the channel after it
-        {"KICK", [](TIdIRC& e, TIdIRCUser* sender) {
+        {"KICK",
+         [](TIdIRC& e, TIdIRCUser* sender) {
              const auto& t = e.m_tokens;
              sender->LastReason = t[4];
              TIdIRCChannel* ch = e.m_channels.FindChannel(t[2]);
@@ -233,14 +243,16 @@ void TIdIRC::Dispatch::word(TIdIRC& e, TIdIRCUser* sender) {
              }
          }},
         // MODE on a registered channel, or on our own nick
-        {"MODE", [](TIdIRC& e, TIdIRCUser*) {
+        {"MODE",
+         [](TIdIRC& e, TIdIRCUser*) {
              const auto& t = e.m_tokens;
              if (IsChannelName(t[2])) {
                  TIdIRCChannel* ch = e.m_channels.FindChannel(t[2]);
                  if (!ch)
                      return;
                  if (e.OnChannelMode)
-                     e.OnChannelMode(&e, e.m_users.FindNick(e.m_senderNick), ch, t[2], joinModes(e, 3));
+                     e.OnChannelMode(&e, e.m_users.FindNick(e.m_senderNick), ch, t[2],
+                                     joinModes(e, 3));
                  ApplyChannelModes(e, 2);
              } else if (t[2] == e.m_activeNick) {
                  if (e.OnUserMode)
@@ -250,7 +262,8 @@ void TIdIRC::Dispatch::word(TIdIRC& e, TIdIRCUser* sender) {
              }
          }},
         // NICK: ours changes ActiveNick; every name list and the record follow
-        {"NICK", [](TIdIRC& e, TIdIRCUser* sender) {
+        {"NICK",
+         [](TIdIRC& e, TIdIRCUser* sender) {
              const std::string newNick = e.m_tokens[2];
              if (e.m_senderNick == e.m_activeNick) {
                  const std::string old = e.m_activeNick;
@@ -264,35 +277,41 @@ void TIdIRC::Dispatch::word(TIdIRC& e, TIdIRCUser* sender) {
              e.m_users.Rename(sender, newNick);
          }},
         // QUIT: the handler still finds the user in every name list
-        {"QUIT", [](TIdIRC& e, TIdIRCUser* sender) {
+        {"QUIT",
+         [](TIdIRC& e, TIdIRCUser* sender) {
              sender->LastReason = e.m_tokens[2];
              if (e.OnQuit)
                  e.OnQuit(&e, sender);
              e.m_channels.QuitFromAll(sender);
          }},
         // INVITE: the channel we are invited to
-        {"INVITE", [](TIdIRC& e, TIdIRCUser* sender) {
+        {"INVITE",
+         [](TIdIRC& e, TIdIRCUser* sender) {
              if (e.OnInvite)
                  e.OnInvite(&e, sender, e.m_tokens[3]);
          }},
         // KILL: victim and reason
-        {"KILL", [](TIdIRC& e, TIdIRCUser* sender) {
+        {"KILL",
+         [](TIdIRC& e, TIdIRCUser* sender) {
              if (e.OnKill)
                  e.OnKill(&e, sender, e.m_tokens[2], e.m_tokens[3]);
          }},
         // PING: answered at once
-        {"PING", [](TIdIRC& e, TIdIRCUser*) {
+        {"PING",
+         [](TIdIRC& e, TIdIRCUser*) {
              e.SendLine("PONG :" + e.m_tokens[2]);
              if (e.OnPingPong)
                  e.OnPingPong(&e);
          }},
         // WALLOPS
-        {"WALLOPS", [](TIdIRC& e, TIdIRCUser* sender) {
+        {"WALLOPS",
+         [](TIdIRC& e, TIdIRCUser* sender) {
              if (e.OnWallops)
                  e.OnWallops(&e, sender, e.m_tokens[2]);
          }},
         // TOPIC of a registered channel
-        {"TOPIC", [](TIdIRC& e, TIdIRCUser* sender) {
+        {"TOPIC",
+         [](TIdIRC& e, TIdIRCUser* sender) {
              const auto& t = e.m_tokens;
              TIdIRCChannel* ch = e.m_channels.FindChannel(t[2]);
              if (!ch)

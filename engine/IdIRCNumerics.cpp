@@ -13,11 +13,11 @@ using Work = void (*)(TIdIRC& e, TIdIRCUser* sender, int n);
 // One family of numerics: what the engine does, and what OnSystem reports.
 struct NumericRow {
     int first, last;
-    Work before = nullptr;          // work done before OnSystem
-    const char* label = nullptr;    // OnSystem label; null: no OnSystem
-    const char* format = nullptr;   // "%s" per slot; null: ParamText
+    Work before = nullptr;        // work done before OnSystem
+    const char* label = nullptr;  // OnSystem label; null: no OnSystem
+    const char* format = nullptr; // "%s" per slot; null: ParamText
     std::array<signed char, 5> slots{-1, -1, -1, -1, -1};
-    Work after = nullptr;           // work done after OnSystem
+    Work after = nullptr; // work done after OnSystem
 };
 
 // "%s" in format replaced by the slots in order.
@@ -282,13 +282,27 @@ bool TIdIRC::Dispatch::ApplyChannelModes(TIdIRC& e, int at) {
         const bool on = sign == '+';
         switch (c) {
         case '+':
-        case '-': sign = c; break;
-        case 'i': flags.Set(cfInviteOnly, on); break;
-        case 'm': flags.Set(cfModerated, on); break;
-        case 'n': flags.Set(cfNoOutside, on); break;
-        case 'p': flags.Set(cfPrivate, on); break;
-        case 's': flags.Set(cfSecret, on); break;
-        case 't': flags.Set(cfTopicLocked, on); break;
+        case '-':
+            sign = c;
+            break;
+        case 'i':
+            flags.Set(cfInviteOnly, on);
+            break;
+        case 'm':
+            flags.Set(cfModerated, on);
+            break;
+        case 'n':
+            flags.Set(cfNoOutside, on);
+            break;
+        case 'p':
+            flags.Set(cfPrivate, on);
+            break;
+        case 's':
+            flags.Set(cfSecret, on);
+            break;
+        case 't':
+            flags.Set(cfTopicLocked, on);
+            break;
         case 'k':
             ch->SetKey(on ? e.param(p) : std::string());
             flags.Set(cfKeyed, on);
@@ -324,7 +338,8 @@ bool TIdIRC::Dispatch::ApplyChannelModes(TIdIRC& e, int at) {
             ++p;
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     if (flags == ch->ChanFlags)
@@ -341,12 +356,23 @@ bool TIdIRC::Dispatch::ApplyUserModes(TIdIRC& e) {
         const bool on = sign == '+';
         switch (c) {
         case '+':
-        case '-': sign = c; break;
-        case 'i': m.Set(umInvisible, on); break;
-        case 'o': m.Set(umOperator, on); break;
-        case 's': m.Set(umServerNotices, on); break;
-        case 'w': m.Set(umWallops, on); break;
-        default: break;
+        case '-':
+            sign = c;
+            break;
+        case 'i':
+            m.Set(umInvisible, on);
+            break;
+        case 'o':
+            m.Set(umOperator, on);
+            break;
+        case 's':
+            m.Set(umServerNotices, on);
+            break;
+        case 'w':
+            m.Set(umWallops, on);
+            break;
+        default:
+            break;
         }
     }
     if (m == e.m_userMode)

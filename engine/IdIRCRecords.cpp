@@ -38,8 +38,9 @@ TIdIRCUser* TIdIRCUsers::FindNick(std::string_view nick) const {
 int TIdIRCUsers::position(const TIdIRCUser* user) const {
     if (!m_items.empty() && m_items.back() == user->m_id)
         return int(m_items.size()) - 1;
-    auto it = std::lower_bound(m_items.begin(), m_items.end(), user->m_order,
-                               [this](std::uint32_t id, std::uint32_t order) { return record(id)->m_order < order; });
+    auto it = std::lower_bound(
+        m_items.begin(), m_items.end(), user->m_order,
+        [this](std::uint32_t id, std::uint32_t order) { return record(id)->m_order < order; });
     if (it == m_items.end() || *it != user->m_id)
         return -1;
     return int(it - m_items.begin());
@@ -260,7 +261,9 @@ int TIdIRCNameList::Flags(int index) const {
     return m_entries[slotAt(std::uint32_t(index))].flags & (nfOp | nfVoice);
 }
 
-int TIdIRCNameList::IndexOf(std::string_view nick) const { return indexOfSlot(findSlot(nick)); }
+int TIdIRCNameList::IndexOf(std::string_view nick) const {
+    return indexOfSlot(findSlot(nick));
+}
 
 // --- TIdIRCChannel ---------------------------------------------------------
 
@@ -336,9 +339,15 @@ void TIdIRCChannel::listedLeft(TIdIRCUser* user, TIdIRCChannelUpdateType type) {
     NameList.erase(slot);
 }
 
-void TIdIRCChannel::ListedParted(TIdIRCUser* user) { listedLeft(user, cuPart); }
-void TIdIRCChannel::ListedKicked(TIdIRCUser* user) { listedLeft(user, cuKick); }
-void TIdIRCChannel::ListedQuit(TIdIRCUser* user) { listedLeft(user, cuQuit); }
+void TIdIRCChannel::ListedParted(TIdIRCUser* user) {
+    listedLeft(user, cuPart);
+}
+void TIdIRCChannel::ListedKicked(TIdIRCUser* user) {
+    listedLeft(user, cuKick);
+}
+void TIdIRCChannel::ListedQuit(TIdIRCUser* user) {
+    listedLeft(user, cuQuit);
+}
 
 void TIdIRCChannel::ListedRenamed(TIdIRCUser* user, const std::string& newNick) {
     if (!user)
@@ -362,14 +371,23 @@ void TIdIRCChannel::changeFlag(TIdIRCUser* user, int flag, bool on) {
     fire(cuUser, user, flags & (nfOp | nfVoice));
 }
 
-void TIdIRCChannel::GrantOp(TIdIRCUser* user) { changeFlag(user, nfOp, true); }
-void TIdIRCChannel::RevokeOp(TIdIRCUser* user) { changeFlag(user, nfOp, false); }
-void TIdIRCChannel::GrantVoice(TIdIRCUser* user) { changeFlag(user, nfVoice, true); }
-void TIdIRCChannel::RevokeVoice(TIdIRCUser* user) { changeFlag(user, nfVoice, false); }
+void TIdIRCChannel::GrantOp(TIdIRCUser* user) {
+    changeFlag(user, nfOp, true);
+}
+void TIdIRCChannel::RevokeOp(TIdIRCUser* user) {
+    changeFlag(user, nfOp, false);
+}
+void TIdIRCChannel::GrantVoice(TIdIRCUser* user) {
+    changeFlag(user, nfVoice, true);
+}
+void TIdIRCChannel::RevokeVoice(TIdIRCUser* user) {
+    changeFlag(user, nfVoice, false);
+}
 
 // --- TIdIRCChannels --------------------------------------------------------
 
-TIdIRCChannels::TIdIRCChannels(TIdIRC* owner, TIdIRCUsers* users) : m_owner(owner), m_users(users) {}
+TIdIRCChannels::TIdIRCChannels(TIdIRC* owner, TIdIRCUsers* users)
+    : m_owner(owner), m_users(users) {}
 TIdIRCChannels::~TIdIRCChannels() = default;
 
 int TIdIRCChannels::IndexOfChannel(std::string_view name) const {
@@ -395,7 +413,8 @@ void TIdIRCChannels::remove(int index) {
     m_items.erase(m_items.begin() + index);
 }
 
-TIdIRCChannel* TIdIRCChannels::AddChannel(const std::string& name, const TIdIRCOnChannelUpdate& onUpdate) {
+TIdIRCChannel* TIdIRCChannels::AddChannel(const std::string& name,
+                                          const TIdIRCOnChannelUpdate& onUpdate) {
     const int old = IndexOfChannel(name);
     if (old >= 0)
         remove(old);
@@ -468,4 +487,6 @@ void TIdIRCChannels::Clear() {
     m_items.clear();
 }
 
-void TIdIRCChannels::CollectRemoved() { m_removed.clear(); }
+void TIdIRCChannels::CollectRemoved() {
+    m_removed.clear();
+}

@@ -47,14 +47,14 @@ private:
 
 // Channel modes as far as they are tracked (bit n = enumerator n).
 enum TIdIRCChanFlag {
-    cfPrivate,    // p
-    cfSecret,     // s
-    cfInviteOnly, // i
-    cfTopicLocked,// t
-    cfNoOutside,  // n
-    cfModerated,  // m
-    cfLimited,    // l
-    cfKeyed       // k
+    cfPrivate,     // p
+    cfSecret,      // s
+    cfInviteOnly,  // i
+    cfTopicLocked, // t
+    cfNoOutside,   // n
+    cfModerated,   // m
+    cfLimited,     // l
+    cfKeyed        // k
 };
 using TIdIRCChanFlags = brevlan::EnumSet<TIdIRCChanFlag>;
 
@@ -63,15 +63,25 @@ enum : int { nfOp = 1, nfVoice = 2 };
 
 enum TIdIRCLeaveKind { lkNone, lkParted, lkKicked };
 
-enum TIdIRCChannelUpdateType { cuMode, cuTopic, cuUser, cuNames, cuNick, cuJoin, cuPart, cuKick, cuQuit };
+enum TIdIRCChannelUpdateType {
+    cuMode,
+    cuTopic,
+    cuUser,
+    cuNames,
+    cuNick,
+    cuJoin,
+    cuPart,
+    cuKick,
+    cuQuit
+};
 
 class TIdIRCUser;
 
 // A channel record's change notification: Sender is the channel; AInfo is an
 // index in the name list (join, part, kick, quit, nick), the new flags (user)
 // or 0 (mode, topic, names).
-using TIdIRCOnChannelUpdate = std::function<void(TIdIRCChannel* Sender, TIdIRCChannelUpdateType AUpdateType,
-                                                 TIdIRCUser* AUser, int AInfo)>;
+using TIdIRCOnChannelUpdate = std::function<void(
+    TIdIRCChannel* Sender, TIdIRCChannelUpdateType AUpdateType, TIdIRCUser* AUser, int AInfo)>;
 
 // One user known to the engine.
 class TIdIRCUser {
@@ -92,8 +102,8 @@ public:
 
 private:
     friend class TIdIRCUsers;
-    std::uint32_t m_order = 0;  // insertion order, for first-match look-ups
-    std::uint32_t m_hash = 0;   // hash of the key it is indexed under
+    std::uint32_t m_order = 0;   // insertion order, for first-match look-ups
+    std::uint32_t m_hash = 0;    // hash of the key it is indexed under
     std::uint32_t m_id : 31 = 0; // slot in the registry's record pool
     bool m_listed : 1 = false;   // still in the registry
 };
@@ -128,7 +138,9 @@ public:
     void CollectRemoved();
 
 private:
-    TIdIRCUser* record(std::uint32_t id) const { return &m_chunks[id >> kChunkShift][id & (kChunkSize - 1)]; }
+    TIdIRCUser* record(std::uint32_t id) const {
+        return &m_chunks[id >> kChunkShift][id & (kChunkSize - 1)];
+    }
     std::uint32_t newRecord();
     void remove(TIdIRCUser* user);
     int position(const TIdIRCUser* user) const;
@@ -139,9 +151,9 @@ private:
     static constexpr unsigned kChunkShift = 6;
     static constexpr std::uint32_t kChunkSize = 1u << kChunkShift;
     std::vector<std::unique_ptr<TIdIRCUser[]>> m_chunks;
-    std::vector<std::uint32_t> m_free;       // ids ready for reuse
-    std::vector<std::uint32_t> m_removed;    // ids removed, freed by CollectRemoved
-    std::vector<std::uint32_t> m_items;      // ids in insertion order (ascending m_order)
+    std::vector<std::uint32_t> m_free;    // ids ready for reuse
+    std::vector<std::uint32_t> m_removed; // ids removed, freed by CollectRemoved
+    std::vector<std::uint32_t> m_items;   // ids in insertion order (ascending m_order)
     brevlan::CaseIndex<std::uint32_t> m_index;
     std::uint32_t m_nextOrder = 1;
 };
@@ -168,7 +180,9 @@ private:
         std::uint16_t length;
         std::uint8_t flags; // nfOp | nfVoice, kDead once removed
     };
-    std::string_view text(const Entry& e) const { return std::string_view(m_text).substr(e.offset, e.length); }
+    std::string_view text(const Entry& e) const {
+        return std::string_view(m_text).substr(e.offset, e.length);
+    }
     std::uint32_t findSlot(std::string_view nick) const; // kNone when absent
     void append(std::string_view nick, int flags);
     void erase(std::uint32_t slot);
@@ -194,14 +208,14 @@ class TIdIRCChannel {
 public:
     TIdIRCChannel(TIdIRC* owner, TIdIRCUsers* users, std::string name);
 
-    std::string ChanName;        // as first registered; the look-up key
-    std::string Topic;           // empty when none
-    TIdIRCChanFlags ChanFlags;   // tracked modes
-    int Limit = 0;               // +l limit, 0 when none
-    std::string ChanKey;         // +k key, empty when none
-    TIdIRCNameList NameList;     // who is in the channel
+    std::string ChanName;             // as first registered; the look-up key
+    std::string Topic;                // empty when none
+    TIdIRCChanFlags ChanFlags;        // tracked modes
+    int Limit = 0;                    // +l limit, 0 when none
+    std::string ChanKey;              // +k key, empty when none
+    TIdIRCNameList NameList;          // who is in the channel
     std::vector<std::string> BanList; // kept empty
-    bool Active = false;         // true from our JOIN until we part or are kicked
+    bool Active = false;              // true from our JOIN until we part or are kicked
     TIdIRCLeaveKind LeaveKind = lkNone;
     TIdIRCOnChannelUpdate OnChannelUpdate; // copied from the engine when created
 
@@ -209,19 +223,19 @@ public:
 
     // Index of nick in NameList ignoring case, or -1.
     int FindListed(std::string_view nick) const { return NameList.IndexOf(nick); }
-    void SetTopic(const std::string& text);   // fires cuTopic
-    void SetFlags(TIdIRCChanFlags flags);     // fires cuMode
-    void SetLimit(int limit);                 // fires cuMode
-    void SetKey(const std::string& key);      // fires cuMode
+    void SetTopic(const std::string& text); // fires cuTopic
+    void SetFlags(TIdIRCChanFlags flags);   // fires cuMode
+    void SetLimit(int limit);               // fires cuMode
+    void SetKey(const std::string& key);    // fires cuMode
     // One names-reply entry ("@op", "+voice", "plain", "@both+"): listed with
     // its flags unless already listed; takes a user reference. Fires nothing.
     void AddListed(const std::string& entry);
-    void ListedJoined(TIdIRCUser* user);  // appends; cuJoin
-    void ListedParted(TIdIRCUser* user);  // cuPart, then removes
-    void ListedKicked(TIdIRCUser* user);  // cuKick, then removes
-    void ListedQuit(TIdIRCUser* user);    // cuQuit, then removes
+    void ListedJoined(TIdIRCUser* user);                              // appends; cuJoin
+    void ListedParted(TIdIRCUser* user);                              // cuPart, then removes
+    void ListedKicked(TIdIRCUser* user);                              // cuKick, then removes
+    void ListedQuit(TIdIRCUser* user);                                // cuQuit, then removes
     void ListedRenamed(TIdIRCUser* user, const std::string& newNick); // cuNick
-    void GrantOp(TIdIRCUser* user);       // cuUser with the new flags
+    void GrantOp(TIdIRCUser* user);                                   // cuUser with the new flags
     void RevokeOp(TIdIRCUser* user);
     void GrantVoice(TIdIRCUser* user);
     void RevokeVoice(TIdIRCUser* user);
@@ -238,7 +252,8 @@ private:
 // The channel registry, in order of our joins.
 class TIdIRCChannels {
 public:
-    using TSortCompare = std::function<int(TIdIRCChannels& channels, TIdIRCChannel* a, TIdIRCChannel* b)>;
+    using TSortCompare =
+        std::function<int(TIdIRCChannels& channels, TIdIRCChannel* a, TIdIRCChannel* b)>;
 
     TIdIRCChannels(TIdIRC* owner, TIdIRCUsers* users);
     ~TIdIRCChannels();

@@ -3,8 +3,12 @@
 namespace brevlan {
 
 namespace status {
-std::string resolving(std::string_view host) { return "Resolving hostname " + std::string(host) + "."; }
-std::string connecting(std::string_view host) { return "Connecting to " + std::string(host) + "."; }
+std::string resolving(std::string_view host) {
+    return "Resolving hostname " + std::string(host) + ".";
+}
+std::string connecting(std::string_view host) {
+    return "Connecting to " + std::string(host) + ".";
+}
 } // namespace status
 
 std::string safeLine(std::string_view line) {

@@ -30,13 +30,16 @@ void touch(TIdIRCChannel* c) {
     }
 }
 
-void touch(const std::string& s) { sink += s.size(); }
+void touch(const std::string& s) {
+    sink += s.size();
+}
 
 // Text that asks the handler to act on the engine.
 void act(TIdIRC* e, const std::string& text) {
     if (text.find("\x07open") != std::string::npos)
         e->OpenLink();
-    else if (text.find("\x07" "close") != std::string::npos)
+    else if (text.find("\x07"
+                       "close") != std::string::npos)
         e->CloseLink(true);
     else if (text.find("\x07send") != std::string::npos)
         e->SendNotice(text, text);
@@ -68,7 +71,8 @@ void bindAll(TIdIRC& e) {
     e.OnKicked = [](TIdIRC*, TIdIRCUser* u, TIdIRCChannel* c) { touch(u), touch(c); };
     e.OnNickChange = [](TIdIRC*, TIdIRCUser* u, const std::string& n) { touch(u), touch(n); };
     e.OnNickChanged = [](TIdIRC*, const std::string& n) { touch(n); };
-    e.OnTopic = [](TIdIRC* s, TIdIRCUser* u, TIdIRCChannel* c, const std::string& n, const std::string& t) {
+    e.OnTopic = [](TIdIRC* s, TIdIRCUser* u, TIdIRCChannel* c, const std::string& n,
+                   const std::string& t) {
         touch(u), touch(c), touch(n), touch(t);
         act(s, t);
     };
@@ -83,7 +87,9 @@ void bindAll(TIdIRC& e) {
     };
     e.OnInvite = [](TIdIRC*, TIdIRCUser* u, const std::string& c) { touch(u), touch(c); };
     e.OnPingPong = [](TIdIRC*) {};
-    e.OnError = [](TIdIRC*, TIdIRCUser* u, const std::string& n, const std::string& t) { touch(u), touch(n), touch(t); };
+    e.OnError = [](TIdIRC*, TIdIRCUser* u, const std::string& n, const std::string& t) {
+        touch(u), touch(n), touch(t);
+    };
     e.OnAway = [](TIdIRC*, TIdIRCUser* u) { touch(u); };
     e.OnNowAway = [](TIdIRC*, const std::string& t) { touch(t); };
     e.OnUnAway = [](TIdIRC*, const std::string& t) { touch(t); };
@@ -92,37 +98,42 @@ void bindAll(TIdIRC& e) {
         touch(u), touch(l), touch(t);
         act(s, t);
     };
-    e.OnRaw = [](TIdIRC*, TIdIRCUser* u, const std::string& c, const std::string& t, bool& suppress) {
+    e.OnRaw = [](TIdIRC*, TIdIRCUser* u, const std::string& c, const std::string& t,
+                 bool& suppress) {
         touch(u), touch(c), touch(t);
         suppress = t.find("\x07skip") != std::string::npos;
     };
-    auto op = [](TIdIRC*, TIdIRCUser* u, TIdIRCChannel* c, TIdIRCUser* t) { touch(u), touch(c), touch(t); };
+    auto op = [](TIdIRC*, TIdIRCUser* u, TIdIRCChannel* c, TIdIRCUser* t) {
+        touch(u), touch(c), touch(t);
+    };
     e.OnOp = op;
     e.OnDeop = op;
     e.OnVoice = op;
     e.OnDevoice = op;
-    auto ban = [](TIdIRC*, TIdIRCUser* u, TIdIRCChannel* c, const std::string& m) { touch(u), touch(c), touch(m); };
+    auto ban = [](TIdIRC*, TIdIRCUser* u, TIdIRCChannel* c, const std::string& m) {
+        touch(u), touch(c), touch(m);
+    };
     e.OnBan = ban;
     e.OnUnban = ban;
-    e.OnChannelMode = [](TIdIRC*, TIdIRCUser* u, TIdIRCChannel* c, const std::string& n, const std::string& m) {
-        touch(u), touch(c), touch(n), touch(m);
-    };
+    e.OnChannelMode = [](TIdIRC*, TIdIRCUser* u, TIdIRCChannel* c, const std::string& n,
+                         const std::string& m) { touch(u), touch(c), touch(n), touch(m); };
     e.OnChannelModeChanged = [](TIdIRC*, TIdIRCUser*, TIdIRCChannel*) {};
     e.OnUserMode = [](TIdIRC*, const std::string& m) { touch(m); };
     e.OnUserModeChanged = [](TIdIRC*) {};
     e.OnInviting = [](TIdIRC*, const std::string& n, const std::string& c) { touch(n), touch(c); };
-    e.OnKill = [](TIdIRC*, TIdIRCUser* u, const std::string& v, const std::string& r) { touch(u), touch(v), touch(r); };
+    e.OnKill = [](TIdIRC*, TIdIRCUser* u, const std::string& v, const std::string& r) {
+        touch(u), touch(v), touch(r);
+    };
     e.OnUnknownCommand = [](TIdIRC*, TIdIRCUser* u, const std::string& c, const std::string& t) {
         touch(u), touch(c), touch(t);
     };
-    e.OnCTCPQuery = [](TIdIRC*, TIdIRCUser* u, TIdIRCChannel* c, const std::string& cmd, const std::string& a,
-                       bool& suppress) {
+    e.OnCTCPQuery = [](TIdIRC*, TIdIRCUser* u, TIdIRCChannel* c, const std::string& cmd,
+                       const std::string& a, bool& suppress) {
         touch(u), touch(c), touch(cmd), touch(a);
         suppress = a == "quiet";
     };
-    e.OnCTCPReply = [](TIdIRC*, TIdIRCUser* u, TIdIRCChannel* c, const std::string& cmd, const std::string& a) {
-        touch(u), touch(c), touch(cmd), touch(a);
-    };
+    e.OnCTCPReply = [](TIdIRC*, TIdIRCUser* u, TIdIRCChannel* c, const std::string& cmd,
+                       const std::string& a) { touch(u), touch(c), touch(cmd), touch(a); };
     e.OnStateChange = [](TIdIRC*) {};
     e.OnSend = [](TIdIRC*, const std::string& l) { touch(l); };
     e.OnReceive = [](TIdIRC*, const std::string& l) { touch(l); };
@@ -137,16 +148,15 @@ void bindAll(TIdIRC& e) {
     e.OnDCCChat = [](TIdIRC*, const std::string& n, const std::string& i, const std::string& p) {
         touch(n), touch(i), touch(p);
     };
-    e.OnDCCSend = [](TIdIRC*, const std::string& n, const std::string& i, const std::string& p, const std::string& f,
+    e.OnDCCSend = [](TIdIRC*, const std::string& n, const std::string& i, const std::string& p,
+                     const std::string& f,
                      const std::string& z) { touch(n), touch(i), touch(p), touch(f), touch(z); };
-    auto resume = [](TIdIRC*, const std::string& n, const std::string& p, const std::string& f, const std::string& x) {
-        touch(n), touch(p), touch(f), touch(x);
-    };
+    auto resume = [](TIdIRC*, const std::string& n, const std::string& p, const std::string& f,
+                     const std::string& x) { touch(n), touch(p), touch(f), touch(x); };
     e.OnDCCResume = resume;
     e.OnDCCAccept = resume;
-    e.OnLinks = [](TIdIRC*, const std::string& a, const std::string& b, const std::string& c, const std::string& d) {
-        touch(a), touch(b), touch(c), touch(d);
-    };
+    e.OnLinks = [](TIdIRC*, const std::string& a, const std::string& b, const std::string& c,
+                   const std::string& d) { touch(a), touch(b), touch(c), touch(d); };
     e.OnList = [](TIdIRC*, const std::vector<std::string>& rows, int pos, bool) {
         if (pos >= 0 && std::size_t(pos) < rows.size())
             touch(rows[std::size_t(pos)]);

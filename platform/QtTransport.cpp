@@ -14,7 +14,9 @@ QtTransport::QtTransport(QObject* parent) : QObject(parent) {
     });
 }
 
-QtTransport::~QtTransport() { dropConnection(); }
+QtTransport::~QtTransport() {
+    dropConnection();
+}
 
 void QtTransport::notify(const std::function<void(TransportListener&)>& call) {
     if (!m_listener)
@@ -52,7 +54,10 @@ void QtTransport::dropConnection() {
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         else
             socket->deleteLater();
-        QTimer::singleShot(5000, socket, [socket] { socket->abort(); socket->deleteLater(); });
+        QTimer::singleShot(5000, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
     }
     m_connecting = false;
     m_open = false;
@@ -66,12 +71,14 @@ void QtTransport::connectToHost() {
     dropConnection();
     m_connecting = true;
     const unsigned generation = m_generation;
-    notify([&](TransportListener& l) { l.transportStatus(hsResolving, status::resolving(host())); });
+    notify(
+        [&](TransportListener& l) { l.transportStatus(hsResolving, status::resolving(host())); });
     if (generation != m_generation)
         return;
     m_timeout.start(m_connectTimeoutMs);
-    m_lookupId = QHostInfo::lookupHost(QString::fromStdString(host()), this,
-                                       [this, generation](const QHostInfo& info) { lookedUp(info, generation); });
+    m_lookupId = QHostInfo::lookupHost(
+        QString::fromStdString(host()), this,
+        [this, generation](const QHostInfo& info) { lookedUp(info, generation); });
 }
 
 void QtTransport::lookedUp(const QHostInfo& info, unsigned generation) {
@@ -90,15 +97,21 @@ void QtTransport::lookedUp(const QHostInfo& info, unsigned generation) {
             break;
         }
     }
-    notify([&](TransportListener& l) { l.transportStatus(hsConnecting, status::connecting(address.toString().toStdString())); });
+    notify([&](TransportListener& l) {
+        l.transportStatus(hsConnecting, status::connecting(address.toString().toStdString()));
+    });
     if (generation != m_generation)
         return;
     auto* socket = new QTcpSocket(this);
     m_socket = socket;
-    connect(socket, &QTcpSocket::connected, this, [this, generation] { socketConnected(generation); });
-    connect(socket, &QTcpSocket::errorOccurred, this, [this, generation] { socketError(generation); });
-    connect(socket, &QTcpSocket::readyRead, this, [this, generation] { readAvailable(generation); });
-    connect(socket, &QTcpSocket::disconnected, this, [this, generation] { socketClosed(generation); });
+    connect(socket, &QTcpSocket::connected, this,
+            [this, generation] { socketConnected(generation); });
+    connect(socket, &QTcpSocket::errorOccurred, this,
+            [this, generation] { socketError(generation); });
+    connect(socket, &QTcpSocket::readyRead, this,
+            [this, generation] { readAvailable(generation); });
+    connect(socket, &QTcpSocket::disconnected, this,
+            [this, generation] { socketClosed(generation); });
     socket->connectToHost(address, quint16(port()));
 }
 
@@ -224,7 +237,8 @@ void QtTransport::socketClosed(unsigned generation) {
 }
 
 void QtTransport::finishClose() {
-    notify([](TransportListener& l) { l.transportStatus(hsDisconnecting, status::kDisconnecting); });
+    notify(
+        [](TransportListener& l) { l.transportStatus(hsDisconnecting, status::kDisconnecting); });
     dropConnection();
     closed();
 }
@@ -248,7 +262,8 @@ void QtTransport::writeLine(std::string_view line) {
 }
 
 void QtTransport::disconnect() {
-    notify([](TransportListener& l) { l.transportStatus(hsDisconnecting, status::kDisconnecting); });
+    notify(
+        [](TransportListener& l) { l.transportStatus(hsDisconnecting, status::kDisconnecting); });
     dropConnection();
     closed();
 }

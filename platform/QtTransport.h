@@ -66,8 +66,8 @@ private:
     unsigned m_generation = 0; // changes whenever the connection is dropped or replaced
     bool m_connecting = false;
     bool m_open = false;
-    bool m_discarding = false;      // inside an overlong line, up to its LF
-    bool m_peerClosed = false;      // closed by the server; report it once the buffer is handed over
+    bool m_discarding = false; // inside an overlong line, up to its LF
+    bool m_peerClosed = false; // closed by the server; report it once the buffer is handed over
     bool m_continuePending = false; // the rest of a long burst waits for the next event-loop pass
     static constexpr int kSliceMs = 10;
     QByteArray m_buffer;

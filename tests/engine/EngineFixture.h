@@ -12,8 +12,12 @@
 
 namespace brevlan::test {
 
-inline std::string nickOf(const TIdIRCUser* u) { return u ? u->UserNick : "<none>"; }
-inline std::string chanOf(const TIdIRCChannel* c) { return c ? c->ChanName : "<none>"; }
+inline std::string nickOf(const TIdIRCUser* u) {
+    return u ? u->UserNick : "<none>";
+}
+inline std::string chanOf(const TIdIRCChannel* c) {
+    return c ? c->ChanName : "<none>";
+}
 
 class EngineTest : public ::testing::Test {
 protected:
@@ -64,33 +68,43 @@ protected:
         irc.OnJoin = [this](TIdIRC*, TIdIRCUser* u, TIdIRCChannel* c) {
             events.push_back("join " + nickOf(u) + " " + chanOf(c));
         };
-        irc.OnJoined = [this](TIdIRC*, TIdIRCChannel* c) { events.push_back("joined " + chanOf(c)); };
-        irc.OnPart = [this](TIdIRC*, TIdIRCUser* u, TIdIRCChannel* c) {
-            events.push_back("part " + nickOf(u) + " " + chanOf(c) + " listed=" +
-                             std::to_string(c ? c->FindListed(u->UserNick) : -2));
+        irc.OnJoined = [this](TIdIRC*, TIdIRCChannel* c) {
+            events.push_back("joined " + chanOf(c));
         };
-        irc.OnParted = [this](TIdIRC*, TIdIRCChannel* c) { events.push_back("parted " + chanOf(c)); };
+        irc.OnPart = [this](TIdIRC*, TIdIRCUser* u, TIdIRCChannel* c) {
+            events.push_back("part " + nickOf(u) + " " + chanOf(c) +
+                             " listed=" + std::to_string(c ? c->FindListed(u->UserNick) : -2));
+        };
+        irc.OnParted = [this](TIdIRC*, TIdIRCChannel* c) {
+            events.push_back("parted " + chanOf(c));
+        };
         irc.OnKick = [this](TIdIRC*, TIdIRCUser* u, TIdIRCUser* v, TIdIRCChannel* c) {
-            events.push_back("kick " + nickOf(u) + " " + nickOf(v) + " " + chanOf(c) + " " + v->LastReason +
+            events.push_back("kick " + nickOf(u) + " " + nickOf(v) + " " + chanOf(c) + " " +
+                             v->LastReason +
                              " listed=" + std::to_string(c ? c->FindListed(v->UserNick) : -2));
         };
         irc.OnKicked = [this](TIdIRC*, TIdIRCUser* u, TIdIRCChannel* c) {
             events.push_back("kicked " + nickOf(u) + " " + chanOf(c));
         };
-        irc.OnQuit = [this](TIdIRC*, TIdIRCUser* u) { events.push_back("quit " + nickOf(u) + " " + u->LastReason); };
+        irc.OnQuit = [this](TIdIRC*, TIdIRCUser* u) {
+            events.push_back("quit " + nickOf(u) + " " + u->LastReason);
+        };
         irc.OnNickChange = [this](TIdIRC*, TIdIRCUser* u, const std::string& n) {
             events.push_back("nickchange " + nickOf(u) + " " + n);
         };
         irc.OnNickChanged = [this](TIdIRC* s, const std::string& old) {
             events.push_back("nickchanged " + old + " " + s->ActiveNick());
         };
-        irc.OnTopic = [this](TIdIRC*, TIdIRCUser* u, TIdIRCChannel* c, const std::string& n, const std::string& t) {
+        irc.OnTopic = [this](TIdIRC*, TIdIRCUser* u, TIdIRCChannel* c, const std::string& n,
+                             const std::string& t) {
             events.push_back("topic " + nickOf(u) + " " + chanOf(c) + " " + n + " " + t);
         };
-        irc.OnUnknownCommand = [this](TIdIRC*, TIdIRCUser* u, const std::string& c, const std::string& t) {
+        irc.OnUnknownCommand = [this](TIdIRC*, TIdIRCUser* u, const std::string& c,
+                                      const std::string& t) {
             events.push_back("unknown " + nickOf(u) + " " + c + " " + t);
         };
-        irc.OnSystem = [this](TIdIRC*, TIdIRCUser*, int n, const std::string& l, const std::string& t) {
+        irc.OnSystem = [this](TIdIRC*, TIdIRCUser*, int n, const std::string& l,
+                              const std::string& t) {
             events.push_back("system " + std::to_string(n) + " " + l + " " + t);
         };
         irc.OnError = [this](TIdIRC*, TIdIRCUser* u, const std::string& n, const std::string& t) {
@@ -101,7 +115,9 @@ protected:
                                    const std::string& m) {
             events.push_back("chanmode " + nickOf(u) + " " + chanOf(c) + " " + n + " " + m);
         };
-        irc.OnUserMode = [this](TIdIRC*, const std::string& m) { events.push_back("usermode " + m); };
+        irc.OnUserMode = [this](TIdIRC*, const std::string& m) {
+            events.push_back("usermode " + m);
+        };
         irc.OnUserModeChanged = [this](TIdIRC*) { events.push_back("usermodechanged"); };
         irc.OnCTCPQuery = [this](TIdIRC*, TIdIRCUser* u, TIdIRCChannel* c, const std::string& cmd,
                                  const std::string& a, bool&) {
@@ -109,7 +125,8 @@ protected:
         };
         irc.OnCTCPReply = [this](TIdIRC*, TIdIRCUser* u, TIdIRCChannel* c, const std::string& cmd,
                                  const std::string& a) {
-            events.push_back("ctcpreply " + nickOf(u) + " " + chanOf(c) + " [" + cmd + "] [" + a + "]");
+            events.push_back("ctcpreply " + nickOf(u) + " " + chanOf(c) + " [" + cmd + "] [" + a +
+                             "]");
         };
     }
 };

@@ -11,8 +11,10 @@ class CtcpTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        irc.Replies().Version = "\x02" "Brevlan IRC";
-        irc.Replies().ClientInfo = "\x02" "Brevlan IRC info";
+        irc.Replies().Version = "\x02"
+                                "Brevlan IRC";
+        irc.Replies().ClientInfo = "\x02"
+                                   "Brevlan IRC info";
         irc.Replies().Finger = "finger text";
         irc.Replies().UserInfo = "user info";
         record();
@@ -27,21 +29,48 @@ TEST_F(CtcpTest, QueriesAndTheirAutomaticReplies) {
         const char* event;
         std::vector<std::string> sent;
     } rows[] = {
-        {":bob!b@h PRIVMSG me :\x01VERSION\x01", "ctcp bob <none> [VERSION] []",
-         {"NOTICE bob :\x01VERSION \x02" "Brevlan IRC\x01"}},
-        {":bob!b@h PRIVMSG me :\x01PING 12345\x01", "ctcp bob <none> [PING] [12345]", {"NOTICE bob :\x01PING 12345\x01"}},
-        {":bob!b@h PRIVMSG #c :\x01" "FINGER\x01", "ctcp bob #c [FINGER] []", {"NOTICE bob :\x01" "FINGER finger text\x01"}},
-        {":bob!b@h PRIVMSG me :\x01USERINFO\x01", "ctcp bob <none> [USERINFO] []", {"NOTICE bob :\x01USERINFO user info\x01"}},
-        {":bob!b@h PRIVMSG me :\x01" "CLIENTINFO\x01", "ctcp bob <none> [CLIENTINFO] []",
-         {"NOTICE bob :\x01" "CLIENTINFO \x02" "Brevlan IRC info\x01"}},
+        {":bob!b@h PRIVMSG me :\x01VERSION\x01",
+         "ctcp bob <none> [VERSION] []",
+         {"NOTICE bob :\x01VERSION \x02"
+          "Brevlan IRC\x01"}},
+        {":bob!b@h PRIVMSG me :\x01PING 12345\x01",
+         "ctcp bob <none> [PING] [12345]",
+         {"NOTICE bob :\x01PING 12345\x01"}},
+        {":bob!b@h PRIVMSG #c :\x01"
+         "FINGER\x01",
+         "ctcp bob #c [FINGER] []",
+         {"NOTICE bob :\x01"
+          "FINGER finger text\x01"}},
+        {":bob!b@h PRIVMSG me :\x01USERINFO\x01",
+         "ctcp bob <none> [USERINFO] []",
+         {"NOTICE bob :\x01USERINFO user info\x01"}},
+        {":bob!b@h PRIVMSG me :\x01"
+         "CLIENTINFO\x01",
+         "ctcp bob <none> [CLIENTINFO] []",
+         {"NOTICE bob :\x01"
+          "CLIENTINFO \x02"
+          "Brevlan IRC info\x01"}},
         {":bob!b@h PRIVMSG me :\x01SOUND ding.wav\x01", "ctcp bob <none> [SOUND] [ding.wav]", {}},
-        {":bob!b@h PRIVMSG me :\x01" "ERROR x\x01", "ctcp bob <none> [ERROR] [x]", {}},
+        {":bob!b@h PRIVMSG me :\x01"
+         "ERROR x\x01",
+         "ctcp bob <none> [ERROR] [x]",
+         {}},
         {":bob!b@h PRIVMSG me :\x01version\x01", "ctcp bob <none> [version] []", {}},
-        {":bob!b@h PRIVMSG me :\x01VERSIO", "ctcp bob <none> [VERSI] []", {}}, // no closing mark: loses a letter
+        {":bob!b@h PRIVMSG me :\x01VERSIO",
+         "ctcp bob <none> [VERSI] []",
+         {}}, // no closing mark: loses a letter
         {":bob!b@h PRIVMSG me :\x01", "ctcp bob <none> [] []", {}},
-        {":bob!b@h PRIVMSG #c :\x01" "ACTION waves\x01", "action bob #c waves", {}},
-        {":bob!b@h PRIVMSG me :\x01" "ACTION машет рукой\x01", "action bob <none> машет рукой", {}},
-        {":bob!b@h NOTICE me :\x01VERSION some client\x01", "ctcpreply bob <none> [VERSION] [some client]", {}},
+        {":bob!b@h PRIVMSG #c :\x01"
+         "ACTION waves\x01",
+         "action bob #c waves",
+         {}},
+        {":bob!b@h PRIVMSG me :\x01"
+         "ACTION машет рукой\x01",
+         "action bob <none> машет рукой",
+         {}},
+        {":bob!b@h NOTICE me :\x01VERSION some client\x01",
+         "ctcpreply bob <none> [VERSION] [some client]",
+         {}},
         {":bob!b@h NOTICE #c :\x01PING 1\x01", "ctcpreply bob #c [PING] [1]", {}},
     };
     for (const auto& r : rows) {
@@ -58,40 +87,49 @@ TEST_F(CtcpTest, TimeRepliesWithTheLocalDateAndTime) {
     recv(":bob!b@h PRIVMSG me :\x01TIME\x01");
     const auto sent = transport.take();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_TRUE(std::regex_match(sent[0], std::regex("NOTICE bob :\x01TIME Local time is \\d\\d\\.\\d\\d\\.\\d{4} "
-                                                     "\\d{1,2}:\\d\\d:\\d\\d\x01")))
+    EXPECT_TRUE(std::regex_match(
+        sent[0], std::regex("NOTICE bob :\x01TIME Local time is \\d\\d\\.\\d\\d\\.\\d{4} "
+                            "\\d{1,2}:\\d\\d:\\d\\d\x01")))
         << sent[0];
 }
 
 TEST_F(CtcpTest, SuppressStopsTheReply) {
-    irc.OnCTCPQuery = [](TIdIRC*, TIdIRCUser*, TIdIRCChannel*, const std::string& c, const std::string&, bool& s) {
-        s = c == "FINGER";
-    };
-    recv(":bob!b@h PRIVMSG me :\x01" "FINGER\x01");
+    irc.OnCTCPQuery = [](TIdIRC*, TIdIRCUser*, TIdIRCChannel*, const std::string& c,
+                         const std::string&, bool& s) { s = c == "FINGER"; };
+    recv(":bob!b@h PRIVMSG me :\x01"
+         "FINGER\x01");
     EXPECT_TRUE(transport.take().empty());
-    recv(":bob!b@h PRIVMSG me :\x01" "FINGER \x01");
+    recv(":bob!b@h PRIVMSG me :\x01"
+         "FINGER \x01");
     EXPECT_TRUE(transport.take().empty());
 }
 
 TEST_F(CtcpTest, EmptyReplyTextKeepsTheSpace) {
     irc.Replies().Finger.clear();
-    recv(":bob!b@h PRIVMSG me :\x01" "FINGER\x01");
-    EXPECT_EQ(transport.take(), std::vector<std::string>{"NOTICE bob :\x01" "FINGER \x01"});
+    recv(":bob!b@h PRIVMSG me :\x01"
+         "FINGER\x01");
+    EXPECT_EQ(transport.take(), std::vector<std::string>{"NOTICE bob :\x01"
+                                                         "FINGER \x01"});
 }
 
 TEST_F(CtcpTest, DccOffers) {
     std::vector<std::string> seen;
-    irc.OnDCCSend = [&](TIdIRC*, const std::string& n, const std::string& ip, const std::string& port,
-                        const std::string& file, const std::string& size) {
+    irc.OnDCCSend = [&](TIdIRC*, const std::string& n, const std::string& ip,
+                        const std::string& port, const std::string& file, const std::string& size) {
         seen.push_back("send " + n + " " + ip + " " + port + " " + file + " " + size);
     };
-    irc.OnDCCChat = [&](TIdIRC*, const std::string& n, const std::string& ip, const std::string& port) {
+    irc.OnDCCChat = [&](TIdIRC*, const std::string& n, const std::string& ip,
+                        const std::string& port) {
         seen.push_back("chat " + n + " " + ip + " " + port);
     };
-    irc.OnDCCResume = [&](TIdIRC*, const std::string& n, const std::string& port, const std::string& file,
-                          const std::string& pos) { seen.push_back("resume " + n + " " + port + " " + file + " " + pos); };
-    irc.OnDCCAccept = [&](TIdIRC*, const std::string& n, const std::string& port, const std::string& file,
-                          const std::string& pos) { seen.push_back("accept " + n + " " + port + " " + file + " " + pos); };
+    irc.OnDCCResume = [&](TIdIRC*, const std::string& n, const std::string& port,
+                          const std::string& file, const std::string& pos) {
+        seen.push_back("resume " + n + " " + port + " " + file + " " + pos);
+    };
+    irc.OnDCCAccept = [&](TIdIRC*, const std::string& n, const std::string& port,
+                          const std::string& file, const std::string& pos) {
+        seen.push_back("accept " + n + " " + port + " " + file + " " + pos);
+    };
     const struct {
         const char* text;
         const char* seen; // "" when nothing fires
@@ -113,12 +151,15 @@ TEST_F(CtcpTest, DccOffers) {
         SCOPED_TRACE(r.text);
         seen.clear();
         events.clear();
-        recv(std::string(":bob!b@h PRIVMSG me :\x01" "DCC ") + r.text + "\x01");
+        recv(std::string(":bob!b@h PRIVMSG me :\x01"
+                         "DCC ") +
+             r.text + "\x01");
         EXPECT_EQ(seen, *r.seen ? std::vector<std::string>{r.seen} : std::vector<std::string>{});
         EXPECT_TRUE(events.empty());
         EXPECT_TRUE(transport.take().empty());
     }
-    recv(":bob!b@h NOTICE me :\x01" "DCC x\x01");
+    recv(":bob!b@h NOTICE me :\x01"
+         "DCC x\x01");
     EXPECT_TRUE(events.empty());
 }
 

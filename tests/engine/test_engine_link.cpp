@@ -15,13 +15,15 @@ TEST_F(LinkTest, RegistrationWithAndWithoutPassword) {
     EXPECT_TRUE(transport.written.empty());
     transport.accept();
     EXPECT_EQ(irc.LinkState(), lsRegistering);
-    EXPECT_EQ(transport.take(), (std::vector<std::string>{"NICK me", "USER user 192.168.1.10 192.168.1.10 :Real Name"}));
+    EXPECT_EQ(transport.take(), (std::vector<std::string>{
+                                    "NICK me", "USER user 192.168.1.10 192.168.1.10 :Real Name"}));
 
     irc.SetPassword("secret");
     irc.OpenLink();
     transport.accept();
     EXPECT_EQ(transport.take(),
-              (std::vector<std::string>{"PASS secret", "NICK me", "USER user 192.168.1.10 192.168.1.10 :Real Name"}));
+              (std::vector<std::string>{"PASS secret", "NICK me",
+                                        "USER user 192.168.1.10 192.168.1.10 :Real Name"}));
     EXPECT_EQ(transport.wire.substr(0, 13), "NICK me\r\nUSER");
 }
 
@@ -37,21 +39,27 @@ TEST_F(LinkTest, UserLineNamesTheLastServerGreetingUs) {
 
 TEST_F(LinkTest, EventsAroundTheConnect) {
     std::vector<std::string> seen;
-    irc.OnStatus = [&](TIdIRC*, TIdStatus s, const std::string& t) { seen.push_back(std::to_string(int(s)) + " " + t); };
-    irc.OnConnected = [&](TIdIRC* s) { seen.push_back("connected " + std::to_string(s->LinkState())); };
+    irc.OnStatus = [&](TIdIRC*, TIdStatus s, const std::string& t) {
+        seen.push_back(std::to_string(int(s)) + " " + t);
+    };
+    irc.OnConnected = [&](TIdIRC* s) {
+        seen.push_back("connected " + std::to_string(s->LinkState()));
+    };
     irc.OnConnect = [&](TIdIRC* s) { seen.push_back("connect " + std::to_string(s->LinkState())); };
     irc.OnSend = [&](TIdIRC*, const std::string& l) { seen.push_back("send " + l); };
     irc.OnDisconnect = [&](TIdIRC*) { seen.push_back("disconnect"); };
     irc.OnDisconnected = [&](TIdIRC*) { seen.push_back("disconnected"); };
     irc.OpenLink();
     transport.accept();
-    EXPECT_EQ(seen, (std::vector<std::string>{"0 Resolving hostname irc.example.net.", "1 Connecting to 10.0.0.1.",
-                                              "2 Connected.", "connected 2", "connect 3", "send NICK me",
-                                              "send USER username 192.168.1.10 192.168.1.10 :Real name"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "0 Resolving hostname irc.example.net.", "1 Connecting to 10.0.0.1.",
+                        "2 Connected.", "connected 2", "connect 3", "send NICK me",
+                        "send USER username 192.168.1.10 192.168.1.10 :Real name"}));
     seen.clear();
     // Opening again while connected closes the old link first.
     irc.OpenLink();
-    EXPECT_EQ(seen, (std::vector<std::string>{"disconnect", "3 Disconnecting.", "disconnected", "4 Disconnected.",
+    EXPECT_EQ(seen, (std::vector<std::string>{"disconnect", "3 Disconnecting.", "disconnected",
+                                              "4 Disconnected.",
                                               "0 Resolving hostname irc.example.net."}));
     EXPECT_EQ(irc.Channels().Count(), 0);
 }
@@ -139,9 +147,17 @@ TEST_F(LinkTest, OutgoingOperations) {
     irc.SendQuit("");
     irc.SendNotice("bob", "hi");
     irc.SendCtcpReply("nick", "FINGER", "");
-    const std::vector<std::string> expected{"JOIN #a",      "JOIN #a k", "PART #a :bye", "PART #a",
-                                            "MODE #a ",     "MODE #a +o bob", "MODE #a +m", "QUIT :",
-                                            "NOTICE bob :hi", "NOTICE nick :\x01" "FINGER \x01"};
+    const std::vector<std::string> expected{"JOIN #a",
+                                            "JOIN #a k",
+                                            "PART #a :bye",
+                                            "PART #a",
+                                            "MODE #a ",
+                                            "MODE #a +o bob",
+                                            "MODE #a +m",
+                                            "QUIT :",
+                                            "NOTICE bob :hi",
+                                            "NOTICE nick :\x01"
+                                            "FINGER \x01"};
     EXPECT_EQ(transport.take(), expected);
     EXPECT_EQ(sent, expected);
     EXPECT_EQ(transport.wire.substr(transport.wire.size() - 2), "\r\n");
@@ -193,7 +209,8 @@ TEST_F(LinkTest, LinesFedBackFromAHandlerWaitForTheCurrentOne) {
         order.push_back("after " + s->Tokens()[3]);
     };
     recv(":bob!b@h PRIVMSG me :first");
-    EXPECT_EQ(order, (std::vector<std::string>{"first first", "after first", "second second", "after second"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"first first", "after first", "second second",
+                                               "after second"}));
 }
 
 } // namespace

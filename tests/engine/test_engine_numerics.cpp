@@ -45,7 +45,8 @@ TEST_F(NumericTest, SystemLabelsAndContents) {
         {":srv 313 me bob :is an IRC operator", "system 313 WHOIS bob is an IRC operator"},
         {":srv 314 me bob b host * :Bob B", "system 314 WHOWAS bob was b@host * Bob B"},
         {":srv 315 me #c :End of WHO", "system 315 WHO #c :End of WHO"},
-        {":srv 317 me bob 42 1700000000 :seconds idle", "system 317 WHOIS bob has been idle 42 seconds, signed on at 1700000000"},
+        {":srv 317 me bob 42 1700000000 :seconds idle",
+         "system 317 WHOIS bob has been idle 42 seconds, signed on at 1700000000"},
         {":srv 318 me bob :End of WHOIS", "system 318 WHOIS bob :End of WHOIS"},
         {":srv 319 me bob :@#a +#b", "system 319 WHOIS bob is on @#a +#b"},
         {":srv 321 me Channel :Users Name", "system 321 LIST Start of LIST"},
@@ -99,13 +100,20 @@ TEST_F(NumericTest, MotdStartAlsoPutsUsOnline) {
 
 TEST_F(NumericTest, AwayNumerics) {
     std::vector<std::string> seen;
-    irc.OnAway = [&](TIdIRC*, TIdIRCUser* u) { seen.push_back("away " + nickOf(u) + " " + u->LastReason); };
-    irc.OnNowAway = [&](TIdIRC* s, const std::string& t) { seen.push_back("now " + t + (s->IsAway() ? " 1" : " 0")); };
-    irc.OnUnAway = [&](TIdIRC* s, const std::string& t) { seen.push_back("un " + t + (s->IsAway() ? " 1" : " 0")); };
+    irc.OnAway = [&](TIdIRC*, TIdIRCUser* u) {
+        seen.push_back("away " + nickOf(u) + " " + u->LastReason);
+    };
+    irc.OnNowAway = [&](TIdIRC* s, const std::string& t) {
+        seen.push_back("now " + t + (s->IsAway() ? " 1" : " 0"));
+    };
+    irc.OnUnAway = [&](TIdIRC* s, const std::string& t) {
+        seen.push_back("un " + t + (s->IsAway() ? " 1" : " 0"));
+    };
     recv(":srv 301 me bob :out for lunch");
     recv(":srv 306 me :You have been marked as being away");
     recv(":srv 305 me :You are no longer marked as being away");
-    EXPECT_EQ(seen, (std::vector<std::string>{"away  out for lunch", "now You have been marked as being away 1",
+    EXPECT_EQ(seen, (std::vector<std::string>{"away  out for lunch",
+                                              "now You have been marked as being away 1",
                                               "un You are no longer marked as being away 0"}));
     EXPECT_TRUE(events.empty());
 }
@@ -113,7 +121,8 @@ TEST_F(NumericTest, AwayNumerics) {
 TEST_F(NumericTest, ChannelListIsHandedOverEvery40Rows) {
     std::vector<std::string> calls;
     irc.OnList = [&](TIdIRC*, const std::vector<std::string>& rows, int position, bool last) {
-        calls.push_back(std::to_string(rows.size()) + "@" + std::to_string(position) + (last ? " last" : ""));
+        calls.push_back(std::to_string(rows.size()) + "@" + std::to_string(position) +
+                        (last ? " last" : ""));
     };
     recv(":srv 321 me Channel :Users Name");
     for (int i = 0; i < 85; ++i)
@@ -134,13 +143,16 @@ TEST_F(NumericTest, ChannelListRowsAreIgnoredWithoutAListHandler) {
 TEST_F(NumericTest, TopicNumerics) {
     join("#c");
     std::vector<std::string> noTopic;
-    irc.OnNoTopic = [&](TIdIRC*, TIdIRCChannel* c, const std::string& t) { noTopic.push_back(chanOf(c) + " " + t); };
+    irc.OnNoTopic = [&](TIdIRC*, TIdIRCChannel* c, const std::string& t) {
+        noTopic.push_back(chanOf(c) + " " + t);
+    };
     recv(":srv 332 me #c :the topic");
     EXPECT_EQ(irc.Channels().FindChannel("#c")->Topic, "the topic");
     recv(":srv 332 me #other :elsewhere");
     recv(":srv 331 me #c :No topic is set");
     recv(":srv 331 me #other :No topic is set");
-    EXPECT_EQ(events, (std::vector<std::string>{"topic  #c #c the topic", "topic  <none> #other elsewhere"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"topic  #c #c the topic",
+                                                "topic  <none> #other elsewhere"}));
     EXPECT_EQ(noTopic, std::vector<std::string>{"#c No topic is set"});
     EXPECT_EQ(irc.Channels().FindChannel("#c")->Topic, "");
 }
@@ -149,17 +161,19 @@ TEST_F(NumericTest, NamesFillTheListThenReportTheRegistry) {
     recv(":me!u@h JOIN #c");
     events.clear();
     int updates = 0;
-    irc.Channels().FindChannel("#c")->OnChannelUpdate = [&](TIdIRCChannel*, TIdIRCChannelUpdateType t, TIdIRCUser*,
+    irc.Channels().FindChannel("#c")->OnChannelUpdate = [&](TIdIRCChannel*,
+                                                            TIdIRCChannelUpdateType t, TIdIRCUser*,
                                                             int) { updates += t == cuNames; };
     std::vector<std::string> names;
     irc.OnNames = [&](TIdIRC*, TIdIRCUsers* users, TIdIRCChannel* c) {
-        names.push_back(chanOf(c) + " " + std::to_string(c->NameList.Count()) + " users=" +
-                        std::to_string(users->Count()));
+        names.push_back(chanOf(c) + " " + std::to_string(c->NameList.Count()) +
+                        " users=" + std::to_string(users->Count()));
     };
     recv(":srv 353 me = #c :@op +voice plain");
     recv(":srv 353 me = #c :more ");
     recv(":srv 366 me #c :End of /NAMES list.");
-    EXPECT_EQ(events, (std::vector<std::string>{"system 353 NAMES #c :@op +voice plain", "system 353 NAMES #c :more ",
+    EXPECT_EQ(events, (std::vector<std::string>{"system 353 NAMES #c :@op +voice plain",
+                                                "system 353 NAMES #c :more ",
                                                 "system 366 NAMES #c :End of /NAMES list."}));
     EXPECT_EQ(updates, 2);
     // The registry holds the server, us, and the four listed nicks.
@@ -168,14 +182,16 @@ TEST_F(NumericTest, NamesFillTheListThenReportTheRegistry) {
 
 TEST_F(NumericTest, LinksAndInviting) {
     std::vector<std::string> seen;
-    irc.OnLinks = [&](TIdIRC*, const std::string& m, const std::string& s, const std::string& h, const std::string& i) {
-        seen.push_back(m + "|" + s + "|" + h + "|" + i);
+    irc.OnLinks = [&](TIdIRC*, const std::string& m, const std::string& s, const std::string& h,
+                      const std::string& i) { seen.push_back(m + "|" + s + "|" + h + "|" + i); };
+    irc.OnInviting = [&](TIdIRC*, const std::string& n, const std::string& c) {
+        seen.push_back(n + "|" + c);
     };
-    irc.OnInviting = [&](TIdIRC*, const std::string& n, const std::string& c) { seen.push_back(n + "|" + c); };
     recv(":srv 364 me leaf.net hub.net :1 The leaf server");
     recv(":srv 364 me leaf.net hub.net :1");
     recv(":srv 341 me bob #c");
-    EXPECT_EQ(seen, (std::vector<std::string>{"hub.net|leaf.net|1|The leaf server", "hub.net|leaf.net|1|", "bob|#c"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"hub.net|leaf.net|1|The leaf server",
+                                              "hub.net|leaf.net|1|", "bob|#c"}));
 }
 
 class NickRecoveryTest : public EngineTest {};

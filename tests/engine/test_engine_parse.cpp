@@ -20,8 +20,13 @@ class SplitTest : public EngineTest {};
 
 TEST_F(SplitTest, CutsPrefixCommandAndParameters) {
     const SplitRow rows[] = {
-        {":nick!user@host PRIVMSG #chan :hello world", "nick!user@host", "nick", "user@host", "PRIVMSG",
-         "#chan :hello world", {"#chan", "hello world"}},
+        {":nick!user@host PRIVMSG #chan :hello world",
+         "nick!user@host",
+         "nick",
+         "user@host",
+         "PRIVMSG",
+         "#chan :hello world",
+         {"#chan", "hello world"}},
         {":srv 001 me :Welcome", "srv", "", "srv", "001", "me :Welcome", {"me", "Welcome"}},
         {"PING :12345", "", "", "", "PING", ":12345", {"12345"}},
         {"PRIVMSG #a  :x", "", "", "", "PRIVMSG", "#a  :x", {"#a", "", "x"}},
@@ -124,7 +129,8 @@ TEST_F(WordTest, PingIsAnsweredThenReported) {
 
 TEST_F(WordTest, RawHandlerSeesEveryLineFirstAndCanSuppressIt) {
     std::vector<std::string> raw;
-    irc.OnRaw = [&](TIdIRC*, TIdIRCUser* u, const std::string& c, const std::string& t, bool& suppress) {
+    irc.OnRaw = [&](TIdIRC*, TIdIRCUser* u, const std::string& c, const std::string& t,
+                    bool& suppress) {
         raw.push_back(nickOf(u) + "|" + c + "|" + t);
         suppress = c == "PING";
     };
@@ -156,7 +162,8 @@ TEST_F(WordTest, PartRemovesBeforeTheEventKickAfterIt) {
     join("#c", "bob carol dave");
     recv(":bob!b@h PART #c :bye");
     recv(":op!o@h KICK #c carol :flood");
-    EXPECT_EQ(events, (std::vector<std::string>{"part bob #c listed=-1", "kick op carol #c flood listed=0"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"part bob #c listed=-1",
+                                                "kick op carol #c flood listed=0"}));
     const TIdIRCChannel* c = irc.Channels().FindChannel("#c");
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(c->NameList.Count(), 1);
@@ -211,7 +218,8 @@ TEST_F(WordTest, NickChangesFollowOwnNickExactly) {
     TIdIRCChannel* c = join("#c", "bob");
     recv(":bob!b@h NICK :robert");
     recv(":me!u@h NICK :myself");
-    recv(":MYSELF!u@h NICK :other"); // different case: another user's (its record is found ignoring case)
+    recv(":MYSELF!u@h NICK :other"); // different case: another user's (its record is found ignoring
+                                     // case)
     EXPECT_EQ(events, (std::vector<std::string>{"nickchange bob robert", "nickchanged me myself",
                                                 "nickchange myself other"}));
     EXPECT_EQ(irc.ActiveNick(), "myself");
@@ -232,18 +240,22 @@ TEST_F(WordTest, ModeRoutesByTargetKind) {
     recv(":me MODE me :+i");
     recv(":op MODE other +i");
     EXPECT_EQ(events, (std::vector<std::string>{"chanmode op #c #c +m", "chanmode op +c +c +m",
-                                                "chanmode op !c !c +m", "chanmode op &c &c +t", "usermode +i",
-                                                "usermodechanged"}));
+                                                "chanmode op !c !c +m", "chanmode op &c &c +t",
+                                                "usermode +i", "usermodechanged"}));
 }
 
 TEST_F(WordTest, TopicInviteKillWallops) {
     join("#c");
     std::vector<std::string> more;
-    irc.OnInvite = [&](TIdIRC*, TIdIRCUser* u, const std::string& c) { more.push_back("invite " + nickOf(u) + " " + c); };
+    irc.OnInvite = [&](TIdIRC*, TIdIRCUser* u, const std::string& c) {
+        more.push_back("invite " + nickOf(u) + " " + c);
+    };
     irc.OnKill = [&](TIdIRC*, TIdIRCUser* u, const std::string& v, const std::string& r) {
         more.push_back("kill " + nickOf(u) + " " + v + " " + r);
     };
-    irc.OnWallops = [&](TIdIRC*, TIdIRCUser* u, const std::string& t) { more.push_back("wallops " + nickOf(u) + " " + t); };
+    irc.OnWallops = [&](TIdIRC*, TIdIRCUser* u, const std::string& t) {
+        more.push_back("wallops " + nickOf(u) + " " + t);
+    };
     recv(":bob!b@h TOPIC #c :new topic");
     recv(":bob!b@h TOPIC #x :ignored");
     recv(":bob!b@h INVITE me :#secret");

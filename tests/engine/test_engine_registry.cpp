@@ -88,7 +88,9 @@ TEST_F(RegistryTest, NameListMatchesAPlainListThroughChurn) {
     TIdIRCChannel* c = join("#c");
     std::vector<std::string> model;
     int reported = -2;
-    c->OnChannelUpdate = [&](TIdIRCChannel*, TIdIRCChannelUpdateType, TIdIRCUser*, int info) { reported = info; };
+    c->OnChannelUpdate = [&](TIdIRCChannel*, TIdIRCChannelUpdateType, TIdIRCUser*, int info) {
+        reported = info;
+    };
     auto find = [&](const std::string& nick) {
         for (std::size_t i = 0; i < model.size(); ++i)
             if (brevlan::sameText(model[i], nick))
@@ -168,12 +170,18 @@ TEST_F(RegistryTest, ReJoiningReplacesTheChannelRecord) {
 TEST_F(RegistryTest, ChannelModes) {
     TIdIRCChannel* c = join("#c", "a +b");
     std::vector<std::string> seen;
-    irc.OnOp = [&](TIdIRC*, TIdIRCUser* s, TIdIRCChannel*, TIdIRCUser* t) { seen.push_back("op " + nickOf(s) + " " + nickOf(t)); };
+    irc.OnOp = [&](TIdIRC*, TIdIRCUser* s, TIdIRCChannel*, TIdIRCUser* t) {
+        seen.push_back("op " + nickOf(s) + " " + nickOf(t));
+    };
     irc.OnDevoice = [&](TIdIRC*, TIdIRCUser* s, TIdIRCChannel*, TIdIRCUser* t) {
         seen.push_back("devoice " + nickOf(s) + " " + nickOf(t));
     };
-    irc.OnBan = [&](TIdIRC*, TIdIRCUser*, TIdIRCChannel*, const std::string& m) { seen.push_back("ban " + m); };
-    irc.OnUnban = [&](TIdIRC*, TIdIRCUser*, TIdIRCChannel*, const std::string& m) { seen.push_back("unban " + m); };
+    irc.OnBan = [&](TIdIRC*, TIdIRCUser*, TIdIRCChannel*, const std::string& m) {
+        seen.push_back("ban " + m);
+    };
+    irc.OnUnban = [&](TIdIRC*, TIdIRCUser*, TIdIRCChannel*, const std::string& m) {
+        seen.push_back("unban " + m);
+    };
 
     recv(":srv MODE #c +o-v+k a b secret");
     EXPECT_EQ(seen, (std::vector<std::string>{"op  a", "devoice  b"}));
@@ -192,7 +200,8 @@ TEST_F(RegistryTest, ChannelModes) {
     EXPECT_TRUE(c->ChanFlags.Contains(cfLimited));
 
     recv(":srv MODE #c +imnpst-l+b-b+X *!*@x *!*@y");
-    for (TIdIRCChanFlag f : {cfInviteOnly, cfModerated, cfNoOutside, cfPrivate, cfSecret, cfTopicLocked})
+    for (TIdIRCChanFlag f :
+         {cfInviteOnly, cfModerated, cfNoOutside, cfPrivate, cfSecret, cfTopicLocked})
         EXPECT_TRUE(c->ChanFlags.Contains(f)) << f;
     EXPECT_FALSE(c->ChanFlags.Contains(cfLimited));
     EXPECT_EQ(seen.back(), "unban *!*@y");
@@ -218,8 +227,9 @@ TEST_F(RegistryTest, UserModes) {
     recv(":me MODE me :+iwo");
     recv(":me MODE me :+iw-o");
     recv(":me MODE me :+i");
-    EXPECT_EQ(events, (std::vector<std::string>{"usermode +iwo", "usermodechanged", "usermode +iw-o",
-                                                "usermodechanged", "usermode +i"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"usermode +iwo", "usermodechanged", "usermode +iw-o",
+                                        "usermodechanged", "usermode +i"}));
     EXPECT_EQ(irc.UserMode(), (TIdIRCUserModes{umInvisible, umWallops}));
 }
 

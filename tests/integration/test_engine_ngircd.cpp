@@ -37,7 +37,9 @@ protected:
         irc.OnError = [this](TIdIRC*, TIdIRCUser*, const std::string& n, const std::string& t) {
             errors.push_back(n + " " + t);
         };
-        irc.OnConnectError = [this](TIdIRC*, const std::string& m) { errors.push_back("connect " + m); };
+        irc.OnConnectError = [this](TIdIRC*, const std::string& m) {
+            errors.push_back("connect " + m);
+        };
         irc.OnMessage = [this](TIdIRC*, TIdIRCUser* u, TIdIRCChannel* c, const std::string& t) {
             messages.push_back((u ? u->UserNick : "") + " " + (c ? c->ChanName : "-") + " " + t);
         };
@@ -69,7 +71,8 @@ TEST_F(EngineNgircdTest, RegistersJoinsAndTalksWithAnotherUser) {
     std::string names;
     irc.OnNames = [&](TIdIRC*, TIdIRCUsers*, TIdIRCChannel* c) {
         for (int i = 0; c && i < c->NameList.Count(); ++i)
-            names += std::string(c->NameList.Strings(i)) + ":" + std::to_string(c->NameList.Flags(i)) + " ";
+            names += std::string(c->NameList.Strings(i)) + ":" +
+                     std::to_string(c->NameList.Flags(i)) + " ";
     };
     irc.JoinChannel("#test");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !names.empty(); }, 5000));
@@ -82,7 +85,8 @@ TEST_F(EngineNgircdTest, RegistersJoinsAndTalksWithAnotherUser) {
     EXPECT_EQ(messages[0], "bob #test привет, мир");
 
     irc.WriteLine("PRIVMSG #test :ответ");
-    EXPECT_FALSE(bob.waitForLine(QStringLiteral(":engine!~brevlan@127.0.0.1 PRIVMSG #test :ответ")).isNull());
+    EXPECT_FALSE(bob.waitForLine(QStringLiteral(":engine!~brevlan@127.0.0.1 PRIVMSG #test :ответ"))
+                     .isNull());
 
     bob.sendLine("PRIVMSG engine :\x01VERSION\x01");
     EXPECT_FALSE(bob.waitForLine(QStringLiteral("NOTICE bob :\x01VERSION ")).isNull());

@@ -3,10 +3,10 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,9 @@ struct Recorder : TransportListener {
     std::vector<std::string> log;
     std::vector<std::string> lines;
     std::function<void(const std::string&)> onLine;
-    void transportStatus(TIdStatus s, const std::string& t) override { log.push_back(std::to_string(int(s)) + " " + t); }
+    void transportStatus(TIdStatus s, const std::string& t) override {
+        log.push_back(std::to_string(int(s)) + " " + t);
+    }
     void transportConnected() override { log.push_back("connected"); }
     void transportConnectFailed(const std::string& m) override { log.push_back("failed " + m); }
     void transportDisconnected() override { log.push_back("disconnected"); }
@@ -51,7 +53,8 @@ protected:
         transport.connectToHost();
         // The connect returns at once and completes in the event loop.
         EXPECT_FALSE(transport.connected());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return transport.connected() && server.hasPendingConnections(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return transport.connected() && server.hasPendingConnections(); }, 5000));
         peer = server.nextPendingConnection();
         ASSERT_NE(peer, nullptr);
     }
@@ -61,7 +64,9 @@ protected:
         peer->flush();
     }
 
-    bool waitLines(std::size_t n) { return QTest::qWaitFor([&] { return rec.lines.size() >= n; }, 5000); }
+    bool waitLines(std::size_t n) {
+        return QTest::qWaitFor([&] { return rec.lines.size() >= n; }, 5000);
+    }
 
     QByteArray received(int atLeast) {
         QByteArray all;
@@ -78,8 +83,9 @@ protected:
 
 TEST_F(QtTransportTest, ConnectReportsEveryStepThenTheConnection) {
     connectPeer();
-    EXPECT_EQ(rec.log, (std::vector<std::string>{"0 Resolving hostname 127.0.0.1.", "1 Connecting to 127.0.0.1.",
-                                                 "2 Connected.", "connected"}));
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"0 Resolving hostname 127.0.0.1.",
+                                                 "1 Connecting to 127.0.0.1.", "2 Connected.",
+                                                 "connected"}));
     EXPECT_EQ(transport.localAddress(), "127.0.0.1");
 }
 
@@ -99,14 +105,16 @@ TEST_F(QtTransportTest, RefusedAndUnknownHostsFail) {
     server.close();
     transport.setPort(closedPort);
     transport.connectToHost();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rec.log.empty() && rec.log.back().rfind("failed", 0) == 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !rec.log.empty() && rec.log.back().rfind("failed", 0) == 0; }, 5000));
     EXPECT_FALSE(transport.connected());
     EXPECT_EQ(std::count(rec.log.begin(), rec.log.end(), "connected"), 0);
 
     rec.log.clear();
     transport.setHost("no-such-host.invalid");
     transport.connectToHost();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rec.log.empty() && rec.log.back().rfind("failed", 0) == 0; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !rec.log.empty() && rec.log.back().rfind("failed", 0) == 0; }, 15000));
     EXPECT_EQ(rec.log.front(), "0 Resolving hostname no-such-host.invalid.");
 }
 
@@ -121,11 +129,13 @@ TEST_F(QtTransportTest, LinesAreSplitAtLineFeedsAcrossReads) {
 
 TEST_F(QtTransportTest, WireTextIsWindows1251) {
     connectPeer();
-    send(":\xC1\xEE\xF0\xE8\xF1!u@h PRIVMSG #\xEA\xE0\xED\xE0\xEB :\xCF\xF0\xE8\xE2\xE5\xF2 \xA8\xB8\r\n");
+    send(":\xC1\xEE\xF0\xE8\xF1!u@h PRIVMSG #\xEA\xE0\xED\xE0\xEB :\xCF\xF0\xE8\xE2\xE5\xF2 "
+         "\xA8\xB8\r\n");
     ASSERT_TRUE(waitLines(1));
     EXPECT_EQ(rec.lines[0], ":Борис!u@h PRIVMSG #канал :Привет Ёё");
     transport.writeLine("PRIVMSG #канал :Привет");
-    EXPECT_EQ(received(24), QByteArray("PRIVMSG #\xEA\xE0\xED\xE0\xEB :\xCF\xF0\xE8\xE2\xE5\xF2\r\n"));
+    EXPECT_EQ(received(24),
+              QByteArray("PRIVMSG #\xEA\xE0\xED\xE0\xEB :\xCF\xF0\xE8\xE2\xE5\xF2\r\n"));
 }
 
 TEST_F(QtTransportTest, WriteLineDropsLineBreaksAndNulInside) {
@@ -157,9 +167,11 @@ TEST_F(QtTransportTest, PeerCloseDeliversTheLastLinesThenReportsTheClose) {
     rec.log.clear();
     send("last one\r\nunterminated");
     peer->disconnectFromHost();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rec.log.empty() && rec.log.back() == "4 Disconnected."; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !rec.log.empty() && rec.log.back() == "4 Disconnected."; }, 5000));
     EXPECT_EQ(rec.lines, std::vector<std::string>{"last one"});
-    EXPECT_EQ(rec.log, (std::vector<std::string>{"3 Disconnecting.", "disconnected", "4 Disconnected."}));
+    EXPECT_EQ(rec.log,
+              (std::vector<std::string>{"3 Disconnecting.", "disconnected", "4 Disconnected."}));
     EXPECT_FALSE(transport.connected());
     EXPECT_THROW(transport.writeLine("x"), TransportError);
 }
@@ -172,8 +184,9 @@ TEST_F(QtTransportTest, DisconnectReportsAlsoWhenClosed) {
     EXPECT_FALSE(transport.connected());
     EXPECT_EQ(received(11), QByteArray("QUIT :bye\r\n"));
     transport.disconnect();
-    EXPECT_EQ(rec.log, (std::vector<std::string>{"3 Disconnecting.", "disconnected", "4 Disconnected.",
-                                                 "3 Disconnecting.", "disconnected", "4 Disconnected."}));
+    EXPECT_EQ(rec.log,
+              (std::vector<std::string>{"3 Disconnecting.", "disconnected", "4 Disconnected.",
+                                        "3 Disconnecting.", "disconnected", "4 Disconnected."}));
 }
 
 TEST_F(QtTransportTest, AHandlerThatDisconnectsStopsTheDelivery) {
@@ -217,7 +230,8 @@ TEST_F(QtTransportTest, ALongBurstLetsTheEventLoopRunBetweenSlices) {
         burst += QByteArray::number(i) + "\r\n";
     send(burst);
     peer->disconnectFromHost();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rec.log.empty() && rec.log.back() == "4 Disconnected."; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !rec.log.empty() && rec.log.back() == "4 Disconnected."; }, 10000));
     ASSERT_EQ(rec.lines.size(), 2000u);
     for (int i = 0; i < 2000; ++i)
         ASSERT_EQ(rec.lines[std::size_t(i)], std::to_string(i));
@@ -235,12 +249,13 @@ TEST(LineCodec, ModesForTheWire) {
     EXPECT_EQ(mixed.decode(cyr), "Привет");
     EXPECT_EQ(mixed.decode(cyrUtf8), "Привет");
     EXPECT_EQ(utf8.decode(cyrUtf8), "Привет");
-    EXPECT_NE(utf8.decode(cyr).find("\xEF\xBF\xBD"), std::string::npos); // invalid bytes become U+FFFD
+    EXPECT_NE(utf8.decode(cyr).find("\xEF\xBF\xBD"),
+              std::string::npos); // invalid bytes become U+FFFD
     EXPECT_EQ(cp1251.encode("Привет"), cyr);
     EXPECT_EQ(utf8.encode("Привет"), cyrUtf8);
-    EXPECT_FALSE(LineCodec::isValidUtf8(QByteArray("\xC0\x80")));       // overlong
-    EXPECT_FALSE(LineCodec::isValidUtf8(QByteArray("\xED\xA0\x80")));   // surrogate
-    EXPECT_FALSE(LineCodec::isValidUtf8(QByteArray("\xE2\x82")));       // truncated
+    EXPECT_FALSE(LineCodec::isValidUtf8(QByteArray("\xC0\x80")));        // overlong
+    EXPECT_FALSE(LineCodec::isValidUtf8(QByteArray("\xED\xA0\x80")));    // surrogate
+    EXPECT_FALSE(LineCodec::isValidUtf8(QByteArray("\xE2\x82")));        // truncated
     EXPECT_TRUE(LineCodec::isValidUtf8(QByteArray("\xF0\x9F\x98\x80"))); // emoji
 }
 

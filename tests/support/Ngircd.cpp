@@ -27,11 +27,17 @@ quint16 freePort() {
 
 Ngircd::Ngircd() : Ngircd(Options{}) {}
 Ngircd::Ngircd(const Options& options) : m_options(options) {}
-Ngircd::~Ngircd() { stop(); }
+Ngircd::~Ngircd() {
+    stop();
+}
 
-bool Ngircd::available() { return QFileInfo(kBinary).isExecutable(); }
+bool Ngircd::available() {
+    return QFileInfo(kBinary).isExecutable();
+}
 
-bool Ngircd::running() const { return m_process && m_process->state() == QProcess::Running; }
+bool Ngircd::running() const {
+    return m_process && m_process->state() == QProcess::Running;
+}
 
 QString Ngircd::log() const {
     return m_process ? QString::fromLocal8Bit(m_process->readAllStandardOutput()) : QString();
@@ -96,9 +102,11 @@ bool Ngircd::startOnce(int timeoutMs) {
     file.write(text.toUtf8());
     file.close();
     // ngircd drops root rights to "nobody", which must still read the file.
-    QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                            QFileDevice::ReadOther | QFileDevice::ExeOther);
-    QFile::setPermissions(config, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                            QFileDevice::ExeOther);
+    QFile::setPermissions(config, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ReadOther);
 
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
@@ -119,7 +127,9 @@ bool Ngircd::startOnce(int timeoutMs) {
         },
         timeoutMs);
     if (!up || !running()) {
-        m_error = QStringLiteral("ngircd did not accept connections on port %1: %2").arg(m_port).arg(log());
+        m_error = QStringLiteral("ngircd did not accept connections on port %1: %2")
+                      .arg(m_port)
+                      .arg(log());
         return false;
     }
     return true;
@@ -144,21 +154,27 @@ RawIrcClient::RawIrcClient() {
     QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { readLines(); });
 }
 
-RawIrcClient::~RawIrcClient() { m_socket.abort(); }
+RawIrcClient::~RawIrcClient() {
+    m_socket.abort();
+}
 
 bool RawIrcClient::connectTo(const QString& host, quint16 port, int timeoutMs) {
     m_socket.connectToHost(host, port);
-    return QTest::qWaitFor([&] { return m_socket.state() == QAbstractSocket::ConnectedState; }, timeoutMs);
+    return QTest::qWaitFor([&] { return m_socket.state() == QAbstractSocket::ConnectedState; },
+                           timeoutMs);
 }
 
 bool RawIrcClient::registerAs(const QString& nick, int timeoutMs) {
     sendLine(QStringLiteral("NICK ") + nick);
     sendLine(QStringLiteral("USER ") + nick + QStringLiteral(" 0 * :") + nick);
-    const QString reply = waitForLine(QRegularExpression(QStringLiteral("^:\\S+ (001|43[1-3]) ")), timeoutMs);
+    const QString reply =
+        waitForLine(QRegularExpression(QStringLiteral("^:\\S+ (001|43[1-3]) ")), timeoutMs);
     return reply.contains(QStringLiteral(" 001 "));
 }
 
-void RawIrcClient::sendLine(const QString& line) { sendRaw(brevlan::toCp1251(line) + "\r\n"); }
+void RawIrcClient::sendLine(const QString& line) {
+    sendRaw(brevlan::toCp1251(line) + "\r\n");
+}
 
 void RawIrcClient::sendRaw(const QByteArray& bytes) {
     m_socket.write(bytes);
@@ -209,10 +225,13 @@ void RawIrcClient::disconnect() {
         m_socket.waitForDisconnected(1000);
 }
 
-bool RawIrcClient::isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+bool RawIrcClient::isConnected() const {
+    return m_socket.state() == QAbstractSocket::ConnectedState;
+}
 
 bool RawIrcClient::waitForDisconnected(int timeoutMs) {
-    return QTest::qWaitFor([&] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
+    return QTest::qWaitFor([&] { return m_socket.state() == QAbstractSocket::UnconnectedState; },
+                           timeoutMs);
 }
 
 } // namespace brevlan::test
