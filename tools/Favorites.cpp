@@ -6,8 +6,10 @@
 #include "view/Formatting.h"
 
 #include <QCollator>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMessageBox>
 #include <algorithm>
 #include <exception>
 
@@ -87,6 +89,19 @@ QStringList favoriteMenuChannels(const QMenu* menu) {
     return channels;
 }
 
+void showFavoritesWriteError(QWidget* parent, const DataFolder& folder, const QString& server) {
+    if (!parent)
+        return;
+    const QString file = folder.favoriteFile(server);
+    auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(),
+                                QStringLiteral("Не удалось записать файл избранного ") +
+                                    (file.isEmpty() ? QStringLiteral("для сервера \"%1\"").arg(server) : file),
+                                QMessageBox::Ok, parent);
+    box->setObjectName(QStringLiteral("IrcFavorite_MessageBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
 bool addToFavorites(const QMenu* menu, const DataFolder& folder, const QString& activeCaption,
                     const QString& host) {
     const QList<QAction*> items = menu->actions();
@@ -99,7 +114,10 @@ bool addToFavorites(const QMenu* menu, const DataFolder& folder, const QString& 
     }
     if (!activeCaption.startsWith(u'#'))
         return false;
-    return appendFavorite(folder, host, activeCaption);
+    if (appendFavorite(folder, host, activeCaption))
+        return true;
+    showFavoritesWriteError(menu->parentWidget(), folder, host);
+    return false;
 }
 
 void joinFavorite(ChatHost& host, const QString& channel) {

@@ -12,6 +12,7 @@
 
 class ChatHost;
 class QMenu;
+class QWidget;
 
 namespace brevlan {
 
@@ -45,9 +46,14 @@ void rebuildFavoriteMenu(QMenu* menu, const DataFolder& folder, const QString& s
 // The channel names of the menu's favourite items, in menu order.
 QStringList favoriteMenuChannels(const QMenu* menu);
 
+// A favourites file that could not be written: a message box naming the
+// file over parent (it does not wait). Nothing when parent is null.
+void showFavoritesWriteError(QWidget* parent, const DataFolder& folder, const QString& server);
+
 // "Добавить в избранное": appends the active page's caption to the file of
 // the connection's host, unless it equals (ignoring case) the text of any
-// menu item, or is not a channel (does not begin with "#"). True when added.
+// menu item, or is not a channel (does not begin with "#"). True when added;
+// a file that cannot be written is reported over the menu's window.
 bool addToFavorites(const QMenu* menu, const DataFolder& folder, const QString& activeCaption,
                     const QString& host);
 

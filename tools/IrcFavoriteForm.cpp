@@ -6,12 +6,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -102,16 +100,8 @@ QStringList TIrcFavoriteForm::listLines() const {
 
 // Writes the list to the server's file; a failure is reported in a message box.
 void TIrcFavoriteForm::saveList() {
-    if (saveFavorites(m_folder, server(), sortedFavorites(listLines())))
-        return;
-    const QString file = m_folder.favoriteFile(server());
-    auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(),
-                                QStringLiteral("Не удалось записать файл избранного ") +
-                                    (file.isEmpty() ? QStringLiteral("для сервера \"%1\"").arg(server()) : file),
-                                QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("IrcFavorite_MessageBox"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    if (!saveFavorites(m_folder, server(), sortedFavorites(listLines())))
+        showFavoritesWriteError(this, m_folder, server());
 }
 
 // "Добавить": a channel name not yet listed (ignoring case) joins the list and

@@ -217,3 +217,22 @@ TEST_F(Favorites, ManagementWindowReportsAFileItCannotWrite) {
     EXPECT_TRUE(box->text().contains("irc.a.fav"));
     EXPECT_EQ(form.IrcFavorite_ListBox->count(), 0);
 }
+
+TEST_F(Favorites, AddingFromTheMenuReportsAFileItCannotWrite) {
+    // The main window owns the menu; a folder stands where the host's file should be.
+    QWidget window;
+    QMenu owned(&window);
+    owned.addAction(QStringLiteral("Добавить в избранное"));
+    owned.addAction(QStringLiteral("Упорядочить избранное"));
+    owned.addSeparator();
+    ASSERT_TRUE(QDir().mkpath(folder.favoriteFile("irc.host")));
+    EXPECT_FALSE(addToFavorites(&owned, folder, "#new", "irc.host"));
+    auto* box = window.findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr) << "a failed write is not silent";
+    EXPECT_TRUE(box->text().contains("irc.host.fav"));
+
+    // Refusals by rule stay silent.
+    delete box;
+    EXPECT_FALSE(addToFavorites(&owned, folder, "Vasya", "irc.host"));
+    EXPECT_EQ(window.findChild<QMessageBox*>(), nullptr);
+}
