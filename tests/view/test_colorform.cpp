@@ -1,0 +1,116 @@
+// The colour picker window: its sixteen buttons, the number a click appends to
+// the active page's input line, and a click with no input line.
+#include "view/ChatHost.h"
+#include "view/IrcColorForm.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A main window stand-in whose active page's input line the test chooses.
+class InputLineHost : public ChatHost {
+public:
+    TIdIRC& engine() override { std::abort(); }
+    bool writeLine(const QString&) override { return true; }
+    void Reconnect(const QString&) override {}
+    void addActiveLine(const QString&) override {}
+    void addPageLine(const QString&, const QString&) override {}
+    QString activeCaption() const override { return {}; }
+    QLineEdit* activeInputLine() override { return edit; }
+    void IRCLogs(const QString&, const QString&, const QString&) override {}
+    QLineEdit* edit = nullptr;
+};
+
+class ColorFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.edit = &edit;
+        edit.show();
+    }
+    void click(int n) { QTest::mouseClick(form.buttons[size_t(n)], Qt::LeftButton); }
+
+    QLineEdit edit;
+    InputLineHost host;
+    TIrcColorForm form{host};
+};
+
+TEST_F(ColorFormTest, SixteenButtonsInTwoRowsWithTheirFacesAndCaptions) {
+    EXPECT_EQ(form.objectName(), "IrcColorForm");
+    EXPECT_EQ(form.windowTitle(), "Номер цвета");
+    EXPECT_TRUE(form.windowFlags() & Qt::Tool);
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(form.size(), QSize(167, 41));
+    const QColor text = form.palette().color(QPalette::WindowText);
+    const QColor white(Qt::white);
+    const QColor captions[16] = {text,  white, white, white, white, white, white, white,
+                                 text,  text,  text,  text,  white, white, white, text};
+    const QColor faces[16] = {{255, 255, 255}, {0, 0, 0},     {0, 0, 102},     {0, 147, 0},
+                              {255, 0, 0},     {127, 0, 0},   {156, 0, 156},   {255, 102, 0},
+                              {255, 255, 0},   {0, 255, 0},   {0, 147, 147},   {0, 255, 255},
+                              {0, 0, 255},     {255, 0, 255}, {127, 127, 127}, {210, 210, 210}};
+    for (int n = 0; n < 16; ++n) {
+        SCOPED_TRACE(n);
+        auto* b = form.findChild<IrcColorButton*>(QStringLiteral("IrcColor_FlatSpeedButton%1").arg(n));
+        ASSERT_EQ(b, form.buttons[size_t(n)]);
+        EXPECT_EQ(b->text(), QString::number(n));
+        EXPECT_EQ(b->geometry(), QRect(21 * (n % 8), 21 * (n / 8), 20, 20));
+        EXPECT_EQ(b->faceColor(), faces[n]);
+        EXPECT_EQ(b->captionColor(), captions[n]);
+        EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+        // The face is what the button paints (its centre may hold the caption).
+        const QImage image = b->grab().toImage();
+        EXPECT_EQ(QColor(image.pixel(1, 1)), faces[n]);
+    }
+}
+
+TEST_F(ColorFormTest, AClickAppendsTheNumberAtTheEndPutsTheCaretThereAndHides) {
+    const QString c(QChar(0x03));
+    struct Case {
+        QString before;
+        int caret;
+        int button;
+        QString after;
+    } cases[] = {
+        {"hello" + c, 6, 4, "hello" + c + "4"},
+        {"hello" + c, 6, 12, "hello" + c + "12"},
+        {"hello" + c, 6, 0, "hello" + c + "0"},
+        // Ctrl+K put ^C at the caret in the middle; the number still goes last.
+        {"he" + c + "llo", 3, 3, "he" + c + "llo3"},
+        {QString(), 0, 15, "15"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.after.toStdString());
+        edit.setText(k.before);
+        edit.setCursorPosition(k.caret);
+        form.openAt(QPoint(100, 90));
+        ASSERT_TRUE(form.isVisible());
+        click(k.button);
+        EXPECT_EQ(edit.text(), k.after);
+        EXPECT_EQ(edit.cursorPosition(), k.after.size());
+        EXPECT_FALSE(form.isVisible());
+    }
+}
+
+TEST_F(ColorFormTest, OpensWhereItIsToldWithoutTakingTheKeyboard) {
+    form.openAt(QPoint(130, 210));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.pos(), QPoint(130, 210));
+    EXPECT_TRUE(form.testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    form.hide();
+}
+
+TEST_F(ColorFormTest, WithNoInputLineAClickChangesNothing) {
+    host.edit = nullptr;
+    form.openAt(QPoint(0, 0));
+    click(7);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(edit.text(), QString());
+    host.edit = &edit;
+    click(7);
+    EXPECT_EQ(edit.text(), "7");
+}
+
+} // namespace
