@@ -148,19 +148,27 @@ EspeakSpeech::EspeakSpeech(std::unique_ptr<PcmSink> sink, QObject* parent)
 EspeakSpeech::~EspeakSpeech() {
     if (!isAvailable())
         return;
+    bool current = false;
     {
         std::lock_guard lock(g_mutex);
-        if (g_receiver == this)
+        current = g_receiver == this;
+        if (current)
             g_receiver = nullptr; // from now on no block is posted to this object
     }
-    espeak_Cancel();
+    if (current)
+        espeak_Cancel();
+}
+
+bool EspeakSpeech::isCurrent() const {
+    std::lock_guard lock(g_mutex);
+    return g_receiver == this;
 }
 
 QList<SpeechVoice> EspeakSpeech::voices() const { return m_voices; }
 
 bool EspeakSpeech::selectVoice(int index) {
     m_selected = -1;
-    if (!isAvailable() || index < 0 || index >= m_voices.size())
+    if (!isAvailable() || index < 0 || index >= m_voices.size() || !isCurrent())
         return false;
     const QByteArray id = m_voices[index].identifier.toUtf8();
     // espeak-ng changes the voice at once, not through its queue: stop what it
@@ -173,13 +181,8 @@ bool EspeakSpeech::selectVoice(int index) {
 }
 
 bool EspeakSpeech::speak(const QString& text) {
-    if (!isAvailable() || !hasVoice())
+    if (!isAvailable() || !hasVoice() || !isCurrent())
         return false;
-    {
-        std::lock_guard lock(g_mutex);
-        if (g_receiver != this)
-            return false; // a newer EspeakSpeech has taken the engine
-    }
     // Plain text: markup and phoneme codes from the network are read out, not obeyed.
     const QByteArray utf8 = text.toUtf8();
     const espeak_ERROR err = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,

@@ -101,6 +101,10 @@ signals:
     void samplesReady(const QByteArray& samples);
 
 private:
+    // True while this is the EspeakSpeech that speaks through espeak-ng (the
+    // newest one).
+    bool isCurrent() const;
+
     // Called through the event queue from espeak-ng's thread.
     Q_INVOKABLE void deliver(const QByteArray& samples);
 

@@ -139,6 +139,23 @@ TEST(EspeakLifetime, DestroyingTheEngineWhileItSpeaksIsSafe) {
     }
 }
 
+TEST(EspeakLifetime, AnOlderEngineObjectGivesWayToTheNewestOne) {
+    auto older = std::make_unique<EspeakSpeech>(std::make_unique<RecordingSink>());
+    ASSERT_TRUE(older->selectVoice(0));
+
+    auto newSink = std::make_unique<RecordingSink>();
+    RecordingSink* newRec = newSink.get();
+    EspeakSpeech newer(std::move(newSink));
+    ASSERT_TRUE(newer.selectVoice(0));
+    EXPECT_FALSE(older->speak(QStringLiteral("silent")));
+    EXPECT_FALSE(older->selectVoice(0));
+
+    EXPECT_TRUE(newer.speak(QStringLiteral("Still speaking after the older one has gone.")));
+    older.reset(); // must not cancel the newer one's sentence
+    newer.waitUntilSynthesised();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return newRec->count() > newer.sampleRate() / 2; }, 10000));
+}
+
 TEST(QtPcmSinkTest, WithoutADeviceSamplesAreDroppedQuietly) {
     QtPcmSink sink;
     const QByteArray second(22050 * 2, '\0');
