@@ -11,16 +11,17 @@ TIdIRC::TIdIRC(brevlan::Transport* transport) : m_channels(this, &m_users) {
     SetTransport(transport);
 }
 
+// The link is closed quietly: the owner of the handlers is usually being
+// destroyed too, so no event runs from here.
 TIdIRC::~TIdIRC() {
-    if (Connected()) {
-        try {
-            CloseLink(true);
-        } catch (...) {
-            // Closing on destruction reports nothing.
-        }
-    }
     if (m_transport && m_transport->listener() == this)
         m_transport->setListener(nullptr);
+    if (Connected()) {
+        try {
+            m_transport->disconnect();
+        } catch (...) {
+        }
+    }
 }
 
 void TIdIRC::SetTransport(brevlan::Transport* transport) {

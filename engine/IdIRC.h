@@ -146,7 +146,8 @@ public:
     using TTokens = std::array<std::string, kTokenCount>;
 
     // The engine listens to transport (which it does not own; it may be null
-    // until SetTransport). Either may be destroyed first.
+    // until SetTransport). Either may be destroyed first. Destroying the
+    // engine closes an open link without firing any event.
     explicit TIdIRC(brevlan::Transport* transport = nullptr);
     ~TIdIRC() override;
     TIdIRC(const TIdIRC&) = delete;

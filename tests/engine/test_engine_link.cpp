@@ -230,11 +230,15 @@ TEST(LinkLifetime, EngineAndTransportMayGoInEitherOrder) {
     }
     {
         ScriptedTransport transport;
+        int events = 0;
         {
             TIdIRC irc(&transport);
             irc.OpenLink();
             transport.accept();
-        } // the engine first closes its link
+            irc.OnDisconnect = irc.OnConnected = irc.OnDisconnected = [&](TIdIRC*) { ++events; };
+            irc.OnStatus = [&](TIdIRC*, TIdStatus, const std::string&) { ++events; };
+        } // the engine first closes its link, quietly
+        EXPECT_EQ(events, 0);
         EXPECT_FALSE(transport.connected());
         EXPECT_EQ(transport.listener(), nullptr);
     }
