@@ -112,6 +112,22 @@ public:
         return true;
     }
 
+    // A hidden view learns its size only when it is shown; display lines
+    // depend on the width, so hand it the size it has been given now.
+    // The view lays out its viewport on its own resize; the text follows the
+    // viewport's resize.
+    void syncWidth() {
+        if (q->isVisible())
+            return;
+        for (QWidget* w : {static_cast<QWidget*>(q), q->viewport()}) {
+            if (w->testAttribute(Qt::WA_PendingResizeEvent)) {
+                QResizeEvent event(w->size(), QSize());
+                QCoreApplication::sendEvent(w, &event);
+                w->setAttribute(Qt::WA_PendingResizeEvent, false);
+            }
+        }
+    }
+
     bool hasSmileys() const {
         return std::any_of(q->Smileys.begin(), q->Smileys.end(),
                            [](const TSmileInfo& s) { return !s.SmileText.isEmpty(); });
@@ -461,6 +477,7 @@ QMimeData* TIRCMemo::createMimeDataFromSelection() const {
 
 int TIRCMemoLines::Count() const {
     QTextDocument* doc = m_view->d->doc;
+    m_view->d->syncWidth();
     m_view->d->layout->resolve();
     int n = doc->lineCount();
     if (doc->lastBlock().length() <= 1)

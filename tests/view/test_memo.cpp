@@ -239,6 +239,24 @@ TEST_F(MemoTest, MeasuredLinesAgreeWithTheFullLayout) {
     }
 }
 
+TEST(MemoHidden, HiddenViewCountsLinesAtItsGivenWidth) {
+    QWidget page;
+    auto* memo = new TIRCMemo(&page);
+    QString longLine;
+    for (int i = 0; i < 30; ++i)
+        longLine += QString("word%1 ").arg(i);
+    memo->Clear();
+    for (int i = 0; i < 5; ++i)
+        AddFormattedLine(memo, longLine);
+    page.resize(400, 300);
+    memo->setGeometry(0, 0, 250, 300);
+    const int hidden = memo->Lines.Count();
+    EXPECT_GT(hidden, 5);
+    page.show();
+    QApplication::processEvents();
+    EXPECT_EQ(memo->Lines.Count(), hidden);
+}
+
 TEST_F(MemoTest, LineLimitRemovesOldestLineBeforeEachAppend) {
     const int maxLines = 200;
     auto add = [&](const QString& line) {
