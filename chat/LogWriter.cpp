@@ -57,14 +57,15 @@ void LogWriter::closeAll() {
     m_ages.clear();
 }
 
-QFile* LogWriter::openFile(const QString& path, QString* error) {
+LogWriter::Open* LogWriter::openFile(const QString& path, QString* error) {
     auto it = m_open.find(path);
     if (it != m_open.end()) {
-        // Still the same file under that name? (moved, deleted or replaced)
-        const QFileInfo info(path);
-        if (info.exists() && info.size() == it->second.file->size()) {
+        // Still the same file under that name? (moved, deleted or replaced:
+        // one look at the name, no second call on the open file)
+        // A missing file reads as size 0; an open log always holds a line.
+        if (it->second.size > 0 && QFileInfo(path).size() == it->second.size) {
             m_ages.splice(m_ages.begin(), m_ages, it->second.age);
-            return it->second.file.get();
+            return &it->second;
         }
         close(path);
     }
@@ -83,20 +84,21 @@ QFile* LogWriter::openFile(const QString& path, QString* error) {
     while (qsizetype(m_open.size()) >= m_maxOpen && !m_ages.empty())
         close(m_ages.back());
     m_ages.push_front(path);
-    QFile* raw = file.get();
-    m_open.emplace(path, Open{std::move(file), m_ages.begin()});
-    return raw;
+    const qint64 size = file->size();
+    return &m_open.emplace(path, Open{std::move(file), size, m_ages.begin()}).first->second;
 }
 
 bool LogWriter::append(const QString& path, const QByteArray& bytes, QString* error) {
-    QFile* file = openFile(path, error);
-    if (!file)
+    Open* open = openFile(path, error);
+    if (!open)
         return false;
-    if (file->write(bytes) != bytes.size() || !file->flush()) {
+    QFile& file = *open->file;
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         if (error)
-            *error = file->errorString();
+            *error = file.errorString();
         close(path);
         return false;
     }
+    open->size += bytes.size();
     return true;
 }

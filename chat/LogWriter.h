@@ -16,7 +16,7 @@ class QFile;
 
 class LogWriter {
 public:
-    explicit LogWriter(int maxOpenFiles = 48);
+    explicit LogWriter(int maxOpenFiles = 256);
     ~LogWriter();
     LogWriter(const LogWriter&) = delete;
     LogWriter& operator=(const LogWriter&) = delete;
@@ -37,9 +37,10 @@ public:
 private:
     struct Open {
         std::unique_ptr<QFile> file;
+        qint64 size = 0; // what the file holds after our last line
         std::list<QString>::iterator age;
     };
-    QFile* openFile(const QString& path, QString* error);
+    Open* openFile(const QString& path, QString* error);
     void close(const QString& path);
 
     int m_maxOpen;

@@ -1,0 +1,207 @@
+// Replays a busy channel through the real main window and engine on the
+// offscreen platform: server lines go in at the transport's edge, the window
+// draws them, keeps the line limit (200) and writes the logs. The event loop
+// runs between bursts of lines, as it does between socket reads.
+//
+//  BM_ShownChannel     20,000 messages into the channel page that is shown
+//  BM_SpreadOverPages  20,000 messages over 4 channel pages and 200 private pages
+//  BM_NamesReply       a names reply of 10,000 nicks filling the nick list
+#include "chat/Form1.h"
+#include "chat/NickList.h"
+#include "engine/IdIRC.h"
+#include "engine/Transport.h"
+#include "platform/DataFolder.h"
+#include "platform/OnlineCheck.h"
+#include "tools/IrcSettingsForm.h"
+#include "platform/SoundPlayer.h"
+#include "platform/Speech.h"
+#include "view/Alerts.h"
+#include "view/PopupNotice.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kMessages = 20000;
+constexpr int kBurst = 200; // lines handled between two passes of the event loop
+
+// The connection's edge: lines are pushed in by the benchmark, lines written
+// by the window are dropped.
+class ReplayTransport : public brevlan::Transport {
+public:
+    void connectToHost() override {
+        QTimer::singleShot(0, [this] {
+            m_open = true;
+            listener()->transportConnected();
+        });
+    }
+    bool connected() const override { return m_open; }
+    void writeLine(std::string_view) override {}
+    void disconnect() override {
+        m_open = false;
+        listener()->transportDisconnected();
+    }
+    std::string localAddress() const override { return "127.0.0.1"; }
+    void deliver(const std::string& line) { listener()->transportLine(line); }
+
+private:
+    bool m_open = false;
+};
+
+long residentKb() {
+    QFile f("/proc/self/statm");
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+// The program's main window and settings window, connected and greeted.
+struct Window {
+    Window() {
+        TForm1Options options;
+        options.makeAlerts = [](QWidget* w) { return std::make_unique<Alerts>(w, nullptr, nullptr, nullptr); };
+        options.onlineCheck = std::make_unique<brevlan::FunctionOnlineCheck>([] { return true; });
+        auto t = std::make_unique<ReplayTransport>();
+        transport = t.get();
+        options.transport = std::move(t);
+        form = std::make_unique<TForm1>(folder, std::move(options));
+        settings = std::make_unique<TIrcSettingsForm>(folder, form.get(), form.get());
+        form->IrcSettingsForm = settings.get();
+        form->resize(1000, 700);
+        form->show();
+        form->Irc_Nik_Edit->setText("me");
+        form->Irc_Connected_ButtonClick();
+        while (!transport->connected())
+            QApplication::processEvents();
+        deliver(":irc.test 001 me :Welcome");
+        deliver(":irc.test 255 me :I have 1 clients and 0 servers");
+    }
+    ~Window() {
+        settings.reset();
+        form.reset();
+    }
+    void deliver(const std::string& line) { transport->deliver(line); }
+    void join(const std::string& channel) {
+        deliver(":me!u@h JOIN :" + channel);
+        deliver(":irc.test 353 me = " + channel + " :@me alice bob");
+        deliver(":irc.test 366 me " + channel + " :End of /NAMES list.");
+    }
+    void pump() { QApplication::processEvents(); }
+
+    QTemporaryDir dir;
+    brevlan::DataFolder folder{dir.path()};
+    ReplayTransport* transport = nullptr;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TIrcSettingsForm> settings;
+};
+
+std::string message(int i, const std::string& target) {
+    return ":nick" + std::to_string(i % 50) + "!user@host.example PRIVMSG " + target +
+           " :hello \x03" "4everyone\x03 in here, this is a typical message about the weather :) number " +
+           std::to_string(i);
+}
+
+// Replays kMessages lines made by line(i) per iteration, running the event
+// loop after every burst. Reports the resident memory after the first
+// thousand messages, after the first pass and at the end: once every view has
+// reached the line limit the last two stay level.
+template <class Line>
+void replay(benchmark::State& state, Window& w, Line line) {
+    long afterFirstThousand = 0;
+    long afterFirstPass = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kMessages; ++i) {
+            w.deliver(line(i));
+            if (i % kBurst == kBurst - 1)
+                w.pump();
+            if (i == 999 && afterFirstThousand == 0)
+                afterFirstThousand = residentKb();
+        }
+        w.pump();
+        if (afterFirstPass == 0)
+            afterFirstPass = residentKb();
+    }
+    state.SetItemsProcessed(state.iterations() * kMessages);
+    state.counters["rss_1000_kb"] = double(afterFirstThousand);
+    state.counters["rss_pass1_kb"] = double(afterFirstPass);
+    state.counters["rss_end_kb"] = double(residentKb());
+}
+
+void BM_ShownChannel(benchmark::State& state) {
+    Window w;
+    w.join("#busy");
+    w.pump();
+    replay(state, w, [](int i) { return message(i, "#busy"); });
+}
+BENCHMARK(BM_ShownChannel)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SpreadOverPages(benchmark::State& state) {
+    Window w;
+    const std::string channels[] = {"#one", "#two", "#three", "#four"};
+    for (const std::string& c : channels)
+        w.join(c);
+    std::vector<std::string> people;
+    for (int i = 0; i < 200; ++i) {
+        people.push_back("friend" + std::to_string(i));
+        w.deliver(":" + people.back() + "!f@h PRIVMSG me :hi");
+    }
+    w.pump();
+    // One line in turn to each of the 204 conversations; the views reach the
+    // line limit during the third pass.
+    replay(state, w, [&](int i) {
+        const int k = i % 204;
+        if (k < 4)
+            return message(i, channels[k]);
+        return ":" + people[size_t(k - 4)] + "!f@h PRIVMSG me :a private word number " + std::to_string(i);
+    });
+}
+BENCHMARK(BM_SpreadOverPages)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+void BM_NamesReply(benchmark::State& state) {
+    Window w;
+    w.join("#huge");
+    w.pump();
+    // 10,000 nicks in names lines of about 400 characters, as a server sends them.
+    std::vector<std::string> lines;
+    std::string current;
+    for (int i = 0; i < 10000; ++i) {
+        const char* prefix = i % 20 == 0 ? "@" : i % 7 == 0 ? "+" : "";
+        current += std::string(current.empty() ? "" : " ") + prefix + "user" + std::to_string(i * 7919 % 10007);
+        if (current.size() > 400) {
+            lines.push_back(":irc.test 353 me = #huge :" + current);
+            current.clear();
+        }
+    }
+    if (!current.empty())
+        lines.push_back(":irc.test 353 me = #huge :" + current);
+    int entries = 0;
+    for (auto _ : state) {
+        for (const std::string& l : lines)
+            w.deliver(l);
+        w.deliver(":irc.test 366 me #huge :End of /NAMES list.");
+        w.pump();
+        entries = w.form->nickListOf(w.form->findPage("#huge"))->count();
+    }
+    state.counters["entries"] = entries;
+}
+BENCHMARK(BM_NamesReply)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
