@@ -12,6 +12,7 @@
 #include "tools/IrcDCCForm.h"
 #include "tools/IrcFavoriteForm.h"
 #include "tools/IrcSettingsForm.h"
+#include "view/IrcColorForm.h"
 
 #include <QApplication>
 #include <memory>
@@ -31,8 +32,8 @@ int main(int argc, char** argv) {
     auto commands = std::make_unique<TIrcCommandsForm>(*form1, form1.get());
     form1->IrcCommandsForm = commands.get();
     commands->buildCommandsMenu(*form1->Irc_Commands_PopupMenu);
-    // The colour picker window takes its place here, between the commands
-    // and the favourites windows, once it exists.
+    auto color = std::make_unique<TIrcColorForm>(*form1, form1.get());
+    form1->IrcColorForm = color.get();
     auto favorite = std::make_unique<TIrcFavoriteForm>(folder, form1.get(), form1.get());
     form1->IrcFavoriteForm = favorite.get();
     auto bot = std::make_unique<TIrcBotForm>(folder.root(), form1.get());
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     bot->storeSettings();
     bot.reset();
     favorite.reset();
+    color.reset();
     commands.reset();
     settings.reset();
     form1.reset();

@@ -85,6 +85,8 @@ public:
     QToolButton* Irc_Log_SpeedButton = nullptr;
     QToolButton* Irc_Faq_SpeedButton = nullptr;
     QToolButton* Irc_Close_SpeedButton = nullptr;
+    // Clicks of Irc_Channels_SpeedButton and Irc_Log_SpeedButton are
+    // connected by the channel list and the log code; the others here.
     QTabWidget* Irc_PageControl = nullptr;
     QStatusBar* StatusBar = nullptr;
 
