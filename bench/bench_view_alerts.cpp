@@ -16,9 +16,10 @@ void BM_NoticePerMessage(benchmark::State& state) {
     brevlan::PopupNoticeManager manager;
     int i = 0;
     for (auto _ : state) {
-        manager.showNotice(QStringLiteral("IRC #channel Nick%1").arg(i % 50),
-                           QStringLiteral("hello everyone in here, this is a typical message %1").arg(i),
-                           QColor(153, 204, 255));
+        manager.showNotice(
+            QStringLiteral("IRC #channel Nick%1").arg(i % 50),
+            QStringLiteral("hello everyone in here, this is a typical message %1").arg(i),
+            QColor(153, 204, 255));
         if (++i % 100 == 0)
             QApplication::processEvents(); // the event loop runs between bursts
     }

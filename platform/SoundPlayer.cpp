@@ -12,12 +12,15 @@ QtSoundOutput::QtSoundOutput(QObject* parent) : QObject(parent) {}
 
 QtSoundOutput::~QtSoundOutput() = default;
 
-bool QtSoundOutput::hasDevice() const { return !QMediaDevices::audioOutputs().isEmpty(); }
+bool QtSoundOutput::hasDevice() const {
+    return !QMediaDevices::audioOutputs().isEmpty();
+}
 
 bool QtSoundOutput::isPlaying() const {
     // A sound that is still loading counts: it starts once it has loaded.
     for (const QSoundEffect* effect : m_effects)
-        if (effect->isPlaying() || (effect == m_current && effect->status() == QSoundEffect::Loading))
+        if (effect->isPlaying() ||
+            (effect == m_current && effect->status() == QSoundEffect::Loading))
             return true;
     return false;
 }

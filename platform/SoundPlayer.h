@@ -71,9 +71,9 @@ public:
     explicit TWave(SoundOutput& output, QObject* parent = nullptr);
 
     TWhereWave WhereWave = wwInExe;
-    QString WaveName;                          // file name or sound name
+    QString WaveName; // file name or sound name
     QString ResourceType = QStringLiteral("WAVE");
-    int Options = woNoDefault | woNoStop;      // TWaveOption flags
+    int Options = woNoDefault | woNoStop; // TWaveOption flags
 
     // Starts the sound and returns true when it is playing. No audio device:
     // false without any message (see lastResult()).

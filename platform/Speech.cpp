@@ -47,13 +47,16 @@ void QtPcmSink::writeSamples(const QByteArray& samples, int sampleRate) {
     // A flood of spoken messages must not pile up without end: beyond a minute
     // of unplayed speech, new samples are dropped.
     constexpr qsizetype kMaxPendingSeconds = 60;
-    if (m_pending.size() + samples.size() > kMaxPendingSeconds * sampleRate * qsizetype(sizeof(qint16)))
+    if (m_pending.size() + samples.size() >
+        kMaxPendingSeconds * sampleRate * qsizetype(sizeof(qint16)))
         return;
     m_pending += samples;
     pump();
 }
 
-qint64 QtPcmSink::playedUSecs() const { return m_audio ? m_audio->processedUSecs() : 0; }
+qint64 QtPcmSink::playedUSecs() const {
+    return m_audio ? m_audio->processedUSecs() : 0;
+}
 
 // Hands the audio output as much as it takes now and comes back for the rest.
 void QtPcmSink::pump() {
@@ -62,7 +65,8 @@ void QtPcmSink::pump() {
         return;
     }
     const qint64 room = m_audio->bytesFree();
-    const qint64 written = m_device->write(m_pending.constData(), qMin<qint64>(room, m_pending.size()));
+    const qint64 written =
+        m_device->write(m_pending.constData(), qMin<qint64>(room, m_pending.size()));
     if (written > 0)
         m_pending.remove(0, written);
     if (m_audio->error() == QAudio::FatalError) {
@@ -107,7 +111,8 @@ int synthCallback(short* wav, int numsamples, espeak_EVENT* events) {
         return 1; // its speaker is gone: stop this sentence
     const QByteArray samples(reinterpret_cast<const char*>(wav),
                              qsizetype(numsamples) * qsizetype(sizeof(short)));
-    QMetaObject::invokeMethod(g_receiver, "deliver", Qt::QueuedConnection, Q_ARG(QByteArray, samples));
+    QMetaObject::invokeMethod(g_receiver, "deliver", Qt::QueuedConnection,
+                              Q_ARG(QByteArray, samples));
     return 0;
 }
 
@@ -141,7 +146,8 @@ EspeakSpeech::EspeakSpeech(std::unique_ptr<PcmSink> sink, QObject* parent)
         const espeak_VOICE* v = list[i];
         if (!v->name || !v->identifier)
             continue;
-        m_voices.append({QString::fromUtf8(v->name), QString::fromUtf8(v->identifier), mainLanguage(v)});
+        m_voices.append(
+            {QString::fromUtf8(v->name), QString::fromUtf8(v->identifier), mainLanguage(v)});
     }
 }
 
@@ -164,7 +170,9 @@ bool EspeakSpeech::isCurrent() const {
     return g_receiver == this;
 }
 
-QList<SpeechVoice> EspeakSpeech::voices() const { return m_voices; }
+QList<SpeechVoice> EspeakSpeech::voices() const {
+    return m_voices;
+}
 
 bool EspeakSpeech::selectVoice(int index) {
     m_selected = -1;
@@ -185,9 +193,9 @@ bool EspeakSpeech::speak(const QString& text) {
         return false;
     // Plain text: markup and phoneme codes from the network are read out, not obeyed.
     const QByteArray utf8 = text.toUtf8();
-    const espeak_ERROR err = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
-                                          espeakCHARS_UTF8, nullptr,
-                                          reinterpret_cast<void*>(m_generation));
+    const espeak_ERROR err =
+        espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
+                     espeakCHARS_UTF8, nullptr, reinterpret_cast<void*>(m_generation));
     return err == EE_OK;
 }
 

@@ -46,9 +46,9 @@ void Alerts::PlayEventSound(const QString& name) {
     if (m_reportedMissing.contains(key))
         return;
     m_reportedMissing.insert(key);
-    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Error"),
-                                QStringLiteral("WAVE resource not found!"), QMessageBox::Ok,
-                                m_window);
+    auto* box =
+        new QMessageBox(QMessageBox::Critical, QStringLiteral("Error"),
+                        QStringLiteral("WAVE resource not found!"), QMessageBox::Ok, m_window);
     box->setObjectName(QStringLiteral("WaveNotFoundMessageBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     // Shown without waiting and without blocking the window: the event goes on
@@ -60,7 +60,9 @@ void Alerts::PlayEventSound(const QString& name) {
 void Alerts::IrcSpeak(const QString& nick, const QString& text, bool channel) {
     if (!m_speech || !m_speech->hasVoice())
         return;
-    const QString sentence = nick + (channel ? QStringLiteral(" говорит ") : QStringLiteral(" говорит в приват ")) + text;
+    const QString sentence =
+        nick + (channel ? QStringLiteral(" говорит ") : QStringLiteral(" говорит в приват ")) +
+        text;
     m_speech->speak(sentence);
 }
 

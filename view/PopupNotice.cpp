@@ -1,7 +1,6 @@
 #include "view/PopupNotice.h"
 
 #include <QCloseEvent>
-#include <algorithm>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
@@ -11,6 +10,7 @@
 #include <QScreen>
 #include <QTextLayout>
 #include <QTimer>
+#include <algorithm>
 
 namespace brevlan {
 
@@ -44,7 +44,8 @@ QString fitLines(const QString& text, const QFont& font, QSize box) {
 }
 } // namespace
 
-PopupNotice::PopupNotice(const QString& title, const QString& text, const QColor& colour, QSize size)
+PopupNotice::PopupNotice(const QString& title, const QString& text, const QColor& colour,
+                         QSize size)
     // A tool-tip kind of window: no frame, above other windows, no task bar
     // entry, and neither the window manager nor Qt gives it the focus.
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -92,7 +93,8 @@ void PopupNotice::setContent(const QString& title, const QString& text, const QC
     m_fullTitle = title;
     m_fullText = text;
     m_colour = colour;
-    m_title->setText(m_title->fontMetrics().elidedText(title.simplified(), Qt::ElideRight, m_title->width()));
+    m_title->setText(
+        m_title->fontMetrics().elidedText(title.simplified(), Qt::ElideRight, m_title->width()));
     m_text->setText(fitLines(text, m_text->font(), m_text->size()));
     update();
 }
@@ -190,7 +192,8 @@ QRect PopupNoticeManager::placeFor(int slot, const QRect& workArea) const {
     return QRect(x, bottom - noticeSize.height(), noticeSize.width(), noticeSize.height());
 }
 
-void PopupNoticeManager::showNotice(const QString& title, const QString& text, const QColor& colour) {
+void PopupNoticeManager::showNotice(const QString& title, const QString& text,
+                                    const QColor& colour) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;

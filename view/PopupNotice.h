@@ -89,9 +89,9 @@ public:
 
     // Look and timing.
     QSize noticeSize{200, 121};
-    int margin = 2;      // between stacked notices
-    int startX = 16;     // from the right edge of the work area
-    int startY = 2;      // from the bottom edge of the work area
+    int margin = 2;  // between stacked notices
+    int startX = 16; // from the right edge of the work area
+    int startY = 2;  // from the bottom edge of the work area
     int timeoutMs = 8000;
     bool animate = true; // slide in
 

@@ -58,15 +58,18 @@ TEST_P(WaveNames, StoredSoundsMatchRegardlessOfCaseAndNothingElseIsFound) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, WaveNames,
-    ::testing::Values(NameCase{"message", "qrc:/sounds/MESSAGE.wav"},
-                      NameCase{"icq_o_o", "qrc:/sounds/ICQ_O_O.wav"},
-                      NameCase{"join", "qrc:/sounds/JOIN.wav"}, NameCase{"part", "qrc:/sounds/PART.wav"},
-                      NameCase{"TIMER", "qrc:/sounds/TIMER.wav"},
-                      NameCase{"Message", "qrc:/sounds/MESSAGE.wav"}, NameCase{"nosuch", ""},
-                      NameCase{"", ""}, NameCase{"message.wav", ""}, NameCase{"../sounds/MESSAGE", ""},
-                      NameCase{"sounds/MESSAGE", ""}, NameCase{"message ", ""}));
+INSTANTIATE_TEST_SUITE_P(Names, WaveNames,
+                         ::testing::Values(NameCase{"message", "qrc:/sounds/MESSAGE.wav"},
+                                           NameCase{"icq_o_o", "qrc:/sounds/ICQ_O_O.wav"},
+                                           NameCase{"join", "qrc:/sounds/JOIN.wav"},
+                                           NameCase{"part", "qrc:/sounds/PART.wav"},
+                                           NameCase{"TIMER", "qrc:/sounds/TIMER.wav"},
+                                           NameCase{"Message", "qrc:/sounds/MESSAGE.wav"},
+                                           NameCase{"nosuch", ""}, NameCase{"", ""},
+                                           NameCase{"message.wav", ""},
+                                           NameCase{"../sounds/MESSAGE", ""},
+                                           NameCase{"sounds/MESSAGE", ""},
+                                           NameCase{"message ", ""}));
 
 TEST(Wave, NoDeviceSkipsEverySoundWithoutLookingItUp) {
     RecordingOutput out;
@@ -154,9 +157,9 @@ TEST(StoredSounds, ArePcmMonoOfTheirRatesAndLengths) {
         quint32 rate;
         double seconds;
     };
-    for (const Expect& e : {Expect{"MESSAGE", 44100, 0.12}, Expect{"ICQ_O_O", 22050, 1.26},
-                            Expect{"JOIN", 11025, 0.43}, Expect{"PART", 22050, 0.41},
-                            Expect{"TIMER", 22050, 0.35}}) {
+    for (const Expect& e :
+         {Expect{"MESSAGE", 44100, 0.12}, Expect{"ICQ_O_O", 22050, 1.26},
+          Expect{"JOIN", 11025, 0.43}, Expect{"PART", 22050, 0.41}, Expect{"TIMER", 22050, 0.35}}) {
         QFile file(QStringLiteral(":/sounds/%1.wav").arg(QString::fromLatin1(e.name)));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << e.name;
         const WavInfo info = readWav(file.readAll());
@@ -172,8 +175,12 @@ TEST(StoredSounds, QtDecodesEachOfThem) {
     for (const char* name : {"MESSAGE", "ICQ_O_O", "JOIN", "PART", "TIMER"}) {
         QSoundEffect effect;
         effect.setSource(QUrl(QStringLiteral("qrc:/sounds/%1.wav").arg(QString::fromLatin1(name))));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return effect.status() != QSoundEffect::Loading &&
-                                                 effect.status() != QSoundEffect::Null; }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return effect.status() != QSoundEffect::Loading &&
+                       effect.status() != QSoundEffect::Null;
+            },
+            5000))
             << name;
         EXPECT_EQ(effect.status(), QSoundEffect::Ready) << name;
     }

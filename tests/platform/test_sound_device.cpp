@@ -30,17 +30,21 @@ protected:
         s_server = new QProcess;
         s_server->setProcessEnvironment(env);
         s_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        s_server->start(exe, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-                              QStringLiteral("--exit-idle-time=30"), QStringLiteral("--disable-shm=true"),
-                              QStringLiteral("--log-level=error"), QStringLiteral("-L"),
-                              QStringLiteral("module-null-sink"), QStringLiteral("-L"),
-                              QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket});
+        s_server->start(
+            exe, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+                  QStringLiteral("--exit-idle-time=30"), QStringLiteral("--disable-shm=true"),
+                  QStringLiteral("--log-level=error"), QStringLiteral("-L"),
+                  QStringLiteral("module-null-sink"), QStringLiteral("-L"),
+                  QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket});
         // Ready once it accepts connections on its socket.
-        const bool ready = s_server->waitForStarted(5000) && QTest::qWaitFor([&] {
-            QLocalSocket probe;
-            probe.connectToServer(socket);
-            return probe.waitForConnected(100);
-        }, 10000);
+        const bool ready =
+            s_server->waitForStarted(5000) && QTest::qWaitFor(
+                                                  [&] {
+                                                      QLocalSocket probe;
+                                                      probe.connectToServer(socket);
+                                                      return probe.waitForConnected(100);
+                                                  },
+                                                  10000);
         if (ready)
             qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
     }

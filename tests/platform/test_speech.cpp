@@ -54,11 +54,13 @@ protected:
         m_speech->waitUntilSynthesised();
         // The blocks arrive through the event queue; wait until they stop coming.
         qsizetype last = -1;
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            const bool settled = m_sink->samples.size() == last && last > 0;
-            last = m_sink->samples.size();
-            return settled;
-        }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const bool settled = m_sink->samples.size() == last && last > 0;
+                last = m_sink->samples.size();
+                return settled;
+            },
+            10000));
         return m_sink->samples;
     }
 
@@ -91,7 +93,8 @@ TEST_F(Espeak, SaysNothingUntilAVoiceIsChosen) {
 
 TEST_F(Espeak, SynthesisesARussianSentenceIntoMemory) {
     ASSERT_TRUE(m_speech->selectVoice(indexOfLanguage(QStringLiteral("ru"))));
-    const QByteArray pcm = synthesise(QStringLiteral("Вася говорит Привет всем, как дела на канале?"));
+    const QByteArray pcm =
+        synthesise(QStringLiteral("Вася говорит Привет всем, как дела на канале?"));
     EXPECT_EQ(m_sink->rate, m_speech->sampleRate());
     const double seconds = double(m_sink->count()) / m_sink->rate;
     EXPECT_GT(seconds, 1.0); // a sentence of eight words
@@ -101,7 +104,8 @@ TEST_F(Espeak, SynthesisesARussianSentenceIntoMemory) {
 
 TEST_F(Espeak, SpeakingReturnsBeforeTheSamplesArrive) {
     ASSERT_TRUE(m_speech->selectVoice(indexOfLanguage(QStringLiteral("ru"))));
-    EXPECT_TRUE(m_speech->speak(QStringLiteral("Длинное предложение, которое синтезируется не сразу.")));
+    EXPECT_TRUE(
+        m_speech->speak(QStringLiteral("Длинное предложение, которое синтезируется не сразу.")));
     // Nothing is delivered inside speak(): the samples come through the event queue.
     EXPECT_EQ(m_sink->blocks, 0);
     m_speech->waitUntilSynthesised();
@@ -120,7 +124,8 @@ TEST_F(Espeak, ChangingTheVoiceWhileSpeakingGoesOnWithTheNewVoice) {
     const int ru = indexOfLanguage(QStringLiteral("ru"));
     ASSERT_TRUE(m_speech->selectVoice(0));
     for (int i = 0; i < 5; ++i)
-        m_speech->speak(QStringLiteral("A long sentence that is still being spoken, number %1.").arg(i));
+        m_speech->speak(
+            QStringLiteral("A long sentence that is still being spoken, number %1.").arg(i));
     ASSERT_TRUE(m_speech->selectVoice(ru));
     EXPECT_TRUE(m_speech->hasVoice());
     const QByteArray pcm = synthesise(QStringLiteral("Новый голос"));

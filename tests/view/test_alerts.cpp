@@ -128,7 +128,7 @@ TEST_F(AlertsTest, AnUnknownSoundIsReportedOncePerNameWithoutWaiting) {
     EXPECT_EQ(boxes[0]->parentWidget(), &window);
     EXPECT_FALSE(boxes[0]->isModal()); // the window stays usable
 
-    alerts.PlayEventSound(QStringLiteral("NoSuch")); // the same name: no second box
+    alerts.PlayEventSound(QStringLiteral("NoSuch"));  // the same name: no second box
     alerts.PlayEventSound(QStringLiteral("message")); // and other sounds still play
     EXPECT_EQ(openBoxes().size(), 1);
     EXPECT_EQ(rec.played.size(), 1);
@@ -230,7 +230,8 @@ TEST(AlertsReal, WorkWithTheRealEngineNoticesAndSoundOutput) {
     alerts.IrcSpeak(QStringLiteral("Вася"), QStringLiteral("не прозвучит"), true); // no voice yet
     EXPECT_TRUE(openBoxes().isEmpty());
 
-    alerts.ShowPopupNotice(QStringLiteral("IRC Вася"), QStringLiteral("привет"), QColor(218, 190, 216));
+    alerts.ShowPopupNotice(QStringLiteral("IRC Вася"), QStringLiteral("привет"),
+                           QColor(218, 190, 216));
     QList<PopupNotice*> shown;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* n = qobject_cast<PopupNotice*>(w); n && n->isVisible())

@@ -14,7 +14,9 @@ using namespace brevlan;
 
 namespace {
 
-QRect workArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+QRect workArea() {
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
 
 class Popups : public ::testing::Test {
 protected:
@@ -22,7 +24,9 @@ protected:
         manager.animate = false;
         manager.timeoutMs = 0;
     }
-    QLabel* label(PopupNotice* n, const char* name) { return n->findChild<QLabel*>(QLatin1String(name)); }
+    QLabel* label(PopupNotice* n, const char* name) {
+        return n->findChild<QLabel*>(QLatin1String(name));
+    }
 
     PopupNoticeManager manager;
 };
@@ -30,7 +34,8 @@ protected:
 TEST_F(Popups, FirstNoticeSitsAtTheBottomRightAndLaterOnesStackAbove) {
     const QRect wa = workArea();
     for (int i = 0; i < 3; ++i)
-        manager.showNotice(QStringLiteral("IRC #chan nick%1").arg(i), QStringLiteral("text"), Qt::cyan);
+        manager.showNotice(QStringLiteral("IRC #chan nick%1").arg(i), QStringLiteral("text"),
+                           Qt::cyan);
     const QList<PopupNotice*> open = manager.notices();
     ASSERT_EQ(open.size(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -43,7 +48,8 @@ TEST_F(Popups, FirstNoticeSitsAtTheBottomRightAndLaterOnesStackAbove) {
 }
 
 TEST_F(Popups, ShowsTitleBoldTextCentredAndBothAsPlainText) {
-    const QString markup = QStringLiteral("<b>жирный</b> & <a href=\"x\">ссылка</a><img src=\"/etc/x\">");
+    const QString markup =
+        QStringLiteral("<b>жирный</b> & <a href=\"x\">ссылка</a><img src=\"/etc/x\">");
     manager.showNotice(QStringLiteral("IRC <i>#кан</i>"), markup, QColor(153, 204, 255));
     PopupNotice* n = manager.notices().value(0);
     ASSERT_TRUE(n);
@@ -51,7 +57,8 @@ TEST_F(Popups, ShowsTitleBoldTextCentredAndBothAsPlainText) {
     QLabel* text = label(n, "text");
     ASSERT_TRUE(title && text);
     EXPECT_EQ(title->text(), QStringLiteral("IRC <i>#кан</i>"));
-    EXPECT_TRUE(text->text().startsWith(QStringLiteral("<b>жирный</b> &"))) << text->text().toStdString();
+    EXPECT_TRUE(text->text().startsWith(QStringLiteral("<b>жирный</b> &")))
+        << text->text().toStdString();
     EXPECT_EQ(n->text(), markup);
     EXPECT_EQ(title->textFormat(), Qt::PlainText);
     EXPECT_EQ(text->textFormat(), Qt::PlainText);
@@ -67,7 +74,7 @@ TEST_F(Popups, ShowsTitleBoldTextCentredAndBothAsPlainText) {
 }
 
 TEST_F(Popups, LongTextsAreCutToWhatFits) {
-    const QString word = QString(300, QLatin1Char('w'));             // a long link, no spaces
+    const QString word = QString(300, QLatin1Char('w'));                   // a long link, no spaces
     const QString many = QStringLiteral("слово ").repeated(100).trimmed(); // many lines
     const QString title = QStringLiteral("IRC #очень-длинное-имя-канала ОченьДлинныйНик");
     for (const QString& text : {word, many}) {
@@ -131,7 +138,8 @@ TEST_F(Popups, AFullColumnReusesTheOldestForTheNewOne) {
     EXPECT_EQ(open.first()->title(), QStringLiteral("1"));
     EXPECT_EQ(open.last()->geometry().bottom(), workArea().bottom() - 2); // took the oldest's place
     EXPECT_EQ(open.last()->title(), QString::number(fits));
-    EXPECT_EQ(open.last()->findChild<QLabel*>(QStringLiteral("title"))->text(), QString::number(fits));
+    EXPECT_EQ(open.last()->findChild<QLabel*>(QStringLiteral("title"))->text(),
+              QString::number(fits));
     for (PopupNotice* n : open)
         EXPECT_GE(n->geometry().top(), workArea().top());
     int windows = 0;
