@@ -3,7 +3,10 @@
 // return and the start-up help text, on the real window.
 #include "support/MainWindowHarness.h"
 
+#include "platform/QtText.h"
+
 #include <QApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -184,6 +187,7 @@ TEST_F(PagesTest, CaptionIsShownAsItStands) {
 }
 
 TEST_F(PagesTest, PartedChannelIsHiddenAndComesBackWithItsContent) {
+    w.IdIRC->SetHost("irc.test");
     w.IdIRCJoined("#chan");
     TTabSheet* page = w.findPage("#chan");
     page->nickList()->addItem("@me");
@@ -201,6 +205,16 @@ TEST_F(PagesTest, PartedChannelIsHiddenAndComesBackWithItsContent) {
     EXPECT_EQ(page->caption(), "#chan");
     EXPECT_EQ(viewText(page->memo()), "old line");
     EXPECT_EQ(page->nickList()->count(), 1);
+
+    // Only the first join of the page is logged.
+    const QString log = h.folder.logFile("irc.test", "#chan");
+    auto logText = [&] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? brevlan::fromCp1251(f.readAll()) : QString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logText().contains("Заход на канал"); }));
+    QTest::qWait(100);
+    EXPECT_EQ(logText().count("Заход на канал"), 1) << logText().toStdString();
 }
 
 TEST_F(PagesTest, PrivatePages) {
