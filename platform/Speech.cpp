@@ -41,13 +41,14 @@ void QtPcmSink::writeSamples(const QByteArray& samples, int sampleRate) {
         m_rate = sampleRate;
         m_device = m_audio->start();
         m_pending.clear();
+        m_sent = 0;
     }
     if (!m_device)
         return;
     // A flood of spoken messages must not pile up without end: beyond a minute
     // of unplayed speech, new samples are dropped.
     constexpr qsizetype kMaxPendingSeconds = 60;
-    if (m_pending.size() + samples.size() >
+    if (pendingBytes() + samples.size() >
         kMaxPendingSeconds * sampleRate * qsizetype(sizeof(qint16)))
         return;
     m_pending += samples;
@@ -60,22 +61,29 @@ qint64 QtPcmSink::playedUSecs() const {
 
 // Hands the audio output as much as it takes now and comes back for the rest.
 void QtPcmSink::pump() {
-    if (!m_audio || !m_device || m_pending.isEmpty()) {
+    if (!m_audio || !m_device || pendingBytes() == 0) {
         m_pumpTimer->stop();
         return;
     }
     const qint64 room = m_audio->bytesFree();
     const qint64 written =
-        m_device->write(m_pending.constData(), qMin<qint64>(room, m_pending.size()));
+        m_device->write(m_pending.constData() + m_sent, qMin<qint64>(room, pendingBytes()));
     if (written > 0)
-        m_pending.remove(0, written);
+        m_sent += written;
+    // Drop what has been handed over once it is the larger part, so the
+    // buffer is not shifted on every feed.
+    if (m_sent > 0 && m_sent >= m_pending.size() / 2) {
+        m_pending.remove(0, m_sent);
+        m_sent = 0;
+    }
     if (m_audio->error() == QAudio::FatalError) {
         // The device went away: drop what is waiting and open it anew next time.
         m_pending.clear();
+        m_sent = 0;
         m_device = nullptr;
         m_audio.reset();
     }
-    if (m_pending.isEmpty())
+    if (pendingBytes() == 0)
         m_pumpTimer->stop();
     else if (!m_pumpTimer->isActive())
         m_pumpTimer->start();

@@ -61,7 +61,7 @@ public:
 
     // Bytes waiting to be handed to the audio device, and how much sound the
     // device has played so far (microseconds); both 0 without a device.
-    qint64 pendingBytes() const { return m_pending.size(); }
+    qint64 pendingBytes() const { return m_pending.size() - m_sent; }
     qint64 playedUSecs() const;
 
 private:
@@ -70,7 +70,8 @@ private:
     std::unique_ptr<QAudioSink> m_audio;
     QIODevice* m_device = nullptr; // owned by m_audio
     QTimer* m_pumpTimer;
-    QByteArray m_pending;
+    QByteArray m_pending; // samples not yet handed over start at m_sent
+    qsizetype m_sent = 0;
     int m_rate = 0;
 };
 
