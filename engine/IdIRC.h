@@ -364,7 +364,6 @@ private:
     std::string m_paramText;
     std::vector<std::string> m_listBuffer;
     int m_listMark = 0;
-    std::string m_scratch;              // reused buffer for event texts
     std::vector<std::string> m_pending; // lines handed in while a line is being handled
     bool m_inLine = false;
     int m_depth = 0; // nesting of line handling and operations

@@ -224,7 +224,7 @@ void TIdIRC::Dispatch::numeric(TIdIRC& e, int n, TIdIRCUser* sender) {
     if (r.before)
         r.before(e, sender, n);
     if (r.label && e.OnSystem) {
-        std::string& content = e.m_scratch;
+        std::string content;
         if (!r.format) {
             content = e.m_paramText;
         } else if (n == 391) {
@@ -237,9 +237,7 @@ void TIdIRC::Dispatch::numeric(TIdIRC& e, int n, TIdIRCUser* sender) {
             formatSlots(content, r.format, r.slots, e.m_tokens);
         }
         const std::string label = *r.label ? std::string(r.label) : e.m_commandWord;
-        // The handler may handle another line meanwhile: pass a copy.
-        const std::string text = content;
-        e.OnSystem(&e, sender, n, label, text);
+        e.OnSystem(&e, sender, n, label, content);
     }
     if (r.after)
         r.after(e, sender, n);
