@@ -132,8 +132,10 @@ void TIrcCommandsForm::buildCommandsMenu(QMenu& menu) {
     for (const CtcpItem& item : kCtcpItems) {
         QAction* action = ctcp->addAction(QLatin1String(item.caption));
         // One handler for all eight: the title comes from the clicked caption.
+        // Some desktops (KDE Plasma) write accelerator marks ("&") into the
+        // texts of every menu; iconText() is the caption without them.
         connect(action, &QAction::triggered, this, [this, action] {
-            prepare(kCtcpTitle + action->text(),
+            prepare(kCtcpTitle + action->iconText(),
                     QStringLiteral("Введите ник пользователя или имя канала"), QString());
         });
     }

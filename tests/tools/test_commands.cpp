@@ -151,6 +151,17 @@ TEST_F(Commands, CtcpItemsTakeTheirTitleFromTheCaption) {
     }
 }
 
+TEST_F(Commands, CtcpItemsStillWorkWhenTheDesktopAddsAcceleratorMarks) {
+    // Plasma writes "&" into the menu texts of every application.
+    QAction* ping = item({"Послать CTCP запрос", "Ping"});
+    ASSERT_NE(ping, nullptr);
+    ping->setText(QStringLiteral("P&ing"));
+    ping->trigger();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Послать CTCP запрос Ping"));
+    typeAndEnter(QStringLiteral("bob"));
+    EXPECT_EQ(host.transport.lines, QStringList{QStringLiteral("PRIVMSG bob :") + A + "PING" + A});
+}
+
 TEST_F(Commands, EchoLinesLogsAndAway) {
     trigger({"Послать приват"});
     typeAndEnter(QStringLiteral("vasya привет всем"));
