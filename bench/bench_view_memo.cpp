@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <unistd.h>
@@ -23,15 +25,31 @@ QString typicalLine(int i) {
            QString::number(i);
 }
 
-std::unique_ptr<TIRCMemo> makeView(bool shown) {
-    auto memo = std::make_unique<TIRCMemo>();
-    memo->resize(800, 500);
+// A page as the user has it: the view above an input line that has the focus.
+struct Page {
+    QWidget window;
+    TIRCMemo* memo = nullptr;
+    QLineEdit* input = nullptr;
+};
+
+std::unique_ptr<Page> makeView(bool shown) {
+    auto page = std::make_unique<Page>();
+    page->window.resize(800, 530);
+    auto* layout = new QVBoxLayout(&page->window);
+    page->memo = new TIRCMemo;
+    page->input = new QLineEdit;
+    layout->addWidget(page->memo);
+    layout->addWidget(page->input);
+    TIRCMemo* memo = page->memo;
     memo->Smileys = SmileyTable();
     memo->SetSmileyImages(LoadSmileyImages());
     memo->Clear();
-    if (shown)
-        memo->show();
-    return memo;
+    if (shown) {
+        page->window.show();
+        page->input->setFocus();
+        QApplication::processEvents();
+    }
+    return page;
 }
 
 void appendTrimmed(TIRCMemo* memo, const QString& line) {
@@ -55,14 +73,15 @@ void prefill(TIRCMemo* memo) {
 }
 
 void BM_AppendTrimmedHidden(benchmark::State& state) {
-    auto memo = makeView(false);
+    auto page = makeView(false);
+    TIRCMemo* memo = page->memo;
     QVector<QString> lines;
     for (int i = 0; i < 1000; ++i)
         lines << typicalLine(i);
-    prefill(memo.get());
+    prefill(memo);
     int i = 0;
     for (auto _ : state) {
-        appendTrimmed(memo.get(), lines[i++ % lines.size()]);
+        appendTrimmed(memo, lines[i++ % lines.size()]);
         if (i % 100 == 0) {
             state.PauseTiming();
             QApplication::processEvents();
@@ -78,14 +97,15 @@ BENCHMARK(BM_AppendTrimmedHidden)->Unit(benchmark::kMicrosecond);
 // its cost is part of the time.
 void BM_AppendTrimmedShown(benchmark::State& state) {
     const int burst = int(state.range(0));
-    auto memo = makeView(true);
+    auto page = makeView(true);
+    TIRCMemo* memo = page->memo;
     QVector<QString> lines;
     for (int i = 0; i < 1000; ++i)
         lines << typicalLine(i);
-    prefill(memo.get());
+    prefill(memo);
     int i = 0;
     for (auto _ : state) {
-        appendTrimmed(memo.get(), lines[i++ % lines.size()]);
+        appendTrimmed(memo, lines[i++ % lines.size()]);
         if (i % burst == 0)
             QApplication::processEvents();
     }
@@ -95,8 +115,9 @@ BENCHMARK(BM_AppendTrimmedShown)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMi
 
 // One full paint of a shown view of 200 lines (what each refresh costs).
 void BM_PaintShownView(benchmark::State& state) {
-    auto memo = makeView(true);
-    prefill(memo.get());
+    auto page = makeView(true);
+    TIRCMemo* memo = page->memo;
+    prefill(memo);
     memo->flushLayout();
     for (auto _ : state)
         memo->repaint();
@@ -105,8 +126,9 @@ BENCHMARK(BM_PaintShownView)->Unit(benchmark::kMicrosecond);
 
 // The line limit asks every view for its count before each message.
 void BM_CountOfTrimmedView(benchmark::State& state) {
-    auto memo = makeView(true);
-    prefill(memo.get());
+    auto page = makeView(true);
+    TIRCMemo* memo = page->memo;
+    prefill(memo);
     for (auto _ : state)
         benchmark::DoNotOptimize(memo->Lines.Count());
 }
@@ -114,12 +136,13 @@ BENCHMARK(BM_CountOfTrimmedView);
 
 void BM_MemoryOverAppends(benchmark::State& state) {
     for (auto _ : state) {
-        auto memo = makeView(true);
-        prefill(memo.get());
+        auto page = makeView(true);
+    TIRCMemo* memo = page->memo;
+        prefill(memo);
         const long before = residentKb();
         for (int i = 0; i < 10000; ++i) {
             // Every tenth line carries an address never seen before.
-            appendTrimmed(memo.get(), i % 10 ? typicalLine(i)
+            appendTrimmed(memo, i % 10 ? typicalLine(i)
                                              : typicalLine(i) + " http://example.org/page" + QString::number(i));
             if (i % 100 == 0)
                 QApplication::processEvents();
@@ -136,14 +159,15 @@ BENCHMARK(BM_MemoryOverAppends)->Iterations(1)->Unit(benchmark::kMillisecond);
 // The same over 100,000 appends: the resident size must not grow with them.
 void BM_MemoryOverManyAppends(benchmark::State& state) {
     for (auto _ : state) {
-        auto memo = makeView(true);
-        prefill(memo.get());
+        auto page = makeView(true);
+    TIRCMemo* memo = page->memo;
+        prefill(memo);
         for (int i = 0; i < 10000; ++i)
-            appendTrimmed(memo.get(), typicalLine(i) + " http://example.org/warm" + QString::number(i));
+            appendTrimmed(memo, typicalLine(i) + " http://example.org/warm" + QString::number(i));
         QApplication::processEvents();
         const long before = residentKb();
         for (int i = 0; i < 100000; ++i) {
-            appendTrimmed(memo.get(), typicalLine(i) + " http://example.org/page" + QString::number(i));
+            appendTrimmed(memo, typicalLine(i) + " http://example.org/page" + QString::number(i));
             if (i % 100 == 0)
                 QApplication::processEvents();
         }

@@ -533,11 +533,13 @@ void TIRCMemoLines::Delete(int index) {
         return;
     layout->prepareRemoval(start, end);
     // Inside an edit block a cursor does not ask for the layout of the
-    // paragraph it moves to, which would shape it.
+    // paragraph it moves to, which would shape it. Selected backwards, the
+    // removal leaves cursors at its start where they are, so the view's own
+    // cursor (at the top) is not reported as moved on every trim.
     QTextCursor c(doc);
     c.beginEditBlock();
-    c.setPosition(start);
-    c.setPosition(end, QTextCursor::KeepAnchor);
+    c.setPosition(end);
+    c.setPosition(start, QTextCursor::KeepAnchor);
     c.removeSelectedText();
     c.endEditBlock();
 }
