@@ -116,4 +116,14 @@ TEST_F(AudioDevice, SpeechIsPlayedThroughTheDevice) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return device->playedUSecs() > before + 500000; }, 10000));
 }
 
+TEST_F(AudioDevice, AFloodOfSpeechKeepsAtMostAMinuteWaiting) {
+    QtPcmSink sink;
+    const int rate = 22050;
+    const QByteArray fifteenSeconds(qsizetype(rate) * 2 * 15, '\x01');
+    for (int i = 0; i < 10; ++i)
+        sink.writeSamples(fifteenSeconds, rate);
+    EXPECT_GT(sink.pendingBytes(), qint64(rate) * 2 * 30);
+    EXPECT_LE(sink.pendingBytes(), qint64(rate) * 2 * 60);
+}
+
 } // namespace
