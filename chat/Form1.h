@@ -327,11 +327,9 @@ private:
     int lineLimit() const;
     void watchLineLimit(TIRCMemo* memo);
     static void trimView(TIRCMemo* memo, int limit);
-    QListWidget* channelListBox();
     // The views changed since the last pass; shared with the views' watchers,
     // which may outlive the window's members while it is destroyed.
     std::shared_ptr<struct LineLimitState> m_lineLimit;
-    QPointer<QListWidget> m_channelListBox;
 
     // =========================================================================
     // Input line — chat/Form1Input.cpp (owner: conversations)

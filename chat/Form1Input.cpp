@@ -9,8 +9,8 @@
 #include "platform/QtText.h"
 #include "view/Formatting.h"
 #include "view/IRCMemo.h"
+#include "view/IrcColorForm.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -238,26 +238,16 @@ bool TForm1::Irc_Channels_EditKeyDown(QLineEdit*, int Key, Qt::KeyboardModifiers
     }
 }
 
-// The colour picker window (created by the program start), or null.
-static QWidget* colorPickerWindow() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("IrcColorForm"))
-            return w;
-    return nullptr;
-}
-
 // Ctrl+K: the colour picker opens beside the active page's view.
 void TForm1::showColorPicker() {
-    QWidget* picker = colorPickerWindow();
-    if (!picker)
+    if (!IrcColorForm)
         return;
     const TIRCMemo* view = activeMemo();
-    picker->move(x() + 100, y() + (view ? view->height() : 0) + 90);
-    picker->show();
+    IrcColorForm->openAt(QPoint(x() + 100, y() + (view ? view->height() : 0) + 90));
 }
 
 // Any key in an input line closes the colour picker.
 void TForm1::closeColorPicker() {
-    if (QWidget* picker = colorPickerWindow(); picker && picker->isVisible())
-        picker->close();
+    if (IrcColorForm && IrcColorForm->isVisible())
+        IrcColorForm->close();
 }

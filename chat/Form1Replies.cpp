@@ -13,7 +13,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -135,12 +134,6 @@ void TForm1::trimViews() {
     state.trimming = false;
 }
 
-QListWidget* TForm1::channelListBox() {
-    if (!m_channelListBox)
-        m_channelListBox = Channels->findChild<QListWidget*>(QStringLiteral("Channels_ListBox"));
-    return m_channelListBox;
-}
-
 // Every received line, before the engine handles it: trims the views, then
 // acts on the numerics of the table above. Never suppresses the line.
 void TForm1::IdIRCRaw(TIdIRC*, TIdIRCUser*, const std::string& ACommand, const std::string& AContent, bool&) {
@@ -158,12 +151,10 @@ void TForm1::IdIRCRaw(TIdIRC*, TIdIRCUser*, const std::string& ACommand, const s
             Channels->memo()->Clear();
             Irc_PageControl->setCurrentIndex(1);
         }
-        if (QListWidget* box = channelListBox())
-            box->clear();
+        channelListClear();
         break;
     case Reply::ListRow:
-        if (QListWidget* box = channelListBox())
-            box->addItem(text);
+        channelListAdd(text);
         break;
     case Reply::NickInUse:
         // While registering the engine goes on with the alternative nick; after

@@ -3,6 +3,8 @@
 // formatting keys, with the lines sent checked byte for byte.
 #include "ConversationFixture.h"
 
+#include "view/IrcColorForm.h"
+
 using namespace convtest;
 
 namespace {
@@ -161,6 +163,20 @@ TEST_F(InputTest, FormattingKeysInsertTheirCodes) {
     QTest::keyClick(edit, Qt::Key_R, Qt::ControlModifier);
     QTest::keyClick(edit, Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(edit->text(), "a\x02\x1F\x16\x03" "b");
+}
+
+TEST_F(InputTest, CtrlKOpensTheColourPickerAndTheNextKeyClosesIt) {
+    TIrcColorForm picker(*form, form.get());
+    form->IrcColorForm = &picker;
+    QLineEdit* edit = a->edit();
+    edit->clear();
+    QTest::keyClick(edit, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_TRUE(picker.isVisible());
+    EXPECT_EQ(edit->text(), "\x03");
+    QTest::keyClick(edit, Qt::Key_4);
+    EXPECT_FALSE(picker.isVisible());
+    EXPECT_EQ(edit->text(), "\x03" "4");
+    form->IrcColorForm = nullptr;
 }
 
 TEST_F(InputTest, ServerPageTextAndDisconnectedInputStayInTheLine) {

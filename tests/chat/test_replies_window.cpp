@@ -4,6 +4,8 @@
 // properties window.
 #include "ConversationFixture.h"
 
+#include "chat/ChannelListModel.h"
+#include "chat/ChannelListView.h"
 #include "tools/IrcChannelSettingsForm.h"
 
 #include <QGroupBox>
@@ -52,9 +54,19 @@ TEST_F(RepliesTest, ListStartShowsTheChannelListPageOnce) {
     EXPECT_TRUE(form->isPageTabVisible(form->Channels));
     EXPECT_EQ(form->activePage(), form->Channels);
     EXPECT_TRUE(viewLines(form->Channels->memo()).isEmpty());
+    feed({":irc.test 322 me #b 12 :the b channel", ":irc.test 322 me #c 3 :"});
+    ChannelListModel* rows = form->Channels_ListBox->rows();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->count() == 2; }, 3000));
+    QStringList got{rows->row(0), rows->row(1)};
+    got.sort();
+    EXPECT_EQ(got, (QStringList{"#b 12 :the b channel", "#c 3 :"}));
+
+    // A later listing while the page is shown starts a new list without
+    // taking the user there.
     form->setActivePage(a);
     feed({":irc.test 321 me Channel :Users  Name"});
     EXPECT_EQ(form->activePage(), a);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows->count() == 0; }, 3000));
 }
 
 TEST_F(RepliesTest, BanEntryAndModesGoToThePropertiesWindowWhileItIsShown) {
