@@ -56,10 +56,9 @@ TEST_F(RepliesTest, ListStartShowsTheChannelListPageOnce) {
     EXPECT_TRUE(viewLines(form->Channels->memo()).isEmpty());
     feed({":irc.test 322 me #b 12 :the b channel", ":irc.test 322 me #c 3 :"});
     ChannelListModel* rows = form->Channels_ListBox->rows();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->count() == 2; }, 3000));
-    QStringList got{rows->row(0), rows->row(1)};
-    got.sort();
-    EXPECT_EQ(got, (QStringList{"#b 12 :the b channel", "#c 3 :"}));
+    ASSERT_EQ(rows->count(), 2);
+    rows->flush();
+    EXPECT_EQ((QStringList{rows->row(0), rows->row(1)}), (QStringList{"#b 12 :the b channel", "#c 3 :"}));
 
     // A later listing while the page is shown starts a new list without
     // taking the user there.
