@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
@@ -384,7 +385,7 @@ TEST(DccSaveDialog, ProposesTheNameAndAnswersOnce) {
 TEST(DccLayout, LargerFontKeepsTextsApartAndClearOfTheButtons) {
     const QFont saved = QApplication::font();
     QFont big = saved;
-    big.setPointSize(saved.pointSize() + 5);
+    big.setPixelSize(QFontInfo(saved).pixelSize() + 7);
     QApplication::setFont(big);
     {
         ToolsHost host;
