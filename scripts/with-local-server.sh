@@ -1,6 +1,17 @@
 #!/usr/bin/env bash
 # Runs a command while a throwaway ngircd listens on 127.0.0.1:6667.
 set -euo pipefail
+# The client sends its password in a PASS line. ngircd without PAM refuses any
+# PASS that differs from its own server password, so the throwaway server lets
+# PAM check passwords through a service that accepts every one.
+pam=/etc/pam.d/brevlan-irc-local
+if [ ! -f "$pam" ]; then
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    printf '%s\n' "# Throwaway local IRC server of Brevlan IRC (./run.sh --local-server): any password is accepted." \
+        "auth     sufficient pam_permit.so" "account  sufficient pam_permit.so" "session  sufficient pam_permit.so" \
+        | $sudo tee "$pam" >/dev/null
+fi
 dir=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$dir"' EXIT
 cat > "$dir/ngircd.conf" <<CONF
@@ -14,7 +25,9 @@ cat > "$dir/ngircd.conf" <<CONF
 [Limits]
     MaxNickLength = 30
 [Options]
-    PAM = no
+    PAM = yes
+    PAMIsOptional = yes
+    PAMServiceName = brevlan-irc-local
     Ident = no
     DNS = no
 [Channel]
