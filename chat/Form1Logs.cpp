@@ -3,6 +3,7 @@
 #include "chat/Form1.h"
 
 #include "chat/DisplayLine.h"
+#include "chat/InputTerms.h"
 #include "chat/LogWriter.h"
 #include "engine/IdIRC.h"
 #include "platform/QtText.h"
@@ -47,7 +48,9 @@ QString TForm1::logFilePath(const QString& name) {
 // on the server page itself is not logged; every conversation is, whatever
 // page is shown. A log that cannot be written is reported once on the active
 // page (again only after it was written successfully in between); the chat
-// goes on.
+// goes on. Passwords sent to the network services never reach a log, whoever
+// passes the line ("/msg NickServ IDENTIFY ...", the private page of NickServ,
+// the command window).
 void TForm1::IRCLogs(const QString& name, const QString& nick, const QString& text) {
     if (!option(&TIrcSettingsForm::IrcSettings_Servis_Logs_CheckBox, true))
         return;
@@ -56,8 +59,9 @@ void TForm1::IRCLogs(const QString& name, const QString& nick, const QString& te
     const QString path = logFilePath(name);
     if (path.isEmpty())
         return;
+    const QString plain = StripFormatting(text);
     const QString entry = QLatin1Char('[') + m_logWriter->stamp() + QStringLiteral("] <") + nick + QStringLiteral("> ") +
-                          StripFormatting(text);
+                          maskServicePassword(name, maskMessageArguments(plain));
     QByteArray bytes = brevlan::toCp1251(entry);
     bytes.append("\r\n", 2);
     QString error;

@@ -86,7 +86,7 @@ QString maskServicePassword(const QString& service, const QString& text) {
 
 QString maskMessageArguments(const QString& arguments) {
     const qsizetype blank = arguments.indexOf(QLatin1Char(' '));
-    if (blank < 0)
+    if (blank < 2 || blank > 64) // no service name that long
         return arguments;
     const QString target = arguments.left(blank);
     const QString message = arguments.mid(blank + 1);

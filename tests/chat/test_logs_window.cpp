@@ -84,6 +84,14 @@ TEST_F(LogsTest, ALogThatCannotBeWrittenIsReportedOnceAndTheChatGoesOn) {
     EXPECT_EQ(server.connectionCount(), 1);
 }
 
+TEST_F(LogsTest, ServicePasswordsNeverReachALog) {
+    // As the command window and the input line pass them.
+    form->IRCLogs("NickServ", "me", "REGISTER hunter2 me@example.org");
+    form->IRCLogs("#a", "me", "nickserv identify hunter2");
+    EXPECT_TRUE(readFile(logPath("NickServ")).endsWith("] <me> REGISTER *** me@example.org\r\n"));
+    EXPECT_TRUE(readFile(logPath("#a")).endsWith("] <me> nickserv identify ***\r\n"));
+}
+
 TEST_F(LogsTest, LogButtonOpensTheActivePagesLog) {
     QList<QUrl> opened;
     auto previous = brevlan::setShellOpenHandler([&](const QUrl& url) {
