@@ -14,7 +14,9 @@ if [ ! -f "$pam" ]; then
 fi
 dir=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$dir"' EXIT
-cat > "$dir/ngircd.conf" <<CONF
+# Written in windows-1251, the code page the client speaks, so the server's
+# Russian texts reach it readable.
+iconv -f UTF-8 -t CP1251 > "$dir/ngircd.conf" <<CONF
 [Global]
     Name = irc.localhost
     Info = Brevlan IRC local test server
