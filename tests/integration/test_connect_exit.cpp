@@ -1,0 +1,114 @@
+// The program itself: it starts, connects at start when Config.ini asks for
+// it, and on SIGTERM or SIGINT ends the normal way, every window storing its
+// settings in the reverse order of creation.
+#include "support/ScriptedIrcServer.h"
+
+#include "platform/IniFile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+// The built program, copied into a folder of its own so its Config.ini and
+// IRC folder land there.
+class ProgramRun {
+public:
+    bool prepare() {
+        const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../brevlan-irc");
+        if (!QFile::exists(built) || !dir.isValid())
+            return false;
+        return QFile::copy(built, dir.filePath("brevlan-irc"));
+    }
+
+    bool start() {
+        process.setProgram(dir.filePath("brevlan-irc"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start();
+        return process.waitForStarted(10000);
+    }
+
+    // Sends sig and waits for the program to end; true when it ended by itself
+    // with exit code 0.
+    bool stopWith(int sig) {
+        ::kill(pid_t(process.processId()), sig);
+        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000)) {
+            process.kill();
+            process.waitForFinished();
+            return false;
+        }
+        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+
+    QString config() const { return dir.filePath("Config.ini"); }
+
+    QTemporaryDir dir;
+    QProcess process;
+};
+
+// Section names of an INI file, in file order.
+QStringList sections(const QString& path) {
+    QFile f(path);
+    QStringList out;
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QByteArray t = line.trimmed();
+        if (t.startsWith('[') && t.endsWith(']'))
+            out.push_back(QString::fromLatin1(t.mid(1, t.size() - 2)));
+    }
+    return out;
+}
+
+TEST(ProgramExit, TerminationSignalsStoreEverySettingInOrder) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        ProgramRun run;
+        if (!run.prepare())
+            GTEST_SKIP() << "the program is not built beside the tests";
+        ASSERT_TRUE(run.start());
+        QTest::qWait(1500);
+        ASSERT_EQ(run.process.state(), QProcess::Running) << run.process.readAll().toStdString();
+        EXPECT_TRUE(run.stopWith(sig)) << sig << run.process.readAll().toStdString();
+        // Windows are destroyed in the reverse order of creation, each
+        // storing its own sections.
+        EXPECT_EQ(sections(run.config()),
+                  (QStringList{"IRC_Bot", "IrcFavorite", "IRC_Settings", "Position", "Speak", "IRC"}))
+            << sig;
+        brevlan::IniFile ini(run.config());
+        EXPECT_EQ(ini.readString("IRC", "Nick", {}), "[user]");
+        EXPECT_TRUE(QFile::exists(run.dir.filePath("IRC/Findtext.txt")));
+    }
+}
+
+TEST(ProgramExit, ConnectsAtStartWhenAsked) {
+    ScriptedIrcServer server;
+    ASSERT_TRUE(server.listen());
+    ProgramRun run;
+    if (!run.prepare())
+        GTEST_SKIP() << "the program is not built beside the tests";
+    {
+        brevlan::IniFile ini(run.config());
+        ini.writeBool("IRC_Settings", "Servis_Start_Connected", true);
+        ini.writeInteger("IRC_Settings", "Port", server.port());
+        ini.writeString("IRC", "Server", "127.0.0.1");
+        ini.writeString("IRC", "Nick", "starter");
+        ASSERT_TRUE(ini.save());
+    }
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(server.waitForLine("NICK starter", 15000)) << run.process.readAll().toStdString();
+    ASSERT_TRUE(server.waitForLine("PRIVMSG NICKSERV :IDENTIFY ", 5000));
+    EXPECT_TRUE(run.stopWith(SIGTERM)) << run.process.readAll().toStdString();
+    EXPECT_TRUE(server.waitForNoClient());
+    EXPECT_EQ(brevlan::IniFile(run.config()).readString("IRC", "Nick", {}), "starter");
+}
+
+} // namespace
