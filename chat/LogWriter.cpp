@@ -24,7 +24,11 @@ QString timeFormatWithoutZone(const QString& format) {
 
 } // namespace
 
-LogWriter::LogWriter(int maxOpenFiles) : m_maxOpen(maxOpenFiles < 1 ? 1 : maxOpenFiles) {}
+namespace {
+constexpr qint64 kCheckIntervalMs = 200;
+}
+
+LogWriter::LogWriter(int maxOpenFiles) : m_maxOpen(maxOpenFiles < 1 ? 1 : maxOpenFiles) { m_clock.start(); }
 
 LogWriter::~LogWriter() { closeAll(); }
 
@@ -62,10 +66,14 @@ LogWriter::Open* LogWriter::openFile(const QString& path, QString* error) {
     if (it != m_open.end()) {
         // Still the same file under that name? (moved, deleted or replaced:
         // one look at the name, no second call on the open file)
+        Open& open = it->second;
+        const qint64 now = m_clock.elapsed();
         // A missing file reads as size 0; an open log always holds a line.
-        if (it->second.size > 0 && QFileInfo(path).size() == it->second.size) {
-            m_ages.splice(m_ages.begin(), m_ages, it->second.age);
-            return &it->second;
+        if (now - open.checked < kCheckIntervalMs || (open.size > 0 && QFileInfo(path).size() == open.size)) {
+            if (now - open.checked >= kCheckIntervalMs)
+                open.checked = now;
+            m_ages.splice(m_ages.begin(), m_ages, open.age);
+            return &open;
         }
         close(path);
     }
@@ -85,7 +93,7 @@ LogWriter::Open* LogWriter::openFile(const QString& path, QString* error) {
         close(m_ages.back());
     m_ages.push_front(path);
     const qint64 size = file->size();
-    return &m_open.emplace(path, Open{std::move(file), size, m_ages.begin()}).first->second;
+    return &m_open.emplace(path, Open{std::move(file), size, m_clock.elapsed(), m_ages.begin()}).first->second;
 }
 
 bool LogWriter::append(const QString& path, const QByteArray& bytes, QString* error) {

@@ -2,11 +2,13 @@
 // most a few dozen at a time, the least recently used one is closed first)
 // and every line is flushed to the file as it is written, so a crash loses
 // nothing. A file that was moved, deleted or replaced behind our back is
-// opened again by its name before the next line.
+// opened again by its name: each open file is looked at by name before a line
+// when it was last looked at more than a fifth of a second ago.
 #pragma once
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QString>
 #include <list>
 #include <memory>
@@ -37,13 +39,15 @@ public:
 private:
     struct Open {
         std::unique_ptr<QFile> file;
-        qint64 size = 0; // what the file holds after our last line
+        qint64 size = 0;    // what the file holds after our last line
+        qint64 checked = 0; // when the name was last looked at (ms, monotonic)
         std::list<QString>::iterator age;
     };
     Open* openFile(const QString& path, QString* error);
     void close(const QString& path);
 
     int m_maxOpen;
+    QElapsedTimer m_clock;
     std::unordered_map<QString, Open> m_open;
     std::list<QString> m_ages; // most recently used first
     qint64 m_stampSecond = -1;

@@ -76,6 +76,7 @@ TEST_F(LogsTest, ALogThatCannotBeWrittenIsReportedOnceAndTheChatGoesOn) {
     // A folder where the log file should be.
     QFile::remove(logPath("#a"));
     ASSERT_TRUE(QDir().mkpath(logPath("#a")));
+    QTest::qWait(250); // the writer looks at an open log's name at most five times a second
     feed({":bob!u@h PRIVMSG #a :one", ":bob!u@h PRIVMSG #a :two"});
     const QStringList lines = viewLines(a->memo());
     EXPECT_EQ(lines.filter("Не удалось записать лог").size(), 1);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,8 +33,11 @@ TEST(LogWriter, ReopensAFileThatWasDeletedOrReplaced) {
     QString error;
     ASSERT_TRUE(writer.append(path, "one\r\n", &error));
     QFile::remove(path);
+    QThread::msleep(250);
     ASSERT_TRUE(writer.append(path, "two\r\n", &error));
     EXPECT_EQ(read(path), "two\r\n");
+    // Moved away and replaced: a line right after the move still lands in the
+    // moved file; after a fifth of a second the new file is used.
     QFile::rename(path, dir.filePath("moved.txt"));
     {
         QFile f(path);
@@ -41,8 +45,10 @@ TEST(LogWriter, ReopensAFileThatWasDeletedOrReplaced) {
         f.write("new file\r\n");
     }
     ASSERT_TRUE(writer.append(path, "three\r\n", &error));
-    EXPECT_EQ(read(path), "new file\r\nthree\r\n");
-    EXPECT_EQ(read(dir.filePath("moved.txt")), "two\r\n");
+    QThread::msleep(250);
+    ASSERT_TRUE(writer.append(path, "four\r\n", &error));
+    EXPECT_EQ(read(path), "new file\r\nfour\r\n");
+    EXPECT_EQ(read(dir.filePath("moved.txt")), "two\r\nthree\r\n");
 }
 
 TEST(LogWriter, KeepsOnlyAFewFilesOpenAndLosesNothing) {
