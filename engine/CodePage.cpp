@@ -82,6 +82,11 @@ std::size_t decodeOne(std::string_view s, std::size_t i, char32_t& cp) {
             return 0;
         cp = (cp << 6) | (d & 0x3F);
     }
+    // An overlong form is malformed: it must not turn into a control byte
+    // such as CR or LF on the way to the wire.
+    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[n])
+        return 0;
     return n;
 }
 

@@ -142,6 +142,9 @@ TEST_F(QtTransportTest, WriteLineDropsLineBreaksAndNulInside) {
     connectPeer();
     transport.writeLine(std::string("PRIVMSG #a :x\r\nQUIT\0!", 21));
     EXPECT_EQ(received(20), QByteArray("PRIVMSG #a :xQUIT!\r\n"));
+    // Nor does a line break written as an overlong UTF-8 sequence.
+    transport.writeLine("PRIVMSG #a :y\xC0\x8AQUIT");
+    EXPECT_EQ(received(21), QByteArray("PRIVMSG #a :y??QUIT\r\n"));
 }
 
 TEST_F(QtTransportTest, AnOverlongLineIsDroppedAndReadingGoesOn) {
