@@ -355,9 +355,12 @@ void TIdIRCChannel::ListedRenamed(TIdIRCUser* user, const std::string& newNick) 
     const std::uint32_t slot = NameList.findSlot(user->UserNick);
     if (slot == TIdIRCNameList::kNone)
         return;
+    // Renaming keeps the entry's place; the new nick may match an earlier
+    // entry ignoring case, so the index is taken before.
+    const int index = NameList.indexOfSlot(slot);
     NameList.rename(slot, newNick);
     if (OnChannelUpdate)
-        fire(cuNick, user, NameList.IndexOf(newNick));
+        fire(cuNick, user, index);
 }
 
 void TIdIRCChannel::changeFlag(TIdIRCUser* user, int flag, bool on) {

@@ -153,7 +153,11 @@ TEST_F(RegistryTest, ChannelUpdatesReportIndexes) {
     recv(":d!u@h JOIN #c");
     recv(":c!u@h NICK :cc");
     recv(":srv MODE #c +o cc");
-    EXPECT_EQ(seen, (std::vector<std::string>{"6:b:1", "5:d:2", "4:c:1", "2:cc:1"}));
+    // A new nick that an earlier entry matches ignoring case: the index is
+    // still the renamed entry's own.
+    recv(":d!u@h NICK :A");
+    EXPECT_EQ(seen, (std::vector<std::string>{"6:b:1", "5:d:2", "4:c:1", "2:cc:1", "4:d:2"}));
+    EXPECT_EQ(c->NameList.Strings(2), "A");
 }
 
 TEST_F(RegistryTest, ReJoiningReplacesTheChannelRecord) {
