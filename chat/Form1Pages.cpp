@@ -281,6 +281,7 @@ void TForm1::destroyPage(TTabSheet* page) {
     // window now and is deleted once that handler has returned.
     page->hide();
     page->setParent(nullptr);
+    m_closedPages.removeIf([](const QPointer<TTabSheet>& p) { return p.isNull(); });
     m_closedPages.push_back(page);
     page->deleteLater();
 }
