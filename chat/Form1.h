@@ -44,6 +44,7 @@ class TIrcFavoriteForm;
 class TIrcBotForm;
 class TIrcChannelSettingsForm;
 class TIrcDCCForm;
+
 // What the main window can be given instead of its real parts (tests); each
 // one left empty is the real one.
 struct TForm1Options {
