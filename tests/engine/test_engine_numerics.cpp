@@ -226,6 +226,21 @@ TEST_F(NickRecoveryTest, WithoutAHandlerTheLinkCloses) {
     EXPECT_EQ(irc.LinkState(), lsClosed);
 }
 
+TEST_F(NickRecoveryTest, ANickOfferedAfterTheHandlerClosedTheLinkIsStored) {
+    irc.OpenLink();
+    transport.accept();
+    recv(":srv 431 * :No nickname given");
+    transport.take();
+    irc.OnNicksInUse = [](TIdIRC* s, std::string& nick) {
+        s->CloseLink(true);
+        nick = "later";
+    };
+    recv(":srv 433 * me_ :in use");
+    EXPECT_TRUE(transport.take().empty());
+    EXPECT_FALSE(irc.Connected());
+    EXPECT_EQ(irc.Nick(), "later");
+}
+
 TEST_F(NickRecoveryTest, AfterTheWelcomeOnlyAnErrorIsReported) {
     record();
     connect();
