@@ -351,3 +351,21 @@ TEST_F(PagesTest, PageCreatedIsAnnouncedForEveryPageWithAnInputLine) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PagesButtons, SettingsAndFavouritesWindowsOpenModalWithoutWaiting) {
+    MainWindowHarness h;
+    h.form1->Irc_Settings_SpeedButton->click();
+    // The click has returned: the window is open and modal to the program.
+    EXPECT_TRUE(h.settings->isVisible());
+    EXPECT_EQ(h.settings->windowModality(), Qt::ApplicationModal);
+    h.settings->hide();
+
+    h.form1->Irc_Favorite_PopupMenu_Del->trigger();
+    EXPECT_TRUE(h.favorite->isVisible());
+    EXPECT_EQ(h.favorite->windowModality(), Qt::ApplicationModal);
+    h.favorite->hide();
+}
+
+} // namespace
