@@ -9,10 +9,20 @@ namespace {
 // A batch of rows is merged this long after its first row arrived, so a long
 // listing is merged (and laid out) a few times per second, not once per row.
 constexpr int kMergeDelayMs = 40;
+// Rows merged in one pass of the event loop at most; more wait for the next
+// pass, so the window paints between merges of a listing that came at once.
+constexpr size_t kMergeRowsPerPass = 4000;
 
-QStringView channelName(const QString& row) {
+int nameLengthOf(const QString& row) {
     const qsizetype blank = row.indexOf(u' ');
-    return blank < 0 ? QStringView(row) : QStringView(row).left(blank);
+    return int(blank < 0 ? row.size() : blank);
+}
+
+bool lessByName(const QString& a, int aName, const QString& b, int bName) {
+    const int byName = QStringView(a).left(aName).compare(QStringView(b).left(bName), Qt::CaseInsensitive);
+    if (byName != 0)
+        return byName < 0;
+    return a < b;
 }
 
 } // namespace
@@ -20,7 +30,11 @@ QStringView channelName(const QString& row) {
 ChannelListModel::ChannelListModel(QObject* parent) : QAbstractListModel(parent) {
     m_merge.setSingleShot(true);
     m_merge.setInterval(kMergeDelayMs);
-    connect(&m_merge, &QTimer::timeout, this, &ChannelListModel::flush);
+    connect(&m_merge, &QTimer::timeout, this, [this] {
+        merge(kMergeRowsPerPass);
+        if (!m_pending.empty())
+            m_merge.start(0);
+    });
 }
 
 int ChannelListModel::rowCount(const QModelIndex& parent) const {
@@ -36,10 +50,15 @@ QVariant ChannelListModel::data(const QModelIndex& index, int role) const {
 }
 
 bool ChannelListModel::lessThan(const QString& a, const QString& b) {
-    const int byName = channelName(a).compare(channelName(b), Qt::CaseInsensitive);
-    if (byName != 0)
-        return byName < 0;
-    return a < b;
+    return lessByName(a, nameLengthOf(a), b, nameLengthOf(b));
+}
+
+ChannelListModel::Row ChannelListModel::makeRow(const QString& text) {
+    return Row{text, nameLengthOf(text), kUnmeasured, 0};
+}
+
+bool ChannelListModel::rowLess(const Row& a, const Row& b) {
+    return lessByName(a.text, a.nameLength, b.text, b.nameLength);
 }
 
 void ChannelListModel::clear() {
@@ -55,30 +74,43 @@ void ChannelListModel::clear() {
 }
 
 void ChannelListModel::add(const QString& row) {
-    m_pending.push_back(row);
+    m_pending.push_back(makeRow(row));
     if (!m_merge.isActive())
-        m_merge.start();
+        m_merge.start(kMergeDelayMs);
 }
 
 void ChannelListModel::flush() {
     m_merge.stop();
+    merge(m_pending.size());
+}
+
+void ChannelListModel::merge(size_t maxRows) {
     if (m_pending.empty())
         return;
-    std::stable_sort(m_pending.begin(), m_pending.end(), &ChannelListModel::lessThan);
+    // The newest rows wait when there are more than maxRows; order does not
+    // matter, the batch is sorted.
+    std::vector<Row> batch;
+    if (m_pending.size() <= maxRows) {
+        batch.swap(m_pending);
+    } else {
+        const auto from = m_pending.begin() + std::ptrdiff_t(maxRows);
+        batch.assign(std::make_move_iterator(m_pending.begin()), std::make_move_iterator(from));
+        m_pending.erase(m_pending.begin(), from);
+    }
+    std::stable_sort(batch.begin(), batch.end(), &ChannelListModel::rowLess);
 
     beginResetModel();
     std::vector<Row> merged;
-    merged.reserve(m_rows.size() + m_pending.size());
+    merged.reserve(m_rows.size() + batch.size());
     auto old = m_rows.begin();
-    for (QString& text : m_pending) {
+    for (Row& row : batch) {
         // Rows already listed stay before an equal new row, as a sorted list
         // box inserts after its equals.
-        while (old != m_rows.end() && !lessThan(text, old->text))
+        while (old != m_rows.end() && !rowLess(row, *old))
             merged.push_back(std::move(*old++));
-        merged.push_back(Row{std::move(text), kUnmeasured, 0});
+        merged.push_back(std::move(row));
     }
     std::move(old, m_rows.end(), std::back_inserter(merged));
-    m_pending.clear();
     m_rows.swap(merged);
     endResetModel();
     emit rowsMerged();

@@ -3,10 +3,11 @@
 // measured at.
 //
 // A listing brings tens of thousands of rows one at a time. Each add() only
-// appends to a pending batch; the batch is sorted and merged into the rows
-// once per pass of the event loop (or at once by flush()), so adding costs the
-// same for the last row as for the first and the view lays out once per batch,
-// not once per row.
+// appends to a pending batch; shortly after, the batch is sorted and merged
+// into the rows, a few thousand rows per pass of the event loop (or all at
+// once by flush()), so adding costs the same for the last row as for the
+// first, the view lays out once per batch, not once per row, and the window
+// paints between batches.
 #pragma once
 
 #include <QAbstractListModel>
@@ -32,7 +33,7 @@ public:
     // Adds a row ("#name users :topic"); it is listed at its sorted place with
     // the next merge.
     void add(const QString& row);
-    // Merges the pending rows now.
+    // Merges every pending row now.
     void flush();
     bool hasPending() const { return !m_pending.empty(); }
 
@@ -51,12 +52,18 @@ signals:
     void rowsMerged();
 
 private:
+    // Merges up to maxRows pending rows (the oldest first).
+    void merge(size_t maxRows);
+
     struct Row {
         QString text;
+        int nameLength = 0; // characters before the first blank
         int height = kUnmeasured;
         int width = 0;
     };
+    static Row makeRow(const QString& text);
+    static bool rowLess(const Row& a, const Row& b);
     std::vector<Row> m_rows;
-    std::vector<QString> m_pending;
+    std::vector<Row> m_pending;
     QTimer m_merge;
 };

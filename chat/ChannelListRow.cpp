@@ -49,7 +49,7 @@ struct ChannelRowMetrics::Layout {
     std::vector<int> widths;
 };
 
-ChannelRowMetrics::ChannelRowMetrics(const QFont& font) : m_font(font) {
+ChannelRowMetrics::ChannelRowMetrics(const QFont& font) : m_font(font), m_scratch(std::make_unique<Layout>()) {
     // Segments are drawn at the sum of their characters' widths, so the font
     // must not pull pairs of characters together.
     m_font.setKerning(false);
@@ -125,14 +125,14 @@ std::vector<int> ChannelRowMetrics::breakLines(const QString& plain, const std::
 }
 
 int ChannelRowMetrics::measure(const QString& row, int availableWidth) const {
-    Layout l;
+    Layout& l = *m_scratch;
     layout(row, l);
     return int(breakLines(l.plain, l.widths, availableWidth).size()) * kLineHeight;
 }
 
 void ChannelRowMetrics::draw(QPainter& painter, const QRect& rect, const QString& row, int availableWidth,
                              const Colors& colors) const {
-    Layout l;
+    Layout& l = *m_scratch;
     layout(row, l);
     const std::vector<int> starts = breakLines(l.plain, l.widths, availableWidth);
 

@@ -66,6 +66,8 @@ private:
     const QFont& variantFont(int variant) const;
 
     QFont m_font;
+    // Scratch space of measure and draw, kept so a row costs no allocation.
+    std::unique_ptr<Layout> m_scratch;
     struct Variant;
     mutable std::array<std::unique_ptr<Variant>, 8> m_variants;
 };

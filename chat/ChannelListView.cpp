@@ -62,13 +62,11 @@ ChannelListView::ChannelListView(QWidget* parent)
     connect(&m_remeasure, &QTimer::timeout, this, &ChannelListView::remeasureSlice);
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &ChannelListView::rememberSelection);
     connect(m_model, &QAbstractItemModel::modelReset, this, &ChannelListView::restoreSelection);
+    widthMayHaveChanged();
 }
 
 ChannelListView::~ChannelListView() = default;
 
-int ChannelListView::availableWidth() const {
-    return contentsRect().width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-}
 
 int ChannelListView::measureRow(int index) const { return m_metrics->measure(m_model->row(index), availableWidth()); }
 
@@ -96,13 +94,48 @@ void ChannelListView::checkHeightOnPaint(int index) {
         heightsChanged();
 }
 
-void ChannelListView::heightsChanged() { scheduleDelayedItemsLayout(); }
+// A new layout is asked for after the running handler (a paint among them)
+// has returned, once however many rows changed.
+void ChannelListView::heightsChanged() {
+    if (m_layoutQueued)
+        return;
+    m_layoutQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_layoutQueued = false;
+        scheduleDelayedItemsLayout();
+    });
+}
+
+bool ChannelListView::remeasureRowsInView() {
+    const int width = availableWidth();
+    const int n = m_model->rowCount();
+    const QModelIndex first = indexAt(QPoint(0, 0));
+    bool changed = false;
+    for (int i = first.isValid() ? first.row() : 0; i < n; ++i) {
+        if (visualRect(m_model->index(i)).top() >= viewport()->height())
+            break;
+        if (m_model->measuredWidth(i) == width && m_model->cachedHeight(i) != ChannelListModel::kUnmeasured)
+            continue;
+        const int height = m_metrics->measure(m_model->row(i), width);
+        changed |= height != m_model->cachedHeight(i);
+        m_model->setHeight(i, height, width);
+    }
+    return changed;
+}
+
+// Rows in view that were measured at another width are measured again before
+// they are painted, so a resized list is drawn at once with the new heights.
+void ChannelListView::paintEvent(QPaintEvent* event) {
+    for (int pass = 0; pass < 3 && remeasureRowsInView(); ++pass)
+        doItemsLayout();
+    QListView::paintEvent(event);
+}
 
 void ChannelListView::widthMayHaveChanged() {
-    const int width = availableWidth();
-    if (width == m_width)
+    const int width = contentsRect().width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    if (width == m_availableWidth)
         return;
-    m_width = width;
+    m_availableWidth = width;
     m_remeasureNext = 0;
     if (m_model->rowCount() > 0)
         m_remeasure.start();
@@ -147,6 +180,11 @@ void ChannelListView::resizeEvent(QResizeEvent* event) {
     widthMayHaveChanged();
 }
 
+void ChannelListView::showEvent(QShowEvent* event) {
+    QListView::showEvent(event);
+    widthMayHaveChanged();
+}
+
 void ChannelListView::changeEvent(QEvent* event) {
     QListView::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
@@ -154,7 +192,7 @@ void ChannelListView::changeEvent(QEvent* event) {
         m_metrics = std::make_unique<ChannelRowMetrics>(font());
         for (int i = 0; i < m_model->rowCount(); ++i)
             m_model->setHeight(i, m_model->cachedHeight(i), -1);
-        m_width = -1;
+        m_availableWidth = -1;
         widthMayHaveChanged();
         heightsChanged();
     } else if (event->type() == QEvent::StyleChange) {

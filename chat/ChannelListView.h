@@ -26,7 +26,7 @@ public:
 
     // The width rows are wrapped to: the client width less a vertical scroll
     // bar's width, whether or not the scroll bar is showing.
-    int availableWidth() const;
+    int availableWidth() const { return m_availableWidth; }
     // The row's height at the current width (measured now).
     int measureRow(int index) const;
     // The row's height as the view lays it out (the cached one).
@@ -46,13 +46,20 @@ public:
     void checkHeightOnPaint(int index);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    // Takes the width rows wrap to from the widget's size and style; starts
+    // the idle re-measuring when it changed.
     void widthMayHaveChanged();
     void remeasureSlice();
     void heightsChanged();
+    // Re-measures the rows in view whose height was taken at another width;
+    // true when a height changed.
+    bool remeasureRowsInView();
     void rememberSelection();
     void restoreSelection();
 
@@ -60,7 +67,8 @@ private:
     std::unique_ptr<ChannelRowMetrics> m_metrics;
     QTimer m_remeasure;
     int m_remeasureNext = 0;
-    int m_width = -1;
+    int m_availableWidth = 0;
     QString m_selectedText;
     bool m_hadSelection = false;
+    bool m_layoutQueued = false;
 };

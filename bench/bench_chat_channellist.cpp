@@ -1,0 +1,213 @@
+// The channel list at the size of a large network: 50,000 replies 322 (a
+// third with colour codes in the topic) read by the engine in socket-sized
+// slices and listed while the window paints, a full repaint of the filled list
+// while scrolling and after a resize, and the resident memory the rows take.
+#include "chat/ChannelListView.h"
+#include "engine/IdIRC.h"
+#include "platform/QtText.h"
+#include "tests/engine/ScriptedTransport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QScrollBar>
+#include <QTest>
+#include <QTest>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <random>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kRows = 50'000;
+constexpr int kSlice = 500; // rows per socket read (about 40 KB)
+
+const QChar kC(0x03);
+const QChar kB(0x02);
+const QChar kO(0x0F);
+
+// The listing's lines in the server's own (hash) order.
+const std::vector<std::string>& listing() {
+    static const std::vector<std::string> lines = [] {
+        std::vector<std::string> out;
+        out.reserve(kRows);
+        std::mt19937 random(7);
+        for (int i = 0; i < kRows; ++i) {
+            QString topic;
+            if (i % 3 == 0)
+                topic = QString(kC) + "4,8Welcome" + kO + " to " + kB + "#chan" + QString::number(i) + kB +
+                        " " + kC + "12the place for talk about everything" + kC + " and news " + kC +
+                        "99http://example.org/" + QString::number(i);
+            else
+                topic = "Channel " + QString::number(i) + " topic: rules, links and the news of the day";
+            const QString row = "#chan" + QString::number(random() % 10'000'000) + "_" + QString::number(i) + " " +
+                                QString::number(int(random() % 500) + 1) + " :" + topic;
+            out.push_back(":irc.example.net 322 me " + brevlan::toUtf8(row));
+        }
+        return out;
+    }();
+    return lines;
+}
+
+long residentKb() {
+    QFile f("/proc/self/statm");
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+// Records the time of every paint of a widget.
+class PaintClock : public QObject {
+public:
+    explicit PaintClock(const QElapsedTimer& clock) : m_clock(clock) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            times.push_back(m_clock.nsecsElapsed());
+        return false;
+    }
+    std::vector<qint64> times;
+
+private:
+    const QElapsedTimer& m_clock;
+};
+
+std::unique_ptr<ChannelListView> makeList() {
+    auto view = std::make_unique<ChannelListView>();
+    view->resize(600, 420);
+    view->show();
+    QTest::qWaitForWindowExposed(view.get());
+    QApplication::processEvents();
+    return view;
+}
+
+// Feeds the whole listing through the engine in slices, serving events
+// between slices as the program's event loop does between socket reads, until
+// every row is listed and painted. Returns when the last row was painted.
+void feed(ChannelListView& view, PaintClock* paints = nullptr) {
+    brevlan::test::ScriptedTransport transport;
+    TIdIRC engine{&transport};
+    engine.SetNick("me");
+    engine.OpenLink();
+    transport.accept();
+    engine.HandleLine(":irc.example.net 001 me :Welcome to the network");
+    engine.OnRaw = [&view](TIdIRC*, TIdIRCUser*, const std::string& command, const std::string& content, bool&) {
+        if (command != "322")
+            return;
+        const QString text = brevlan::fromUtf8(content);
+        view.rows()->add(text.mid(text.indexOf(u' ') + 1));
+    };
+    const std::vector<std::string>& lines = listing();
+    for (int i = 0; i < kRows; i += kSlice) {
+        const int end = std::min(kRows, i + kSlice);
+        for (int k = i; k < end; ++k)
+            engine.HandleLine(lines[size_t(k)]);
+        QApplication::processEvents();
+    }
+    while (view.rows()->hasPending() || view.rows()->rowCount() < kRows)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    // The list is done once it has been painted with every row.
+    if (paints) {
+        const size_t painted = paints->times.size();
+        while (paints->times.size() == painted)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    QApplication::processEvents();
+}
+
+void BM_MemoryOfTheRows(benchmark::State& state) {
+    listing(); // the lines as received are not the list's memory
+    long grown = 0;
+    for (auto _ : state) {
+        const long before = residentKb();
+        auto view = makeList();
+        feed(*view);
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        view->viewport()->repaint();
+        grown = residentKb() - before;
+        benchmark::DoNotOptimize(view->rows()->rowCount());
+    }
+    state.counters["rows_rss_mb"] = double(grown) / 1024.0;
+}
+BENCHMARK(BM_MemoryOfTheRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ListingArrives(benchmark::State& state) {
+    qint64 worstGap = 0;
+    int paintCount = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = makeList();
+        QElapsedTimer clock;
+        PaintClock paints(clock);
+        view->viewport()->installEventFilter(&paints);
+        state.ResumeTiming();
+        clock.start();
+        feed(*view, &paints);
+        const qint64 total = paints.times.back();
+        state.PauseTiming();
+        qint64 last = 0;
+        paintCount = int(paints.times.size());
+        for (qint64 t : paints.times) {
+            worstGap = std::max(worstGap, t - last);
+            last = t;
+        }
+        worstGap = std::max(worstGap, total - last);
+        view->viewport()->removeEventFilter(&paints);
+        view.reset();
+        state.ResumeTiming();
+    }
+    state.counters["worst_paint_gap_ms"] = double(worstGap) / 1e6;
+    state.counters["paints"] = double(paintCount);
+    state.counters["paints"] = double(paintCount);
+}
+BENCHMARK(BM_ListingArrives)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A full repaint of the filled list at random scroll positions.
+void BM_RepaintWhileScrolling(benchmark::State& state) {
+    auto view = makeList();
+    feed(*view);
+    std::mt19937 random(3);
+    QScrollBar* bar = view->verticalScrollBar();
+    for (auto _ : state) {
+        bar->setValue(int(random() % unsigned(std::max(1, bar->maximum()))));
+        view->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_RepaintWhileScrolling)->Unit(benchmark::kMicrosecond);
+
+// A change of width: the frame right after it (the rows in view measured
+// again) and the layout of every row that follows once the new heights are
+// known.
+void BM_RepaintAfterResize(benchmark::State& state) {
+    auto view = makeList();
+    feed(*view);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
+    int step = 0;
+    for (auto _ : state) {
+        view->resize(500 + (step++ % 2) * 300, 420);
+        view->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_RepaintAfterResize)->Unit(benchmark::kMicrosecond);
+
+void BM_LayoutOfAllRows(benchmark::State& state) {
+    auto view = makeList();
+    feed(*view);
+    for (auto _ : state)
+        view->doItemsLayout();
+}
+BENCHMARK(BM_LayoutOfAllRows)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
