@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <memory>
 #include <unistd.h>
 
@@ -56,7 +57,10 @@ private:
     bool m_open = false;
 };
 
+// Resident memory after handing freed heap pages back to the system, so the
+// figure follows live memory rather than the allocator's free lists.
 long residentKb() {
+    malloc_trim(0);
     QFile f("/proc/self/statm");
     if (!f.open(QIODevice::ReadOnly))
         return 0;
@@ -112,12 +116,17 @@ std::string message(int i, const std::string& target) {
 
 // Replays kMessages lines made by line(i) per iteration, running the event
 // loop after every burst. Reports the resident memory after the first
-// thousand messages, after the first pass and at the end: once every view has
-// reached the line limit the last two stay level.
+// thousand messages, after the first, fourth and twelfth pass and at the end:
+// once every view has reached the line limit (within the first pass for one
+// channel, during the third for 204 conversations) and the allocator has
+// settled, it stays level.
 template <class Line>
 void replay(benchmark::State& state, Window& w, Line line) {
     long afterFirstThousand = 0;
     long afterFirstPass = 0;
+    long afterFourthPass = 0;
+    long afterTwelfthPass = 0;
+    int pass = 0;
     for (auto _ : state) {
         for (int i = 0; i < kMessages; ++i) {
             w.deliver(line(i));
@@ -127,12 +136,19 @@ void replay(benchmark::State& state, Window& w, Line line) {
                 afterFirstThousand = residentKb();
         }
         w.pump();
-        if (afterFirstPass == 0)
+        ++pass;
+        if (pass == 1)
             afterFirstPass = residentKb();
+        if (pass == 4)
+            afterFourthPass = residentKb();
+        if (pass == 12)
+            afterTwelfthPass = residentKb();
     }
     state.SetItemsProcessed(state.iterations() * kMessages);
     state.counters["rss_1000_kb"] = double(afterFirstThousand);
     state.counters["rss_pass1_kb"] = double(afterFirstPass);
+    state.counters["rss_pass4_kb"] = double(afterFourthPass);
+    state.counters["rss_pass12_kb"] = double(afterTwelfthPass);
     state.counters["rss_end_kb"] = double(residentKb());
 }
 
@@ -142,7 +158,7 @@ void BM_ShownChannel(benchmark::State& state) {
     w.pump();
     replay(state, w, [](int i) { return message(i, "#busy"); });
 }
-BENCHMARK(BM_ShownChannel)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ShownChannel)->Unit(benchmark::kMillisecond)->Iterations(16);
 
 void BM_SpreadOverPages(benchmark::State& state) {
     Window w;
@@ -164,7 +180,7 @@ void BM_SpreadOverPages(benchmark::State& state) {
         return ":" + people[size_t(k - 4)] + "!f@h PRIVMSG me :a private word number " + std::to_string(i);
     });
 }
-BENCHMARK(BM_SpreadOverPages)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_SpreadOverPages)->Unit(benchmark::kMillisecond)->Iterations(24);
 
 void BM_NamesReply(benchmark::State& state) {
     Window w;

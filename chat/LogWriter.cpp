@@ -83,8 +83,10 @@ LogWriter::Open* LogWriter::openFile(const QString& path, QString* error) {
             *error = QStringLiteral("не удалось создать папку ") + QDir::toNativeSeparators(info.absolutePath());
         return nullptr;
     }
+    // Unbuffered: every line goes to the file in one write, with no buffer of
+    // our own to fill, empty and fragment the heap.
     auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         if (error)
             *error = file->errorString();
         return nullptr;
@@ -101,7 +103,7 @@ bool LogWriter::append(const QString& path, const QByteArray& bytes, QString* er
     if (!open)
         return false;
     QFile& file = *open->file;
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
+    if (file.write(bytes) != bytes.size()) {
         if (error)
             *error = file.errorString();
         close(path);

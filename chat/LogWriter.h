@@ -1,7 +1,7 @@
 // Appends lines to the conversation logs. Files stay open between lines (at
 // most a few dozen at a time, the least recently used one is closed first)
-// and every line is flushed to the file as it is written, so a crash loses
-// nothing. A file that was moved, deleted or replaced behind our back is
+// and every line goes to the file as it is written (no buffering), so a crash
+// loses nothing. A file that was moved, deleted or replaced behind our back is
 // opened again by its name: each open file is looked at by name before a line
 // when it was last looked at more than a fifth of a second ago.
 #pragma once
