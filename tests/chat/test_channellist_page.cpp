@@ -143,6 +143,20 @@ TEST_F(ChannelListPageTest, DoubleClickOrTheMenuItemJoinsTheRowsChannel) {
     EXPECT_EQ(sentBy([&] { form->Go_To_Channel->trigger(); }), QStringList{"JOIN #zz"});
 }
 
+TEST_F(ChannelListPageTest, AListingFromTheServerIsListedSortedAndTheNextOneReplacesIt) {
+    connectToServer();
+    feed({":irc.test 321 me Channel :Users  Name", ":irc.test 322 me #zeta 4 :" + C + "4,8last",
+          ":irc.test 322 me #Alpha 12 :first", ":irc.test 322 me #beta 1 :", ":irc.test 323 me :End of /LIST"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list()->rows()->rowCount() == 3; }, 3000));
+    EXPECT_EQ(list()->rows()->row(0), "#Alpha 12 :first");
+    EXPECT_EQ(list()->rows()->row(1), "#beta 1 :");
+    EXPECT_EQ(list()->rows()->row(2), "#zeta 4 :" + C + "4,8last");
+    EXPECT_TRUE(form->isPageTabVisible(form->Channels));
+    feed({":irc.test 321 me Channel :Users  Name", ":irc.test 322 me #new 2 :x"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list()->rows()->rowCount() == 1; }, 3000));
+    EXPECT_EQ(list()->rows()->row(0), "#new 2 :x");
+}
+
 // A window that never connected: the engine refuses the join and says so.
 TEST(ChannelListOffline, AJoinWithoutAConnectionIsReportedOnTheActivePage) {
     brevlan::test::MainWindowHarness windows;
