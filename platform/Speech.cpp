@@ -3,6 +3,7 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
+#include <QCoreApplication>
 #include <QMediaDevices>
 #include <QTimer>
 #include <espeak-ng/speak_lib.h>
@@ -18,8 +19,21 @@ QtPcmSink::QtPcmSink(QObject* parent) : QObject(parent), m_pumpTimer(new QTimer(
 }
 
 QtPcmSink::~QtPcmSink() {
-    if (m_audio)
-        m_audio->stop();
+    closeAudio();
+}
+
+// Qt's audio output may serve events while it stops and is destroyed, so the
+// feeding timer is stopped and the output let go of before that: a timer tick
+// or a new block arriving meanwhile finds no output to write to.
+void QtPcmSink::closeAudio() {
+    m_pumpTimer->stop();
+    m_device = nullptr;
+    m_pending.clear();
+    m_sent = 0;
+    m_rate = 0;
+    const std::unique_ptr<QAudioSink> closing = std::move(m_audio);
+    if (closing)
+        closing->stop();
 }
 
 void QtPcmSink::writeSamples(const QByteArray& samples, int sampleRate) {
@@ -35,13 +49,14 @@ void QtPcmSink::writeSamples(const QByteArray& samples, int sampleRate) {
         format.setSampleFormat(QAudioFormat::Int16);
         if (!device.isFormatSupported(format))
             return;
+        closeAudio();
         if (m_audio)
-            m_audio->stop();
-        m_audio = std::make_unique<QAudioSink>(device, format);
+            return; // opened meanwhile by a block that arrived while closing
+        auto audio = std::make_unique<QAudioSink>(device, format);
+        QIODevice* output = audio->start();
+        m_audio = std::move(audio);
         m_rate = sampleRate;
-        m_device = m_audio->start();
-        m_pending.clear();
-        m_sent = 0;
+        m_device = output;
     }
     if (!m_device)
         return;
@@ -78,10 +93,8 @@ void QtPcmSink::pump() {
     }
     if (m_audio->error() == QAudio::FatalError) {
         // The device went away: drop what is waiting and open it anew next time.
-        m_pending.clear();
-        m_sent = 0;
-        m_device = nullptr;
-        m_audio.reset();
+        closeAudio();
+        return;
     }
     if (pendingBytes() == 0)
         m_pumpTimer->stop();
@@ -160,17 +173,22 @@ EspeakSpeech::EspeakSpeech(std::unique_ptr<PcmSink> sink, QObject* parent)
 }
 
 EspeakSpeech::~EspeakSpeech() {
-    if (!isAvailable())
-        return;
-    bool current = false;
-    {
-        std::lock_guard lock(g_mutex);
-        current = g_receiver == this;
+    if (isAvailable()) {
+        bool current = false;
+        {
+            std::lock_guard lock(g_mutex);
+            current = g_receiver == this;
+            if (current)
+                g_receiver = nullptr; // from now on no block is posted to this object
+        }
         if (current)
-            g_receiver = nullptr; // from now on no block is posted to this object
+            espeak_Cancel();
     }
-    if (current)
-        espeak_Cancel();
+    // Blocks already posted are dropped, and the sink is let go of before it
+    // closes its output: events served meanwhile deliver nothing to it.
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    std::unique_ptr<PcmSink> sink = std::move(m_sink);
+    sink.reset();
 }
 
 bool EspeakSpeech::isCurrent() const {

@@ -66,6 +66,7 @@ public:
 
 private:
     void pump();
+    void closeAudio();
 
     std::unique_ptr<QAudioSink> m_audio;
     QIODevice* m_device = nullptr; // owned by m_audio

@@ -126,4 +126,20 @@ TEST_F(AudioDevice, AFloodOfSpeechKeepsAtMostAMinuteWaiting) {
     EXPECT_LE(sink.pendingBytes(), qint64(rate) * 2 * 60);
 }
 
+// The audio output serves events while it closes; the sink's feeding timer
+// must not reach the closed output then, whether the sink goes away or
+// switches to another rate.
+TEST_F(AudioDevice, ClosingWhileSamplesWaitIsSafe) {
+    for (int round = 0; round < 12; ++round) {
+        auto sink = std::make_unique<QtPcmSink>();
+        const QByteArray tenSeconds(qsizetype(22050) * 2 * 10, '\x01');
+        sink->writeSamples(tenSeconds, 22050);
+        QTest::qWait(25 + round);
+        sink->writeSamples(QByteArray(qsizetype(16000) * 2 * 10, '\x01'), 16000);
+        QTest::qWait(25 + round);
+        EXPECT_GT(sink->pendingBytes(), 0) << round;
+        sink.reset();
+    }
+}
+
 } // namespace
