@@ -60,8 +60,8 @@ ChannelListView::ChannelListView(QWidget* parent)
 
     m_remeasure.setInterval(0);
     connect(&m_remeasure, &QTimer::timeout, this, &ChannelListView::remeasureSlice);
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &ChannelListView::rememberSelection);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &ChannelListView::restoreSelection);
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &ChannelListView::rememberPlace);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ChannelListView::restorePlace);
     widthMayHaveChanged();
 }
 
@@ -213,31 +213,51 @@ void ChannelListView::selectRow(int index) {
     setCurrentIndex(m_model->index(index));
 }
 
-void ChannelListView::rememberSelection() {
+void ChannelListView::rememberPlace() {
     const int row = selectedRow();
     m_hadSelection = row >= 0;
     m_selectedText = m_hadSelection ? m_model->row(row) : QString();
+    m_scrolled = verticalScrollBar()->value() > 0;
+    const QModelIndex top = m_scrolled ? indexAt(QPoint(0, 0)) : QModelIndex();
+    m_topText = top.isValid() ? m_model->row(top.row()) : QString();
+    m_topOffset = top.isValid() ? visualRect(top).top() : 0;
 }
 
-// Rows merged into the list keep the selected row selected.
-void ChannelListView::restoreSelection() {
-    if (!m_hadSelection)
-        return;
-    m_hadSelection = false;
+void ChannelListView::restorePlace() {
+    if (m_hadSelection) {
+        m_hadSelection = false;
+        const int row = findRow(m_selectedText);
+        // Selecting it again must not scroll the list to it.
+        const bool scrolls = hasAutoScroll();
+        setAutoScroll(false);
+        if (row >= 0)
+            selectRow(row);
+        setAutoScroll(scrolls);
+    }
+    if (m_scrolled) {
+        m_scrolled = false;
+        const int row = findRow(m_topText);
+        if (row < 0)
+            return;
+        doItemsLayout();
+        QScrollBar* bar = verticalScrollBar();
+        bar->setValue(bar->value() + visualRect(m_model->index(row)).top() - m_topOffset);
+    }
+}
+
+int ChannelListView::findRow(const QString& text) const {
     const int n = m_model->rowCount();
     int lo = 0;
     int hi = n;
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        if (ChannelListModel::lessThan(m_model->row(mid), m_selectedText))
+        if (ChannelListModel::lessThan(m_model->row(mid), text))
             lo = mid + 1;
         else
             hi = mid;
     }
-    for (int i = lo; i < n && !ChannelListModel::lessThan(m_selectedText, m_model->row(i)); ++i) {
-        if (m_model->row(i) == m_selectedText) {
-            selectRow(i);
-            return;
-        }
-    }
+    for (int i = lo; i < n && !ChannelListModel::lessThan(text, m_model->row(i)); ++i)
+        if (m_model->row(i) == text)
+            return i;
+    return -1;
 }

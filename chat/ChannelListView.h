@@ -60,8 +60,12 @@ private:
     // Re-measures the rows in view whose height was taken at another width;
     // true when a height changed.
     bool remeasureRowsInView();
-    void rememberSelection();
-    void restoreSelection();
+    // Around a merge of new rows: the selected row stays selected and, in a
+    // scrolled list, the row at the top stays where it was.
+    void rememberPlace();
+    void restorePlace();
+    // The index of the row with exactly this text, or -1.
+    int findRow(const QString& text) const;
 
     ChannelListModel* m_model;
     std::unique_ptr<ChannelRowMetrics> m_metrics;
@@ -70,5 +74,8 @@ private:
     int m_availableWidth = 0;
     QString m_selectedText;
     bool m_hadSelection = false;
+    QString m_topText;
+    int m_topOffset = 0;
+    bool m_scrolled = false;
     bool m_layoutQueued = false;
 };

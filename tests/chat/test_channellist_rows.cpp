@@ -324,4 +324,28 @@ TEST_F(ChannelListViewTest, SelectionFollowsItsRowWhenMoreRowsAreMerged) {
     EXPECT_EQ(view.selectedRow(), -1);
 }
 
+TEST_F(ChannelListViewTest, RowsMergedAboveKeepTheRowsInViewInPlace) {
+    QStringList rows, more;
+    for (int i = 0; i < 400; ++i) {
+        rows << QStringLiteral("#m%1 1 :").arg(i * 2, 4, 10, QLatin1Char('0'));
+        more << QStringLiteral("#m%1 1 :").arg(i * 2 + 1, 4, 10, QLatin1Char('0'));
+    }
+    add(rows);
+    QScrollBar* bar = view.verticalScrollBar();
+    bar->setValue(bar->maximum() / 2 + 5);
+    const QModelIndex top = view.indexAt(QPoint(0, 0));
+    const QString topRow = view.rows()->row(top.row());
+    const int offset = view.visualRect(top).top();
+    add(more);
+    const QModelIndex after = view.indexAt(QPoint(0, 0));
+    EXPECT_EQ(view.rows()->row(after.row()), topRow);
+    EXPECT_EQ(view.visualRect(after).top(), offset);
+    // A list scrolled to its top stays there.
+    bar->setValue(0);
+    add({"#a 1 :"});
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(view.rows()->row(view.indexAt(QPoint(0, 0)).row()), "#a 1 :");
+}
+
 } // namespace
+
