@@ -364,7 +364,7 @@ private:
     QString logFilePath(const QString& name);
     std::shared_ptr<class LogWriter> m_logWriter;
     QHash<QString, QString> m_logPaths;
-    QString m_logPathsHost;
+    std::string m_logPathsHost;
     QHash<QString, bool> m_failedLogs;
 
     // =========================================================================

@@ -28,7 +28,7 @@ void TForm1::bindLogEvents() {
 }
 
 QString TForm1::logFilePath(const QString& name) {
-    const QString host = fromUtf8(IdIRC->Host());
+    const std::string& host = IdIRC->Host();
     if (host != m_logPathsHost) {
         m_logPaths.clear();
         m_logPathsHost = host;
@@ -36,7 +36,7 @@ QString TForm1::logFilePath(const QString& name) {
     auto it = m_logPaths.constFind(name);
     if (it != m_logPaths.cend())
         return *it;
-    const QString path = m_folder.logFile(host, name);
+    const QString path = m_folder.logFile(fromUtf8(host), name);
     if (m_logPaths.size() > 4096)
         m_logPaths.clear();
     m_logPaths.insert(name, path);

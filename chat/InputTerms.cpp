@@ -28,12 +28,14 @@ InputTerms splitInputLine(const QString& line) {
 namespace {
 
 bool isService(const QString& name) {
+    // Every service name has 2 to 8 letters (before an "@server" part).
+    const qsizetype at = name.indexOf(QLatin1Char('@'));
+    const qsizetype length = at < 0 ? name.size() : at;
+    if (length < 2 || length > 8)
+        return false;
     static const std::array<const char*, 8> services = {"NICKSERV", "CHANSERV", "NS", "CS",
                                                          "MEMOSERV", "OPERSERV", "HOSTSERV", "AUTHSERV"};
-    QString upper = brevlan::upperCase(name);
-    const qsizetype at = upper.indexOf(QLatin1Char('@')); // NickServ@services.example
-    if (at >= 0)
-        upper.truncate(at);
+    const QString upper = brevlan::upperCase(name.left(length)); // NickServ@services.example
     for (const char* s : services)
         if (upper == QLatin1String(s))
             return true;
