@@ -33,6 +33,11 @@ Alerts::Alerts(QWidget* window, std::unique_ptr<SoundOutput> sound,
     if (!m_sound)
         m_sound = std::make_unique<SilentOutput>();
     m_wave = new TWave(*m_sound, this);
+    // The notice display ("MSNPopUp") is found by name under the main window
+    // like the sound player. It is still owned here: deleting it first takes
+    // it out of this object's children.
+    if (auto* display = dynamic_cast<QObject*>(m_notices.get()); display && !display->parent())
+        display->setParent(this);
 }
 
 Alerts::~Alerts() = default;

@@ -239,6 +239,12 @@ TEST(AlertsReal, WorkWithTheRealEngineNoticesAndSoundOutput) {
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0]->title(), QStringLiteral("IRC Вася"));
     EXPECT_EQ(shown[0]->text(), QStringLiteral("привет"));
+
+    // Both components are found by name under the main window.
+    auto* popups = window.findChild<PopupNoticeManager*>(QStringLiteral("MSNPopUp"));
+    ASSERT_NE(popups, nullptr);
+    EXPECT_EQ(popups->notices(), shown);
+    EXPECT_NE(window.findChild<TWave*>(QStringLiteral("Wave")), nullptr);
 }
 
 } // namespace
