@@ -2,6 +2,8 @@
 // sentences synthesised into memory through a recording sink.
 #include "platform/Speech.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -162,13 +164,16 @@ TEST(EspeakLifetime, AnOlderEngineObjectGivesWayToTheNewestOne) {
 }
 
 TEST(QtPcmSinkTest, WithoutADeviceSamplesAreDroppedQuietly) {
+    if (!QMediaDevices::defaultAudioOutput().isNull())
+        GTEST_SKIP() << "this machine has an audio device";
     QtPcmSink sink;
     const QByteArray second(22050 * 2, '\0');
     sink.writeSamples(second, 22050);
     sink.writeSamples(QByteArray(), 22050);
     sink.writeSamples(second, 0);
     QTest::qWait(50);
-    SUCCEED();
+    EXPECT_EQ(sink.pendingBytes(), 0);
+    EXPECT_EQ(sink.playedUSecs(), 0);
 }
 
 } // namespace
