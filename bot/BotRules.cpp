@@ -106,7 +106,10 @@ void BotRules::IrcBotKick(const QString& nick, const QString& text, const QStrin
         return;
     const QString upperText = brevlan::upperCase(StripFormatting(text));
     const PairIndex pairs(upperText);
-    for (const QString& entry : m_kickEntries.upperEntries(m_form->kickMemo())) {
+    // A copy (shared, not copied): a nested call that works the list out again
+    // cannot pull the entries from under this loop.
+    const QStringList entries = m_kickEntries.upperEntries(m_form->kickMemo());
+    for (const QString& entry : entries) {
         if (!pairs.mayContain(entry) || !contains(upperText, entry) || !inScope(channel))
             continue;
         // The reason is read for every line: it is the edit's text of this moment.
@@ -120,7 +123,8 @@ void BotRules::sendModeForList(bool featureChecked, ListEntries& entries, QPlain
     if (!gateOpen(featureChecked))
         return;
     const QString upperNick = brevlan::upperCase(nick);
-    for (const QString& entry : entries.upperEntries(list)) {
+    const QStringList upperEntries = entries.upperEntries(list);
+    for (const QString& entry : upperEntries) {
         if (contains(upperNick, entry) && inScope(channel))
             m_host.writeLine(QStringLiteral("MODE ") + channel + QLatin1Char(' ') + mode +
                              QLatin1Char(' ') + nick);
