@@ -149,12 +149,9 @@ TEST(ChannelRowDrawing, ColourCodesUseTheListPaletteWithBackgroundBehindTheText)
     const QSet<QRgb> spaces = colorsIn(image, QRect(x0 + 2 * w + 1, 4, 2, 8));
     EXPECT_EQ(spaces, QSet<QRgb>{rgb(255, 255, 0)});
     // "^C99" is entry 3 (99 modulo 16); the background stays yellow.
-    const int spaceWidth = QFontMetrics([] {
-                               QFont f = testFont();
-                               f.setPixelSize(12);
-                               return f;
-                           }())
-                               .horizontalAdvance(QLatin1Char(' '));
+    QFont drawFont = testFont();
+    drawFont.setPixelSize(12);
+    const int spaceWidth = QFontMetrics(drawFont).horizontalAdvance(QLatin1Char(' '));
     const int third = x0 + 2 * w + 2 * spaceWidth;
     const QSet<QRgb> green = colorsIn(image, QRect(third + 1, 4, w - 2, 8));
     EXPECT_TRUE(green.contains(rgb(0, 147, 0)));
@@ -296,7 +293,6 @@ TEST_F(ChannelListViewTest, RowsAreLaidOutAtTheirMeasuredHeights) {
 }
 
 TEST_F(ChannelListViewTest, AWidthChangeReMeasuresPaintedRowsAtOnceAndTheRestWhenIdle) {
-    const QString wide = QStringLiteral("#w 1 :") + QString("abc ").repeated(20);
     QStringList rows;
     for (int i = 0; i < 60; ++i)
         rows << QStringLiteral("#r%1 1 :").arg(i, 2, 10, QLatin1Char('0')) + QString("abc ").repeated(20);
@@ -311,7 +307,6 @@ TEST_F(ChannelListViewTest, AWidthChangeReMeasuresPaintedRowsAtOnceAndTheRestWhe
     // The rest follow while idle, and the layout takes the new heights.
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.rowHeight(last) == 17; }, 3000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.visualRect(view.rows()->index(last)).height() == 17; }, 3000));
-    Q_UNUSED(wide);
 }
 
 TEST_F(ChannelListViewTest, SelectionFollowsItsRowWhenMoreRowsAreMerged) {
