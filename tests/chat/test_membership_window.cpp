@@ -142,6 +142,11 @@ TEST_F(MembershipTest, ModeTextsUpdateEveryNamedNick) {
     feed({":op!o@h MODE #a +v a"});
     EXPECT_EQ(nicks(a), (QStringList{"@a", "@me", "%d", "+c", "b", "d"}));
 
+    // A mode set by the server itself updates the list too.
+    feed({":irc.test MODE #a +v b"});
+    EXPECT_EQ(lastLine(a->memo()), "*  меняет режим: +v b");
+    EXPECT_TRUE(nicks(a).contains("+b"));
+
     // The reply to a mode query names no user and leaves the list alone.
     feed({":irc.test 324 me #a +nt"});
     EXPECT_EQ(lastLine(a->memo()), "* Режим канала: +nt");
