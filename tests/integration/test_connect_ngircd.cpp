@@ -29,19 +29,22 @@ protected:
         ASSERT_TRUE(server.start()) << server.error().toStdString();
         h.useServer(server.port(), server.host());
         w.Irc_Nik_Edit->setText("tester");
-        w.Irc_Password_Edit->setText("pw");
+        // The password typed in the window is the server's password: the
+        // registration sends it in its PASS line, which ngircd checks.
+        w.Irc_Password_Edit->setText(kPassword);
     }
 
-    // Presses the connect button. The password goes to the nick service
-    // after the greeting; the test server has no server password, and ngircd
-    // without PAM refuses any PASS then, so the registration goes without one
-    // (the socket is not up before the event loop runs again).
-    void connect() {
-        w.Irc_Connected_Button->click();
-        w.IdIRC->SetPassword({});
+    // Presses the connect button.
+    void connect() { w.Irc_Connected_Button->click(); }
+
+    static Ngircd::Options serverOptions() {
+        Ngircd::Options options;
+        options.password = kPassword;
+        return options;
     }
 
-    Ngircd server;
+    static inline const QString kPassword = QStringLiteral("пароль-7");
+    Ngircd server{serverOptions()};
     MainWindowHarness h;
     TForm1& w = *h.form1;
 };
@@ -63,7 +66,7 @@ TEST_F(ConnectNgircdTest, GreetingJoinsFavouritesIntoTheirPages) {
     // Another user sees us in the channel and sees the quit line.
     RawIrcClient bob;
     ASSERT_TRUE(bob.connectTo(server.host(), server.port()));
-    ASSERT_TRUE(bob.registerAs("bob"));
+    ASSERT_TRUE(bob.registerAs("bob", 5000, kPassword));
     bob.sendLine("JOIN #test");
     EXPECT_FALSE(bob.waitForLine(QRegularExpression(" 353 .*tester")).isNull());
     h.settings->IrcSettings_Quit_Edit->setText("до встречи");
@@ -86,13 +89,11 @@ TEST_F(ConnectNgircdTest, ReconnectRejoinsKeptChannels) {
 
     RawIrcClient bob;
     ASSERT_TRUE(bob.connectTo(server.host(), server.port()));
-    ASSERT_TRUE(bob.registerAs("bob"));
+    ASSERT_TRUE(bob.registerAs("bob", 5000, kPassword));
     bob.sendLine("JOIN #test");
     ASSERT_FALSE(bob.waitForLine(" 366 ").isNull());
 
     // The watchdog's reconnect keeps the page and joins the channel again.
-    // (The delayed connect runs first; the password is dropped right after.)
-    QObject::connect(w.reconnectTimer(), &QTimer::timeout, [&] { w.IdIRC->SetPassword({}); });
     w.Irc_Ping_TimerTimer();
     EXPECT_FALSE(bob.waitForLine(QRegularExpression(":tester!.* JOIN :?#test"), 10000).isNull());
     EXPECT_EQ(w.findPage("#test"), page);
@@ -103,9 +104,9 @@ TEST_F(ConnectNgircdTest, ReconnectRejoinsKeptChannels) {
 TEST_F(ConnectNgircdTest, BothNicksTakenDisconnects) {
     RawIrcClient a, b;
     ASSERT_TRUE(a.connectTo(server.host(), server.port()));
-    ASSERT_TRUE(a.registerAs("tester"));
+    ASSERT_TRUE(a.registerAs("tester", 5000, kPassword));
     ASSERT_TRUE(b.connectTo(server.host(), server.port()));
-    ASSERT_TRUE(b.registerAs("other"));
+    ASSERT_TRUE(b.registerAs("other", 5000, kPassword));
     h.settings->IrcSettings_AltNick_Edit->setText("other");
     connect();
     ASSERT_TRUE(QTest::qWaitFor(

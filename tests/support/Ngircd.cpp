@@ -83,6 +83,7 @@ bool Ngircd::startOnce(int timeoutMs) {
                                         "Listen = 127.0.0.1\n"
                                         "Ports = %2\n"
                                         "MotdPhrase = \"%3\"\n"
+                                        "%6"
                                         "[Limits]\n"
                                         "PingTimeout = %4\n"
                                         "PongTimeout = %5\n"
@@ -98,8 +99,13 @@ bool Ngircd::startOnce(int timeoutMs) {
                              .arg(m_port)
                              .arg(m_options.motd)
                              .arg(qMax(5, m_options.pingTimeout))
-                             .arg(qMax(5, m_options.pongTimeout));
-    file.write(text.toUtf8());
+                             .arg(qMax(5, m_options.pongTimeout))
+                             .arg(m_options.password.isEmpty()
+                                      ? QString()
+                                      : QStringLiteral("Password = %1\n").arg(m_options.password));
+    // In windows-1251, as the clients speak: the server compares the
+    // password's bytes and sends its texts as they stand.
+    file.write(brevlan::toCp1251(text));
     file.close();
     // ngircd drops root rights to "nobody", which must still read the file.
     QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -164,7 +170,9 @@ bool RawIrcClient::connectTo(const QString& host, quint16 port, int timeoutMs) {
                            timeoutMs);
 }
 
-bool RawIrcClient::registerAs(const QString& nick, int timeoutMs) {
+bool RawIrcClient::registerAs(const QString& nick, int timeoutMs, const QString& password) {
+    if (!password.isEmpty())
+        sendLine(QStringLiteral("PASS ") + password);
     sendLine(QStringLiteral("NICK ") + nick);
     sendLine(QStringLiteral("USER ") + nick + QStringLiteral(" 0 * :") + nick);
     const QString reply =

@@ -27,7 +27,8 @@ namespace brevlan::test {
 
 // ngircd (/usr/sbin/ngircd) on 127.0.0.1 and a free port, with a generated
 // configuration in a temporary folder: no PAM, ident or DNS, no connection
-// limits. Stopped by stop() or the destructor.
+// limits, and the server password of the options. Stopped by stop() or the
+// destructor.
 class Ngircd {
 public:
     struct Options {
@@ -35,6 +36,9 @@ public:
         int pingTimeout = 120; // seconds of silence before the server PINGs (at least 5)
         int pongTimeout = 20;  // seconds the server waits for the PONG (at least 5)
         QString motd = QStringLiteral("Welcome to the Brevlan test server");
+        // The server password every client must send in its PASS line; empty
+        // for none (ngircd then refuses any PASS).
+        QString password;
     };
 
     Ngircd();
@@ -78,9 +82,9 @@ public:
     RawIrcClient& operator=(const RawIrcClient&) = delete;
 
     bool connectTo(const QString& host, quint16 port, int timeoutMs = 5000);
-    // Sends NICK and USER and waits for the welcome (001). False on timeout
-    // or when the nick is refused.
-    bool registerAs(const QString& nick, int timeoutMs = 5000);
+    // Sends PASS (when a server password is given), NICK and USER and waits
+    // for the welcome (001). False on timeout or when the nick is refused.
+    bool registerAs(const QString& nick, int timeoutMs = 5000, const QString& password = QString());
     // Sends one line (CR LF added), encoded as windows-1251.
     void sendLine(const QString& line);
     // Sends bytes exactly as given (add "\r\n" yourself).
