@@ -264,19 +264,22 @@ void IrcMemoPrivate::appendLine(const QString& plain, const FormatRuns& runs, bo
     }
     // A run position in the plain text as a position in that line: each
     // smiley before it counts as one character; a run that starts inside a
-    // smiley's text takes effect right after its picture.
-    auto mapped = [&found](int p) {
+    // smiley's text takes effect right after its picture. Runs come in the
+    // order of their positions, so one walk over the smileys maps them all
+    // (a line may carry thousands of both).
+    std::vector<int> runAt(runs.size());
+    {
+        size_t k = 0;
         int shift = 0;
-        for (const SmileyMatch& m : found) {
-            if (p >= m.Position + m.Length)
-                shift += m.Length - 1;
-            else if (p > m.Position)
-                return m.Position + 1 - shift;
-            else
-                break;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const int p = runs[i].Position;
+            while (k < found.size() && p >= found[k].Position + found[k].Length) {
+                shift += found[k].Length - 1;
+                ++k;
+            }
+            runAt[i] = k < found.size() && p > found[k].Position ? found[k].Position + 1 - shift : p - shift;
         }
-        return p - shift;
-    };
+    }
 
     const std::vector<LinkRange> links = FindLinks(text);
     const int length = int(text.size());
@@ -286,11 +289,7 @@ void IrcMemoPrivate::appendLine(const QString& plain, const FormatRuns& runs, bo
     cuts.reserve(runs.size() + found.size() * 2 + links.size() * 2 + 2);
     cuts.push_back(0);
     cuts.push_back(length);
-    std::vector<int> runAt(runs.size());
-    for (size_t i = 0; i < runs.size(); ++i) {
-        runAt[i] = mapped(runs[i].Position);
-        cuts.push_back(runAt[i]);
-    }
+    cuts.insert(cuts.end(), runAt.begin(), runAt.end());
     for (size_t i = 0, shift = 0; i < found.size(); ++i) {
         const int p = found[i].Position - int(shift);
         cuts.push_back(p);

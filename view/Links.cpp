@@ -51,7 +51,10 @@ std::vector<LinkRange> FindLinks(QStringView text) {
         qsizetype end = i + prefix;
         while (end < n && !endsLink(text[end]))
             ++end;
-        // Trim trailing punctuation and unbalanced closing parentheses.
+        // Trim trailing punctuation and unbalanced closing parentheses. The
+        // parentheses are counted once: trimming takes away only ")" of them.
+        qsizetype opens = -1;
+        qsizetype closes = 0;
         for (;;) {
             if (end <= i + prefix)
                 break;
@@ -61,9 +64,14 @@ std::vector<LinkRange> FindLinks(QStringView text) {
                 continue;
             }
             if (last == u')') {
-                const QStringView body = text.mid(i, end - i);
-                if (body.count(u'(') < body.count(u')')) {
+                if (opens < 0) {
+                    const QStringView body = text.mid(i, end - i);
+                    opens = body.count(u'(');
+                    closes = body.count(u')');
+                }
+                if (opens < closes) {
                     --end;
+                    --closes;
                     continue;
                 }
             }

@@ -92,6 +92,7 @@ TEST_F(MemoTest, RendersCodesAsColoursAndStyles) {
         {"^C4,8go www.example.org now", "[go |4,8][www.example.org|12,8|UL][ now|4,8]"},
         {"irc://irc.example.net/chan ok", "[irc://irc.example.net/chan|12,0|UL][ ok|1,0]"},
         {"nothttp://x wwwx", "[nothttp://x wwwx|1,0]"},
+        {"(see http://w.example/a_(b))).", "[(see |1,0][http://w.example/a_(b)|12,0|UL][)).|1,0]"},
     };
     for (const RenderCase& c : cases)
         EXPECT_EQ(render(QString::fromUtf8(c.line)), QString::fromUtf8(c.shown)) << c.line;
