@@ -101,12 +101,17 @@ QVector<TTabSheet*> TForm1::pagesByExactCaption(const QString& caption) const {
 void TForm1::setPageCaption(TTabSheet* page, const QString& caption) {
     if (!page || page->m_caption == caption)
         return;
+    const int index = pageIndex(page);
+    // A page already taken out of the page control (closed, awaiting its
+    // deletion) keeps out of the look-up.
+    if (index < 0) {
+        page->m_caption = caption;
+        return;
+    }
     removePageFromIndex(page);
     page->m_caption = caption;
     addPageToIndex(page);
-    const int index = pageIndex(page);
-    if (index >= 0)
-        setTabText(index, caption);
+    setTabText(index, caption);
 }
 
 void TForm1::setPageImageIndex(TTabSheet* page, int imageIndex) {

@@ -179,6 +179,41 @@ TEST_F(PagesTest, FindingIgnoresCaseForEventsAndNotForCommands) {
     EXPECT_EQ(viewText(w.findPage("#ЧАТ")->memo()), "<x> hi");
 }
 
+TEST_F(PagesTest, CaptionLookUpFollowsRenamesAndClosedPages) {
+    TTabSheet* bob = w.IrcNewPrivatPage("bob", QString(), QString(), 7);
+    TTabSheet* carl = w.IrcNewPrivatPage("carl", QString(), QString(), 7);
+    TTabSheet* dave = w.IrcNewPrivatPage("dave", QString(), QString(), 7);
+
+    // A page renamed to a caption already held is found after the earlier page.
+    w.setPageCaption(dave, "BOB");
+    EXPECT_EQ(w.pagesByCaption("Bob"), (QVector<TTabSheet*>{bob, dave}));
+    // Renaming the earlier page away and back keeps page order.
+    w.setPageCaption(bob, "robert");
+    EXPECT_EQ(w.findPage("bob"), dave);
+    w.setPageCaption(bob, "Bob");
+    EXPECT_EQ(w.pagesByCaption("bob"), (QVector<TTabSheet*>{bob, dave}));
+    EXPECT_EQ(w.pagesByExactCaption("Bob"), QVector<TTabSheet*>{bob});
+    EXPECT_TRUE(w.pagesByCaption("robert").isEmpty());
+    EXPECT_TRUE(w.pagesByCaption("dave").isEmpty());
+    EXPECT_EQ(w.Irc_PageControl->tabText(w.pageIndex(dave)), "BOB");
+
+    // A closed page leaves the look-up, also when renamed before its deletion.
+    w.setActivePage(bob);
+    w.Irc_Close_SpeedButtonClick();
+    EXPECT_EQ(w.pagesByCaption("bob"), QVector<TTabSheet*>{dave});
+    w.setPageCaption(bob, "carl");
+    EXPECT_EQ(w.pagesByCaption("carl"), QVector<TTabSheet*>{carl});
+    QTest::qWait(0);
+    EXPECT_EQ(w.findPage("bob"), dave);
+    w.addPageLine("carl", "\x03" "1<carl> hi");
+    EXPECT_EQ(viewText(carl->memo()), "<carl> hi");
+
+    // The server page follows the host it is connected to.
+    w.setPageCaption(w.Irc_Server, "irc.example");
+    EXPECT_TRUE(w.pagesByCaption("Сервер").isEmpty());
+    EXPECT_EQ(w.findPage("IRC.EXAMPLE"), w.Irc_Server);
+}
+
 TEST_F(PagesTest, CaptionIsShownAsItStands) {
     TTabSheet* p = w.IrcNewPrivatPage("a&b", QString(), QString(), 7);
     EXPECT_EQ(p->caption(), "a&b");
