@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QCollator>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -28,6 +29,8 @@
 namespace {
 
 const QString kSection = QStringLiteral("IRC_Bot");
+// Marks a list whose file exists but could not be read at start.
+const char* const kUnreadList = "brevlanUnreadList";
 
 // Command texts and the captions of their check boxes, which are also the
 // descriptions the help command sends.
@@ -207,11 +210,16 @@ void TIrcBotForm::loadSettings() {
     };
     auto readList = [&](const char* file, QPlainTextEdit* memo) {
         bool ok = false;
-        const QStringList lines = brevlan::loadTextLines(data.botFile(QLatin1String(file)), &ok);
+        const QString path = data.botFile(QLatin1String(file));
+        const QStringList lines = brevlan::loadTextLines(path, &ok);
         if (ok) {
             setMemoLines(memo, lines);
             MemoSorter(memo->objectName());
         }
+        // A list that exists but could not be read must not be replaced by
+        // the empty list shown for it, unless the user writes a new one.
+        memo->document()->setModified(false);
+        memo->setProperty(kUnreadList, !ok && QFileInfo::exists(path));
     };
 
     readBool("On", m_c->bot);
@@ -243,6 +251,8 @@ bool TIrcBotForm::storeSettings() {
         ini.writeString(kSection, QLatin1String(key), edit->text());
     };
     auto writeList = [&](const char* file, const QPlainTextEdit* memo) {
+        if (memo->property(kUnreadList).toBool() && !memo->document()->isModified())
+            return;
         written &= brevlan::saveTextLines(data.botFile(QLatin1String(file)), memoLines(memo));
     };
 

@@ -7,6 +7,7 @@
 #include "view/ChatHost.h"
 #include "view/Formatting.h"
 
+#include <QFileInfo>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -346,6 +347,10 @@ void TIrcSettingsForm::loadSettings() {
             const QStringList words = loadTextLines(m_folder.findTextFile(), &ok);
             if (ok)
                 IrcSettings_Show_Find_Messages_Memo->setPlainText(words.join(u'\n'));
+            // A word list that exists but could not be read is kept at exit
+            // unless the user writes a new one.
+            m_findTextUnread = !ok && QFileInfo::exists(m_folder.findTextFile());
+            IrcSettings_Show_Find_Messages_Memo->document()->setModified(false);
         }
     }
 }
@@ -362,6 +367,8 @@ void TIrcSettingsForm::storeSettings() {
             ini.writeBool(Section, name, box->isChecked());
         if (key.control == IrcSettings_Show_Find_Messages_CheckBox) {
             const QString file = m_folder.findTextFile();
+            if (m_findTextUnread && !IrcSettings_Show_Find_Messages_Memo->document()->isModified())
+                continue;
             m_folder.makeFoldersFor(file);
             saveTextLines(file, findWords());
         }

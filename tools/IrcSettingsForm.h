@@ -133,6 +133,7 @@ private:
     void playSound(const QString& name);
 
     brevlan::DataFolder m_folder;
+    bool m_findTextUnread = false; // IRC/Findtext.txt exists but could not be read
     ChatHost* m_host;
     QWidget* m_mainWindow;
 };

@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -273,4 +275,28 @@ TEST_F(BotFormTest, MissingListFilesLeaveTheListsEmpty) {
     EXPECT_EQ(TIrcBotForm::memoLines(form.kickMemo()), QStringList{QStringLiteral("мат")});
     EXPECT_TRUE(TIrcBotForm::memoLines(form.opMemo()).isEmpty());
     EXPECT_TRUE(TIrcBotForm::memoLines(form.voiceMemo()).isEmpty());
+}
+
+TEST_F(BotFormTest, AListFileThatCannotBeReadIsKeptUnlessTheUserWritesANewList) {
+    // A list over the reader's size limit reads as empty; storing must not
+    // replace it with that empty list.
+    ASSERT_TRUE(QDir().mkpath(path("IRC/Bot")));
+    const qint64 huge = 65LL * 1024 * 1024;
+    {
+        QFile f(path("IRC/Bot/Kick.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(huge)); // sparse: costs no disk
+    }
+    {
+        TIrcBotForm form(dir.path());
+        EXPECT_TRUE(TIrcBotForm::memoLines(form.kickMemo()).isEmpty());
+        form.storeSettings();
+    }
+    EXPECT_EQ(QFileInfo(path("IRC/Bot/Kick.txt")).size(), huge);
+
+    // Once the user types a list of their own, it is stored.
+    TIrcBotForm form(dir.path());
+    QTest::keyClicks(form.kickMemo(), "abc");
+    form.storeSettings();
+    EXPECT_EQ(readBytes(path("IRC/Bot/Kick.txt")), QByteArray("abc\r\n"));
 }
