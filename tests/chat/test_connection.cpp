@@ -354,6 +354,28 @@ TEST_F(ConnectionTest, BothNicksRefusedDisconnectsWithTwoLines) {
     EXPECT_EQ(server.connectionCount(), 1); // no retry
 }
 
+TEST_F(ConnectionTest, EngineErrorsAreShownOnTheActivePage) {
+    connectAndGreet();
+    TTabSheet* priv = w.IrcNewPrivatPage("bob", QString(), QString(), 7);
+    w.setActivePage(priv);
+    // An error numeric: the sender's nick (a server has none), the numeric
+    // and the whole parameter text.
+    server.send(":irc.test 421 tester FOO :Unknown command");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewText(priv->memo()).contains("=Eror="); }));
+    EXPECT_EQ(viewText(priv->memo()), "=Eror= 421 tester FOO :Unknown command");
+    EXPECT_FALSE(viewText(w.serverMemo()).contains("=Eror="));
+
+    // The engine's own report of a line sent while closed has no sender.
+    w.Irc_Connected_Button->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isConnected(); }));
+    w.setActivePage(priv);
+    priv->memo()->Clear();
+    w.IdIRC->SendLine("JOIN #x");
+    EXPECT_EQ(viewText(priv->memo()), "=Eror=  Not connected to server.");
+    w.IdIRCSocketError("sock", "reset");
+    EXPECT_TRUE(viewText(priv->memo()).endsWith("\n=SocketError=sock reset"));
+}
+
 TEST_F(ConnectionTest, FailedDirectWriteReconnects) {
     connectAndGreet();
     server.stop();
