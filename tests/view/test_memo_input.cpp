@@ -7,6 +7,7 @@
 #include "view/IRCMemo.h"
 #include "view/Smileys.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QTextBlock>
 #include <gtest/gtest.h>
@@ -58,14 +59,58 @@ TEST(MemoInput, SurvivesArbitraryTextUnderTheLineLimit) {
         }
         ASSERT_FALSE(memo.Appending);
     }
-    // The line list agrees with the document's paragraphs.
+    // The line list agrees with the document's paragraphs (counted after the
+    // view has measured the last appended line).
+    const int count = memo.Lines.Count();
     int lines = 0;
     for (QTextBlock b = memo.document()->begin(); b.isValid(); b = b.next())
         lines += b.lineCount();
     if (memo.document()->lastBlock().length() == 1)
         --lines;
-    EXPECT_EQ(memo.Lines.Count(), lines);
-    EXPECT_LE(memo.Lines.Count(), maxLines + 1 + 60); // one appended line may wrap into many
+    EXPECT_EQ(count, lines);
+    EXPECT_LE(count, maxLines + 1 + 60); // one appended line may wrap into many
+}
+
+// The view changes width and is hidden and shown between appends: every
+// deletion of line 0 still takes text away (a trim loop always ends), and the
+// lines counted without shaping agree with the full layout once shown.
+TEST(MemoInput, TrimmingProgressesWhileTheViewIsResizedAndHidden) {
+    QWidget page;
+    page.resize(800, 400);
+    auto* memo = new TIRCMemo(&page);
+    memo->setGeometry(0, 0, 300, 200);
+    memo->Smileys = SmileyTable();
+    memo->SetSmileyImages(LoadSmileyImages());
+    memo->Clear();
+    page.show();
+    const int maxLines = 30;
+    for (int i = 0; i < 1200; ++i) {
+        if (nextRandom(40) == 0)
+            memo->setGeometry(0, 0, 20 + int(nextRandom(700)), 50 + int(nextRandom(300)));
+        if (nextRandom(100) == 0)
+            page.setVisible(!page.isVisible());
+        while (memo->Lines.Count() > maxLines) {
+            const int chars = memo->document()->characterCount();
+            memo->Lines.Delete(0);
+            ASSERT_LT(memo->document()->characterCount(), chars) << "line " << i;
+        }
+        if (nextRandom(5) == 0)
+            memo->Lines.Add(randomLine());
+        else
+            AddFormattedLine(memo, randomLine());
+        if (nextRandom(20) == 0) {
+            QApplication::processEvents();
+            memo->repaint();
+        }
+        if (nextRandom(300) == 0)
+            memo->Clear();
+    }
+    page.show();
+    QApplication::processEvents();
+    const int measured = memo->Lines.Count();
+    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
+        memo->document()->documentLayout()->blockBoundingRect(b);
+    EXPECT_EQ(memo->Lines.Count(), measured);
 }
 
 TEST(MemoInput, VeryLongLinesWithThousandsOfCodes) {
