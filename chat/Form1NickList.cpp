@@ -73,8 +73,11 @@ QString menuText(const QString& caption) {
     return text;
 }
 
+// The caption is also kept as the action's data: some desktops write their
+// own "&" marks into every menu item's text.
 QAction* addItem(QMenu* menu, const char* name, const QString& caption) {
     QAction* action = menu->addAction(menuText(caption));
+    action->setData(caption);
     if (name)
         action->setObjectName(QLatin1String(name));
     return action;
@@ -89,11 +92,24 @@ QMenu* addSubmenu(QMenu* menu, const char* name, const QString& caption) {
     return sub;
 }
 
-// The caption an action was given, without the doubled "&" of menuText.
+// The caption an action was given: the one kept in its data, or else its text
+// without shortcut marks (a single "&" dropped, "&&" read as "&").
 QString captionOf(const QAction* action) {
-    QString text = action->text();
-    text.replace(QLatin1String("&&"), QLatin1String("&"));
-    return text;
+    const QVariant data = action->data();
+    if (data.typeId() == QMetaType::QString)
+        return data.toString();
+    const QString text = action->text();
+    QString caption;
+    caption.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&') {
+            if (i + 1 < text.size() && text[i + 1] == u'&')
+                caption += text[++i];
+            continue;
+        }
+        caption += text[i];
+    }
+    return caption;
 }
 
 } // namespace

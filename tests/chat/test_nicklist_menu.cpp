@@ -167,6 +167,37 @@ TEST_F(NickListMenuTest, EachItemSendsItsLineForTheSelectedNickWithoutItsPrefix)
     EXPECT_EQ(nicks(page), (QStringList{"@bob", "@me", "%carl", "+dave", "eve"}));
 }
 
+// Some desktops write "&" shortcut marks into every menu item's text: the
+// lines sent and shown carry the item's own caption all the same.
+TEST_F(NickListMenuTest, ShortcutMarksWrittenIntoTheCaptionsNeverReachTheLines) {
+    struct Case {
+        const char* caption;
+        const char* marked;
+        bool keepsData; // false: the item's text is all there is to go by
+        QString line;
+        QString shown; // the view's last line after an action
+    } cases[] = {
+        {"UserInfo", "Use&rInfo", true, "PRIVMSG eve :" + kCtcp + "USERINFO" + kCtcp, ""},
+        {"пожал руку", "&пожал руку", true, "PRIVMSG #a :" + kCtcp + "ACTION пожал руку eve" + kCtcp,
+         "* me пожал руку eve"},
+        {"Ping", "&Pi&ng", false, "PRIVMSG eve :" + kCtcp + "PING" + kCtcp, ""},
+        {"послапал", "по&сл&&апал", false, "PRIVMSG #a :" + kCtcp + "ACTION посл&апал eve" + kCtcp,
+         "* me посл&апал eve"},
+    };
+    select("eve");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.marked);
+        QAction* action = actionByText(form->Irc_Channel_ListBox_PopupMenu, QString::fromUtf8(c.caption));
+        ASSERT_NE(action, nullptr);
+        action->setText(QString::fromUtf8(c.marked));
+        if (!c.keepsData)
+            action->setData(QVariant());
+        page->memo()->Clear();
+        EXPECT_EQ(sentBy([&] { action->trigger(); }), QStringList{c.line});
+        EXPECT_EQ(lastLine(page->memo()), c.shown);
+    }
+}
+
 TEST_F(NickListMenuTest, AnActionIsShownAndLoggedAsOwnAction) {
     select("+dave");
     sentBy([&] { actionByText(form->Irc_Channel_ListBox_PopupMenu, "пожал руку")->trigger(); });
