@@ -348,6 +348,7 @@ public:
 private:
     QString ownNick() const;
     void privateMessageCommand(bool query, const struct InputTerms& terms, QLineEdit* edit);
+    void echoAction(TTabSheet* page, const QString& own, const QString& text);
     void showColorPicker();
     void closeColorPicker();
 

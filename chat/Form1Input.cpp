@@ -43,6 +43,14 @@ private:
 const QString kActionStart = QStringLiteral("\x01" "ACTION ");
 const QString kCtcpEnd = QStringLiteral("\x01");
 
+// An action goes to the conversation of a channel page or a private page; the
+// server page has no partner to take it.
+bool takesActions(const TTabSheet* page) { return TForm1::isChannelCaption(page->caption()) || page->isConversation(); }
+
+QString actionLine(const QString& caption, const QString& text) {
+    return QStringLiteral("PRIVMSG ") + caption + QStringLiteral(" :") + kActionStart + text + kCtcpEnd;
+}
+
 } // namespace
 
 void TForm1::bindInputEvents() {
@@ -95,11 +103,10 @@ void TForm1::Irc_Channels_MessageText_EditKeyPress(QLineEdit*, QChar Key) {
     const QString command = brevlan::upperCase(t.firstWord);
     const QString whole = brevlan::upperCase(line);
 
-    if (command == QLatin1String("/ME") && isChannelCaption(caption)) {
-        if (!writeLine(QStringLiteral("PRIVMSG ") + caption + QStringLiteral(" :") + kActionStart + t.arguments + kCtcpEnd))
+    if (command == QLatin1String("/ME") && takesActions(page)) {
+        if (!writeLine(actionLine(caption, t.arguments)))
             return;
-        addLine(view, coloured(6, QStringLiteral("* ") + own + QLatin1Char(' ') + t.arguments));
-        IRCLogs(caption, own, t.arguments);
+        echoAction(page, own, t.arguments);
         edit->clear();
     } else if (command == QLatin1String("/QUIT")) {
         try {
@@ -193,8 +200,14 @@ void TForm1::privateMessageCommand(bool query, const InputTerms& t, QLineEdit* e
         setActivePage(created);
 }
 
+// An own action sent on page: shown in its view and logged.
+void TForm1::echoAction(TTabSheet* page, const QString& own, const QString& text) {
+    addLine(page->memo(), coloured(6, QStringLiteral("* ") + own + QLatin1Char(' ') + text));
+    IRCLogs(page->caption(), own, text);
+}
+
 // Key down in an input line: closes the colour picker, then handles
-// Ctrl+Enter (an action on a channel page) and the formatting keys. Returns
+// Ctrl+Enter (an action on a channel or private page) and the formatting keys. Returns
 // true when the key is consumed.
 bool TForm1::Irc_Channels_EditKeyDown(QLineEdit*, int Key, Qt::KeyboardModifiers Shift) {
     closeColorPicker();
@@ -205,14 +218,12 @@ bool TForm1::Irc_Channels_EditKeyDown(QLineEdit*, int Key, Qt::KeyboardModifiers
     switch (Key) {
     case Qt::Key_Return:
     case Qt::Key_Enter: {
-        if (!edit || !isChannelCaption(page->caption()) || !IdIRC->Connected() || edit->text().isEmpty())
+        if (!edit || !takesActions(page) || !IdIRC->Connected() || edit->text().isEmpty())
             return true;
         const QString line = edit->text();
-        const QString caption = page->caption();
-        const QString own = ownNick();
-        writeLine(QStringLiteral("PRIVMSG ") + caption + QStringLiteral(" :") + kActionStart + line + kCtcpEnd);
-        addLine(page->memo(), coloured(6, QStringLiteral("* ") + own + QLatin1Char(' ') + line));
-        IRCLogs(caption, own, line);
+        // A failed send has gone to Reconnect; the action is still shown.
+        writeLine(actionLine(page->caption(), line));
+        echoAction(page, ownNick(), line);
         edit->clear();
         return true;
     }

@@ -73,8 +73,17 @@ TEST_F(InputTest, ClearAndActionOnAPrivatePage) {
     type("/CLEAR");
     EXPECT_TRUE(viewLines(a->memo()).isEmpty());
 
+    // An action on a private page goes to the partner, as on a channel page.
     TTabSheet* p = form->IrcNewPrivatPage("bob", QString(), QString(), 7);
     form->setActivePage(p);
+    EXPECT_EQ(sendTyped("/me waves"), QStringList{"PRIVMSG bob :\x01" "ACTION waves\x01"});
+    EXPECT_EQ(lastLine(p->memo()), "* me waves");
+    EXPECT_TRUE(lastDescribed(p->memo()).startsWith("[* me waves|6,"));
+    EXPECT_TRUE(p->edit()->text().isEmpty());
+    EXPECT_TRUE(readFile(logPath("bob")).endsWith("] <me> waves\r\n"));
+
+    // The server page has no partner: the line goes to the server as typed.
+    form->setActivePage(form->Irc_Server);
     EXPECT_EQ(sendTyped("/me waves"), QStringList{"me waves"});
 }
 
@@ -134,7 +143,7 @@ TEST_F(InputTest, QuitSendsTheReasonAndCloses) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form->IdIRC->Connected(); }, 3000));
 }
 
-TEST_F(InputTest, CtrlEnterSendsAnActionOnChannelPagesOnly) {
+TEST_F(InputTest, CtrlEnterSendsAnActionOnConversationPagesOnly) {
     server.clearReceived();
     a->edit()->setText("dances");
     QTest::keyClick(a->edit(), Qt::Key_Return, Qt::ControlModifier);
@@ -143,6 +152,18 @@ TEST_F(InputTest, CtrlEnterSendsAnActionOnChannelPagesOnly) {
     EXPECT_EQ(lastLine(a->memo()), "* me dances");
     EXPECT_TRUE(lastDescribed(a->memo()).startsWith("[* me dances|6,"));
     EXPECT_TRUE(readFile(logPath("#a")).endsWith("] <me> dances\r\n"));
+
+    TTabSheet* p = form->IrcNewPrivatPage("bob", QString(), QString(), 7);
+    form->setActivePage(p);
+    p->edit()->setText("bows");
+    server.clearReceived();
+    QTest::keyClick(p->edit(), Qt::Key_Return, Qt::ControlModifier);
+    sync();
+    EXPECT_EQ(server.receivedStartingWith("PRIVMSG"), QStringList{"PRIVMSG bob :\x01" "ACTION bows\x01"});
+    EXPECT_EQ(lastLine(p->memo()), "* me bows");
+    EXPECT_TRUE(lastDescribed(p->memo()).startsWith("[* me bows|6,"));
+    EXPECT_TRUE(p->edit()->text().isEmpty());
+    EXPECT_TRUE(readFile(logPath("bob")).endsWith("] <me> bows\r\n"));
 
     form->setActivePage(form->Irc_Server);
     QLineEdit* serverEdit = form->Irc_Server->edit();
