@@ -4,8 +4,11 @@
 // topic history, unknown commands and the line limit.
 #include "ConversationFixture.h"
 
+#include "bot/IrcBotForm.h"
+
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QToolTip>
 
 using namespace convtest;
@@ -173,6 +176,49 @@ TEST_F(MessagesTest, UnknownCommandsAndTheErrorCommand) {
     server.send("ERROR :Closing Link");
     EXPECT_TRUE(QTest::qWaitFor([&] { return viewLines(b->memo()).contains(" ERROR :Closing Link"); }, 3000));
     EXPECT_TRUE(lastDescribed(b->memo()).contains("|4,")) << lastDescribed(b->memo()).toStdString();
+}
+
+// The bot's rules through the window: a channel message is checked for
+// forbidden words and then for commands, a channel action only for forbidden
+// words; private messages, private actions and notices never reach the bot.
+// A join of another user asks for operator, then voice.
+TEST_F(MessagesTest, TheBotSeesChannelMessagesActionsAndJoinsOnly) {
+    TIrcBotForm botForm(dir.path());
+    form->IrcBotForm = &botForm;
+    botForm.botCheckBox()->setChecked(true);
+    botForm.allChannelsRadio()->setChecked(true);
+    botForm.kickCheckBox()->setChecked(true);
+    botForm.kickMemo()->setPlainText("bad");
+    botForm.kickReasonEdit()->setText("no");
+    botForm.commandCheckBox(2)->setChecked(true);
+    botForm.opCheckBox()->setChecked(true);
+    botForm.opMemo()->setPlainText("carl");
+    botForm.voiceCheckBox()->setChecked(true);
+    botForm.voiceMemo()->setPlainText("car");
+    const QString says = QString::fromUtf8("!ж bad");
+    auto botLines = [&] {
+        QStringList got = server.received();
+        got.removeIf([](const QString& l) { return !l.startsWith("KICK") && !l.startsWith("MODE"); });
+        return got;
+    };
+
+    server.clearReceived();
+    feed({":bob!u@h PRIVMSG #a :" + says});
+    EXPECT_EQ(botLines(), (QStringList{"KICK #a bob :no", "MODE #a +v bob"}));
+
+    server.clearReceived();
+    feed({":bob!u@h PRIVMSG #a :\x01" "ACTION " + says + "\x01"});
+    EXPECT_EQ(botLines(), QStringList{"KICK #a bob :no"});
+
+    server.clearReceived();
+    feed({":bob!u@h PRIVMSG me :" + says, ":bob!u@h PRIVMSG me :\x01" "ACTION " + says + "\x01",
+          ":bob!u@h NOTICE #a :" + says, ":bob!u@h NOTICE me :" + says});
+    EXPECT_EQ(botLines(), QStringList{});
+
+    server.clearReceived();
+    feed({":carl!c@h JOIN #a"});
+    EXPECT_EQ(botLines(), (QStringList{"MODE #a +o carl", "MODE #a +v carl"}));
+    form->IrcBotForm = nullptr;
 }
 
 TEST_F(MessagesTest, LineLimitIsKeptBeforeEveryMessage) {
