@@ -3,6 +3,7 @@
 #include "view/Formatting.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QRect>
 
@@ -41,6 +42,7 @@ struct ChannelRowMetrics::Variant {
     QFont font;
     QFontMetrics metrics;
     std::vector<short> widths;
+    QHash<char32_t, int> pairs; // widths of characters outside the basic plane
 };
 
 struct ChannelRowMetrics::Layout {
@@ -93,9 +95,40 @@ void ChannelRowMetrics::layout(const QString& row, Layout& out) const {
     for (qsizetype i = 0; i < n; ++i) {
         while (code < out.codes.size() && out.codes[code].Position <= i)
             variant = applyFontCode(variant, out.codes[code++].Kind);
-        out.widths[size_t(i)] = charWidth(out.plain[i], variant);
+        const QChar c = out.plain[i];
+        if (c.isHighSurrogate() && i + 1 < n && out.plain[i + 1].isLowSurrogate()) {
+            // A character outside the basic plane (an emoji, say) is drawn as
+            // one glyph: its whole width goes to its first half.
+            out.widths[size_t(i)] = pairWidth(QChar::surrogateToUcs4(c, out.plain[i + 1]), variant);
+            out.widths[size_t(++i)] = 0;
+            continue;
+        }
+        out.widths[size_t(i)] = charWidth(c, variant);
     }
 }
+
+int ChannelRowMetrics::pairWidth(char32_t ucs4, int variant) const {
+    variant &= kBold | kItalic;
+    variantFont(variant);
+    Variant& v = *m_variants[size_t(variant)];
+    const auto known = v.pairs.constFind(ucs4);
+    if (known != v.pairs.constEnd())
+        return *known;
+    const int width = v.metrics.horizontalAdvance(QString::fromUcs4(&ucs4, 1));
+    v.pairs.insert(ucs4, width);
+    return width;
+}
+
+namespace {
+
+// A line never starts with the second half of a character outside the basic
+// plane, nor with a mark that combines with the character before it.
+bool joinsPrevious(const QString& plain, int i) {
+    const QChar c = plain[i];
+    return (c.isLowSurrogate() && plain[i - 1].isHighSurrogate()) || c.isMark();
+}
+
+} // namespace
 
 std::vector<int> ChannelRowMetrics::breakLines(const QString& plain, const std::vector<int>& widths,
                                                int availableWidth) {
@@ -109,7 +142,7 @@ std::vector<int> ChannelRowMetrics::breakLines(const QString& plain, const std::
         x += widths[size_t(i)];
         // A character that does not fit ends the line, unless it is the
         // line's first: every line holds at least one character.
-        if (x > availableWidth && i > lineStart) {
+        if (x > availableWidth && i > lineStart && !joinsPrevious(plain, i)) {
             lineStart = lastSpace >= 0 ? lastSpace + 1 : i;
             starts.push_back(lineStart);
             i = lineStart;

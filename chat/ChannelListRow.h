@@ -7,7 +7,8 @@
 // drawn 13 pixels apart from 2 pixels below the row's top, starting 3 pixels
 // from its left. A line breaks after the last space that fits; a word with no
 // space before it on its line breaks inside itself at the last character that
-// fits. Bold, underline and reverse (shown as italic) toggle; ^O resets the
+// fits; a character outside the basic plane and a combining mark stay on the
+// line of the character before them. Bold, underline and reverse (shown as italic) toggle; ^O resets the
 // font and background; ^C selects ListPalette colours (number modulo 16), a
 // bare ^C restores the list's text colour and the row's background.
 #pragma once
@@ -63,6 +64,8 @@ private:
     void layout(const QString& row, Layout& out) const;
     // Width of c in the font variant (bit 0 bold, bit 1 italic, bit 2 underline).
     int charWidth(QChar c, int variant) const;
+    // Width of a character outside the basic plane, in the same variant.
+    int pairWidth(char32_t ucs4, int variant) const;
     const QFont& variantFont(int variant) const;
 
     QFont m_font;

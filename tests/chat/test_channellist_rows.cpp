@@ -77,6 +77,34 @@ TEST(ChannelRowBreaking, LinesBreakAfterTheLastSpaceThatFitsOrInsideALongWord) {
         EXPECT_EQ(breaks(c.text, c.width), c.starts) << c.text.toStdString() << " at " << c.width;
 }
 
+TEST(ChannelRowBreaking, ACharacterOutsideTheBasicPlaneOrACombiningMarkStaysWithWhatPrecedesIt) {
+    const QChar pair[2] = {QChar(0xD83D), QChar(0xDE00)}; // an emoji
+    const QString emoji(pair, 2);
+    const QString acute(QChar(0x0301));
+    struct Case {
+        QString text;
+        std::vector<int> widths;
+        int width;
+        std::vector<int> starts;
+    } cases[] = {
+        // The line's first character is wider than the line: what belongs to
+        // it stays, the next character starts the next line.
+        {emoji + "x", {50, 0, 5}, 10, {0, 2}},
+        {"W" + acute + "x", {50, 0, 5}, 10, {0, 2}},
+        // An emoji that does not fit moves to the next line whole.
+        {"ab" + emoji, {5, 5, 8, 0}, ChannelRowMetrics::kLeft + 12, {0, 2}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChannelRowMetrics::breakLines(c.text, c.widths, c.width), c.starts) << c.text.toStdString();
+
+    // Measured as the one glyph it is drawn as.
+    const ChannelRowMetrics metrics(testFont());
+    const int fits =
+        ChannelRowMetrics::kLeft + widthOf(QStringLiteral("ab")) + QFontMetrics(testFont()).horizontalAdvance(emoji);
+    EXPECT_EQ(metrics.measure("ab" + emoji, fits), 17);
+    EXPECT_EQ(metrics.measure("ab" + emoji + emoji, fits), 34);
+}
+
 TEST(ChannelRowBreaking, RowsAreSeventeenPixelsPerLineAndCodesTakeNoWidth) {
     const ChannelRowMetrics metrics(testFont());
     const QString plain = QStringLiteral("#aa 12 :hello world again");
