@@ -112,14 +112,13 @@ TEST(ScanFormatting, ChannelListReadsAnyTwoDigitsAndBareComma) {
 }
 
 TEST(IrcPalette, SixteenFixedColours) {
-    EXPECT_EQ(IrcPalette[0], QColor(255, 255, 255));
-    EXPECT_EQ(IrcPalette[1], QColor(0, 0, 0));
-    EXPECT_EQ(IrcPalette[2], QColor(0, 0, 128));
-    EXPECT_EQ(IrcPalette[4], QColor(255, 0, 0));
-    EXPECT_EQ(IrcPalette[7], QColor(252, 127, 0));
-    EXPECT_EQ(IrcPalette[10], QColor(0, 128, 128));
-    EXPECT_EQ(IrcPalette[12], QColor(0, 0, 255));
-    EXPECT_EQ(IrcPalette[15], QColor(192, 192, 192));
+    const QColor expected[16] = {
+        {255, 255, 255}, {0, 0, 0},     {0, 0, 128},   {0, 128, 0},     {255, 0, 0},     {128, 0, 0},
+        {128, 0, 128},   {252, 127, 0}, {255, 255, 0}, {0, 255, 0},     {0, 128, 128},   {0, 255, 255},
+        {0, 0, 255},     {255, 0, 255}, {128, 128, 128}, {192, 192, 192},
+    };
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(IrcPalette[i], expected[i]) << i;
 }
 
 TEST(IrcColor, CtrlKeysInsertCodesAndAreSwallowed) {

@@ -139,6 +139,31 @@ TEST_F(MemoTest, SmileysBecomePictures) {
     EXPECT_EQ(picture.size(), QSize(20, 20));
 }
 
+TEST_F(MemoTest, EachSmileyShowsItsFace) {
+    withSmileys();
+    // 0 smiling, 1 sad, 2 laughing, 3 tongue, 4 winking, 5 sunglasses, 6 angry, 7 crying.
+    const std::pair<const char*, int> faces[] = {
+        {":)", 0}, {"=)", 0}, {":-)", 0}, {":(", 1}, {":-(", 1}, {":D", 2}, {":-D", 2}, {":P", 3}, {":-P", 3},
+        {";)", 4}, {";-)", 4}, {"8)", 5}, {"8-)", 5}, {":\\", 6}, {":-\\", 6}, {"'(", 7}, {":'(", 7},
+    };
+    const QList<QImage> images = LoadSmileyImages();
+    ASSERT_EQ(images.size(), 8);
+    for (const auto& [smile, face] : faces) {
+        EXPECT_EQ(render(QString("x") + smile), QString("[x@") + smile + "|1,0]") << smile;
+        QTextCursor c(memo->document());
+        c.setPosition(2);
+        const QString name = c.charFormat().toImageFormat().name();
+        const QImage shown = memo->document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  images[face].convertToFormat(QImage::Format_ARGB32_Premultiplied))
+            << smile;
+    }
+    // Only these seventeen: the rest of the table is free.
+    const TSmileyTable table = SmileyTable();
+    for (int i = 17; i < SmileyTableSize; ++i)
+        EXPECT_TRUE(table[i].SmileText.isEmpty()) << i;
+}
+
 TEST_F(MemoTest, ViewWithoutTableShowsSmileyText) {
     EXPECT_EQ(render("hi :-)"), "[hi :-)|1,0]");
 }
