@@ -307,7 +307,7 @@ void TForm1::Irc_Ping_TimerTimer() {
 }
 
 void TForm1::Inet_TimerTimer() {
-    if (!m_onlineCheck || m_onlineCheck->isOnline() || !isConnected())
+    if (!m_onlineCheck || !isConnected() || m_onlineCheck->canReach(IdIRC->Host()))
         return;
     Irc_Ping_Timer->stop();
     addActiveLine(kBoldRed + QStringLiteral("Нет подключения к Интернету"));

@@ -1,5 +1,6 @@
 #include "platform/OnlineCheck.h"
 
+#include <QHostAddress>
 #include <QNetworkInterface>
 
 namespace brevlan {
@@ -15,6 +16,14 @@ bool SystemOnlineCheck::isOnline() {
             return true;
     }
     return false;
+}
+
+bool isLoopbackHost(const std::string& host) {
+    const QString name = QString::fromStdString(host).trimmed().toLower();
+    if (name == QLatin1String("localhost") || name.endsWith(QLatin1String(".localhost")))
+        return true;
+    QHostAddress address;
+    return address.setAddress(name) && address.isLoopback();
 }
 
 } // namespace brevlan
