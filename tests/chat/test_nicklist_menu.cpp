@@ -202,6 +202,8 @@ TEST_F(NickListMenuTest, AnActionIsShownAndLoggedAsOwnAction) {
     select("+dave");
     sentBy([&] { actionByText(form->Irc_Channel_ListBox_PopupMenu, "пожал руку")->trigger(); });
     EXPECT_EQ(lastLine(page->memo()), "* me пожал руку dave");
+    EXPECT_TRUE(lastDescribed(page->memo()).startsWith("[* me пожал руку dave|6,"))
+        << lastDescribed(page->memo()).toStdString();
     EXPECT_TRUE(readFile(logPath("#a")).contains("пожал руку dave"));
 }
 
@@ -222,7 +224,8 @@ TEST_F(NickListMenuTest, WithNoEntrySelectedEveryItemAsksForOneAndSendsNothing) 
         ASSERT_NE(a, nullptr);
         page->memo()->Clear();
         EXPECT_EQ(sentBy([&] { a->trigger(); }), QStringList{}) << a->text().toStdString();
-        EXPECT_EQ(lastLine(page->memo()), "Выберите пользователя из списка") << a->text().toStdString();
+        EXPECT_TRUE(lastDescribed(page->memo()).startsWith("[Выберите пользователя из списка|4,"))
+            << lastDescribed(page->memo()).toStdString();
     }
     EXPECT_EQ(form->pageCount(), pages);
     EXPECT_EQ(page->edit()->text(), "hi");
