@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QScrollBar>
 #include <QTest>
-#include <QTest>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
