@@ -60,8 +60,13 @@ void TForm1::IRCLogs(const QString& name, const QString& nick, const QString& te
     if (path.isEmpty())
         return;
     const QString plain = StripFormatting(text);
+    // "/msg NickServ IDENTIFY ..." is the user's own line, logged on the page it
+    // was typed on; what others write in a channel is logged as they wrote it.
+    QString logged = maskMessageArguments(plain);
+    if (logged != plain && nick != ownNick())
+        logged = plain;
     const QString entry = QLatin1Char('[') + m_logWriter->stamp() + QStringLiteral("] <") + nick + QStringLiteral("> ") +
-                          maskServicePassword(name, maskMessageArguments(plain));
+                          maskServicePassword(name, logged);
     QByteArray bytes = brevlan::toCp1251(entry);
     bytes.append("\r\n", 2);
     QString error;

@@ -91,6 +91,9 @@ TEST_F(LogsTest, ServicePasswordsNeverReachALog) {
     form->IRCLogs("#a", "me", "nickserv identify hunter2");
     EXPECT_TRUE(readFile(logPath("NickServ")).endsWith("] <me> REGISTER *** me@example.org\r\n"));
     EXPECT_TRUE(readFile(logPath("#a")).endsWith("] <me> nickserv identify ***\r\n"));
+    // Others talking about the services in a channel are logged as they wrote.
+    feed({":bob!u@h PRIVMSG #a :NickServ register is broken again"});
+    EXPECT_TRUE(readFile(logPath("#a")).endsWith("] <bob> NickServ register is broken again\r\n"));
 }
 
 TEST_F(LogsTest, LogButtonOpensTheActivePagesLog) {
