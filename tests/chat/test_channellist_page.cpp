@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace {
 
@@ -126,6 +127,10 @@ TEST_F(ChannelListPageTest, ClickingARowShowsItsPlainTextAsTheHint) {
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(list()->selectedRow(), row);
     EXPECT_EQ(list()->toolTip(), "#b 3 :red bold");
+    // The hint is what shows over the list.
+    QHelpEvent help(QEvent::ToolTip, cell.center(), list()->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(list()->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), "#b 3 :red bold");
 }
 
 TEST_F(ChannelListPageTest, DoubleClickOrTheMenuItemJoinsTheRowsChannel) {

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSplitter>
+#include <QToolTip>
 
 namespace {
 
@@ -267,6 +268,10 @@ TEST_F(NickListMenuTest, HintsShowTheClickedEntryAndTheNumberOfEntries) {
     const QRect cell = list->visualItemRect(list->currentItem());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(list->toolTip(), "%carl");
+    // The hint is what shows over the list.
+    QHelpEvent help(QEvent::ToolTip, cell.center(), list->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(list->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), "%carl");
     // Five entries (our own "@me" among them) and seven more.
     for (int i = 0; i < 7; ++i)
         feed({QStringLiteral(":u%1!u@h JOIN #a").arg(i)});
