@@ -54,42 +54,6 @@ const Utf8Table& utf8Table() {
     return table;
 }
 
-// Decodes one UTF-8 sequence at s[i]; returns its length, 0 when malformed.
-std::size_t decodeOne(std::string_view s, std::size_t i, char32_t& cp) {
-    auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-        cp = c;
-        return 1;
-    }
-    std::size_t n;
-    if ((c & 0xE0) == 0xC0) {
-        n = 2;
-        cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-        n = 3;
-        cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-        n = 4;
-        cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + n > s.size())
-        return 0;
-    for (std::size_t k = 1; k < n; ++k) {
-        auto d = static_cast<unsigned char>(s[i + k]);
-        if ((d & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (d & 0x3F);
-    }
-    // An overlong form is malformed: it must not turn into a control byte
-    // such as CR or LF on the way to the wire.
-    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[n])
-        return 0;
-    return n;
-}
-
 } // namespace
 
 char32_t toUnicode(unsigned char byte) {
@@ -139,7 +103,7 @@ std::string encode(std::string_view utf8) {
             continue;
         }
         char32_t cp = 0;
-        std::size_t n = decodeOne(utf8, i, cp);
+        std::size_t n = utf8DecodeOne(utf8, i, cp);
         unsigned char b = '?';
         if (n == 0) {
             n = 1;
@@ -155,6 +119,57 @@ std::string encode(std::string_view utf8) {
 } // namespace brevlan::cp1251
 
 namespace brevlan {
+
+std::size_t utf8DecodeOne(std::string_view s, std::size_t i, char32_t& cp) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+        cp = c;
+        return 1;
+    }
+    std::size_t n;
+    if ((c & 0xE0) == 0xC0) {
+        n = 2;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        n = 3;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        n = 4;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size())
+        return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        auto d = static_cast<unsigned char>(s[i + k]);
+        if ((d & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (d & 0x3F);
+    }
+    // An overlong form is malformed: it must not turn into a control byte
+    // such as CR or LF on the way to the wire.
+    // Surrogates and values past U+10FFFF are no characters either.
+    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[n] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        return 0;
+    return n;
+}
+
+bool isValidUtf8(std::string_view s) {
+    char32_t cp = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t n = utf8DecodeOne(s, i, cp);
+        if (n == 0)
+            return false;
+        i += n;
+    }
+    return true;
+}
 
 void upperCaseInPlace(char* s, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {

@@ -29,6 +29,13 @@ std::string encode(std::string_view utf8);
 
 namespace brevlan {
 
+// Decodes the UTF-8 sequence at s[i] into cp; returns its length in bytes, or
+// 0 when it is malformed (truncated, overlong, a surrogate, past U+10FFFF).
+std::size_t utf8DecodeOne(std::string_view s, std::size_t i, char32_t& cp);
+
+// True when every byte of s belongs to a well-formed UTF-8 sequence.
+bool isValidUtf8(std::string_view s);
+
 // Upper-cases UTF-8 text as the Russian Windows locale does for the letters of
 // windows-1251: Latin a-z, Cyrillic а-я, ё і ї є ў ђ ѓ ј љ њ ћ ќ џ ѕ and ґ.
 // Everything else, including malformed bytes, is kept as it is. The result has
