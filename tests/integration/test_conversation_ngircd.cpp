@@ -94,6 +94,11 @@ TEST(ConversationOnNgircd, TalkPrivatePageKickNickChangeAndQuit) {
     priv->edit()->setText("hi there");
     QTest::keyClick(priv->edit(), Qt::Key_Return);
     EXPECT_FALSE(bob.waitForLine(QRegularExpression("^:me!\\S+ PRIVMSG bob :hi there$")).isNull());
+    // An action typed on the private page reaches bob as an action.
+    priv->edit()->setText("/me waves");
+    QTest::keyClick(priv->edit(), Qt::Key_Return);
+    EXPECT_FALSE(bob.waitForLine(QRegularExpression("^:me!\\S+ PRIVMSG bob :\x01" "ACTION waves\x01$")).isNull());
+    EXPECT_TRUE(lines(priv->memo()).contains("* me waves"));
 
     // Kicked: the page says so and the window joins again.
     w.setActivePage(channel);
@@ -126,6 +131,7 @@ TEST(ConversationOnNgircd, TalkPrivatePageKickNickChangeAndQuit) {
     const QString privateLog = fileText(logs + "bob.txt");
     EXPECT_TRUE(privateLog.contains("] <bob> psst\r\n"));
     EXPECT_TRUE(privateLog.contains("] <me> hi there\r\n"));
+    EXPECT_TRUE(privateLog.contains("] <me> waves\r\n"));
 }
 
 } // namespace
