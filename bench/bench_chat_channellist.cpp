@@ -160,7 +160,6 @@ void BM_ListingArrives(benchmark::State& state) {
     }
     state.counters["worst_paint_gap_ms"] = double(worstGap) / 1e6;
     state.counters["paints"] = double(paintCount);
-    state.counters["paints"] = double(paintCount);
 }
 BENCHMARK(BM_ListingArrives)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -20,8 +20,9 @@ constexpr int kBold = 1;
 constexpr int kItalic = 2;
 constexpr int kUnderline = 4;
 // Characters whose widths are kept in a table (Latin, Cyrillic and what lies
-// between); others are asked of the font each time.
+// between); the widths of others are kept as they are met, up to a bound.
 constexpr int kTableSize = 0x500;
+constexpr qsizetype kMaxOtherWidths = 4096;
 
 // The font variant after a code (colour codes leave it alone).
 int applyFontCode(int variant, FormatKind kind) {
@@ -42,7 +43,7 @@ struct ChannelRowMetrics::Variant {
     QFont font;
     QFontMetrics metrics;
     std::vector<short> widths;
-    QHash<char32_t, int> pairs; // widths of characters outside the basic plane
+    QHash<char32_t, int> others; // widths of characters beyond the table
 };
 
 struct ChannelRowMetrics::Layout {
@@ -78,7 +79,7 @@ int ChannelRowMetrics::charWidth(QChar c, int variant) const {
     Variant& v = *m_variants[size_t(variant)];
     const char16_t u = c.unicode();
     if (u >= kTableSize)
-        return v.metrics.horizontalAdvance(c);
+        return otherWidth(u, variant);
     short& w = v.widths[u];
     if (w < 0)
         w = short(v.metrics.horizontalAdvance(c));
@@ -99,7 +100,7 @@ void ChannelRowMetrics::layout(const QString& row, Layout& out) const {
         if (c.isHighSurrogate() && i + 1 < n && out.plain[i + 1].isLowSurrogate()) {
             // A character outside the basic plane (an emoji, say) is drawn as
             // one glyph: its whole width goes to its first half.
-            out.widths[size_t(i)] = pairWidth(QChar::surrogateToUcs4(c, out.plain[i + 1]), variant);
+            out.widths[size_t(i)] = otherWidth(QChar::surrogateToUcs4(c, out.plain[i + 1]), variant);
             out.widths[size_t(++i)] = 0;
             continue;
         }
@@ -107,15 +108,17 @@ void ChannelRowMetrics::layout(const QString& row, Layout& out) const {
     }
 }
 
-int ChannelRowMetrics::pairWidth(char32_t ucs4, int variant) const {
+int ChannelRowMetrics::otherWidth(char32_t ucs4, int variant) const {
     variant &= kBold | kItalic;
     variantFont(variant);
     Variant& v = *m_variants[size_t(variant)];
-    const auto known = v.pairs.constFind(ucs4);
-    if (known != v.pairs.constEnd())
+    const auto known = v.others.constFind(ucs4);
+    if (known != v.others.constEnd())
         return *known;
-    const int width = v.metrics.horizontalAdvance(QString::fromUcs4(&ucs4, 1));
-    v.pairs.insert(ucs4, width);
+    const int width = ucs4 > 0xFFFF ? v.metrics.horizontalAdvance(QString::fromUcs4(&ucs4, 1))
+                                    : v.metrics.horizontalAdvance(QChar(char16_t(ucs4)));
+    if (v.others.size() < kMaxOtherWidths)
+        v.others.insert(ucs4, width);
     return width;
 }
 

@@ -64,8 +64,9 @@ private:
     void layout(const QString& row, Layout& out) const;
     // Width of c in the font variant (bit 0 bold, bit 1 italic, bit 2 underline).
     int charWidth(QChar c, int variant) const;
-    // Width of a character outside the basic plane, in the same variant.
-    int pairWidth(char32_t ucs4, int variant) const;
+    // Width of a character beyond the table (one outside the basic plane
+    // among them), in the same variant.
+    int otherWidth(char32_t ucs4, int variant) const;
     const QFont& variantFont(int variant) const;
 
     QFont m_font;
