@@ -39,9 +39,11 @@ void IrcColorButton::paintEvent(QPaintEvent*) {
         p.setPen(isDown() ? palette().color(QPalette::Shadow) : palette().color(QPalette::Mid));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
+    // The caption is the number itself, whatever a desktop may have written
+    // into the button's text.
     p.setPen(m_caption);
     p.setFont(font());
-    p.drawText(rect(), Qt::AlignCenter, text());
+    p.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
 }
 
 void IrcColorButton::enterEvent(QEnterEvent* event) {
