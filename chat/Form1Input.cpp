@@ -45,7 +45,9 @@ const QString kCtcpEnd = QStringLiteral("\x01");
 
 // An action goes to the conversation of a channel page or a private page; the
 // server page has no partner to take it.
-bool takesActions(const TTabSheet* page) { return TForm1::isChannelCaption(page->caption()) || page->isConversation(); }
+bool takesActions(const TTabSheet* page) {
+    return TForm1::isChannelCaption(page->caption()) || page->isConversation();
+}
 
 QString actionLine(const QString& caption, const QString& text) {
     return QStringLiteral("PRIVMSG ") + caption + QStringLiteral(" :") + kActionStart + text + kCtcpEnd;
@@ -207,8 +209,8 @@ void TForm1::echoAction(TTabSheet* page, const QString& own, const QString& text
 }
 
 // Key down in an input line: closes the colour picker, then handles
-// Ctrl+Enter (an action on a channel or private page) and the formatting keys. Returns
-// true when the key is consumed.
+// Ctrl+Enter (an action on a channel or private page) and the formatting
+// keys. Returns true when the key is consumed.
 bool TForm1::Irc_Channels_EditKeyDown(QLineEdit*, int Key, Qt::KeyboardModifiers Shift) {
     closeColorPicker();
     if (!(Shift & Qt::ControlModifier))
