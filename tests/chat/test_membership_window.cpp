@@ -80,6 +80,13 @@ TEST_F(MembershipTest, QuitLeavesEveryChannelAndMarksThePrivatePage) {
     // He comes back: the private page shows him present again.
     feed({":op!o@h JOIN :#a"});
     EXPECT_EQ(priv->imageIndex(), 7);
+
+    // A private page with a message not yet seen keeps its mark when the
+    // partner joins or takes a new nick.
+    feed({":w!w@h PRIVMSG me :unread", ":w!w@h JOIN :#a"});
+    EXPECT_EQ(form->findPage("w")->imageIndex(), 6);
+    feed({":w!w@h NICK :w2"});
+    EXPECT_EQ(form->findPage("w2")->imageIndex(), 6);
 }
 
 TEST_F(MembershipTest, KicksOfOthersAndOfTheUser) {
