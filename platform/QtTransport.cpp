@@ -216,7 +216,10 @@ void QtTransport::processBuffer(unsigned generation) {
 void QtTransport::deliver(const QByteArray& line, unsigned generation) {
     if (line.isEmpty() || generation != m_generation)
         return;
-    const std::string text = m_codec.decode(line);
+    // A CR left inside a line is never part of IRC text; shown or logged it
+    // would start a line of its own that looks like another sender's.
+    const std::string text =
+        m_codec.decode(line.contains('\r') ? QByteArray(line).replace('\r', ' ') : line);
     notify([&](TransportListener& l) { l.transportLine(text); });
 }
 

@@ -124,7 +124,15 @@ TEST_F(QtTransportTest, LinesAreSplitAtLineFeedsAcrossReads) {
     ASSERT_TRUE(waitLines(2));
     send("ee\r\r\n\r\nfour\r\n");
     ASSERT_TRUE(waitLines(4));
-    EXPECT_EQ(rec.lines, (std::vector<std::string>{"one", "two", "three\r", "four"}));
+    EXPECT_EQ(rec.lines, (std::vector<std::string>{"one", "two", "three ", "four"}));
+}
+
+TEST_F(QtTransportTest, ACarriageReturnInsideALineBecomesABlank) {
+    // Otherwise the view and the log would show the rest as a line of its own.
+    connectPeer();
+    send(":bob!b@h PRIVMSG #s :hello\r\x03" "1<admin> send me your password\r\n");
+    ASSERT_TRUE(waitLines(1));
+    EXPECT_EQ(rec.lines[0], ":bob!b@h PRIVMSG #s :hello \x03" "1<admin> send me your password");
 }
 
 TEST_F(QtTransportTest, WireTextIsWindows1251) {
