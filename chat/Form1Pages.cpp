@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <algorithm>
 #include <QListWidget>
 #include <QMenu>
 #include <QSplitter>
@@ -167,6 +168,19 @@ void TForm1::buildInputPanel(TTabSheet* page) {
     page->m_edit = new QLineEdit(page->m_panel);
     page->m_edit->setObjectName(page->objectName() + QLatin1String("_Edit"));
     page->m_edit->setMaxLength(kInputMaxLength);
+    // Text pasted with line breaks stays one line: each break becomes a blank,
+    // so what is sent, shown and logged is the same text.
+    QLineEdit* edit = page->m_edit;
+    connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
+        if (!text.contains(u'\r') && !text.contains(u'\n'))
+            return;
+        const int caret = edit->cursorPosition();
+        QString oneLine = text;
+        oneLine.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        oneLine.replace(u'\r', u' ').replace(u'\n', u' ');
+        edit->setText(oneLine);
+        edit->setCursorPosition(std::min(caret, int(oneLine.size())));
+    });
     const int width = Irc_Server && Irc_Server->m_edit ? Irc_Server->m_edit->width() : this->width();
     page->m_edit->setGeometry(0, 0, width, kPanelHeight);
 }

@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 using brevlan::test::MainWindowHarness;
@@ -270,6 +271,15 @@ TEST_F(PagesTest, PrivatePages) {
     // No channel-properties binding on a private view; the mouse binding is there.
     EXPECT_FALSE(bool(empty->memo()->OnDblClick));
     EXPECT_TRUE(bool(empty->memo()->OnMouseUp));
+}
+
+TEST_F(PagesTest, PastedLineBreaksBecomeBlanksInEveryInputLine) {
+    TTabSheet* page = w.IrcNewPrivatPage("bob", QString(), QString(), 7);
+    for (QLineEdit* edit : {w.Irc_Server->edit(), page->edit()}) {
+        edit->clear();
+        edit->insert(QStringLiteral("line one\r\nQUIT :x\nthree\rfour"));
+        EXPECT_EQ(edit->text(), "line one QUIT :x three four");
+    }
 }
 
 TEST_F(PagesTest, UnseenPicturesClearWhenThePageIsLeft) {
