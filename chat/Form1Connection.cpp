@@ -283,6 +283,10 @@ void TForm1::IdIRCSocketError(const QString& socket, const QString& message) {
 
 void TForm1::Reconnect(const QString& message) {
     addActiveLine(kBoldRed + message);
+    // Several sends failing on the same lost connection are one failure: the
+    // retry already waiting serves them all instead of using up the others.
+    if (m_reconnectTimer->isActive())
+        return;
     if (m_reconnectCount >= kMaxReconnects) {
         m_reconnectTimer->stop();
         transportDisconnect();

@@ -385,6 +385,13 @@ TEST_F(ConnectionTest, FailedDirectWriteReconnects) {
     EXPECT_TRUE(viewText(w.activePage()->memo()).contains("before"));
     EXPECT_EQ(w.reconnectCount(), 1);
     EXPECT_TRUE(w.reconnectTimer()->isActive());
+
+    // More sends failing on the same lost connection are shown but use up no
+    // further retry.
+    EXPECT_FALSE(w.writeLine("PRIVMSG #x :again"));
+    EXPECT_FALSE(w.writeLine("PRIVMSG #x :and again"));
+    EXPECT_EQ(w.reconnectCount(), 1);
+    EXPECT_TRUE(w.reconnectTimer()->isActive());
 }
 
 TEST_F(ConnectionTest, FavouritesMenuShowsTheServersChannelsSorted) {
