@@ -279,6 +279,7 @@ public:
 
 private:
     void markPartnerPresent(const QString& nick);
+    void renameInNickLists(const QString& oldNick, const QString& newNick, const QString& line);
 
     // =========================================================================
     // Message events — chat/Form1Messages.cpp (owner: conversations)

@@ -180,6 +180,13 @@ void TForm1::IdIRCNickChange(TIdIRC*, TIdIRCUser* AUser, const std::string& ANew
     for (TTabSheet* p : pagesByCaption(oldNick))
         if (p->kind() == TTabSheet::Kind::Private)
             setPageCaption(p, newNick);
+    renameInNickLists(oldNick, newNick, show ? line : QString());
+    markPartnerPresent(newNick);
+}
+
+// Replaces oldNick by newNick, with its prefix, in every channel's nick
+// list; each page whose list held the nick gets the line (when not empty).
+void TForm1::renameInNickLists(const QString& oldNick, const QString& newNick, const QString& line) {
     for (int i = 0; i < pageCount(); ++i) {
         TTabSheet* p = page(i);
         NickList* list = nickListOf(p);
@@ -188,11 +195,10 @@ void TForm1::IdIRCNickChange(TIdIRC*, TIdIRCUser* AUser, const std::string& ANew
         for (const QString& prefix : kPrefixes)
             if (list->remove(prefix + oldNick)) {
                 list->add(prefix + newNick);
-                if (show)
+                if (!line.isEmpty())
                     addLine(p->memo(), line);
             }
     }
-    markPartnerPresent(newNick);
 }
 
 // The server confirmed the user's own new nick: the nick field shows it and
@@ -202,17 +208,7 @@ void TForm1::IdIRCNickChanged(TIdIRC*, const std::string& AOldNick) {
     const QString current = fromUtf8(IdIRC->ActiveNick());
     Irc_Nik_Edit->setText(current);
     const QString line = coloured(3, QStringLiteral("* Ваш новый ник ") + current);
-    for (int i = 0; i < pageCount(); ++i) {
-        TTabSheet* p = page(i);
-        NickList* list = nickListOf(p);
-        if (!list)
-            continue;
-        for (const QString& prefix : kPrefixes)
-            if (list->remove(prefix + oldNick)) {
-                list->add(prefix + current);
-                addLine(p->memo(), line);
-            }
-    }
+    renameInNickLists(oldNick, current, line);
 }
 
 // The end of a names reply: the channel's list is filled anew from the
