@@ -304,9 +304,15 @@ void IrcMemoPrivate::appendLine(const QString& plain, const FormatRuns& runs, bo
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
 
     // One edit block: the document reports the whole line once, and the
-    // line is measured once afterwards instead of after every piece.
+    // line is measured once afterwards instead of after every piece. The
+    // block is held by the view's own cursor, which stays before the new
+    // line; the text goes in through a cursor of its own that is gone when
+    // the block ends, so the document has no moved cursor to report for
+    // every line.
+    const bool wasEmpty = doc->isEmpty();
     cursor.beginEditBlock();
-    cursor.setPosition(doc->characterCount() - 1);
+    QTextCursor at(doc);
+    at.setPosition(doc->characterCount() - 1);
     RunState state;
     size_t nextRun = 0;
     size_t nextSmiley = 0;
@@ -334,18 +340,29 @@ void IrcMemoPrivate::appendLine(const QString& plain, const FormatRuns& runs, bo
             image.setWidth(pictures[m.Entry].width());
             image.setHeight(pictures[m.Entry].height());
             image.setProperty(kSmileTextProperty, q->Smileys[m.Entry].SmileText);
-            cursor.insertText(QString(QChar::ObjectReplacementCharacter), image);
+            at.insertText(QString(QChar::ObjectReplacementCharacter), image);
             smileyShift += m.Length - 1;
             ++nextSmiley;
         } else {
-            cursor.insertText(text.mid(a, b - a), format);
+            at.insertText(text.mid(a, b - a), format);
         }
     }
     // The line break carries the format in effect at the end of the line.
     while (nextRun < runs.size())
         state.apply(runs[nextRun++]);
-    cursor.insertBlock(QTextBlockFormat(), state.format());
+    at.insertBlock(QTextBlockFormat(), state.format());
+    at = QTextCursor();
     cursor.endEditBlock();
+    if (wasEmpty) {
+        // The first line of an empty view carries the view's text cursor to
+        // its end, where every later line would move it again and every trim
+        // at the top would too. Put it back at the top, where it was.
+        QTextCursor top = q->textCursor();
+        if (!top.hasSelection() && top.position() != 0) {
+            top.setPosition(0);
+            q->setTextCursor(top);
+        }
+    }
     schedulePass();
 }
 
