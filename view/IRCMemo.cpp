@@ -309,10 +309,10 @@ void IrcMemoPrivate::appendLine(const QString& plain, const FormatRuns& runs, bo
     // line; the text goes in through a cursor of its own that is gone when
     // the block ends, so the document has no moved cursor to report for
     // every line.
-    const bool wasEmpty = doc->isEmpty();
+    const int end = doc->characterCount() - 1;
     cursor.beginEditBlock();
     QTextCursor at(doc);
-    at.setPosition(doc->characterCount() - 1);
+    at.setPosition(end);
     RunState state;
     size_t nextRun = 0;
     size_t nextSmiley = 0;
@@ -353,7 +353,7 @@ void IrcMemoPrivate::appendLine(const QString& plain, const FormatRuns& runs, bo
     at.insertBlock(QTextBlockFormat(), state.format());
     at = QTextCursor();
     cursor.endEditBlock();
-    if (wasEmpty) {
+    if (end == 0) {
         // The first line of an empty view carries the view's text cursor to
         // its end, where every later line would move it again and every trim
         // at the top would too. Put it back at the top, where it was.
