@@ -14,12 +14,16 @@
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <random>
 #include <unistd.h>
 
 namespace {
+
+using brevlan::bench::residentKb;
 
 constexpr int kRows = 50'000;
 constexpr int kSlice = 500; // rows per socket read (about 40 KB)
@@ -51,13 +55,6 @@ const std::vector<std::string>& listing() {
     return lines;
 }
 
-long residentKb() {
-    QFile f("/proc/self/statm");
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
 
 // Records the time of every paint of a widget.
 class PaintClock : public QObject {
@@ -200,12 +197,3 @@ void BM_LayoutOfAllRows(benchmark::State& state) {
 BENCHMARK(BM_LayoutOfAllRows)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

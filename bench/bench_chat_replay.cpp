@@ -24,12 +24,17 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <memory>
 #include <unistd.h>
 
 namespace {
+
+using brevlan::bench::residentKb;
 
 constexpr int kMessages = 20000;
 constexpr int kBurst = 200; // lines handled between two passes of the event loop
@@ -56,17 +61,6 @@ public:
 private:
     bool m_open = false;
 };
-
-// Resident memory after handing freed heap pages back to the system, so the
-// figure follows live memory rather than the allocator's free lists.
-long residentKb() {
-    malloc_trim(0);
-    QFile f("/proc/self/statm");
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
 
 // The program's main window and settings window, connected and greeted.
 struct Window {
@@ -133,23 +127,23 @@ void replay(benchmark::State& state, Window& w, Line line) {
             if (i % kBurst == kBurst - 1)
                 w.pump();
             if (i == 999 && afterFirstThousand == 0)
-                afterFirstThousand = residentKb();
+                afterFirstThousand = residentKb(true);
         }
         w.pump();
         ++pass;
         if (pass == 1)
-            afterFirstPass = residentKb();
+            afterFirstPass = residentKb(true);
         if (pass == 4)
-            afterFourthPass = residentKb();
+            afterFourthPass = residentKb(true);
         if (pass == 12)
-            afterTwelfthPass = residentKb();
+            afterTwelfthPass = residentKb(true);
     }
     state.SetItemsProcessed(state.iterations() * kMessages);
     state.counters["rss_1000_kb"] = double(afterFirstThousand);
     state.counters["rss_pass1_kb"] = double(afterFirstPass);
     state.counters["rss_pass4_kb"] = double(afterFourthPass);
     state.counters["rss_pass12_kb"] = double(afterTwelfthPass);
-    state.counters["rss_end_kb"] = double(residentKb());
+    state.counters["rss_end_kb"] = double(residentKb(true));
 }
 
 void BM_ShownChannel(benchmark::State& state) {
@@ -212,12 +206,3 @@ void BM_NamesReply(benchmark::State& state) {
 BENCHMARK(BM_NamesReply)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -9,11 +9,15 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <unistd.h>
 
 namespace {
+
+using brevlan::bench::residentKb;
 
 constexpr int kMaxLines = 200;
 
@@ -58,13 +62,6 @@ void appendTrimmed(TIRCMemo* memo, const QString& line) {
     AddFormattedLine(memo, line);
 }
 
-long residentKb() {
-    QFile f("/proc/self/statm");
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
 
 void prefill(TIRCMemo* memo) {
     for (int i = 0; i < 400; ++i)
@@ -179,12 +176,3 @@ void BM_MemoryOverManyAppends(benchmark::State& state) {
 BENCHMARK(BM_MemoryOverManyAppends)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
