@@ -4,15 +4,15 @@
 // each stores its settings. SIGTERM and SIGINT end the loop the same way.
 #include "SignalQuit.h"
 
-#include "bot/IrcBotForm.h"
-#include "chat/Form1.h"
+#include "bot/BotWindow.h"
+#include "chat/MainWindow.h"
 #include "platform/DataFolder.h"
-#include "tools/IrcChannelSettingsForm.h"
-#include "tools/IrcCommandsForm.h"
-#include "tools/IrcDCCForm.h"
-#include "tools/IrcFavoriteForm.h"
-#include "tools/IrcSettingsForm.h"
-#include "view/IrcColorForm.h"
+#include "tools/ChannelPropertiesDialog.h"
+#include "tools/CommandsDialog.h"
+#include "tools/DccReceiveWindow.h"
+#include "tools/FavoritesDialog.h"
+#include "tools/SettingsDialog.h"
+#include "view/ColorPicker.h"
 
 #include <QApplication>
 #include <memory>
@@ -25,22 +25,22 @@ int main(int argc, char** argv) {
     // Config.ini and the IRC folder live beside the executable.
     const brevlan::DataFolder folder(QCoreApplication::applicationDirPath());
 
-    auto form1 = std::make_unique<TForm1>(folder);
-    auto settings = std::make_unique<TIrcSettingsForm>(folder, form1.get(), form1.get());
+    auto form1 = std::make_unique<MainWindow>(folder);
+    auto settings = std::make_unique<SettingsDialog>(folder, form1.get(), form1.get());
     form1->IrcSettingsForm = settings.get();
     settings->connectAtStart([&form1] { form1->Irc_Connected_ButtonClick(); });
-    auto commands = std::make_unique<TIrcCommandsForm>(*form1, form1.get());
+    auto commands = std::make_unique<CommandsDialog>(*form1, form1.get());
     form1->IrcCommandsForm = commands.get();
     commands->buildCommandsMenu(*form1->Irc_Commands_PopupMenu);
-    auto color = std::make_unique<TIrcColorForm>(*form1, form1.get());
+    auto color = std::make_unique<ColorPicker>(*form1, form1.get());
     form1->IrcColorForm = color.get();
-    auto favorite = std::make_unique<TIrcFavoriteForm>(folder, form1.get(), form1.get());
+    auto favorite = std::make_unique<FavoritesDialog>(folder, form1.get(), form1.get());
     form1->IrcFavoriteForm = favorite.get();
-    auto bot = std::make_unique<TIrcBotForm>(folder.root(), form1.get());
+    auto bot = std::make_unique<BotWindow>(folder.root(), form1.get());
     form1->IrcBotForm = bot.get();
-    auto channelSettings = std::make_unique<TIrcChannelSettingsForm>(folder, *form1, form1.get());
+    auto channelSettings = std::make_unique<ChannelPropertiesDialog>(folder, *form1, form1.get());
     form1->IrcChannelSettingsForm = channelSettings.get();
-    auto dcc = std::make_unique<TIrcDCCForm>(*form1, form1.get());
+    auto dcc = std::make_unique<DccReceiveWindow>(*form1, form1.get());
     form1->IrcDCCForm = dcc.get();
 
     form1->show();

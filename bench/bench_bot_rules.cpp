@@ -1,7 +1,7 @@
 // The bot's cost per channel message on a busy channel: the kick rule and the
 // command rule run for every message while the bot is on.
 #include "bot/BotRules.h"
-#include "bot/IrcBotForm.h"
+#include "bot/BotWindow.h"
 #include "bot/RecordingHost.h"
 
 #include <QApplication>
@@ -28,7 +28,7 @@ struct Bot {
     }
     QTemporaryDir dir;
     RecordingHost host;
-    TIrcBotForm form;
+    BotWindow form;
     BotRules rules;
 };
 

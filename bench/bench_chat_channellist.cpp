@@ -3,10 +3,11 @@
 // slices and listed while the window paints, a full repaint of the filled list
 // while scrolling and after a resize, and the resident memory the rows take.
 #include "chat/ChannelListView.h"
-#include "engine/IdIRC.h"
+#include "engine/IrcSession.h"
 #include "platform/QtText.h"
 #include "tests/engine/ScriptedTransport.h"
 
+#include "bench/BenchSupport.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -14,7 +15,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
-#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -41,12 +41,15 @@ const std::vector<std::string>& listing() {
         for (int i = 0; i < kRows; ++i) {
             QString topic;
             if (i % 3 == 0)
-                topic = QString(kC) + "4,8Welcome" + kO + " to " + kB + "#chan" + QString::number(i) + kB +
-                        " " + kC + "12the place for talk about everything" + kC + " and news " + kC +
+                topic = QString(kC) + "4,8Welcome" + kO + " to " + kB + "#chan" +
+                        QString::number(i) + kB + " " + kC +
+                        "12the place for talk about everything" + kC + " and news " + kC +
                         "99http://example.org/" + QString::number(i);
             else
-                topic = "Channel " + QString::number(i) + " topic: rules, links and the news of the day";
-            const QString row = "#chan" + QString::number(random() % 10'000'000) + "_" + QString::number(i) + " " +
+                topic = "Channel " + QString::number(i) +
+                        " topic: rules, links and the news of the day";
+            const QString row = "#chan" + QString::number(random() % 10'000'000) + "_" +
+                                QString::number(i) + " " +
                                 QString::number(int(random() % 500) + 1) + " :" + topic;
             out.push_back(":irc.example.net 322 me " + brevlan::toUtf8(row));
         }
@@ -54,7 +57,6 @@ const std::vector<std::string>& listing() {
     }();
     return lines;
 }
-
 
 // Records the time of every paint of a widget.
 class PaintClock : public QObject {
@@ -85,12 +87,13 @@ std::unique_ptr<ChannelListView> makeList() {
 // every row is listed and painted. Returns when the last row was painted.
 void feed(ChannelListView& view, PaintClock* paints = nullptr) {
     brevlan::test::ScriptedTransport transport;
-    TIdIRC engine{&transport};
-    engine.SetNick("me");
-    engine.OpenLink();
+    IrcSession engine{&transport};
+    engine.setNick("me");
+    engine.openLink();
     transport.accept();
-    engine.HandleLine(":irc.example.net 001 me :Welcome to the network");
-    engine.OnRaw = [&view](TIdIRC*, TIdIRCUser*, const std::string& command, const std::string& content, bool&) {
+    engine.handleLine(":irc.example.net 001 me :Welcome to the network");
+    engine.onRaw = [&view](IrcSession*, IrcUser*, const std::string& command,
+                           const std::string& content, bool&) {
         if (command != "322")
             return;
         const QString text = brevlan::fromUtf8(content);
@@ -100,7 +103,7 @@ void feed(ChannelListView& view, PaintClock* paints = nullptr) {
     for (int i = 0; i < kRows; i += kSlice) {
         const int end = std::min(kRows, i + kSlice);
         for (int k = i; k < end; ++k)
-            engine.HandleLine(lines[size_t(k)]);
+            engine.handleLine(lines[size_t(k)]);
         QApplication::processEvents();
     }
     while (view.rows()->hasPending() || view.rows()->rowCount() < kRows)

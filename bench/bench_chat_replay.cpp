@@ -6,15 +6,15 @@
 //  BM_ShownChannel     20,000 messages into the channel page that is shown
 //  BM_SpreadOverPages  20,000 messages over 4 channel pages and 200 private pages
 //  BM_NamesReply       a names reply of 10,000 nicks filling the nick list
-#include "chat/Form1.h"
+#include "chat/MainWindow.h"
 #include "chat/NickList.h"
-#include "engine/IdIRC.h"
+#include "engine/IrcSession.h"
 #include "engine/Transport.h"
 #include "platform/DataFolder.h"
 #include "platform/OnlineCheck.h"
-#include "tools/IrcSettingsForm.h"
 #include "platform/SoundPlayer.h"
 #include "platform/Speech.h"
+#include "tools/SettingsDialog.h"
 #include "view/Alerts.h"
 #include "view/PopupNotice.h"
 
@@ -65,14 +65,16 @@ private:
 // The program's main window and settings window, connected and greeted.
 struct Window {
     Window() {
-        TForm1Options options;
-        options.makeAlerts = [](QWidget* w) { return std::make_unique<Alerts>(w, nullptr, nullptr, nullptr); };
+        MainWindowOptions options;
+        options.makeAlerts = [](QWidget* w) {
+            return std::make_unique<Alerts>(w, nullptr, nullptr, nullptr);
+        };
         options.onlineCheck = std::make_unique<brevlan::FunctionOnlineCheck>([] { return true; });
         auto t = std::make_unique<ReplayTransport>();
         transport = t.get();
         options.transport = std::move(t);
-        form = std::make_unique<TForm1>(folder, std::move(options));
-        settings = std::make_unique<TIrcSettingsForm>(folder, form.get(), form.get());
+        form = std::make_unique<MainWindow>(folder, std::move(options));
+        settings = std::make_unique<SettingsDialog>(folder, form.get(), form.get());
         form->IrcSettingsForm = settings.get();
         form->resize(1000, 700);
         form->show();
@@ -98,13 +100,14 @@ struct Window {
     QTemporaryDir dir;
     brevlan::DataFolder folder{dir.path()};
     ReplayTransport* transport = nullptr;
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TIrcSettingsForm> settings;
+    std::unique_ptr<MainWindow> form;
+    std::unique_ptr<SettingsDialog> settings;
 };
 
 std::string message(int i, const std::string& target) {
     return ":nick" + std::to_string(i % 50) + "!user@host.example PRIVMSG " + target +
-           " :hello \x03" "4everyone\x03 in here, this is a typical message about the weather :) number " +
+           " :hello \x03"
+           "4everyone\x03 in here, this is a typical message about the weather :) number " +
            std::to_string(i);
 }
 
@@ -114,8 +117,7 @@ std::string message(int i, const std::string& target) {
 // once every view has reached the line limit (within the first pass for one
 // channel, during the third for 204 conversations) and the allocator has
 // settled, it stays level.
-template <class Line>
-void replay(benchmark::State& state, Window& w, Line line) {
+template <class Line> void replay(benchmark::State& state, Window& w, Line line) {
     long afterFirstThousand = 0;
     long afterFirstPass = 0;
     long afterFourthPass = 0;
@@ -171,7 +173,8 @@ void BM_SpreadOverPages(benchmark::State& state) {
         const int k = i % 204;
         if (k < 4)
             return message(i, channels[k]);
-        return ":" + people[size_t(k - 4)] + "!f@h PRIVMSG me :a private word number " + std::to_string(i);
+        return ":" + people[size_t(k - 4)] + "!f@h PRIVMSG me :a private word number " +
+               std::to_string(i);
     });
 }
 BENCHMARK(BM_SpreadOverPages)->Unit(benchmark::kMillisecond)->Iterations(24);
@@ -185,7 +188,8 @@ void BM_NamesReply(benchmark::State& state) {
     std::string current;
     for (int i = 0; i < 10000; ++i) {
         const char* prefix = i % 20 == 0 ? "@" : i % 7 == 0 ? "+" : "";
-        current += std::string(current.empty() ? "" : " ") + prefix + "user" + std::to_string(i * 7919 % 10007);
+        current += std::string(current.empty() ? "" : " ") + prefix + "user" +
+                   std::to_string(i * 7919 % 10007);
         if (current.size() > 400) {
             lines.push_back(":irc.test 353 me = #huge :" + current);
             current.clear();

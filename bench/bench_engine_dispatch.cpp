@@ -1,7 +1,7 @@
 // The engine's throughput and footprint on a busy channel: a mixed server
-// stream through HandleLine, a 10,000-nick names burst, and what such a
+// stream through handleLine, a 10,000-nick names burst, and what such a
 // channel costs in the registries.
-#include "engine/IdIRC.h"
+#include "engine/IrcSession.h"
 #include "tests/engine/ScriptedTransport.h"
 
 #include <benchmark/benchmark.h>
@@ -38,49 +38,49 @@ namespace {
 
 using brevlan::test::ScriptedTransport;
 
-void bindNoOps(TIdIRC& e) {
-    e.OnMessage = e.OnNotice =
-        e.OnAction = [](TIdIRC*, TIdIRCUser*, TIdIRCChannel*, const std::string&) {};
-    e.OnJoin = e.OnPart = [](TIdIRC*, TIdIRCUser*, TIdIRCChannel*) {};
-    e.OnJoined = e.OnParted = [](TIdIRC*, TIdIRCChannel*) {};
-    e.OnKick = [](TIdIRC*, TIdIRCUser*, TIdIRCUser*, TIdIRCChannel*) {};
-    e.OnKicked = [](TIdIRC*, TIdIRCUser*, TIdIRCChannel*) {};
-    e.OnNickChange = [](TIdIRC*, TIdIRCUser*, const std::string&) {};
-    e.OnNickChanged = [](TIdIRC*, const std::string&) {};
-    e.OnTopic = [](TIdIRC*, TIdIRCUser*, TIdIRCChannel*, const std::string&, const std::string&) {};
-    e.OnQuit = [](TIdIRC*, TIdIRCUser*) {};
-    e.OnNames = [](TIdIRC*, TIdIRCUsers*, TIdIRCChannel*) {};
-    e.OnInvite = [](TIdIRC*, TIdIRCUser*, const std::string&) {};
-    e.OnPingPong = e.OnConnect = e.OnDisconnect = e.OnStateChange =
-        e.OnUserModeChanged = [](TIdIRC*) {};
-    e.OnError = [](TIdIRC*, TIdIRCUser*, const std::string&, const std::string&) {};
-    e.OnSystem = [](TIdIRC*, TIdIRCUser*, int, const std::string&, const std::string&) {};
-    e.OnRaw = [](TIdIRC*, TIdIRCUser*, const std::string&, const std::string&, bool&) {};
-    e.OnOp = e.OnDeop = e.OnVoice =
-        e.OnDevoice = [](TIdIRC*, TIdIRCUser*, TIdIRCChannel*, TIdIRCUser*) {};
-    e.OnBan = e.OnUnban = [](TIdIRC*, TIdIRCUser*, TIdIRCChannel*, const std::string&) {};
-    e.OnChannelMode = [](TIdIRC*, TIdIRCUser*, TIdIRCChannel*, const std::string&,
+void bindNoOps(IrcSession& e) {
+    e.onMessage = e.onNotice =
+        e.onAction = [](IrcSession*, IrcUser*, IrcChannel*, const std::string&) {};
+    e.onJoin = e.onPart = [](IrcSession*, IrcUser*, IrcChannel*) {};
+    e.onJoined = e.onParted = [](IrcSession*, IrcChannel*) {};
+    e.onKick = [](IrcSession*, IrcUser*, IrcUser*, IrcChannel*) {};
+    e.onKicked = [](IrcSession*, IrcUser*, IrcChannel*) {};
+    e.onNickChange = [](IrcSession*, IrcUser*, const std::string&) {};
+    e.onNickChanged = [](IrcSession*, const std::string&) {};
+    e.onTopic = [](IrcSession*, IrcUser*, IrcChannel*, const std::string&, const std::string&) {};
+    e.onQuit = [](IrcSession*, IrcUser*) {};
+    e.onNames = [](IrcSession*, IrcUserList*, IrcChannel*) {};
+    e.onInvite = [](IrcSession*, IrcUser*, const std::string&) {};
+    e.onPingPong = e.onConnect = e.onDisconnect = e.onStateChange =
+        e.onUserModeChanged = [](IrcSession*) {};
+    e.onError = [](IrcSession*, IrcUser*, const std::string&, const std::string&) {};
+    e.onSystem = [](IrcSession*, IrcUser*, int, const std::string&, const std::string&) {};
+    e.onRaw = [](IrcSession*, IrcUser*, const std::string&, const std::string&, bool&) {};
+    e.onOp = e.onDeop = e.onVoice =
+        e.onDevoice = [](IrcSession*, IrcUser*, IrcChannel*, IrcUser*) {};
+    e.onBan = e.onUnban = [](IrcSession*, IrcUser*, IrcChannel*, const std::string&) {};
+    e.onChannelMode = [](IrcSession*, IrcUser*, IrcChannel*, const std::string&,
                          const std::string&) {};
-    e.OnUserMode = [](TIdIRC*, const std::string&) {};
-    e.OnUnknownCommand = [](TIdIRC*, TIdIRCUser*, const std::string&, const std::string&) {};
-    e.OnCTCPQuery = [](TIdIRC*, TIdIRCUser*, TIdIRCChannel*, const std::string&, const std::string&,
+    e.onUserMode = [](IrcSession*, const std::string&) {};
+    e.onUnknownCommand = [](IrcSession*, IrcUser*, const std::string&, const std::string&) {};
+    e.onCtcpQuery = [](IrcSession*, IrcUser*, IrcChannel*, const std::string&, const std::string&,
                        bool&) {};
-    e.OnCTCPReply = [](TIdIRC*, TIdIRCUser*, TIdIRCChannel*, const std::string&,
-                       const std::string&) {};
-    e.OnSend = e.OnReceive = [](TIdIRC*, const std::string&) {};
-    e.OnChannelUpdate = [](TIdIRCChannel*, TIdIRCChannelUpdateType, TIdIRCUser*, int) {};
+    e.onCtcpReply = [](IrcSession*, IrcUser*, IrcChannel*, const std::string&, const std::string&) {
+    };
+    e.onSend = e.onReceive = [](IrcSession*, const std::string&) {};
+    e.onChannelUpdate = [](IrcChannel*, ChannelUpdateType, IrcUser*, int) {};
 }
 
 struct Session {
     ScriptedTransport transport;
-    TIdIRC irc{&transport};
+    IrcSession irc{&transport};
     Session() {
         bindNoOps(irc);
-        irc.SetNick("me");
-        irc.OpenLink();
+        irc.setNick("me");
+        irc.openLink();
         transport.accept();
-        irc.HandleLine(":irc.example.net 001 me :Welcome to the network");
-        irc.HandleLine(":me!u@h JOIN #big");
+        irc.handleLine(":irc.example.net 001 me :Welcome to the network");
+        irc.handleLine(":me!u@h JOIN #big");
     }
     // Names replies of about 40 nicks each (each line stays within 512
     // characters), then the end of the list.
@@ -94,11 +94,11 @@ struct Session {
                                    : "") +
                     std::string("user") + std::to_string(i) + " ";
             if ((i + 1) % 40 == 0 || i + 1 == count) {
-                irc.HandleLine(line);
+                irc.handleLine(line);
                 line.clear();
             }
         }
-        irc.HandleLine(":irc.example.net 366 me #big :End of /NAMES list.");
+        irc.handleLine(":irc.example.net 366 me #big :End of /NAMES list.");
     }
 };
 
@@ -180,7 +180,7 @@ void BM_MixedStream(benchmark::State& state) {
     const std::vector<std::string> lines = mixedStream(nicks);
     for (auto _ : state) {
         for (const std::string& line : lines)
-            s.irc.HandleLine(line);
+            s.irc.handleLine(line);
         s.transport.written.clear();
     }
     state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(lines.size()));
@@ -193,7 +193,7 @@ void BM_NamesBurst10000(benchmark::State& state) {
         auto s = std::make_unique<Session>();
         state.ResumeTiming();
         s->names(10000);
-        benchmark::DoNotOptimize(s->irc.Channels().FindChannel("#big")->NameList.Count());
+        benchmark::DoNotOptimize(s->irc.channels().findChannel("#big")->members.count());
         state.PauseTiming();
         s.reset();
         state.ResumeTiming();

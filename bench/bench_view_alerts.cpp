@@ -32,7 +32,7 @@ void BM_PlayEventSound(benchmark::State& state) {
     QWidget window;
     Alerts alerts(&window);
     for (auto _ : state)
-        alerts.PlayEventSound(QStringLiteral("message"));
+        alerts.playEventSound(QStringLiteral("message"));
 }
 BENCHMARK(BM_PlayEventSound)->Unit(benchmark::kMicrosecond);
 

@@ -2,14 +2,14 @@
 // lines, as on a busy channel: hidden, shown (with the event loop painting
 // between bursts), and the resident memory over many appends.
 #include "view/Formatting.h"
-#include "view/IRCMemo.h"
+#include "view/MessageView.h"
 #include "view/Smileys.h"
 
+#include "bench/BenchSupport.h"
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QVBoxLayout>
-#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -24,15 +24,14 @@ constexpr int kMaxLines = 200;
 QString typicalLine(int i) {
     // About 100 characters of text, two colour runs and one smiley.
     return QString(IrcColorCode) + "1<Nick" + QString::number(i % 50) + "> hello " + IrcColorCode +
-           "4everyone" + IrcColorCode + " in here, this is a " + IrcColorCode +
-           "3,8typical" + IrcColorCode + " message about the weather :) and more " +
-           QString::number(i);
+           "4everyone" + IrcColorCode + " in here, this is a " + IrcColorCode + "3,8typical" +
+           IrcColorCode + " message about the weather :) and more " + QString::number(i);
 }
 
 // A page as the user has it: the view above an input line that has the focus.
 struct Page {
     QWidget window;
-    TIRCMemo* memo = nullptr;
+    MessageView* memo = nullptr;
     QLineEdit* input = nullptr;
 };
 
@@ -40,14 +39,14 @@ std::unique_ptr<Page> makeView(bool shown) {
     auto page = std::make_unique<Page>();
     page->window.resize(800, 530);
     auto* layout = new QVBoxLayout(&page->window);
-    page->memo = new TIRCMemo;
+    page->memo = new MessageView;
     page->input = new QLineEdit;
     layout->addWidget(page->memo);
     layout->addWidget(page->input);
-    TIRCMemo* memo = page->memo;
-    memo->Smileys = SmileyTable();
-    memo->SetSmileyImages(LoadSmileyImages());
-    memo->Clear();
+    MessageView* memo = page->memo;
+    memo->smileys = defaultSmileyTable();
+    memo->setSmileyImages(LoadSmileyImages());
+    memo->clear();
     if (shown) {
         page->window.show();
         page->input->setFocus();
@@ -56,14 +55,13 @@ std::unique_ptr<Page> makeView(bool shown) {
     return page;
 }
 
-void appendTrimmed(TIRCMemo* memo, const QString& line) {
-    while (memo->Lines.Count() > kMaxLines)
-        memo->Lines.Delete(0);
-    AddFormattedLine(memo, line);
+void appendTrimmed(MessageView* memo, const QString& line) {
+    while (memo->lines.count() > kMaxLines)
+        memo->lines.removeAt(0);
+    appendFormattedLine(memo, line);
 }
 
-
-void prefill(TIRCMemo* memo) {
+void prefill(MessageView* memo) {
     for (int i = 0; i < 400; ++i)
         appendTrimmed(memo, typicalLine(i));
     QApplication::processEvents();
@@ -71,7 +69,7 @@ void prefill(TIRCMemo* memo) {
 
 void BM_AppendTrimmedHidden(benchmark::State& state) {
     auto page = makeView(false);
-    TIRCMemo* memo = page->memo;
+    MessageView* memo = page->memo;
     QVector<QString> lines;
     for (int i = 0; i < 1000; ++i)
         lines << typicalLine(i);
@@ -85,7 +83,7 @@ void BM_AppendTrimmedHidden(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
-    state.counters["lines"] = memo->Lines.Count();
+    state.counters["lines"] = memo->lines.count();
 }
 BENCHMARK(BM_AppendTrimmedHidden)->Unit(benchmark::kMicrosecond);
 
@@ -95,7 +93,7 @@ BENCHMARK(BM_AppendTrimmedHidden)->Unit(benchmark::kMicrosecond);
 void BM_AppendTrimmedShown(benchmark::State& state) {
     const int burst = int(state.range(0));
     auto page = makeView(true);
-    TIRCMemo* memo = page->memo;
+    MessageView* memo = page->memo;
     QVector<QString> lines;
     for (int i = 0; i < 1000; ++i)
         lines << typicalLine(i);
@@ -106,14 +104,14 @@ void BM_AppendTrimmedShown(benchmark::State& state) {
         if (i % burst == 0)
             QApplication::processEvents();
     }
-    state.counters["lines"] = memo->Lines.Count();
+    state.counters["lines"] = memo->lines.count();
 }
 BENCHMARK(BM_AppendTrimmedShown)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 // One full paint of a shown view of 200 lines (what each refresh costs).
 void BM_PaintShownView(benchmark::State& state) {
     auto page = makeView(true);
-    TIRCMemo* memo = page->memo;
+    MessageView* memo = page->memo;
     prefill(memo);
     memo->flushLayout();
     for (auto _ : state)
@@ -124,23 +122,24 @@ BENCHMARK(BM_PaintShownView)->Unit(benchmark::kMicrosecond);
 // The line limit asks every view for its count before each message.
 void BM_CountOfTrimmedView(benchmark::State& state) {
     auto page = makeView(true);
-    TIRCMemo* memo = page->memo;
+    MessageView* memo = page->memo;
     prefill(memo);
     for (auto _ : state)
-        benchmark::DoNotOptimize(memo->Lines.Count());
+        benchmark::DoNotOptimize(memo->lines.count());
 }
 BENCHMARK(BM_CountOfTrimmedView);
 
 void BM_MemoryOverAppends(benchmark::State& state) {
     for (auto _ : state) {
         auto page = makeView(true);
-    TIRCMemo* memo = page->memo;
+        MessageView* memo = page->memo;
         prefill(memo);
         const long before = residentKb();
         for (int i = 0; i < 10000; ++i) {
             // Every tenth line carries an address never seen before.
             appendTrimmed(memo, i % 10 ? typicalLine(i)
-                                             : typicalLine(i) + " http://example.org/page" + QString::number(i));
+                                       : typicalLine(i) + " http://example.org/page" +
+                                             QString::number(i));
             if (i % 100 == 0)
                 QApplication::processEvents();
         }
@@ -148,7 +147,7 @@ void BM_MemoryOverAppends(benchmark::State& state) {
         const long after = residentKb();
         state.counters["rss_before_kb"] = double(before);
         state.counters["rss_after_kb"] = double(after);
-        state.counters["lines"] = memo->Lines.Count();
+        state.counters["lines"] = memo->lines.count();
     }
 }
 BENCHMARK(BM_MemoryOverAppends)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -157,7 +156,7 @@ BENCHMARK(BM_MemoryOverAppends)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_MemoryOverManyAppends(benchmark::State& state) {
     for (auto _ : state) {
         auto page = makeView(true);
-    TIRCMemo* memo = page->memo;
+        MessageView* memo = page->memo;
         prefill(memo);
         for (int i = 0; i < 10000; ++i)
             appendTrimmed(memo, typicalLine(i) + " http://example.org/warm" + QString::number(i));

@@ -1,7 +1,7 @@
 #include "bot/BotRules.h"
 
-#include "bot/IrcBotForm.h"
-#include "engine/IdIRC.h"
+#include "bot/BotWindow.h"
+#include "engine/IrcSession.h"
 #include "platform/QtText.h"
 #include "view/ChatHost.h"
 #include "view/Formatting.h"
@@ -63,15 +63,15 @@ struct BotRules::HelpSequence {
     QTimer* timer = nullptr;
 };
 
-BotRules::BotRules(ChatHost& host, TIrcBotForm* form, QObject* parent)
+BotRules::BotRules(ChatHost& host, BotWindow* form, QObject* parent)
     : QObject(parent), m_host(host), m_form(form) {}
 
 BotRules::~BotRules() = default;
 
-void BotRules::setForm(TIrcBotForm* form) {
+void BotRules::setForm(BotWindow* form) {
     m_form = form;
 }
-TIrcBotForm* BotRules::form() const {
+BotWindow* BotRules::form() const {
     return m_form;
 }
 
@@ -98,13 +98,13 @@ bool BotRules::inScope(const QString& channel) const {
 }
 
 QString BotRules::ownNick() const {
-    return brevlan::fromUtf8(m_host.engine().Nick());
+    return brevlan::fromUtf8(m_host.engine().nick());
 }
 
 void BotRules::IrcBotKick(const QString& nick, const QString& text, const QString& channel) {
     if (!gateOpen(m_form && m_form->kickCheckBox()->isChecked()))
         return;
-    const QString upperText = brevlan::upperCase(StripFormatting(text));
+    const QString upperText = brevlan::upperCase(stripFormatting(text));
     const PairIndex pairs(upperText);
     // A copy (shared, not copied): a nested call that works the list out again
     // cannot pull the entries from under this loop.
@@ -146,7 +146,7 @@ void BotRules::IrcBotVoice(const QString& nick, const QString& channel) {
 void BotRules::IrcBotCommands(const QString& nick, const QString& text, const QString& channel) {
     if (!m_form)
         return;
-    const QString upperText = brevlan::upperCase(StripFormatting(text));
+    const QString upperText = brevlan::upperCase(stripFormatting(text));
     auto triggered = [&](int k) {
         return gateOpen(m_form->commandCheckBox(k)->isChecked()) && inScope(channel) &&
                contains(upperText, brevlan::upperCase(m_form->commandEdit(k)->text()));

@@ -3,7 +3,7 @@
 // "!" commands typed in a channel.
 //
 // The bot keeps no settings of its own: every call reads the controls of the
-// bot window (TIrcBotForm) as they are at that moment, so a change there takes
+// bot window (BotWindow) as they are at that moment, so a change there takes
 // effect at once. Lines go to the server through ChatHost::writeLine, one call
 // per line; a failed line is handed to Reconnect by the host and the bot goes
 // on with the next step. Display lines go to the main window's pages, log
@@ -35,18 +35,18 @@
 
 class ChatHost;
 class QPlainTextEdit;
-class TIrcBotForm;
+class BotWindow;
 
 class BotRules : public QObject {
     Q_OBJECT
 public:
     // form may be set later (the bot window is created after the main
     // window); without a form the rules do nothing.
-    explicit BotRules(ChatHost& host, TIrcBotForm* form = nullptr, QObject* parent = nullptr);
+    explicit BotRules(ChatHost& host, BotWindow* form = nullptr, QObject* parent = nullptr);
     ~BotRules() override;
 
-    void setForm(TIrcBotForm* form);
-    TIrcBotForm* form() const;
+    void setForm(BotWindow* form);
+    BotWindow* form() const;
 
     // Pause between two lines of the help command, in milliseconds (1000).
     void setHelpInterval(int milliseconds);
@@ -101,7 +101,7 @@ private:
                          const QString& mode, const QString& nick, const QString& channel);
 
     ChatHost& m_host;
-    QPointer<TIrcBotForm> m_form;
+    QPointer<BotWindow> m_form;
     int m_helpInterval = 1000;
     ListEntries m_kickEntries;
     ListEntries m_opEntries;

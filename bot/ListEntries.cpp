@@ -1,6 +1,6 @@
 #include "bot/ListEntries.h"
 
-#include "bot/IrcBotForm.h"
+#include "bot/BotWindow.h"
 #include "platform/QtText.h"
 
 #include <QPlainTextEdit>
@@ -29,7 +29,7 @@ const QStringList& ListEntries::upperEntries(QPlainTextEdit* memo) {
     if (m_stale) {
         // Trimming edits the list and marks it changed once more: clear the
         // mark only afterwards.
-        const QStringList entries = TIrcBotForm::trimmedEntries(memo);
+        const QStringList entries = BotWindow::trimmedEntries(memo);
         m_stale = false;
         m_upper.clear();
         m_upper.reserve(entries.size());

@@ -12,16 +12,26 @@ namespace {
 
 const char* themeName(ButtonPicture picture) {
     switch (picture) {
-    case ButtonPicture::Clear: return "edit-clear";
-    case ButtonPicture::Favorite: return "bookmark-new";
-    case ButtonPicture::ChannelSettings: return "document-properties";
-    case ButtonPicture::Channels: return "view-list-details";
-    case ButtonPicture::Commands: return "utilities-terminal";
-    case ButtonPicture::Bot: return "applications-system";
-    case ButtonPicture::Settings: return "preferences-system";
-    case ButtonPicture::Log: return "text-x-generic";
-    case ButtonPicture::Faq: return "help-faq";
-    case ButtonPicture::Close: return "window-close";
+    case ButtonPicture::Clear:
+        return "edit-clear";
+    case ButtonPicture::Favorite:
+        return "bookmark-new";
+    case ButtonPicture::ChannelSettings:
+        return "document-properties";
+    case ButtonPicture::Channels:
+        return "view-list-details";
+    case ButtonPicture::Commands:
+        return "utilities-terminal";
+    case ButtonPicture::Bot:
+        return "applications-system";
+    case ButtonPicture::Settings:
+        return "preferences-system";
+    case ButtonPicture::Log:
+        return "text-x-generic";
+    case ButtonPicture::Faq:
+        return "help-faq";
+    case ButtonPicture::Close:
+        return "window-close";
     }
     return "";
 }
@@ -86,7 +96,8 @@ QPixmap drawn(ButtonPicture picture) {
         p.setBrush(QColor(150, 150, 160));
         for (int i = 0; i < 8; ++i) {
             const double a = i * M_PI / 4;
-            p.drawLine(QPointF(8 + 4 * qCos(a), 8 + 4 * qSin(a)), QPointF(8 + 7 * qCos(a), 8 + 7 * qSin(a)));
+            p.drawLine(QPointF(8 + 4 * qCos(a), 8 + 4 * qSin(a)),
+                       QPointF(8 + 7 * qCos(a), 8 + 7 * qSin(a)));
         }
         p.drawEllipse(QPointF(8, 8), 4.5, 4.5);
         p.setBrush(Qt::white);

@@ -6,7 +6,18 @@
 
 namespace brevlan {
 
-enum class ButtonPicture { Clear, Favorite, ChannelSettings, Channels, Commands, Bot, Settings, Log, Faq, Close };
+enum class ButtonPicture {
+    Clear,
+    Favorite,
+    ChannelSettings,
+    Channels,
+    Commands,
+    Bot,
+    Settings,
+    Log,
+    Faq,
+    Close
+};
 
 QIcon buttonIcon(ButtonPicture picture);
 

@@ -19,7 +19,8 @@ int nameLengthOf(const QString& row) {
 }
 
 bool lessByName(const QString& a, int aName, const QString& b, int bName) {
-    const int byName = QStringView(a).left(aName).compare(QStringView(b).left(bName), Qt::CaseInsensitive);
+    const int byName =
+        QStringView(a).left(aName).compare(QStringView(b).left(bName), Qt::CaseInsensitive);
     if (byName != 0)
         return byName < 0;
     return a < b;

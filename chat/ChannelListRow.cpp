@@ -8,10 +8,10 @@
 #include <QRect>
 
 const std::array<QColor, 16> ListPalette = {
-    QColor(255, 255, 255), QColor(0, 0, 0),       QColor(0, 0, 127),     QColor(0, 147, 0),
-    QColor(255, 0, 0),     QColor(127, 0, 0),     QColor(156, 0, 156),   QColor(252, 127, 0),
-    QColor(255, 255, 0),   QColor(0, 252, 0),     QColor(0, 147, 147),   QColor(0, 255, 255),
-    QColor(0, 0, 252),     QColor(255, 0, 255),   QColor(127, 127, 127), QColor(210, 210, 210),
+    QColor(255, 255, 255), QColor(0, 0, 0),     QColor(0, 0, 127),     QColor(0, 147, 0),
+    QColor(255, 0, 0),     QColor(127, 0, 0),   QColor(156, 0, 156),   QColor(252, 127, 0),
+    QColor(255, 255, 0),   QColor(0, 252, 0),   QColor(0, 147, 147),   QColor(0, 255, 255),
+    QColor(0, 0, 252),     QColor(255, 0, 255), QColor(127, 127, 127), QColor(210, 210, 210),
 };
 
 namespace {
@@ -27,11 +27,16 @@ constexpr qsizetype kMaxOtherWidths = 4096;
 // The font variant after a code (colour codes leave it alone).
 int applyFontCode(int variant, FormatKind kind) {
     switch (kind) {
-    case fkBold: return variant ^ kBold;
-    case fkReverse: return variant ^ kItalic;
-    case fkUnderline: return variant ^ kUnderline;
-    case fkPlain: return 0;
-    case fkColor: return variant;
+    case fkBold:
+        return variant ^ kBold;
+    case fkReverse:
+        return variant ^ kItalic;
+    case fkUnderline:
+        return variant ^ kUnderline;
+    case fkPlain:
+        return 0;
+    case fkColor:
+        return variant;
     }
     return variant;
 }
@@ -52,7 +57,8 @@ struct ChannelRowMetrics::Layout {
     std::vector<int> widths;
 };
 
-ChannelRowMetrics::ChannelRowMetrics(const QFont& font) : m_font(font), m_scratch(std::make_unique<Layout>()) {
+ChannelRowMetrics::ChannelRowMetrics(const QFont& font)
+    : m_font(font), m_scratch(std::make_unique<Layout>()) {
     // Segments are drawn at the sum of their characters' widths, so the font
     // must not pull pairs of characters together.
     m_font.setKerning(false);
@@ -100,7 +106,8 @@ void ChannelRowMetrics::layout(const QString& row, Layout& out) const {
         if (c.isHighSurrogate() && i + 1 < n && out.plain[i + 1].isLowSurrogate()) {
             // A character outside the basic plane (an emoji, say) is drawn as
             // one glyph: its whole width goes to its first half.
-            out.widths[size_t(i)] = otherWidth(QChar::surrogateToUcs4(c, out.plain[i + 1]), variant);
+            out.widths[size_t(i)] =
+                otherWidth(QChar::surrogateToUcs4(c, out.plain[i + 1]), variant);
             out.widths[size_t(++i)] = 0;
             continue;
         }
@@ -166,8 +173,8 @@ int ChannelRowMetrics::measure(const QString& row, int availableWidth) const {
     return int(breakLines(l.plain, l.widths, availableWidth).size()) * kLineHeight;
 }
 
-void ChannelRowMetrics::draw(QPainter& painter, const QRect& rect, const QString& row, int availableWidth,
-                             const Colors& colors) const {
+void ChannelRowMetrics::draw(QPainter& painter, const QRect& rect, const QString& row,
+                             int availableWidth, const Colors& colors) const {
     Layout& l = *m_scratch;
     layout(row, l);
     const std::vector<int> starts = breakLines(l.plain, l.widths, availableWidth);

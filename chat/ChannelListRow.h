@@ -8,9 +8,9 @@
 // from its left. A line breaks after the last space that fits; a word with no
 // space before it on its line breaks inside itself at the last character that
 // fits; a character outside the basic plane and a combining mark stay on the
-// line of the character before them. Bold, underline and reverse (shown as italic) toggle; ^O resets the
-// font and background; ^C selects ListPalette colours (number modulo 16), a
-// bare ^C restores the list's text colour and the row's background.
+// line of the character before them. Bold, underline and reverse (shown as italic) toggle; ^O
+// resets the font and background; ^C selects ListPalette colours (number modulo 16), a bare ^C
+// restores the list's text colour and the row's background.
 #pragma once
 
 #include <QColor>
@@ -56,7 +56,8 @@ public:
 
     // Start of every line of the row's plain text (the first is 0), for the
     // given plain text and the width of each of its characters.
-    static std::vector<int> breakLines(const QString& plain, const std::vector<int>& widths, int availableWidth);
+    static std::vector<int> breakLines(const QString& plain, const std::vector<int>& widths,
+                                       int availableWidth);
 
 private:
     struct Layout;

@@ -24,14 +24,16 @@ public:
         return {m_view->availableWidth(), m_view->heightForLayout(index.row())};
     }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         const int row = index.row();
         m_view->checkHeightOnPaint(row);
         const bool selected = option.state & QStyle::State_Selected;
         const ChannelRowMetrics::Colors colors{m_view->palette().color(QPalette::Text),
-                                              selected ? kChannelRowSelected
-                                                       : m_view->palette().color(QPalette::Base)};
-        m_view->metrics().draw(*painter, option.rect, m_view->rows()->row(row), m_view->availableWidth(), colors);
+                                               selected ? kChannelRowSelected
+                                                        : m_view->palette().color(QPalette::Base)};
+        m_view->metrics().draw(*painter, option.rect, m_view->rows()->row(row),
+                               m_view->availableWidth(), colors);
         if (option.state & QStyle::State_HasFocus) {
             QStyleOptionFocusRect focus;
             focus.QStyleOption::operator=(option);
@@ -47,7 +49,8 @@ private:
 } // namespace
 
 ChannelListView::ChannelListView(QWidget* parent)
-    : QListView(parent), m_model(new ChannelListModel(this)), m_metrics(std::make_unique<ChannelRowMetrics>(font())) {
+    : QListView(parent), m_model(new ChannelListModel(this)),
+      m_metrics(std::make_unique<ChannelRowMetrics>(font())) {
     setModel(m_model);
     setItemDelegate(new ChannelRowDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -60,17 +63,21 @@ ChannelListView::ChannelListView(QWidget* parent)
 
     m_remeasure.setInterval(0);
     connect(&m_remeasure, &QTimer::timeout, this, &ChannelListView::remeasureSlice);
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &ChannelListView::rememberPlace);
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+            &ChannelListView::rememberPlace);
     connect(m_model, &QAbstractItemModel::modelReset, this, &ChannelListView::restorePlace);
     widthMayHaveChanged();
 }
 
 ChannelListView::~ChannelListView() = default;
 
+int ChannelListView::measureRow(int index) const {
+    return m_metrics->measure(m_model->row(index), availableWidth());
+}
 
-int ChannelListView::measureRow(int index) const { return m_metrics->measure(m_model->row(index), availableWidth()); }
-
-int ChannelListView::rowHeight(int index) const { return m_model->cachedHeight(index); }
+int ChannelListView::rowHeight(int index) const {
+    return m_model->cachedHeight(index);
+}
 
 int ChannelListView::heightForLayout(int index) const {
     int height = m_model->cachedHeight(index);
@@ -85,7 +92,8 @@ int ChannelListView::heightForLayout(int index) const {
 
 void ChannelListView::checkHeightOnPaint(int index) {
     const int width = availableWidth();
-    if (m_model->measuredWidth(index) == width && m_model->cachedHeight(index) != ChannelListModel::kUnmeasured)
+    if (m_model->measuredWidth(index) == width &&
+        m_model->cachedHeight(index) != ChannelListModel::kUnmeasured)
         return;
     const int old = m_model->cachedHeight(index);
     const int height = m_metrics->measure(m_model->row(index), width);
@@ -114,7 +122,8 @@ bool ChannelListView::remeasureRowsInView() {
     for (int i = first.isValid() ? first.row() : 0; i < n; ++i) {
         if (visualRect(m_model->index(i)).top() >= viewport()->height())
             break;
-        if (m_model->measuredWidth(i) == width && m_model->cachedHeight(i) != ChannelListModel::kUnmeasured)
+        if (m_model->measuredWidth(i) == width &&
+            m_model->cachedHeight(i) != ChannelListModel::kUnmeasured)
             continue;
         const int height = m_metrics->measure(m_model->row(i), width);
         changed |= height != m_model->cachedHeight(i);
@@ -132,7 +141,8 @@ void ChannelListView::paintEvent(QPaintEvent* event) {
 }
 
 void ChannelListView::widthMayHaveChanged() {
-    const int width = contentsRect().width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int width =
+        contentsRect().width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     if (width == m_availableWidth)
         return;
     m_availableWidth = width;
@@ -149,7 +159,8 @@ void ChannelListView::remeasureSlice() {
     bool changed = false;
     while (m_remeasureNext < n) {
         const int i = m_remeasureNext++;
-        if (m_model->measuredWidth(i) != width || m_model->cachedHeight(i) == ChannelListModel::kUnmeasured) {
+        if (m_model->measuredWidth(i) != width ||
+            m_model->cachedHeight(i) == ChannelListModel::kUnmeasured) {
             const int height = m_metrics->measure(m_model->row(i), width);
             changed |= height != m_model->cachedHeight(i);
             m_model->setHeight(i, height, width);
@@ -168,7 +179,8 @@ void ChannelListView::remeasureAll() {
     const int width = availableWidth();
     const int n = m_model->rowCount();
     for (int i = 0; i < n; ++i)
-        if (m_model->measuredWidth(i) != width || m_model->cachedHeight(i) == ChannelListModel::kUnmeasured)
+        if (m_model->measuredWidth(i) != width ||
+            m_model->cachedHeight(i) == ChannelListModel::kUnmeasured)
             m_model->setHeight(i, m_metrics->measure(m_model->row(i), width), width);
     m_remeasure.stop();
     m_remeasureNext = n;

@@ -33,8 +33,8 @@ bool isService(const QString& name) {
     const qsizetype length = at < 0 ? name.size() : at;
     if (length < 2 || length > 8)
         return false;
-    static const std::array<const char*, 8> services = {"NICKSERV", "CHANSERV", "NS", "CS",
-                                                         "MEMOSERV", "OPERSERV", "HOSTSERV", "AUTHSERV"};
+    static const std::array<const char*, 8> services = {
+        "NICKSERV", "CHANSERV", "NS", "CS", "MEMOSERV", "OPERSERV", "HOSTSERV", "AUTHSERV"};
     const QString upper = brevlan::upperCase(name.left(length)); // NickServ@services.example
     for (const char* s : services)
         if (upper == QLatin1String(s))
@@ -44,8 +44,8 @@ bool isService(const QString& name) {
 
 // Service commands whose arguments carry a password.
 bool carriesPassword(const QString& upperCommand) {
-    static const std::array<const char*, 9> commands = {"IDENTIFY", "ID", "REGISTER", "GHOST", "RECOVER",
-                                                        "RELEASE", "REGAIN", "LOGIN", "SETPASS"};
+    static const std::array<const char*, 9> commands = {
+        "IDENTIFY", "ID", "REGISTER", "GHOST", "RECOVER", "RELEASE", "REGAIN", "LOGIN", "SETPASS"};
     for (const char* c : commands)
         if (upperCommand == QLatin1String(c))
             return true;

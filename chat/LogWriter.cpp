@@ -28,14 +28,19 @@ namespace {
 constexpr qint64 kCheckIntervalMs = 200;
 }
 
-LogWriter::LogWriter(int maxOpenFiles) : m_maxOpen(maxOpenFiles < 1 ? 1 : maxOpenFiles) { m_clock.start(); }
+LogWriter::LogWriter(int maxOpenFiles) : m_maxOpen(maxOpenFiles < 1 ? 1 : maxOpenFiles) {
+    m_clock.start();
+}
 
-LogWriter::~LogWriter() { closeAll(); }
+LogWriter::~LogWriter() {
+    closeAll();
+}
 
 QString LogWriter::stampOf(const QDateTime& when) {
     const QLocale locale = QLocale::system();
-    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(when.time(), timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat)));
+    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(when.time(),
+                           timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat)));
 }
 
 QString LogWriter::stamp() {
@@ -69,7 +74,8 @@ LogWriter::Open* LogWriter::openFile(const QString& path, QString* error) {
         Open& open = it->second;
         const qint64 now = m_clock.elapsed();
         // A missing file reads as size 0; an open log always holds a line.
-        if (now - open.checked < kCheckIntervalMs || (open.size > 0 && QFileInfo(path).size() == open.size)) {
+        if (now - open.checked < kCheckIntervalMs ||
+            (open.size > 0 && QFileInfo(path).size() == open.size)) {
             if (now - open.checked >= kCheckIntervalMs)
                 open.checked = now;
             m_ages.splice(m_ages.begin(), m_ages, open.age);
@@ -80,7 +86,8 @@ LogWriter::Open* LogWriter::openFile(const QString& path, QString* error) {
     const QFileInfo info(path);
     if (!info.exists() && !QDir().mkpath(info.absolutePath())) {
         if (error)
-            *error = QStringLiteral("не удалось создать папку ") + QDir::toNativeSeparators(info.absolutePath());
+            *error = QStringLiteral("не удалось создать папку ") +
+                     QDir::toNativeSeparators(info.absolutePath());
         return nullptr;
     }
     // Unbuffered: every line goes to the file in one write, with no buffer of
@@ -95,7 +102,8 @@ LogWriter::Open* LogWriter::openFile(const QString& path, QString* error) {
         close(m_ages.back());
     m_ages.push_front(path);
     const qint64 size = file->size();
-    return &m_open.emplace(path, Open{std::move(file), size, m_clock.elapsed(), m_ages.begin()}).first->second;
+    return &m_open.emplace(path, Open{std::move(file), size, m_clock.elapsed(), m_ages.begin()})
+                .first->second;
 }
 
 bool LogWriter::append(const QString& path, const QByteArray& bytes, QString* error) {

@@ -6,8 +6,15 @@ namespace {
 
 bool takesParameter(QChar sign, QChar letter) {
     switch (letter.unicode()) {
-    case 'q': case 'a': case 'o': case 'h': case 'v':
-    case 'b': case 'e': case 'I': case 'k':
+    case 'q':
+    case 'a':
+    case 'o':
+    case 'h':
+    case 'v':
+    case 'b':
+    case 'e':
+    case 'I':
+    case 'k':
         return true;
     case 'l':
         return sign == QLatin1Char('+');

@@ -11,9 +11,9 @@
 class NickList;
 
 struct ModeChange {
-    QChar sign;      // '+' or '-'
-    QChar letter;    // the mode letter
-    QString param;   // the parameter the letter takes; empty when none
+    QChar sign;    // '+' or '-'
+    QChar letter;  // the mode letter
+    QString param; // the parameter the letter takes; empty when none
 };
 
 // The changes of a mode text in order. Letters that take a parameter: the

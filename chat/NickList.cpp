@@ -10,10 +10,14 @@ namespace {
 // Operators first, then half-operators, voiced members, plain members.
 QChar rankOf(QChar prefix) {
     switch (prefix.unicode()) {
-    case '@': return QLatin1Char('0');
-    case '%': return QLatin1Char('1');
-    case '+': return QLatin1Char('2');
-    default: return QLatin1Char('3');
+    case '@':
+        return QLatin1Char('0');
+    case '%':
+        return QLatin1Char('1');
+    case '+':
+        return QLatin1Char('2');
+    default:
+        return QLatin1Char('3');
     }
 }
 
@@ -55,7 +59,8 @@ NickList::NickList(QListWidget* box) : QObject(box), m_box(box) {
 
 QString NickList::sortKey(const QString& entry) {
     const bool prefixed = hasPrefix(entry);
-    QString key = rankOf(prefixed ? entry.front() : QChar()) + brevlan::upperCase(entry.mid(prefixed ? 1 : 0));
+    QString key = rankOf(prefixed ? entry.front() : QChar()) +
+                  brevlan::upperCase(entry.mid(prefixed ? 1 : 0));
     // Alphabetical Cyrillic: Ё sorts between Е and Ж.
     for (QChar& c : key) {
         const char16_t u = c.unicode();
@@ -81,7 +86,9 @@ qsizetype NickList::lowerBound(const QString& key) const {
     return std::lower_bound(m_keys.begin(), m_keys.end(), key) - m_keys.begin();
 }
 
-int NickList::count() const { return m_box->count(); }
+int NickList::count() const {
+    return m_box->count();
+}
 
 bool NickList::contains(const QString& entry) const {
     syncMirror();
@@ -127,8 +134,10 @@ void NickList::replaceAll(const QStringList& entries) {
         if (!e.isEmpty() && !(hasPrefix(e) && e.size() == 1))
             rows.push_back({sortKey(e), &e});
     // Stable, so of two entries equal ignoring case the first one stays.
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
-    rows.erase(std::unique(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.key == b.key; }),
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return a.key < b.key; });
+    rows.erase(std::unique(rows.begin(), rows.end(),
+                           [](const Row& a, const Row& b) { return a.key == b.key; }),
                rows.end());
 
     QStringList texts;

@@ -27,22 +27,91 @@ QStringList startupHelpLines() {
     const QString r = QStringLiteral("\x16");
     return {
         cells({{8, 42}, {0, 2}}) + c + QStringLiteral("/join #имя_канала - Зайти в канал"),
-        cells({{8, 2}, {0, 3}, {1, 2}, {0, 3}, {1, 2}, {0, 3}, {1, 6}, {0, 3}, {1, 2}, {0, 6}, {1, 6}, {0, 2}, {8, 2},
+        cells({{8, 2},
+               {0, 3},
+               {1, 2},
+               {0, 3},
+               {1, 2},
+               {0, 3},
+               {1, 6},
+               {0, 3},
+               {1, 2},
+               {0, 6},
+               {1, 6},
+               {0, 2},
+               {8, 2},
                {0, 2}}) +
             c + QStringLiteral("/nick ваш_новый_ник - Сменить ник"),
-        cells({{8, 2}, {0, 2}, {4, 2}, {1, 1}, {0, 2}, {4, 2}, {1, 1}, {0, 2}, {4, 6}, {0, 3}, {4, 2}, {1, 1}, {0, 5},
-               {4, 6}, {1, 1}, {0, 2}, {8, 2}, {0, 2}}) +
+        cells({{8, 2},
+               {0, 2},
+               {4, 2},
+               {1, 1},
+               {0, 2},
+               {4, 2},
+               {1, 1},
+               {0, 2},
+               {4, 6},
+               {0, 3},
+               {4, 2},
+               {1, 1},
+               {0, 5},
+               {4, 6},
+               {1, 1},
+               {0, 2},
+               {8, 2},
+               {0, 2}}) +
             c + QStringLiteral("/list - Показать список каналов"),
-        cells({{8, 2}, {0, 2}, {4, 2}, {1, 3}, {4, 2}, {1, 1}, {0, 2}, {4, 2}, {1, 3}, {0, 4}, {4, 2}, {1, 1}, {0, 5},
-               {4, 2}, {1, 2}, {4, 2}, {1, 1}, {0, 2}, {8, 2}, {0, 2}}) +
+        cells({{8, 2}, {0, 2}, {4, 2}, {1, 3}, {4, 2}, {1, 1}, {0, 2}, {4, 2}, {1, 3}, {0, 4},
+               {4, 2}, {1, 1}, {0, 5}, {4, 2}, {1, 2}, {4, 2}, {1, 1}, {0, 2}, {8, 2}, {0, 2}}) +
             c + QStringLiteral("/msg ник_пользователя текст - Отправить личное сообщение"),
-        cells({{8, 2}, {0, 2}, {4, 7}, {1, 1}, {0, 2}, {4, 4}, {0, 5}, {4, 2}, {1, 1}, {0, 5}, {4, 6}, {0, 3}, {8, 2},
+        cells({{8, 2},
+               {0, 2},
+               {4, 7},
+               {1, 1},
+               {0, 2},
+               {4, 4},
+               {0, 5},
+               {4, 2},
+               {1, 1},
+               {0, 5},
+               {4, 6},
+               {0, 3},
+               {8, 2},
                {0, 2}}) +
             c + QStringLiteral("6/me текст или наберите текст и нажмите Ctrl+Enter -"),
-        cells({{8, 2}, {0, 2}, {4, 2}, {1, 1}, {0, 2}, {4, 2}, {1, 1}, {0, 2}, {4, 2}, {1, 5}, {0, 2}, {4, 2}, {1, 5},
-               {0, 1}, {4, 2}, {1, 1}, {0, 6}, {8, 2}, {0, 2}}) +
+        cells({{8, 2},
+               {0, 2},
+               {4, 2},
+               {1, 1},
+               {0, 2},
+               {4, 2},
+               {1, 1},
+               {0, 2},
+               {4, 2},
+               {1, 5},
+               {0, 2},
+               {4, 2},
+               {1, 5},
+               {0, 1},
+               {4, 2},
+               {1, 1},
+               {0, 6},
+               {8, 2},
+               {0, 2}}) +
             c + QStringLiteral("6Отправить Action на канал"),
-        cells({{8, 2}, {0, 2}, {4, 2}, {0, 3}, {4, 2}, {0, 3}, {4, 6}, {0, 3}, {4, 6}, {0, 2}, {4, 2}, {0, 7}, {8, 2},
+        cells({{8, 2},
+               {0, 2},
+               {4, 2},
+               {0, 3},
+               {4, 2},
+               {0, 3},
+               {4, 6},
+               {0, 3},
+               {4, 6},
+               {0, 2},
+               {4, 2},
+               {0, 7},
+               {8, 2},
                {0, 2}}) +
             c + QStringLiteral("7/notice ник_пользователя или #имя_канала и текст -"),
         cells({{8, 42}, {0, 2}}) + c + QStringLiteral("7Отправить Notice"),
@@ -50,14 +119,18 @@ QStringList startupHelpLines() {
         QStringLiteral("/clear - Очистить окно показа сообщений"),
         QStringLiteral("/help - Показать справочник по IRC командам"),
         QStringLiteral("Ctrl+B - ") + b + QStringLiteral("Жирный") + b + QStringLiteral(" текст"),
-        QStringLiteral("Ctrl+U - ") + u + QStringLiteral("Подчеркнутый") + u + QStringLiteral(" текст"),
-        QStringLiteral("Ctrl+R - ") + r + QStringLiteral("Инвертированный") + r + QStringLiteral(" текст"),
-        QStringLiteral("Ctrl+K+номер цвета - ") + c + QStringLiteral("1Ц") + c + QStringLiteral("2в") + c +
-            QStringLiteral("3е") + c + QStringLiteral("4т") + c + QStringLiteral("5н") + c + QStringLiteral("6о") + c +
-            QStringLiteral("7й") + c + QStringLiteral(" текст"),
-        QStringLiteral("Ctrl+K+номер цвета+,+номер цвета фона - ") + c + QStringLiteral("1,11Ц") + c +
-            QStringLiteral("2в") + c + QStringLiteral("3е") + c + QStringLiteral("4т") + c + QStringLiteral("5н") + c +
-            QStringLiteral("6о") + c + QStringLiteral("7й") + c + QStringLiteral(" текст на цветном фоне"),
+        QStringLiteral("Ctrl+U - ") + u + QStringLiteral("Подчеркнутый") + u +
+            QStringLiteral(" текст"),
+        QStringLiteral("Ctrl+R - ") + r + QStringLiteral("Инвертированный") + r +
+            QStringLiteral(" текст"),
+        QStringLiteral("Ctrl+K+номер цвета - ") + c + QStringLiteral("1Ц") + c +
+            QStringLiteral("2в") + c + QStringLiteral("3е") + c + QStringLiteral("4т") + c +
+            QStringLiteral("5н") + c + QStringLiteral("6о") + c + QStringLiteral("7й") + c +
+            QStringLiteral(" текст"),
+        QStringLiteral("Ctrl+K+номер цвета+,+номер цвета фона - ") + c + QStringLiteral("1,11Ц") +
+            c + QStringLiteral("2в") + c + QStringLiteral("3е") + c + QStringLiteral("4т") + c +
+            QStringLiteral("5н") + c + QStringLiteral("6о") + c + QStringLiteral("7й") + c +
+            QStringLiteral(" текст на цветном фоне"),
     };
 }
 

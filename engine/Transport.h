@@ -14,7 +14,7 @@
 // Progress of a connection, reported with a text through the status
 // notification. The last three values belong to file transfers and are never
 // reported by the IRC connection.
-enum TIdStatus {
+enum TransportStatus {
     hsResolving,
     hsConnecting,
     hsConnected,
@@ -59,7 +59,7 @@ class TransportListener {
 public:
     virtual ~TransportListener() = default;
     // A progress step with its text ("Connecting to 127.0.0.1.").
-    virtual void transportStatus(TIdStatus status, const std::string& text) = 0;
+    virtual void transportStatus(TransportStatus status, const std::string& text) = 0;
     // The socket is up; lines may be written now.
     virtual void transportConnected() = 0;
     // connectToHost() failed (host not found, refused, timed out); message

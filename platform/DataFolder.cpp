@@ -23,10 +23,18 @@ QString DataFolder::under(const QString& relative) const {
     return m_root + u'/' + relative;
 }
 
-QString DataFolder::configIni() const { return under(QStringLiteral("Config.ini")); }
-QString DataFolder::helpFile() const { return under(QStringLiteral("irc_faq.html")); }
-QString DataFolder::ircFolder() const { return under(QStringLiteral("IRC")); }
-QString DataFolder::findTextFile() const { return under(QStringLiteral("IRC/Findtext.txt")); }
+QString DataFolder::configIni() const {
+    return under(QStringLiteral("Config.ini"));
+}
+QString DataFolder::helpFile() const {
+    return under(QStringLiteral("irc_faq.html"));
+}
+QString DataFolder::ircFolder() const {
+    return under(QStringLiteral("IRC"));
+}
+QString DataFolder::findTextFile() const {
+    return under(QStringLiteral("IRC/Findtext.txt"));
+}
 
 QString DataFolder::logFile(const QString& host, const QString& name) const {
     const QString h = safePathComponent(host);
@@ -55,7 +63,8 @@ QString DataFolder::topicFile(const QString& host, const QString& channel) const
     const QString c = safePathComponent(channel);
     if (h.isEmpty() || c.isEmpty())
         return {};
-    return under(QStringLiteral("IRC/Channel_Settings/Topic/") + h + u'/' + c + QStringLiteral(".txt"));
+    return under(QStringLiteral("IRC/Channel_Settings/Topic/") + h + u'/' + c +
+                 QStringLiteral(".txt"));
 }
 
 bool DataFolder::makeFoldersFor(const QString& filePath) const {

@@ -26,10 +26,10 @@ public:
 
     const QString& root() const { return m_root; }
 
-    QString configIni() const;     // <root>/Config.ini
-    QString helpFile() const;      // <root>/irc_faq.html
-    QString ircFolder() const;     // <root>/IRC
-    QString findTextFile() const;  // <root>/IRC/Findtext.txt
+    QString configIni() const;    // <root>/Config.ini
+    QString helpFile() const;     // <root>/irc_faq.html
+    QString ircFolder() const;    // <root>/IRC
+    QString findTextFile() const; // <root>/IRC/Findtext.txt
 
     QString logFile(const QString& host, const QString& name) const;
     QString favoriteFile(const QString& server) const;

@@ -67,10 +67,10 @@ public:
 private:
     struct Line {
         enum Kind { Other, Section, Key };
-        QString text;       // without its line end
-        QString ending;     // "\r\n", "\n", "\r" or "" (last line)
+        QString text;   // without its line end
+        QString ending; // "\r\n", "\n", "\r" or "" (last line)
         Kind kind = Other;
-        QString name;       // a section's or key's name, trimmed and upper-cased
+        QString name; // a section's or key's name, trimmed and upper-cased
     };
     static Line parsed(QString text, QString ending);
     int findSection(const QString& section) const;
@@ -79,8 +79,8 @@ private:
 
     QString m_path;
     QList<Line> m_lines;
-    bool m_utf8 = false;      // the file started with a UTF-8 byte-order mark
-    bool m_readable = true;   // false: the file exists but could not be read
+    bool m_utf8 = false;    // the file started with a UTF-8 byte-order mark
+    bool m_readable = true; // false: the file exists but could not be read
     bool m_modified = false;
 };
 

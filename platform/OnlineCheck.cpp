@@ -9,7 +9,8 @@ bool SystemOnlineCheck::isOnline() {
     const auto interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface& itf : interfaces) {
         const auto flags = itf.flags();
-        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning) ||
+        if (!flags.testFlag(QNetworkInterface::IsUp) ||
+            !flags.testFlag(QNetworkInterface::IsRunning) ||
             flags.testFlag(QNetworkInterface::IsLoopBack))
             continue;
         if (!itf.addressEntries().isEmpty())

@@ -14,7 +14,10 @@ public:
     virtual bool isOnline() = 0;
     // Whether a server on host can still be reached; by default the same as
     // isOnline.
-    virtual bool canReach(const std::string& host) { (void)host; return isOnline(); }
+    virtual bool canReach(const std::string& host) {
+        (void)host;
+        return isOnline();
+    }
 };
 
 // True for "localhost", names under ".localhost" and loopback addresses

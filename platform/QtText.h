@@ -15,8 +15,12 @@ QString fromCp1251(QByteArrayView bytes);
 QByteArray toCp1251(const QString& text);
 
 // The engine's UTF-8 strings to Qt and back.
-inline QString fromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-inline std::string toUtf8(const QString& s) { return s.toStdString(); }
+inline QString fromUtf8(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+inline std::string toUtf8(const QString& s) {
+    return s.toStdString();
+}
 
 // Upper-casing as the Russian Windows locale does it (see engine/CodePage.h).
 QString upperCase(const QString& text);

@@ -19,7 +19,9 @@ bool openUrl(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
-QUrl fileUrl(const QString& path) { return QUrl::fromLocalFile(path); }
+QUrl fileUrl(const QString& path) {
+    return QUrl::fromLocalFile(path);
+}
 
 ShellOpenHandler setShellOpenHandler(ShellOpenHandler h) {
     ShellOpenHandler old = std::move(handler());

@@ -22,8 +22,8 @@ DccReceiver::DccReceiver(QObject* parent) : QObject(parent) {
     connect(&m_socket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState s) {
         if (!m_running)
             return;
-        const QString peer = m_socket.peerName().isEmpty() ? m_socket.peerAddress().toString()
-                                                          : m_socket.peerName();
+        const QString peer =
+            m_socket.peerName().isEmpty() ? m_socket.peerAddress().toString() : m_socket.peerName();
         switch (s) {
         case QAbstractSocket::HostLookupState:
             emit status(QStringLiteral("Resolving hostname %1.").arg(peer));
@@ -183,7 +183,8 @@ void DccReceiver::finish(const QString& reason) {
     QString error = reason;
     // A write the disk refused may only show when the buffer goes out.
     if (m_file.isOpen() && !m_file.flush() && error.isEmpty())
-        error = QStringLiteral("ошибка записи в файл %1: %2").arg(m_file.fileName(), m_file.errorString());
+        error = QStringLiteral("ошибка записи в файл %1: %2")
+                    .arg(m_file.fileName(), m_file.errorString());
     m_file.close();
     if (error.isEmpty())
         emit completed();

@@ -1,6 +1,6 @@
 #include "tools/Favorites.h"
 
-#include "engine/IdIRC.h"
+#include "engine/IrcSession.h"
 #include "platform/QtText.h"
 #include "view/ChatHost.h"
 #include "view/Formatting.h"
@@ -62,7 +62,8 @@ QStringList sortedFavorites(QStringList channels) {
     return channels;
 }
 
-void rebuildFavoriteMenu(QMenu* menu, const DataFolder& folder, const QString& server, ChatHost* host) {
+void rebuildFavoriteMenu(QMenu* menu, const DataFolder& folder, const QString& server,
+                         ChatHost* host) {
     QList<QAction*> items = menu->actions();
     for (qsizetype i = items.size() - 1; i >= FixedMenuItems; --i) {
         menu->removeAction(items[i]);
@@ -77,7 +78,8 @@ void rebuildFavoriteMenu(QMenu* menu, const DataFolder& folder, const QString& s
         QAction* item = menu->addAction(text);
         item->setData(channel);
         if (host)
-            QObject::connect(item, &QAction::triggered, menu, [host, channel] { joinFavorite(*host, channel); });
+            QObject::connect(item, &QAction::triggered, menu,
+                             [host, channel] { joinFavorite(*host, channel); });
     }
 }
 
@@ -93,10 +95,11 @@ void showFavoritesWriteError(QWidget* parent, const DataFolder& folder, const QS
     if (!parent)
         return;
     const QString file = folder.favoriteFile(server);
-    auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(),
-                                QStringLiteral("Не удалось записать файл избранного ") +
-                                    (file.isEmpty() ? QStringLiteral("для сервера \"%1\"").arg(server) : file),
-                                QMessageBox::Ok, parent);
+    auto* box = new QMessageBox(
+        QMessageBox::Warning, QCoreApplication::applicationName(),
+        QStringLiteral("Не удалось записать файл избранного ") +
+            (file.isEmpty() ? QStringLiteral("для сервера \"%1\"").arg(server) : file),
+        QMessageBox::Ok, parent);
     box->setObjectName(QStringLiteral("IrcFavorite_MessageBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
@@ -121,17 +124,18 @@ bool addToFavorites(const QMenu* menu, const DataFolder& folder, const QString& 
 }
 
 void joinFavorite(ChatHost& host, const QString& channel) {
-    TIdIRC& engine = host.engine();
-    if (!engine.Connected())
+    IrcSession& engine = host.engine();
+    if (!engine.connected())
         return;
     try {
-        engine.JoinChannel(toUtf8(channel));
+        engine.joinChannel(toUtf8(channel));
     } catch (const std::exception& e) {
         host.addActiveLine(errorLine(QString::fromUtf8(e.what())));
     }
 }
 
-void autoJoin(ChatHost& host, const DataFolder& folder, const QString& server, bool enabled, int pageCount) {
+void autoJoin(ChatHost& host, const DataFolder& folder, const QString& server, bool enabled,
+              int pageCount) {
     if (!enabled || pageCount != 2)
         return;
     const QString file = folder.favoriteFile(server);
@@ -143,11 +147,11 @@ void autoJoin(ChatHost& host, const DataFolder& folder, const QString& server, b
         host.addActiveLine(errorLine(QStringLiteral("Не удалось прочитать файл ") + file));
         return;
     }
-    TIdIRC& engine = host.engine();
+    IrcSession& engine = host.engine();
     try {
         for (const QString& channel : channels)
             if (!channel.isEmpty())
-                engine.JoinChannel(toUtf8(channel));
+                engine.joinChannel(toUtf8(channel));
     } catch (const std::exception& e) {
         host.addActiveLine(errorLine(QString::fromUtf8(e.what())));
     }

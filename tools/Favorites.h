@@ -41,7 +41,8 @@ int compareFavorites(const QString& a, const QString& b);
 // backwards, and appends one item per favourite of server, sorted, with the
 // channel name as its text (no automatic accelerator). Clicking such an item
 // joins the channel through host (joinFavorite). host may be null in tests.
-void rebuildFavoriteMenu(QMenu* menu, const DataFolder& folder, const QString& server, ChatHost* host);
+void rebuildFavoriteMenu(QMenu* menu, const DataFolder& folder, const QString& server,
+                         ChatHost* host);
 
 // The channel names of the menu's favourite items, in menu order.
 QStringList favoriteMenuChannels(const QMenu* menu);
@@ -67,6 +68,7 @@ void joinFavorite(ChatHost& host, const QString& channel);
 // favourites file has no favourites: nothing is joined and nothing shown. A
 // file that cannot be read, or a join that fails, stops and shows a red line
 // with the error's message on the active page.
-void autoJoin(ChatHost& host, const DataFolder& folder, const QString& server, bool enabled, int pageCount);
+void autoJoin(ChatHost& host, const DataFolder& folder, const QString& server, bool enabled,
+              int pageCount);
 
 } // namespace brevlan

@@ -28,10 +28,12 @@ void MainWindowSettings::load(const QString& iniPath) {
     const IniFile ini(iniPath);
     left = ini.readInteger(QStringLiteral("Position"), QStringLiteral("Left"), left);
     top = ini.readInteger(QStringLiteral("Position"), QStringLiteral("Top"), top);
-    speakIndex = ini.readInteger(QStringLiteral("Speak"), QStringLiteral("Speak_ComboBox"), speakIndex);
+    speakIndex =
+        ini.readInteger(QStringLiteral("Speak"), QStringLiteral("Speak_ComboBox"), speakIndex);
     nick = ini.readString(QStringLiteral("IRC"), QStringLiteral("Nick"), nick);
     server = ini.readString(QStringLiteral("IRC"), QStringLiteral("Server"), server);
-    password = scramblePassword(ini.readString(QStringLiteral("IRC"), QStringLiteral("Password"), password));
+    password = scramblePassword(
+        ini.readString(QStringLiteral("IRC"), QStringLiteral("Password"), password));
 }
 
 bool MainWindowSettings::store(const QString& iniPath) const {

@@ -27,7 +27,7 @@ QString scramblePassword(const QString& text);
 struct MainWindowSettings {
     int left = 217;
     int top = 115;
-    int speakIndex = -1;             // Speak_ComboBox's index, -1 for none
+    int speakIndex = -1; // Speak_ComboBox's index, -1 for none
     QString nick = QStringLiteral("[user]");
     QString server = defaultServerHosts().front();
     QString password = QStringLiteral("lintor"); // plain text, as in the field

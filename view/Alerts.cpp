@@ -42,7 +42,7 @@ Alerts::Alerts(QWidget* window, std::unique_ptr<SoundOutput> sound,
 
 Alerts::~Alerts() = default;
 
-void Alerts::PlayEventSound(const QString& name) {
+void Alerts::playEventSound(const QString& name) {
     m_wave->WaveName = name;
     if (m_wave->Play() || m_wave->lastResult() != TWave::Result::NotFound)
         return;
@@ -62,7 +62,7 @@ void Alerts::PlayEventSound(const QString& name) {
     box->show();
 }
 
-void Alerts::IrcSpeak(const QString& nick, const QString& text, bool channel) {
+void Alerts::speak(const QString& nick, const QString& text, bool channel) {
     if (!m_speech || !m_speech->hasVoice())
         return;
     const QString sentence =
@@ -71,7 +71,7 @@ void Alerts::IrcSpeak(const QString& nick, const QString& text, bool channel) {
     m_speech->speak(sentence);
 }
 
-void Alerts::ShowPopupNotice(const QString& title, const QString& text, const QColor& colour) {
+void Alerts::showPopupNotice(const QString& title, const QString& text, const QColor& colour) {
     if (m_notices)
         m_notices->showNotice(title, text, colour);
 }

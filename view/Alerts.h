@@ -42,17 +42,17 @@ public:
     // No audio device: nothing happens. A name the program holds no sound for
     // shows the message box "WAVE resource not found!" (caption "Error") the
     // first time that name is asked for; it does not wait for the box.
-    void PlayEventSound(const QString& name);
+    void playEventSound(const QString& name);
 
     // Queues nick + " говорит " + text (channel true) or
     // nick + " говорит в приват " + text (channel false) for speaking. text is
     // already stripped of formatting codes. Nothing happens until the user has
     // picked a voice in the voice box.
-    void IrcSpeak(const QString& nick, const QString& text, bool channel);
+    void speak(const QString& nick, const QString& text, bool channel);
 
     // Shows a pop-up notice with the title (bold), the text (centred) and a
     // gradient from colour down to white. Texts are shown as plain text.
-    void ShowPopupNotice(const QString& title, const QString& text, const QColor& colour);
+    void showPopupNotice(const QString& title, const QString& text, const QColor& colour);
 
     // The voices' names, in the order of the voice box; empty without engine.
     QStringList voiceNames() const;

@@ -1,5 +1,5 @@
 // What the tool windows, the bot and the colour picker ask of the main window.
-// The main window (TForm1) implements it; tests implement it with a recorder.
+// The main window (MainWindow) implements it; tests implement it with a recorder.
 // Methods added later get a default body so existing implementations still build.
 #pragma once
 
@@ -7,14 +7,14 @@
 #include <QStringList>
 
 class QLineEdit;
-class TIdIRC;
+class IrcSession;
 
 class ChatHost {
 public:
     virtual ~ChatHost() = default;
 
     // The one IRC engine (`IdIRC`).
-    virtual TIdIRC& engine() = 0;
+    virtual IrcSession& engine() = 0;
 
     // Writes one line straight to the server through the transport (no send
     // event). On failure it calls Reconnect with the error's message and

@@ -13,16 +13,29 @@ const std::array<QColor, 16> IrcPalette = {
 
 namespace {
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
 bool codeKind(QChar c, FormatKind& kind) {
     switch (c.unicode()) {
-    case 0x02: kind = fkBold; return true;
-    case 0x03: kind = fkColor; return true;
-    case 0x0F: kind = fkPlain; return true;
-    case 0x16: kind = fkReverse; return true;
-    case 0x1F: kind = fkUnderline; return true;
-    default: return false;
+    case 0x02:
+        kind = fkBold;
+        return true;
+    case 0x03:
+        kind = fkColor;
+        return true;
+    case 0x0F:
+        kind = fkPlain;
+        return true;
+    case 0x16:
+        kind = fkReverse;
+        return true;
+    case 0x1F:
+        kind = fkUnderline;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -107,7 +120,7 @@ std::vector<FormatCode> ScanFormatting(QString& text, ColorRule rule) {
     return codes;
 }
 
-FormatRuns ParseFormatting(QString& text) {
+FormatRuns parseFormatting(QString& text) {
     const std::vector<FormatCode> codes = ScanFormatting(text, ColorRule::View);
     FormatRuns runs;
     runs.reserve(codes.size());
@@ -135,7 +148,7 @@ FormatRuns ParseFormatting(QString& text) {
     return runs;
 }
 
-QString StripFormatting(const QString& text) {
+QString stripFormatting(const QString& text) {
     QString plain = text;
     ScanFormatting(plain, ColorRule::Strip);
     return plain;
@@ -148,13 +161,27 @@ bool IrcColor(QComboBox* combo, QLineEdit* edit, Qt::KeyboardModifiers shift, in
     // Letters come upper-cased; with the Russian layout the same keys give
     // the Cyrillic letters И, Л, К and Г.
     switch (key) {
-    case Qt::Key_B: case 0x0418: code = IrcBoldCode; break;
-    case Qt::Key_K: case 0x041B: code = IrcColorCode; break;
-    case Qt::Key_R: case 0x041A: code = IrcReverseCode; break;
-    case Qt::Key_U: case 0x0413: code = IrcUnderlineCode; break;
+    case Qt::Key_B:
+    case 0x0418:
+        code = IrcBoldCode;
+        break;
+    case Qt::Key_K:
+    case 0x041B:
+        code = IrcColorCode;
+        break;
+    case Qt::Key_R:
+    case 0x041A:
+        code = IrcReverseCode;
+        break;
+    case Qt::Key_U:
+    case 0x0413:
+        code = IrcUnderlineCode;
+        break;
     case Qt::Key_Return:
-    case Qt::Key_Enter: break;
-    default: return false;
+    case Qt::Key_Enter:
+        break;
+    default:
+        return false;
     }
     if (!code.isNull()) {
         if (combo && combo->lineEdit())

@@ -1,7 +1,7 @@
 // IRC formatting codes: the control characters other clients put into text
 // (bold, colour, plain, reverse, underline), the 16-colour palette of the
 // message views, and the one scanner that turns a coded line into plain text
-// plus a list of runs. The message view, StripFormatting and the channel list
+// plus a list of runs. The message view, stripFormatting and the channel list
 // drawing all use the scanner; they differ only in how they read the colour
 // numbers after ^C, which ColorRule selects (see there).
 #pragma once
@@ -16,7 +16,7 @@
 class QComboBox;
 class QKeyEvent;
 class QLineEdit;
-class TIRCMemo;
+class MessageView;
 
 // The code characters. Chat lines are composed with them, e.g.
 // QString(IrcColorCode) + "4Вы не подключены к IRC серверу".
@@ -35,10 +35,10 @@ enum FormatKind { fkBold, fkUnderline, fkReverse, fkColor, fkPlain };
 
 // One formatting change of a line, as the message view applies it.
 struct FormatRun {
-    int Position = 0;     // index in the line's plain text where it takes effect
+    int Position = 0; // index in the line's plain text where it takes effect
     FormatKind Kind = fkPlain;
-    QColor Foreground;    // fkColor only
-    QColor Background;    // fkColor only
+    QColor Foreground; // fkColor only
+    QColor Background; // fkColor only
 };
 using FormatRuns = std::vector<FormatRun>;
 
@@ -48,7 +48,7 @@ using FormatRuns = std::vector<FormatRun>;
 //               numbers are 0..15 and "^C16" is colour 1 then the text "6".
 //               A comma right after the colour part is always consumed, also
 //               after a bare ^C; a background number follows by the same rule.
-//  Strip:       StripFormatting. Any one or two digits are a number ("^C99"
+//  Strip:       stripFormatting. Any one or two digits are a number ("^C99"
 //               loses "99"); a background is looked for only after a
 //               foreground, and only when the comma is followed by a digit
 //               (otherwise the comma stays in the text).
@@ -60,11 +60,11 @@ enum class ColorRule { View, Strip, ChannelList };
 
 // One code found by ScanFormatting, with the raw colour numbers.
 struct FormatCode {
-    int Position = 0;       // index in the plain text where it takes effect
+    int Position = 0; // index in the plain text where it takes effect
     FormatKind Kind = fkPlain;
-    int Foreground = -1;    // fkColor: number read, -1 when none
-    int Background = -1;    // fkColor: number read after the comma, -1 when none
-    bool Comma = false;     // fkColor: a comma was consumed
+    int Foreground = -1; // fkColor: number read, -1 when none
+    int Background = -1; // fkColor: number read after the comma, -1 when none
+    bool Comma = false;  // fkColor: a comma was consumed
 };
 
 // Removes every code (and the colour numbers that belong to a ^C, read by
@@ -77,15 +77,15 @@ std::vector<FormatCode> ScanFormatting(QString& text, ColorRule rule);
 // foreground number gives black on white and forgets the remembered
 // background; ^C with a foreground keeps the last background given by a
 // ^C...,n of the same line (white at the start of the line).
-FormatRuns ParseFormatting(QString& text);
+FormatRuns parseFormatting(QString& text);
 
 // The text without codes, by the Strip rule above.
-QString StripFormatting(const QString& text);
+QString stripFormatting(const QString& text);
 
 // Appends one display line (with codes) to the view as a new line: codes
 // rendered, smileys of the view's table shown as pictures, links marked; then
 // scrolls the view to its end.
-void AddFormattedLine(TIRCMemo* view, const QString& line);
+void appendFormattedLine(MessageView* view, const QString& line);
 
 // Key handler of the tool windows' text fields: Ctrl+B, Ctrl+K, Ctrl+R and
 // Ctrl+U insert ^B, ^C, ^R and ^U at the caret of the combo box's editor and of

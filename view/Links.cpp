@@ -4,20 +4,26 @@ namespace {
 
 const QLatin1StringView kPrefixes[] = {
     QLatin1StringView("http://"), QLatin1StringView("https://"), QLatin1StringView("ftp://"),
-    QLatin1StringView("irc://"), QLatin1StringView("www."),
+    QLatin1StringView("irc://"),  QLatin1StringView("www."),
 };
 
 // Characters that end a link: blanks, control characters, pictures and the
 // brackets and quotes that commonly enclose an address in chat.
 bool endsLink(QChar c) {
     const char16_t u = c.unicode();
-    return u <= 0x20 || u == 0x7F || c.isSpace() || u == QChar::ObjectReplacementCharacter || u == u'<' ||
-           u == u'>' || u == u'"' || u == 0x00AB || u == 0x00BB;
+    return u <= 0x20 || u == 0x7F || c.isSpace() || u == QChar::ObjectReplacementCharacter ||
+           u == u'<' || u == u'>' || u == u'"' || u == 0x00AB || u == 0x00BB;
 }
 
 bool trailingPunctuation(QChar c) {
     switch (c.unicode()) {
-    case u'.': case u',': case u';': case u':': case u'!': case u'?': case u'\'':
+    case u'.':
+    case u',':
+    case u';':
+    case u':':
+    case u'!':
+    case u'?':
+    case u'\'':
         return true;
     default:
         return false;

@@ -1,12 +1,15 @@
 #include "view/Smileys.h"
 
-TSmileyTable SmileyTable() {
-    static const struct { const char16_t* text; int image; } entries[] = {
-        {u":)", 0},  {u"=)", 0},  {u":-)", 0}, {u":(", 1},  {u":-(", 1}, {u":D", 2},
-        {u":-D", 2}, {u":P", 3},  {u":-P", 3}, {u";)", 4},  {u";-)", 4}, {u"8)", 5},
+SmileyTable defaultSmileyTable() {
+    static const struct {
+        const char16_t* text;
+        int image;
+    } entries[] = {
+        {u":)", 0},  {u"=)", 0},  {u":-)", 0},  {u":(", 1}, {u":-(", 1}, {u":D", 2},
+        {u":-D", 2}, {u":P", 3},  {u":-P", 3},  {u";)", 4}, {u";-)", 4}, {u"8)", 5},
         {u"8-)", 5}, {u":\\", 6}, {u":-\\", 6}, {u"'(", 7}, {u":'(", 7},
     };
-    TSmileyTable table;
+    SmileyTable table;
     int i = 0;
     for (const auto& e : entries) {
         table[i].SmileText = QString::fromUtf16(e.text);
@@ -23,7 +26,7 @@ QList<QImage> LoadSmileyImages() {
     return images;
 }
 
-SmileyMatch FindSmiley(const TSmileyTable& table, QStringView text, int from) {
+SmileyMatch FindSmiley(const SmileyTable& table, QStringView text, int from) {
     // The entries in use, in table order, and the characters they start with.
     int used[SmileyTableSize];
     int count = 0;

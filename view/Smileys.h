@@ -1,6 +1,6 @@
 // Smileys: text faces such as ":-)" that the conversation views show as
-// pictures. Each view has its own table (TIRCMemo::Smileys) and image list;
-// the conversation pages fill the table with SmileyTable() and give the view
+// pictures. Each view has its own table (MessageView::Smileys) and image list;
+// the conversation pages fill the table with defaultSmileyTable() and give the view
 // the eight pictures of LoadSmileyImages().
 #pragma once
 
@@ -10,19 +10,19 @@
 #include <array>
 
 // One entry of a view's smiley table.
-struct TSmileInfo {
+struct SmileyInfo {
     QString SmileText;  // the smiley as typed, at most 11 characters; empty = free entry
     int ImageIndex = 0; // index of the picture in the view's image list
 };
 
 inline constexpr int SmileyTableSize = 100;
-using TSmileyTable = std::array<TSmileInfo, SmileyTableSize>;
+using SmileyTable = std::array<SmileyInfo, SmileyTableSize>;
 
 // The 17 smileys of a conversation view, in table order (entries 17..99 empty):
 // ":)" "=)" ":-)" smiling (0), ":(" ":-(" sad (1), ":D" ":-D" laughing (2),
 // ":P" ":-P" tongue (3), ";)" ";-)" winking (4), "8)" "8-)" sunglasses (5),
 // ":\" ":-\" angry (6), "'(" ":'(" crying (7).
-TSmileyTable SmileyTable();
+SmileyTable defaultSmileyTable();
 
 // The eight 20 x 20 faces compiled into the program (`IRC_ImageList`):
 // 0 smiling, 1 sad, 2 laughing, 3 tongue out, 4 winking, 5 sunglasses,
@@ -39,4 +39,4 @@ struct SmileyMatch {
 // The smiley whose text occurs leftmost in text at or after from; at equal
 // positions the lower table index wins. Empty entries are skipped; matching is
 // exact and case-sensitive.
-SmileyMatch FindSmiley(const TSmileyTable& table, QStringView text, int from = 0);
+SmileyMatch FindSmiley(const SmileyTable& table, QStringView text, int from = 0);

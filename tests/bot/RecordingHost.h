@@ -3,7 +3,7 @@
 // pages (name, caption, nick-list size) that the test sets up.
 #pragma once
 
-#include "engine/IdIRC.h"
+#include "engine/IrcSession.h"
 #include "platform/QtText.h"
 #include "view/ChatHost.h"
 
@@ -27,7 +27,7 @@ struct RecordedLog {
 class RecordingHost : public ChatHost {
 public:
     RecordingHost() {
-        m_engine.SetNick("me");
+        m_engine.setNick("me");
         m_clock.start();
     }
 
@@ -58,7 +58,7 @@ public:
     QStringList anyPageLines; // addPageLine, as "<name>|<line>"
 
     // ---- ChatHost -------------------------------------------------------
-    TIdIRC& engine() override { return m_engine; }
+    IrcSession& engine() override { return m_engine; }
     bool writeLine(const QString& line) override {
         sent.append(line);
         sentAt.append(m_clock.elapsed());
@@ -100,7 +100,7 @@ public:
     }
 
 private:
-    TIdIRC m_engine;
+    IrcSession m_engine;
     QElapsedTimer m_clock;
     QList<RecordedPage> m_pages;
 };

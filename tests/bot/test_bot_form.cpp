@@ -1,18 +1,18 @@
 // The bot settings window: its controls and defaults, Config.ini section
 // "IRC_Bot" and the three list files, read at creation and written at exit.
-#include "bot/IrcBotForm.h"
+#include "bot/BotWindow.h"
 #include "platform/QtText.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ protected:
     QTemporaryDir dir;
 };
 
-template <class T> T* child(const TIrcBotForm& form, const char* name) {
+template <class T> T* child(const BotWindow& form, const char* name) {
     T* w = form.findChild<T*>(QLatin1String(name));
     EXPECT_NE(w, nullptr) << name;
     return w;
@@ -53,7 +53,7 @@ template <class T> T* child(const TIrcBotForm& form, const char* name) {
 } // namespace
 
 TEST_F(BotFormTest, FirstStartShowsTheDefaults) {
-    TIrcBotForm form(dir.path());
+    BotWindow form(dir.path());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Настройки IRC Бота"));
     EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
 
@@ -113,7 +113,7 @@ TEST_F(BotFormTest, FirstStartShowsTheDefaults) {
 }
 
 TEST_F(BotFormTest, RadioButtonsExcludeEachOther) {
-    TIrcBotForm form(dir.path());
+    BotWindow form(dir.path());
     form.allChannelsRadio()->click();
     EXPECT_TRUE(form.allChannelsRadio()->isChecked());
     EXPECT_FALSE(form.oneChannelRadio()->isChecked());
@@ -123,7 +123,7 @@ TEST_F(BotFormTest, RadioButtonsExcludeEachOther) {
 
 TEST_F(BotFormTest, StoreWritesEveryKeyInOrderAndTheListsBesideIt) {
     {
-        TIrcBotForm form(dir.path());
+        BotWindow form(dir.path());
         form.botCheckBox()->setChecked(true);
         form.allChannelsRadio()->setChecked(true);
         form.channelEdit()->setText(QStringLiteral("#Тест"));
@@ -161,7 +161,7 @@ TEST_F(BotFormTest, StoreWritesEveryKeyInOrderAndTheListsBesideIt) {
     EXPECT_EQ(readBytes(path("IRC/Bot/Voice.txt")), QByteArray());
 
     // The next start shows the same values.
-    TIrcBotForm again(dir.path());
+    BotWindow again(dir.path());
     EXPECT_TRUE(again.botCheckBox()->isChecked());
     EXPECT_TRUE(again.allChannelsRadio()->isChecked());
     EXPECT_FALSE(again.oneChannelRadio()->isChecked());
@@ -169,14 +169,14 @@ TEST_F(BotFormTest, StoreWritesEveryKeyInOrderAndTheListsBesideIt) {
     EXPECT_EQ(again.kickReasonEdit()->text(), QStringLiteral("  не ругаться  "));
     EXPECT_EQ(again.commandEdit(2)->text(), QStringLiteral("!голос"));
     EXPECT_TRUE(again.commandCheckBox(4)->isChecked());
-    EXPECT_EQ(TIrcBotForm::memoLines(again.kickMemo()),
+    EXPECT_EQ(BotWindow::memoLines(again.kickMemo()),
               (QStringList{"Bad word", QStringLiteral("мат")}));
-    EXPECT_EQ(TIrcBotForm::memoLines(again.opMemo()), QStringList{"vas"});
+    EXPECT_EQ(BotWindow::memoLines(again.opMemo()), QStringList{"vas"});
 }
 
 TEST_F(BotFormTest, StoreKeepsTheOtherSectionsOfConfigIni) {
     writeBytes(path("Config.ini"), cp("[IRC]\r\nNick=Вася\r\n[IRC_Bot]\r\nOn=1\r\n"));
-    TIrcBotForm form(dir.path());
+    BotWindow form(dir.path());
     EXPECT_TRUE(form.botCheckBox()->isChecked());
     form.storeSettings();
     const QByteArray ini = readBytes(path("Config.ini"));
@@ -187,7 +187,7 @@ TEST_F(BotFormTest, StoreKeepsTheOtherSectionsOfConfigIni) {
 TEST_F(BotFormTest, MissingKeysLeaveTheDefaults) {
     writeBytes(path("Config.ini"),
                cp("[IRC_Bot]\r\nKick=1\r\n2_Edit=!голос\r\n4_CheckBox=junk\r\n"));
-    TIrcBotForm form(dir.path());
+    BotWindow form(dir.path());
     EXPECT_TRUE(form.kickCheckBox()->isChecked());
     EXPECT_EQ(form.commandEdit(2)->text(), QStringLiteral("!голос"));
     EXPECT_FALSE(form.commandCheckBox(4)->isChecked());
@@ -212,7 +212,7 @@ TEST_F(BotFormTest, ModeButtonsComeBackAsStored) {
     };
     for (const Case& c : cases) {
         writeBytes(path("Config.ini"), QByteArray("[IRC_Bot]\r\n") + c.keys);
-        TIrcBotForm form(dir.path());
+        BotWindow form(dir.path());
         EXPECT_EQ(form.allChannelsRadio()->isChecked(), c.all) << c.keys;
         EXPECT_EQ(form.oneChannelRadio()->isChecked(), c.one) << c.keys;
         form.storeSettings();
@@ -226,40 +226,40 @@ TEST_F(BotFormTest, ListsAreSortedAndDeduplicatedAtTheNextStart) {
     writeBytes(path("IRC/Bot/Op.txt"), cp("Vasya\r\nanna\r\nvasya\r\nBoris\r\n"));
     writeBytes(path("IRC/Bot/Kick.txt"), cp("Мат\nбРАНЬ\r\nмат\rzzz\r\nАнна\r\n\r\nБРАНЬ\r\n"));
     writeBytes(path("IRC/Bot/Voice.txt"), cp("ёлка\r\nЕль\r\nЯ\r\nЁЛКА"));
-    TIrcBotForm form(dir.path());
+    BotWindow form(dir.path());
 
-    EXPECT_EQ(TIrcBotForm::memoLines(form.opMemo()), (QStringList{"anna", "Boris", "Vasya"}));
-    EXPECT_EQ(TIrcBotForm::memoLines(form.kickMemo()),
+    EXPECT_EQ(BotWindow::memoLines(form.opMemo()), (QStringList{"anna", "Boris", "Vasya"}));
+    EXPECT_EQ(BotWindow::memoLines(form.kickMemo()),
               (QStringList{"", "zzz", QStringLiteral("Анна"), QStringLiteral("бРАНЬ"),
                            QStringLiteral("Мат")}));
-    EXPECT_EQ(TIrcBotForm::memoLines(form.voiceMemo()),
+    EXPECT_EQ(BotWindow::memoLines(form.voiceMemo()),
               (QStringList{QStringLiteral("ёлка"), QStringLiteral("Ель"), QStringLiteral("Я")}));
 
     // What the user types later stays as typed.
     form.opMemo()->setPlainText(QStringLiteral("zed\nAnna\nanna"));
-    EXPECT_EQ(TIrcBotForm::memoLines(form.opMemo()), (QStringList{"zed", "Anna", "anna"}));
+    EXPECT_EQ(BotWindow::memoLines(form.opMemo()), (QStringList{"zed", "Anna", "anna"}));
 }
 
 TEST_F(BotFormTest, MemoSorterWorksOnTheNamedListOnly) {
-    TIrcBotForm form(dir.path());
+    BotWindow form(dir.path());
     form.kickMemo()->setPlainText(QStringLiteral("b\nA\na"));
     form.opMemo()->setPlainText(QStringLiteral("b\na"));
     form.MemoSorter(QStringLiteral("IrcBot_Kick_Memo"));
     form.MemoSorter(QStringLiteral("NoSuchList"));
-    EXPECT_EQ(TIrcBotForm::memoLines(form.kickMemo()), (QStringList{"A", "b"}));
-    EXPECT_EQ(TIrcBotForm::memoLines(form.opMemo()), (QStringList{"b", "a"}));
+    EXPECT_EQ(BotWindow::memoLines(form.kickMemo()), (QStringList{"A", "b"}));
+    EXPECT_EQ(BotWindow::memoLines(form.opMemo()), (QStringList{"b", "a"}));
 }
 
 TEST_F(BotFormTest, TrimmedEntriesEditTheListInPlace) {
-    TIrcBotForm form(dir.path());
+    BotWindow form(dir.path());
     form.kickMemo()->setPlainText(QStringLiteral("мат   \n  two words \nok\n   \n\tx \n"));
-    EXPECT_EQ(TIrcBotForm::trimmedEntries(form.kickMemo()),
+    EXPECT_EQ(BotWindow::trimmedEntries(form.kickMemo()),
               (QStringList{QStringLiteral("мат"), "  two words", "ok", "", "\tx"}));
     EXPECT_EQ(form.kickMemo()->toPlainText(), QStringLiteral("мат\n  two words\nok\n\n\tx\n"));
 }
 
 TEST_F(BotFormTest, StoreReportsAListItCouldNotWrite) {
-    TIrcBotForm form(dir.path());
+    BotWindow form(dir.path());
     // A folder where the list file should be.
     ASSERT_TRUE(QDir().mkpath(path("IRC/Bot/Op.txt")));
     form.kickMemo()->setPlainText("bad");
@@ -271,10 +271,10 @@ TEST_F(BotFormTest, StoreReportsAListItCouldNotWrite) {
 
 TEST_F(BotFormTest, MissingListFilesLeaveTheListsEmpty) {
     writeBytes(path("IRC/Bot/Kick.txt"), cp("мат\r\n"));
-    TIrcBotForm form(dir.path());
-    EXPECT_EQ(TIrcBotForm::memoLines(form.kickMemo()), QStringList{QStringLiteral("мат")});
-    EXPECT_TRUE(TIrcBotForm::memoLines(form.opMemo()).isEmpty());
-    EXPECT_TRUE(TIrcBotForm::memoLines(form.voiceMemo()).isEmpty());
+    BotWindow form(dir.path());
+    EXPECT_EQ(BotWindow::memoLines(form.kickMemo()), QStringList{QStringLiteral("мат")});
+    EXPECT_TRUE(BotWindow::memoLines(form.opMemo()).isEmpty());
+    EXPECT_TRUE(BotWindow::memoLines(form.voiceMemo()).isEmpty());
 }
 
 TEST_F(BotFormTest, AListFileThatCannotBeReadIsKeptUnlessTheUserWritesANewList) {
@@ -288,14 +288,14 @@ TEST_F(BotFormTest, AListFileThatCannotBeReadIsKeptUnlessTheUserWritesANewList) 
         ASSERT_TRUE(f.resize(huge)); // sparse: costs no disk
     }
     {
-        TIrcBotForm form(dir.path());
-        EXPECT_TRUE(TIrcBotForm::memoLines(form.kickMemo()).isEmpty());
+        BotWindow form(dir.path());
+        EXPECT_TRUE(BotWindow::memoLines(form.kickMemo()).isEmpty());
         form.storeSettings();
     }
     EXPECT_EQ(QFileInfo(path("IRC/Bot/Kick.txt")).size(), huge);
 
     // Once the user types a list of their own, it is stored.
-    TIrcBotForm form(dir.path());
+    BotWindow form(dir.path());
     QTest::keyClicks(form.kickMemo(), "abc");
     form.storeSettings();
     EXPECT_EQ(readBytes(path("IRC/Bot/Kick.txt")), QByteArray("abc\r\n"));

@@ -3,7 +3,7 @@
 #include "RecordingHost.h"
 
 #include "bot/BotRules.h"
-#include "bot/IrcBotForm.h"
+#include "bot/BotWindow.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -45,7 +45,7 @@ protected:
 
     QTemporaryDir dir;
     RecordingHost host;
-    TIrcBotForm form;
+    BotWindow form;
     BotRules rules;
 };
 
@@ -201,7 +201,7 @@ TEST_F(BotRulesTest, ListEditsTakeEffectAtTheNextMessage) {
     rules.IrcBotKick("n", "bad worse", "#c");
     EXPECT_EQ(host.sent.size(), 1);
 
-    TIrcBotForm other(dir.path());
+    BotWindow other(dir.path());
     other.botCheckBox()->setChecked(true);
     other.allChannelsRadio()->setChecked(true);
     other.kickCheckBox()->setChecked(true);
@@ -426,7 +426,7 @@ TEST_F(BotRulesTest, HelpStopsQuietlyWhenThePageOrTheWindowGoes) {
     ASSERT_TRUE(waitForHelp());
     EXPECT_EQ(host.sent.size(), 1);
 
-    auto* other = new TIrcBotForm(dir.path());
+    auto* other = new BotWindow(dir.path());
     other->botCheckBox()->setChecked(true);
     other->allChannelsRadio()->setChecked(true);
     other->commandCheckBox(1)->setChecked(true);

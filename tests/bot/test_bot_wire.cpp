@@ -3,8 +3,8 @@
 // rules as the main window wires them. Checks the lines as they arrive at the
 // server (windows-1251 decoded, so equal text means equal bytes).
 #include "bot/BotRules.h"
-#include "bot/IrcBotForm.h"
-#include "engine/IdIRC.h"
+#include "bot/BotWindow.h"
+#include "engine/IrcSession.h"
 #include "platform/QtText.h"
 #include "platform/QtTransport.h"
 #include "support/ScriptedIrcServer.h"
@@ -31,12 +31,12 @@ const QString B = QString(QChar(0x02));
 // nick list, direct writes through the engine with the usual guard.
 class WireHost : public ChatHost {
 public:
-    explicit WireHost(TIdIRC& engine) : m_engine(engine) {}
+    explicit WireHost(IrcSession& engine) : m_engine(engine) {}
 
-    TIdIRC& engine() override { return m_engine; }
+    IrcSession& engine() override { return m_engine; }
     bool writeLine(const QString& line) override {
         try {
-            m_engine.WriteLine(brevlan::toUtf8(line));
+            m_engine.writeLine(brevlan::toUtf8(line));
             return true;
         } catch (const brevlan::TransportError& e) {
             Reconnect(QString::fromUtf8(e.what()));
@@ -61,48 +61,45 @@ public:
     QStringList reconnects, logs, shown;
 
 private:
-    TIdIRC& m_engine;
+    IrcSession& m_engine;
 };
 
 class BotWireTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.listen());
-        engine.SetHost("127.0.0.1");
-        engine.SetPort(server.port());
-        engine.SetNick("botnick");
-        engine.SetUsername("bot");
-        engine.SetRealName("bot");
+        engine.setHost("127.0.0.1");
+        engine.setPort(server.port());
+        engine.setNick("botnick");
+        engine.setUsername("bot");
+        engine.setRealName("bot");
 
         // As the main window does: channel messages to kick and commands,
         // actions to kick only, joins of others to operator and voice.
-        engine.OnMessage = [this](TIdIRC*, TIdIRCUser* user, TIdIRCChannel* channel,
+        engine.onMessage = [this](IrcSession*, IrcUser* user, IrcChannel* channel,
                                   const std::string& content) {
             if (!user || !channel)
                 return;
-            rules.IrcBotKick(fromUtf8(user->UserNick), fromUtf8(content),
-                             fromUtf8(channel->ChanName));
-            rules.IrcBotCommands(fromUtf8(user->UserNick), fromUtf8(content),
-                                 fromUtf8(channel->ChanName));
+            rules.IrcBotKick(fromUtf8(user->nick), fromUtf8(content), fromUtf8(channel->name));
+            rules.IrcBotCommands(fromUtf8(user->nick), fromUtf8(content), fromUtf8(channel->name));
         };
-        engine.OnAction = [this](TIdIRC*, TIdIRCUser* user, TIdIRCChannel* channel,
+        engine.onAction = [this](IrcSession*, IrcUser* user, IrcChannel* channel,
                                  const std::string& content) {
             if (user && channel)
-                rules.IrcBotKick(fromUtf8(user->UserNick), fromUtf8(content),
-                                 fromUtf8(channel->ChanName));
+                rules.IrcBotKick(fromUtf8(user->nick), fromUtf8(content), fromUtf8(channel->name));
         };
-        engine.OnJoin = [this](TIdIRC*, TIdIRCUser* user, TIdIRCChannel* channel) {
+        engine.onJoin = [this](IrcSession*, IrcUser* user, IrcChannel* channel) {
             if (!user || !channel)
                 return;
-            rules.IrcBotOp(fromUtf8(user->UserNick), fromUtf8(channel->ChanName));
-            rules.IrcBotVoice(fromUtf8(user->UserNick), fromUtf8(channel->ChanName));
+            rules.IrcBotOp(fromUtf8(user->nick), fromUtf8(channel->name));
+            rules.IrcBotVoice(fromUtf8(user->nick), fromUtf8(channel->name));
         };
 
-        engine.OpenLink();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return engine.LinkState() == lsOnline; }, 10000));
-        engine.JoinChannel("#test");
+        engine.openLink();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return engine.linkState() == lsOnline; }, 10000));
+        engine.joinChannel("#test");
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return engine.Channels().FindChannel("#test") != nullptr; }, 10000));
+            [&] { return engine.channels().findChannel("#test") != nullptr; }, 10000));
         // The engine asks for the channel's modes after joining; let that pass.
         server.waitForLine(QStringLiteral("MODE #test"), 2000);
         server.clearReceived();
@@ -124,10 +121,10 @@ protected:
 
     ScriptedIrcServer server;
     brevlan::QtTransport transport;
-    TIdIRC engine{&transport};
+    IrcSession engine{&transport};
     WireHost host{engine};
     QTemporaryDir dir;
-    TIrcBotForm form{dir.path()};
+    BotWindow form{dir.path()};
     BotRules rules{host, &form};
 };
 
@@ -181,9 +178,9 @@ TEST_F(BotWireTest, CommandsAnswerOnTheWire) {
 
 TEST_F(BotWireTest, AFailedLineGoesToReconnectAndTheBotGoesOn) {
     form.commandCheckBox(1)->setChecked(true);
-    engine.OnMessage = nullptr;
+    engine.onMessage = nullptr;
     server.dropClient();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.Connected(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.connected(); }, 5000));
     rules.IrcBotCommands("Vasya", "!?", "#test");
     EXPECT_EQ(host.reconnects.size(), 1);
     EXPECT_EQ(host.shown.size(), 1);

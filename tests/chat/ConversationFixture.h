@@ -4,27 +4,27 @@
 // window has handled everything before it.
 #pragma once
 
-#include "chat/Form1.h"
+#include "chat/MainWindow.h"
 #include "chat/NickList.h"
-#include "engine/IdIRC.h"
+#include "engine/IrcSession.h"
 #include "platform/DataFolder.h"
 #include "platform/OnlineCheck.h"
 #include "platform/QtText.h"
 #include "platform/SoundPlayer.h"
 #include "platform/Speech.h"
 #include "support/ScriptedIrcServer.h"
-#include "tools/IrcSettingsForm.h"
+#include "tools/SettingsDialog.h"
 #include "view/Alerts.h"
-#include "view/IRCMemo.h"
 #include "view/MemoProbe.h"
+#include "view/MessageView.h"
 #include "view/PopupNotice.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -81,7 +81,7 @@ private:
 };
 
 // The text of a view, one entry per paragraph.
-inline QStringList viewLines(TIRCMemo* memo) {
+inline QStringList viewLines(MessageView* memo) {
     QStringList out;
     if (!memo)
         return out;
@@ -91,13 +91,13 @@ inline QStringList viewLines(TIRCMemo* memo) {
     return out;
 }
 
-inline QString lastLine(TIRCMemo* memo) {
+inline QString lastLine(MessageView* memo) {
     const QStringList lines = viewLines(memo);
     return lines.isEmpty() ? QString() : lines.back();
 }
 
 // The last paragraph of a view with its colours, as memoprobe describes it.
-inline QString lastDescribed(TIRCMemo* memo) {
+inline QString lastDescribed(MessageView* memo) {
     QTextBlock last;
     for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
         if (b.length() > 1)
@@ -116,15 +116,15 @@ class ConversationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.listen());
-        TForm1Options options;
+        MainWindowOptions options;
         options.makeAlerts = [this](QWidget* window) {
             return std::make_unique<Alerts>(window, std::make_unique<RecordingSound>(alerts),
                                             std::make_unique<RecordingSpeech>(alerts),
                                             std::make_unique<RecordingNotices>(alerts));
         };
         options.onlineCheck = std::make_unique<brevlan::FunctionOnlineCheck>([] { return true; });
-        form = std::make_unique<TForm1>(folder, std::move(options));
-        settings = std::make_unique<TIrcSettingsForm>(folder, form.get(), form.get());
+        form = std::make_unique<MainWindow>(folder, std::move(options));
+        settings = std::make_unique<SettingsDialog>(folder, form.get(), form.get());
         form->IrcSettingsForm = settings.get();
         form->alerts->Speak_ComboBoxChange(0);
         form->Irc_Server_Address_ComboBox->setEditText("127.0.0.1");
@@ -142,7 +142,7 @@ protected:
     void connectToServer() {
         form->Irc_Connected_ButtonClick();
         ASSERT_TRUE(server.waitForClient());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->IdIRC->LinkState() == lsOnline; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->IdIRC->linkState() == lsOnline; }, 5000));
         sync();
         server.clearReceived();
         alerts.events.clear();
@@ -176,7 +176,7 @@ protected:
     }
 
     // Joins channel through the server page's input line.
-    TTabSheet* join(const QString& channel) {
+    ConversationPage* join(const QString& channel) {
         form->setActivePage(form->Irc_Server);
         type("/join " + channel);
         EXPECT_TRUE(QTest::qWaitFor([&] { return form->findPage(channel) != nullptr; }, 5000));
@@ -185,18 +185,18 @@ protected:
         return form->findPage(channel);
     }
 
-    QStringList nicks(TTabSheet* page) { return form->nickListOf(page)->entries(); }
+    QStringList nicks(ConversationPage* page) { return form->nickListOf(page)->entries(); }
 
     QString logPath(const QString& name) { return folder.logFile("127.0.0.1", name); }
 
-    void check(QCheckBox* TIrcSettingsForm::*box, bool on) { (settings.get()->*box)->setChecked(on); }
+    void check(QCheckBox* SettingsDialog::*box, bool on) { (settings.get()->*box)->setChecked(on); }
 
     QTemporaryDir dir;
     brevlan::DataFolder folder{dir.path()};
     ScriptedIrcServer server;
     AlertLog alerts;
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TIrcSettingsForm> settings;
+    std::unique_ptr<MainWindow> form;
+    std::unique_ptr<SettingsDialog> settings;
 
 private:
     int m_sync = 0;

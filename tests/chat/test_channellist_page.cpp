@@ -21,10 +21,11 @@ const QString B(QChar(0x02));
 void doubleClick(QWidget* widget, const QPoint& pos) {
     const QPointF local(pos);
     const QPointF global(widget->mapToGlobal(pos));
-    const QEvent::Type types[] = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                                  QEvent::MouseButtonRelease};
+    const QEvent::Type types[] = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease};
     for (QEvent::Type type : types) {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
         QMouseEvent event(type, local, global, Qt::LeftButton, held, Qt::NoModifier);
         QApplication::sendEvent(widget, &event);
     }
@@ -71,7 +72,7 @@ protected:
 
 TEST_F(ChannelListPageTest, ControlsAndMenusAreNamedAndCaptionedAsGiven) {
     EXPECT_EQ(form->findChild<ChannelListView*>("Channels_ListBox"), list());
-    EXPECT_EQ(list()->parentWidget(), form->Channels);
+    EXPECT_EQ(list()->parentWidget(), form->channelListPage);
     EXPECT_EQ(captions(form->Irc_List_PopupMenu),
               (QStringList{">100 пользователей", ">50   пользователей", "Все каналы"}));
     EXPECT_EQ(form->Irc_List_50_PopupMenu->objectName(), "Irc_List_50_PopupMenu");
@@ -86,8 +87,9 @@ TEST_F(ChannelListPageTest, WithoutAConnectionTheButtonAndItemsOnlyTellTheUser) 
     form->Irc_Channels_SpeedButton->click();
     EXPECT_EQ(lastLine(form->serverMemo()), note);
     EXPECT_FALSE(form->Irc_List_PopupMenu->isVisible());
-    for (QAction* item : {form->Irc_List_100_PopupMenu, form->Irc_List_50_PopupMenu, form->Irc_List_All_PopupMenu}) {
-        form->serverMemo()->Clear();
+    for (QAction* item : {form->Irc_List_100_PopupMenu, form->Irc_List_50_PopupMenu,
+                          form->Irc_List_All_PopupMenu}) {
+        form->serverMemo()->clear();
         item->trigger();
         EXPECT_EQ(lastLine(form->serverMemo()), note);
         EXPECT_EQ(form->activePage(), form->Irc_Server);
@@ -108,7 +110,7 @@ TEST_F(ChannelListPageTest, EachItemSelectsTheListPageAndSendsItsRequest) {
     for (const auto& c : cases) {
         form->setActivePage(form->Irc_Server);
         EXPECT_EQ(sentBy([&] { c.item->trigger(); }), QStringList{c.line});
-        EXPECT_EQ(form->Irc_PageControl->currentWidget(), form->Channels);
+        EXPECT_EQ(form->Irc_PageControl->currentWidget(), form->channelListPage);
     }
     form->setActivePage(form->Irc_Server);
     form->Irc_Channels_SpeedButton->click();
@@ -118,7 +120,7 @@ TEST_F(ChannelListPageTest, EachItemSelectsTheListPageAndSendsItsRequest) {
 
 TEST_F(ChannelListPageTest, ClickingARowShowsItsPlainTextAsTheHint) {
     fill({"#b 3 :" + C + "4,8red" + B + " bold", "#a 12 :hi"});
-    form->setActivePage(form->Channels);
+    form->setActivePage(form->channelListPage);
     ASSERT_TRUE(QTest::qWaitFor([&] { return list()->isVisible(); }, 3000));
     list()->doItemsLayout();
     const int row = rowOf("#b 3 :" + C + "4,8red" + B + " bold");
@@ -136,7 +138,7 @@ TEST_F(ChannelListPageTest, ClickingARowShowsItsPlainTextAsTheHint) {
 TEST_F(ChannelListPageTest, DoubleClickOrTheMenuItemJoinsTheRowsChannel) {
     connectToServer();
     fill({"#a 12 :hi", "#zz 1 :" + C + "3topic"});
-    form->setActivePage(form->Channels);
+    form->setActivePage(form->channelListPage);
     ASSERT_TRUE(QTest::qWaitFor([&] { return list()->isVisible(); }, 3000));
     list()->doItemsLayout();
     // Nothing selected: nothing happens.
@@ -151,12 +153,13 @@ TEST_F(ChannelListPageTest, DoubleClickOrTheMenuItemJoinsTheRowsChannel) {
 TEST_F(ChannelListPageTest, AListingFromTheServerIsListedSortedAndTheNextOneReplacesIt) {
     connectToServer();
     feed({":irc.test 321 me Channel :Users  Name", ":irc.test 322 me #zeta 4 :" + C + "4,8last",
-          ":irc.test 322 me #Alpha 12 :first", ":irc.test 322 me #beta 1 :", ":irc.test 323 me :End of /LIST"});
+          ":irc.test 322 me #Alpha 12 :first",
+          ":irc.test 322 me #beta 1 :", ":irc.test 323 me :End of /LIST"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return list()->rows()->rowCount() == 3; }, 3000));
     EXPECT_EQ(list()->rows()->row(0), "#Alpha 12 :first");
     EXPECT_EQ(list()->rows()->row(1), "#beta 1 :");
     EXPECT_EQ(list()->rows()->row(2), "#zeta 4 :" + C + "4,8last");
-    EXPECT_TRUE(form->isPageTabVisible(form->Channels));
+    EXPECT_TRUE(form->isPageTabVisible(form->channelListPage));
     feed({":irc.test 321 me Channel :Users  Name", ":irc.test 322 me #new 2 :x"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return list()->rows()->rowCount() == 1; }, 3000));
     EXPECT_EQ(list()->rows()->row(0), "#new 2 :x");
@@ -165,7 +168,7 @@ TEST_F(ChannelListPageTest, AListingFromTheServerIsListedSortedAndTheNextOneRepl
 // A window that never connected: the engine refuses the join and says so.
 TEST(ChannelListOffline, AJoinWithoutAConnectionIsReportedOnTheActivePage) {
     brevlan::test::MainWindowHarness windows;
-    TForm1& form = *windows.form1;
+    MainWindow& form = *windows.form1;
     form.channelListAdd("#a 1 :x");
     form.Channels_ListBox->rows()->flush();
     form.Channels_ListBox->selectRow(0);

@@ -64,9 +64,13 @@ TEST(ChannelRowBreaking, LinesBreakAfterTheLastSpaceThatFitsOrInsideALongWord) {
         {words, 1000, {0}},
         {words, edge, {0, 14}}, // "world" moves to the next line whole
         // A word wider than the line breaks at the last character that fits.
-        {QStringLiteral("abcdefghij"), ChannelRowMetrics::kLeft + widthOf(QStringLiteral("abcde")), {0, 5}},
+        {QStringLiteral("abcdefghij"),
+         ChannelRowMetrics::kLeft + widthOf(QStringLiteral("abcde")),
+         {0, 5}},
         // A space that does not fit with no space before it starts the next line.
-        {QStringLiteral("abcde fg"), ChannelRowMetrics::kLeft + widthOf(QStringLiteral("abcde")), {0, 5}},
+        {QStringLiteral("abcde fg"),
+         ChannelRowMetrics::kLeft + widthOf(QStringLiteral("abcde")),
+         {0, 5}},
         // Exactly at the edge still fits.
         {QStringLiteral("abc"), ChannelRowMetrics::kLeft + widthOf(QStringLiteral("abc")), {0}},
         {QString(), 50, {0}},
@@ -95,12 +99,13 @@ TEST(ChannelRowBreaking, ACharacterOutsideTheBasicPlaneOrACombiningMarkStaysWith
         {"ab" + emoji, {5, 5, 8, 0}, ChannelRowMetrics::kLeft + 12, {0, 2}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ChannelRowMetrics::breakLines(c.text, c.widths, c.width), c.starts) << c.text.toStdString();
+        EXPECT_EQ(ChannelRowMetrics::breakLines(c.text, c.widths, c.width), c.starts)
+            << c.text.toStdString();
 
     // Measured as the one glyph it is drawn as.
     const ChannelRowMetrics metrics(testFont());
-    const int fits =
-        ChannelRowMetrics::kLeft + widthOf(QStringLiteral("ab")) + QFontMetrics(testFont()).horizontalAdvance(emoji);
+    const int fits = ChannelRowMetrics::kLeft + widthOf(QStringLiteral("ab")) +
+                     QFontMetrics(testFont()).horizontalAdvance(emoji);
     EXPECT_EQ(metrics.measure("ab" + emoji, fits), 17);
     EXPECT_EQ(metrics.measure("ab" + emoji + emoji, fits), 34);
 }
@@ -113,9 +118,14 @@ TEST(ChannelRowBreaking, RowsAreSeventeenPixelsPerLineAndCodesTakeNoWidth) {
     EXPECT_EQ(metrics.measure(plain, edge), 34);
     // Colours and underline do not change widths; "^C4,8" and "^C99" are
     // read whole.
-    EXPECT_EQ(metrics.measure(QStringLiteral("#aa 12 :") + C + "4,8hello" + U + " world" + C + "99 again", edge), 34);
-    EXPECT_EQ(metrics.measure(QStringLiteral("#aa 12 :") + C + "4,8hello" + U + " world" + C + "99 again", edge + 1000),
-              17);
+    EXPECT_EQ(
+        metrics.measure(QStringLiteral("#aa 12 :") + C + "4,8hello" + U + " world" + C + "99 again",
+                        edge),
+        34);
+    EXPECT_EQ(
+        metrics.measure(QStringLiteral("#aa 12 :") + C + "4,8hello" + U + " world" + C + "99 again",
+                        edge + 1000),
+        17);
     // A long word at a narrow width: three lines.
     const int narrow = ChannelRowMetrics::kLeft + widthOf(QStringLiteral("abcd"));
     EXPECT_EQ(metrics.measure(QStringLiteral("abcdefghij"), narrow), 51);
@@ -158,7 +168,9 @@ QSet<QRgb> colorsIn(const QImage& image, const QRect& area) {
     return out;
 }
 
-QRgb rgb(int r, int g, int b) { return qRgb(r, g, b) & 0xFFFFFF; }
+QRgb rgb(int r, int g, int b) {
+    return qRgb(r, g, b) & 0xFFFFFF;
+}
 
 int blockWidth() {
     QFont f = testFont();
@@ -169,7 +181,8 @@ int blockWidth() {
 TEST(ChannelRowDrawing, ColourCodesUseTheListPaletteWithBackgroundBehindTheText) {
     const int w = blockWidth();
     // "^C4,8" then two blocks and two spaces: red glyphs on yellow behind them.
-    const QImage image = drawRow(C + "4,8" + kBlock + kBlock + "  " + C + "99" + kBlock + C + "x" + kBlock);
+    const QImage image =
+        drawRow(C + "4,8" + kBlock + kBlock + "  " + C + "99" + kBlock + C + "x" + kBlock);
     const int x0 = ChannelRowMetrics::kLeft;
     const QSet<QRgb> first = colorsIn(image, QRect(x0, 0, 2 * w, 17));
     EXPECT_TRUE(first.contains(rgb(255, 0, 0)));
@@ -255,8 +268,9 @@ TEST(ChannelListModelTest, RowsAreSortedByChannelNameIgnoringCaseAcrossBatches) 
     for (const char* r : {"#a 5 :lower", "#Ба 1 :", "#0 1 :", "#bb 2 :"})
         model.add(QString::fromUtf8(r));
     model.flush();
-    EXPECT_EQ(modelRows(model), (QStringList{"#0 1 :", "#A 9 :", "#a 5 :lower", "#ab 1 :t", "#b 3 :x", "#bb 2 :",
-                                             "#C 2 :c", QString::fromUtf8("#Ба 1 :")}));
+    EXPECT_EQ(modelRows(model),
+              (QStringList{"#0 1 :", "#A 9 :", "#a 5 :lower", "#ab 1 :t", "#b 3 :x",
+                           "#bb 2 :", "#C 2 :c", QString::fromUtf8("#Ба 1 :")}));
     model.clear();
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(model.count(), 0);
@@ -302,9 +316,8 @@ TEST_F(ChannelListViewTest, WidthIsTheClientWidthLessAScrollBarShownOrNot) {
         many << QStringLiteral("#c%1 1 :").arg(i, 3, 10, QLatin1Char('0'));
     const int before = view.availableWidth();
     add(many);
-    ASSERT_TRUE(view.verticalScrollBar()->isVisible() || QTest::qWaitFor([&] {
-        return view.verticalScrollBar()->isVisible();
-    }));
+    ASSERT_TRUE(view.verticalScrollBar()->isVisible() ||
+                QTest::qWaitFor([&] { return view.verticalScrollBar()->isVisible(); }));
     EXPECT_EQ(view.availableWidth(), before);
 }
 
@@ -323,7 +336,8 @@ TEST_F(ChannelListViewTest, RowsAreLaidOutAtTheirMeasuredHeights) {
 TEST_F(ChannelListViewTest, AWidthChangeReMeasuresPaintedRowsAtOnceAndTheRestWhenIdle) {
     QStringList rows;
     for (int i = 0; i < 60; ++i)
-        rows << QStringLiteral("#r%1 1 :").arg(i, 2, 10, QLatin1Char('0')) + QString("abc ").repeated(20);
+        rows << QStringLiteral("#r%1 1 :").arg(i, 2, 10, QLatin1Char('0')) +
+                    QString("abc ").repeated(20);
     add(rows);
     const int last = view.rows()->rowCount() - 1;
     const int narrowHeight = view.rowHeight(last);
@@ -334,7 +348,8 @@ TEST_F(ChannelListViewTest, AWidthChangeReMeasuresPaintedRowsAtOnceAndTheRestWhe
     EXPECT_EQ(view.rowHeight(0), 17);
     // The rest follow while idle, and the layout takes the new heights.
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.rowHeight(last) == 17; }, 3000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.visualRect(view.rows()->index(last)).height() == 17; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view.visualRect(view.rows()->index(last)).height() == 17; }, 3000));
 }
 
 TEST_F(ChannelListViewTest, SelectionFollowsItsRowWhenMoreRowsAreMerged) {
@@ -371,4 +386,3 @@ TEST_F(ChannelListViewTest, RowsMergedAboveKeepTheRowsInViewInPlace) {
 }
 
 } // namespace
-

@@ -36,11 +36,11 @@ protected:
         ASSERT_TRUE(server.waitForLine("PRIVMSG NICKSERV :IDENTIFY"));
     }
 
-    int countLines(TIRCMemo* memo, const QString& text) { return viewText(memo).count(text); }
+    int countLines(MessageView* memo, const QString& text) { return viewText(memo).count(text); }
 
     ScriptedIrcServer server;
     MainWindowHarness h;
-    TForm1& w = *h.form1;
+    MainWindow& w = *h.form1;
 };
 
 TEST_F(ConnectionTest, ChecksComeInOrderAndOnlyTheFirstFailureIsShown) {
@@ -64,7 +64,7 @@ TEST_F(ConnectionTest, ChecksComeInOrderAndOnlyTheFirstFailureIsShown) {
         w.Irc_Server_Address_ComboBox->setEditText(c.server);
         w.Irc_Nik_Edit->setText(c.nick);
         w.Irc_Password_Edit->setText(c.password);
-        w.activePage()->memo()->Clear();
+        w.activePage()->memo()->clear();
         w.Irc_Connected_ButtonClick();
         // The line goes to the active page, alone.
         EXPECT_EQ(viewText(w.activePage()->memo()), QString::fromUtf8(c.line)) << i;
@@ -76,7 +76,8 @@ TEST_F(ConnectionTest, ChecksComeInOrderAndOnlyTheFirstFailureIsShown) {
 }
 
 TEST_F(ConnectionTest, EmptyNameOrSecondNickOpensTheSettingsWindow) {
-    for (QLineEdit* field : {h.settings->IrcSettings_Username_Edit, h.settings->IrcSettings_AltNick_Edit}) {
+    for (QLineEdit* field :
+         {h.settings->IrcSettings_Username_Edit, h.settings->IrcSettings_AltNick_Edit}) {
         const QString kept = field->text();
         field->clear();
         w.Irc_Server_Address_ComboBox->setEditText(QString()); // would be the next check
@@ -101,11 +102,13 @@ TEST_F(ConnectionTest, ConnectCopiesTheWindowIntoTheEngineAndIdentifiesAfterTheG
     EXPECT_EQ(server.receivedStartingWith("NICK"), QStringList{"NICK tester"});
     ASSERT_EQ(server.receivedStartingWith("USER").size(), 1);
     EXPECT_TRUE(server.receivedStartingWith("USER").front().endsWith(":Real User"));
-    EXPECT_EQ(w.IdIRC->AltNick(), "alt");
-    EXPECT_EQ(w.IdIRC->Replies().Finger, "finger text");
-    EXPECT_EQ(w.IdIRC->Replies().UserInfo, "info text");
-    EXPECT_EQ(w.IdIRC->Replies().ClientInfo, "\x02" "Brevlan IRC");
-    EXPECT_EQ(w.IdIRC->Replies().Version, "\x02" "Brevlan IRC");
+    EXPECT_EQ(w.IdIRC->altNick(), "alt");
+    EXPECT_EQ(w.IdIRC->replies().finger, "finger text");
+    EXPECT_EQ(w.IdIRC->replies().userInfo, "info text");
+    EXPECT_EQ(w.IdIRC->replies().clientInfo, "\x02"
+                                             "Brevlan IRC");
+    EXPECT_EQ(w.IdIRC->replies().version, "\x02"
+                                          "Brevlan IRC");
 
     EXPECT_EQ(w.Irc_Connected_Button->text(), "Отключиться");
     EXPECT_FALSE(w.Irc_Nik_Edit->isEnabled());
@@ -113,14 +116,16 @@ TEST_F(ConnectionTest, ConnectCopiesTheWindowIntoTheEngineAndIdentifiesAfterTheG
     EXPECT_FALSE(w.Irc_Server_Address_ComboBox->isEnabled());
     EXPECT_EQ(w.Irc_Server->caption(), "127.0.0.1");
     EXPECT_EQ(w.Irc_PageControl->tabText(0), "127.0.0.1");
-    EXPECT_EQ(server.receivedStartingWith("PRIVMSG NICKSERV"), QStringList{"PRIVMSG NICKSERV :IDENTIFY secret"});
+    EXPECT_EQ(server.receivedStartingWith("PRIVMSG NICKSERV"),
+              QStringList{"PRIVMSG NICKSERV :IDENTIFY secret"});
     // The status lines of the transport are on the server page.
     EXPECT_TRUE(viewText(w.serverMemo()).contains("Connected."));
 
     // The CTCP VERSION answer carries the window caption.
     server.send(":bob!b@h PRIVMSG tester :\x01VERSION\x01");
     ASSERT_TRUE(server.waitForLine("NOTICE bob"));
-    EXPECT_EQ(server.receivedStartingWith("NOTICE bob").front(), "NOTICE bob :\x01VERSION \x02" "Brevlan IRC\x01");
+    EXPECT_EQ(server.receivedStartingWith("NOTICE bob").front(), "NOTICE bob :\x01VERSION \x02"
+                                                                 "Brevlan IRC\x01");
 
     // Every later 255 identifies again.
     server.clearReceived();
@@ -134,7 +139,8 @@ TEST_F(ConnectionTest, DisconnectButtonSendsTheQuitLine) {
     connectAndGreet();
     w.Irc_Connected_Button->click();
     ASSERT_TRUE(server.waitForLine("QUIT"));
-    EXPECT_EQ(server.receivedStartingWith("QUIT").front(), "QUIT :Пока - \x02" "Brevlan IRC");
+    EXPECT_EQ(server.receivedStartingWith("QUIT").front(), "QUIT :Пока - \x02"
+                                                           "Brevlan IRC");
     EXPECT_FALSE(w.isConnected());
     EXPECT_TRUE(w.Irc_Away_Status_Label->isHidden());
     EXPECT_EQ(w.Irc_Connected_Button->text(), "Подключиться");
@@ -147,8 +153,8 @@ TEST_F(ConnectionTest, KeptPagesAreRejoinedAndFavouritesAreNotJoined) {
     h.settings->IrcSettings_Servis_Quit_CheckBox->setChecked(true);
     ASSERT_TRUE(brevlan::saveFavorites(h.folder, "127.0.0.1", {"#fav"}));
     connectAndGreet();
-    w.IdIRC->JoinChannel("#a");
-    w.IdIRC->JoinChannel("#b");
+    w.IdIRC->joinChannel("#a");
+    w.IdIRC->joinChannel("#b");
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.findPage("#b"); }));
     w.IrcNewPrivatPage("bob", QString(), QString(), 7);
     const int pages = w.pageCount();
@@ -162,7 +168,8 @@ TEST_F(ConnectionTest, KeptPagesAreRejoinedAndFavouritesAreNotJoined) {
     QTest::qWait(50);
     // The favourite joined at the first greeting is one of the kept pages;
     // the favourites themselves are not joined a second time.
-    EXPECT_EQ(server.receivedStartingWith("JOIN"), (QStringList{"JOIN #fav", "JOIN #a", "JOIN #b"}));
+    EXPECT_EQ(server.receivedStartingWith("JOIN"),
+              (QStringList{"JOIN #fav", "JOIN #a", "JOIN #b"}));
     EXPECT_EQ(countLines(w.findPage("#a")->memo(), "* Перезаход на канал #a"), 1);
     EXPECT_EQ(countLines(w.findPage("#b")->memo(), "* Перезаход на канал #b"), 1);
     EXPECT_EQ(w.pageCount(), pages);
@@ -176,7 +183,7 @@ TEST_F(ConnectionTest, WithoutRejoinADisconnectRemovesPagesAndFavouritesAreJoine
     EXPECT_EQ(server.receivedStartingWith("JOIN"), (QStringList{"JOIN #zeta", "JOIN #alpha"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.findPage("#alpha"); }));
     w.IrcNewPrivatPage("bob", QString(), QString(), 7);
-    w.setPageTabVisible(w.Channels, true);
+    w.setPageTabVisible(w.channelListPage, true);
     w.setActivePage(w.findPage("#zeta"));
 
     // The end of the connection takes every conversation page and hides the
@@ -184,7 +191,7 @@ TEST_F(ConnectionTest, WithoutRejoinADisconnectRemovesPagesAndFavouritesAreJoine
     server.dropClient();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isConnected(); }));
     EXPECT_EQ(w.pageCount(), 2);
-    EXPECT_FALSE(w.isPageTabVisible(w.Channels));
+    EXPECT_FALSE(w.isPageTabVisible(w.channelListPage));
     EXPECT_EQ(w.activePage(), w.Irc_Server);
 
     // A conversation page left over keeps the favourites from being joined.
@@ -215,7 +222,7 @@ TEST_F(ConnectionTest, FavouritesAreNotJoinedWhenSwitchedOff) {
 
 TEST_F(ConnectionTest, ChannelPageClosedWhileConnectedSendsPart) {
     connectAndGreet();
-    w.IdIRC->JoinChannel("#chan");
+    w.IdIRC->joinChannel("#chan");
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.findPage("#chan"); }));
     w.setActivePage(w.findPage("#chan"));
     w.Irc_Close_SpeedButton->click();
@@ -228,7 +235,8 @@ TEST_F(ConnectionTest, FailedConnectsRetryThreeTimesThenStop) {
     server.stop(); // nothing listens: every connect is refused
     w.Irc_Connected_ButtonClick();
     // One failure and three retries one second apart, then nothing more.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.reconnectCount() == 3 && !w.reconnectTimer()->isActive(); }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return w.reconnectCount() == 3 && !w.reconnectTimer()->isActive(); }, 8000));
     QTest::qWait(1500);
     const QString text = viewText(w.serverMemo());
     EXPECT_EQ(w.reconnectCount(), 3);
@@ -248,10 +256,12 @@ TEST_F(ConnectionTest, FourFailuresShowFourMessages) {
     server.stop();
     w.IrcNewPrivatPage("bob", QString(), QString(), 7);
     // Failures are shown on the active page; keep one that connect does not clear.
-    QObject::connect(w.Irc_PageControl, &QTabWidget::currentChanged, [&] { w.setActivePage(w.page(2)); });
+    QObject::connect(w.Irc_PageControl, &QTabWidget::currentChanged,
+                     [&] { w.setActivePage(w.page(2)); });
     w.setActivePage(w.page(2));
     w.Irc_Connected_ButtonClick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.reconnectCount() == 3 && !w.reconnectTimer()->isActive(); }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return w.reconnectCount() == 3 && !w.reconnectTimer()->isActive(); }, 8000));
     QTest::qWait(300);
     const QStringList lines = viewText(w.page(2)->memo()).split('\n');
     EXPECT_EQ(lines.size(), 4) << viewText(w.page(2)->memo()).toStdString();
@@ -294,7 +304,8 @@ TEST_F(ConnectionTest, PingPongIsShownWhenAsked) {
     h.settings->IrcSettings_Show_PingPong_CheckBox->setChecked(true);
     connectAndGreet();
     server.send("PING :irc.test");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewText(w.serverMemo()).contains("* Ping! Pong! "); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return viewText(w.serverMemo()).contains("* Ping! Pong! "); }));
 }
 
 TEST_F(ConnectionTest, LostInternetDisconnectsOnceAndStopsTheWatchdog) {
@@ -319,7 +330,8 @@ TEST_F(ConnectionTest, RawTrafficOnTheServerPage) {
     h.settings->IrcSettings_Show_Receive_Commands_CheckBox->setChecked(true);
     h.settings->IrcSettings_Show_Send_Commands_CheckBox->setChecked(true);
     connectAndGreet();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewText(w.serverMemo()).contains(":irc.test 255 tester"); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return viewText(w.serverMemo()).contains(":irc.test 255 tester"); }));
     const QString text = viewText(w.serverMemo());
     EXPECT_TRUE(text.contains("-> NICK tester"));
     EXPECT_TRUE(text.contains("-> PASS\n"));
@@ -356,7 +368,7 @@ TEST_F(ConnectionTest, BothNicksRefusedDisconnectsWithTwoLines) {
 
 TEST_F(ConnectionTest, EngineErrorsAreShownOnTheActivePage) {
     connectAndGreet();
-    TTabSheet* priv = w.IrcNewPrivatPage("bob", QString(), QString(), 7);
+    ConversationPage* priv = w.IrcNewPrivatPage("bob", QString(), QString(), 7);
     w.setActivePage(priv);
     // An error numeric: the sender's nick (a server has none), the numeric
     // and the whole parameter text.
@@ -369,8 +381,8 @@ TEST_F(ConnectionTest, EngineErrorsAreShownOnTheActivePage) {
     w.Irc_Connected_Button->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isConnected(); }));
     w.setActivePage(priv);
-    priv->memo()->Clear();
-    w.IdIRC->SendLine("JOIN #x");
+    priv->memo()->clear();
+    w.IdIRC->sendLine("JOIN #x");
     EXPECT_EQ(viewText(priv->memo()), "=Eror=  Not connected to server.");
     w.IdIRCSocketError("sock", "reset");
     EXPECT_TRUE(viewText(priv->memo()).endsWith("\n=SocketError=sock reset"));
@@ -416,11 +428,12 @@ TEST_F(ConnectionTest, FavouritesMenuShowsTheServersChannelsSorted) {
 
     // "Добавить в избранное" on a channel page appends it once.
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.findPage("#beta"); }));
-    w.IdIRC->JoinChannel("#new");
+    w.IdIRC->joinChannel("#new");
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.findPage("#new"); }));
     w.setActivePage(w.findPage("#new"));
     w.Irc_Favorite_PopupMenu_Add->trigger();
-    EXPECT_EQ(brevlan::loadFavorites(h.folder, "127.0.0.1"), (QStringList{"#zeta", "#Alpha", "#beta", "#new"}));
+    EXPECT_EQ(brevlan::loadFavorites(h.folder, "127.0.0.1"),
+              (QStringList{"#zeta", "#Alpha", "#beta", "#new"}));
     // On a private page it does nothing.
     w.setActivePage(w.IrcNewPrivatPage("bob", QString(), QString(), 7));
     w.Irc_Favorite_PopupMenu_Add->trigger();

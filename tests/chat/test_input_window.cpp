@@ -3,7 +3,7 @@
 // formatting keys, with the lines sent checked byte for byte.
 #include "ConversationFixture.h"
 
-#include "view/IrcColorForm.h"
+#include "view/ColorPicker.h"
 
 using namespace convtest;
 
@@ -28,7 +28,7 @@ protected:
         return got;
     }
 
-    TTabSheet* a = nullptr;
+    ConversationPage* a = nullptr;
 };
 
 TEST_F(InputTest, PlainTextGoesToThePageConversation) {
@@ -44,7 +44,9 @@ TEST_F(InputTest, CommandsOfTheTable) {
         QString typed;
         QStringList sent;
     } rows[] = {
-        {"/me waves", {"PRIVMSG #a :\x01" "ACTION waves\x01"}},
+        {"/me waves",
+         {"PRIVMSG #a :\x01"
+          "ACTION waves\x01"}},
         {"/away back soon", {"AWAY :back soon"}},
         {"/away", {"away"}},
         {"/quit", {"quit"}},
@@ -69,14 +71,15 @@ TEST_F(InputTest, CommandsOfTheTable) {
 TEST_F(InputTest, ClearAndActionOnAPrivatePage) {
     type("/Clear");
     EXPECT_TRUE(viewLines(a->memo()).isEmpty());
-    AddFormattedLine(a->memo(), "x");
+    appendFormattedLine(a->memo(), "x");
     type("/CLEAR");
     EXPECT_TRUE(viewLines(a->memo()).isEmpty());
 
     // An action on a private page goes to the partner, as on a channel page.
-    TTabSheet* p = form->IrcNewPrivatPage("bob", QString(), QString(), 7);
+    ConversationPage* p = form->IrcNewPrivatPage("bob", QString(), QString(), 7);
     form->setActivePage(p);
-    EXPECT_EQ(sendTyped("/me waves"), QStringList{"PRIVMSG bob :\x01" "ACTION waves\x01"});
+    EXPECT_EQ(sendTyped("/me waves"), QStringList{"PRIVMSG bob :\x01"
+                                                  "ACTION waves\x01"});
     EXPECT_EQ(lastLine(p->memo()), "* me waves");
     EXPECT_TRUE(lastDescribed(p->memo()).startsWith("[* me waves|6,"));
     EXPECT_TRUE(p->edit()->text().isEmpty());
@@ -93,11 +96,11 @@ TEST_F(InputTest, MsgAndQuery) {
     EXPECT_TRUE(lastDescribed(a->memo()).startsWith("[<me> Bob hi there|5,"));
 
     // A page "bob" does not count; a page "Bob" gets the line and becomes active.
-    TTabSheet* lower = form->IrcNewPrivatPage("bob", QString(), QString(), 7);
+    ConversationPage* lower = form->IrcNewPrivatPage("bob", QString(), QString(), 7);
     EXPECT_EQ(sendTyped("/msg Bob hi"), QStringList{"PRIVMSG Bob :hi"});
     EXPECT_EQ(form->activePage(), a);
     EXPECT_TRUE(viewLines(lower->memo()).isEmpty());
-    TTabSheet* upper = form->IrcNewPrivatPage("Bob", QString(), QString(), 7);
+    ConversationPage* upper = form->IrcNewPrivatPage("Bob", QString(), QString(), 7);
     EXPECT_EQ(sendTyped("/msg Bob again"), QStringList{"PRIVMSG Bob :again"});
     EXPECT_EQ(form->activePage(), upper);
     EXPECT_EQ(lastLine(upper->memo()), "<me> Bob again");
@@ -106,7 +109,7 @@ TEST_F(InputTest, MsgAndQuery) {
 
     form->setActivePage(a);
     EXPECT_EQ(sendTyped("/query Carl hi"), QStringList{"PRIVMSG Carl :hi"});
-    TTabSheet* carl = form->findPage("Carl");
+    ConversationPage* carl = form->findPage("Carl");
     ASSERT_NE(carl, nullptr);
     EXPECT_EQ(form->activePage(), carl);
     EXPECT_EQ(carl->imageIndex(), 7);
@@ -122,15 +125,17 @@ TEST_F(InputTest, MsgAndQuery) {
 }
 
 TEST_F(InputTest, ServicePasswordsAreNeitherLoggedNorShown) {
-    EXPECT_EQ(sendTyped("/msg NickServ IDENTIFY secret"), QStringList{"PRIVMSG NickServ :IDENTIFY secret"});
+    EXPECT_EQ(sendTyped("/msg NickServ IDENTIFY secret"),
+              QStringList{"PRIVMSG NickServ :IDENTIFY secret"});
     EXPECT_EQ(lastLine(a->memo()), "<me> NickServ IDENTIFY ***");
     const QString log = readFile(logPath("#a"));
     EXPECT_TRUE(log.endsWith("] <me> NickServ IDENTIFY ***\r\n")) << log.toStdString();
     EXPECT_FALSE(log.contains("secret"));
 
-    TTabSheet* ns = form->IrcNewPrivatPage("NickServ", QString(), QString(), 7);
+    ConversationPage* ns = form->IrcNewPrivatPage("NickServ", QString(), QString(), 7);
     form->setActivePage(ns);
-    EXPECT_EQ(sendTyped("register pass me@example.org"), QStringList{"PRIVMSG NickServ :register pass me@example.org"});
+    EXPECT_EQ(sendTyped("register pass me@example.org"),
+              QStringList{"PRIVMSG NickServ :register pass me@example.org"});
     EXPECT_EQ(lastLine(ns->memo()), "<me> register *** me@example.org");
     EXPECT_FALSE(readFile(logPath("NickServ")).contains("pass "));
 }
@@ -139,8 +144,9 @@ TEST_F(InputTest, QuitSendsTheReasonAndCloses) {
     server.clearReceived();
     type("/quit bye");
     ASSERT_TRUE(server.waitForLine("QUIT"));
-    EXPECT_EQ(server.receivedStartingWith("QUIT"), QStringList{"QUIT :bye - \x02" "Brevlan IRC"});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->IdIRC->Connected(); }, 3000));
+    EXPECT_EQ(server.receivedStartingWith("QUIT"), QStringList{"QUIT :bye - \x02"
+                                                               "Brevlan IRC"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->IdIRC->connected(); }, 3000));
 }
 
 TEST_F(InputTest, CtrlEnterSendsAnActionOnConversationPagesOnly) {
@@ -148,18 +154,20 @@ TEST_F(InputTest, CtrlEnterSendsAnActionOnConversationPagesOnly) {
     a->edit()->setText("dances");
     QTest::keyClick(a->edit(), Qt::Key_Return, Qt::ControlModifier);
     sync();
-    EXPECT_EQ(server.receivedStartingWith("PRIVMSG"), QStringList{"PRIVMSG #a :\x01" "ACTION dances\x01"});
+    EXPECT_EQ(server.receivedStartingWith("PRIVMSG"), QStringList{"PRIVMSG #a :\x01"
+                                                                  "ACTION dances\x01"});
     EXPECT_EQ(lastLine(a->memo()), "* me dances");
     EXPECT_TRUE(lastDescribed(a->memo()).startsWith("[* me dances|6,"));
     EXPECT_TRUE(readFile(logPath("#a")).endsWith("] <me> dances\r\n"));
 
-    TTabSheet* p = form->IrcNewPrivatPage("bob", QString(), QString(), 7);
+    ConversationPage* p = form->IrcNewPrivatPage("bob", QString(), QString(), 7);
     form->setActivePage(p);
     p->edit()->setText("bows");
     server.clearReceived();
     QTest::keyClick(p->edit(), Qt::Key_Return, Qt::ControlModifier);
     sync();
-    EXPECT_EQ(server.receivedStartingWith("PRIVMSG"), QStringList{"PRIVMSG bob :\x01" "ACTION bows\x01"});
+    EXPECT_EQ(server.receivedStartingWith("PRIVMSG"), QStringList{"PRIVMSG bob :\x01"
+                                                                  "ACTION bows\x01"});
     EXPECT_EQ(lastLine(p->memo()), "* me bows");
     EXPECT_TRUE(lastDescribed(p->memo()).startsWith("[* me bows|6,"));
     EXPECT_TRUE(p->edit()->text().isEmpty());
@@ -183,11 +191,12 @@ TEST_F(InputTest, FormattingKeysInsertTheirCodes) {
     QTest::keyClick(edit, Qt::Key_U, Qt::ControlModifier);
     QTest::keyClick(edit, Qt::Key_R, Qt::ControlModifier);
     QTest::keyClick(edit, Qt::Key_K, Qt::ControlModifier);
-    EXPECT_EQ(edit->text(), "a\x02\x1F\x16\x03" "b");
+    EXPECT_EQ(edit->text(), "a\x02\x1F\x16\x03"
+                            "b");
 }
 
 TEST_F(InputTest, CtrlKOpensTheColourPickerAndTheNextKeyClosesIt) {
-    TIrcColorForm picker(*form, form.get());
+    ColorPicker picker(*form, form.get());
     form->IrcColorForm = &picker;
     QLineEdit* edit = a->edit();
     edit->clear();
@@ -196,7 +205,8 @@ TEST_F(InputTest, CtrlKOpensTheColourPickerAndTheNextKeyClosesIt) {
     EXPECT_EQ(edit->text(), "\x03");
     QTest::keyClick(edit, Qt::Key_4);
     EXPECT_FALSE(picker.isVisible());
-    EXPECT_EQ(edit->text(), "\x03" "4");
+    EXPECT_EQ(edit->text(), "\x03"
+                            "4");
     form->IrcColorForm = nullptr;
 }
 
@@ -208,7 +218,7 @@ TEST_F(InputTest, ServerPageTextAndDisconnectedInputStayInTheLine) {
 
     form->setActivePage(a);
     form->Irc_Connected_Button->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->IdIRC->Connected(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->IdIRC->connected(); }, 3000));
     type("still here");
     EXPECT_EQ(a->edit()->text(), "still here");
 }

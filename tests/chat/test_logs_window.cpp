@@ -25,11 +25,12 @@ protected:
         a = join("#a");
         ASSERT_NE(a, nullptr);
     }
-    TTabSheet* a = nullptr;
+    ConversationPage* a = nullptr;
 };
 
 TEST_F(LogsTest, LinesCarryTheTimeTheNickAndTheTextWithoutCodes) {
-    feed({QString::fromUtf8(":Вася!v@h PRIVMSG #a :\x03" "4hello\x03 \x02there\x02 и всё")});
+    feed({QString::fromUtf8(":Вася!v@h PRIVMSG #a :\x03"
+                            "4hello\x03 \x02there\x02 и всё")});
     const QString path = dir.filePath("IRC/Logs/127.0.0.1/#a.txt");
     EXPECT_EQ(path, logPath("#a"));
     QFile f(path);
@@ -55,7 +56,7 @@ TEST_F(LogsTest, ConversationsAreLoggedWhileTheServerPageIsShown) {
     // Text typed on the server page itself has no log.
     EXPECT_EQ(readFile(logPath("127.0.0.1")), "<missing>");
 
-    check(&TIrcSettingsForm::IrcSettings_Servis_Logs_CheckBox, false);
+    check(&SettingsDialog::IrcSettings_Servis_Logs_CheckBox, false);
     feed({":bob!u@h PRIVMSG #a :not logged"});
     EXPECT_FALSE(readFile(logPath("#a")).contains("not logged"));
 }
@@ -81,7 +82,7 @@ TEST_F(LogsTest, ALogThatCannotBeWrittenIsReportedOnceAndTheChatGoesOn) {
     const QStringList lines = viewLines(a->memo());
     EXPECT_EQ(lines.filter("Не удалось записать лог").size(), 1);
     EXPECT_EQ(lines.back(), "<bob> two");
-    EXPECT_TRUE(form->IdIRC->Connected());
+    EXPECT_TRUE(form->IdIRC->connected());
     EXPECT_EQ(server.connectionCount(), 1);
 }
 
@@ -113,19 +114,22 @@ TEST_F(LogsTest, LogButtonOpensTheActivePagesLog) {
 }
 
 TEST_F(LogsTest, WatchedWordsRaiseOneNoticeEach) {
-    check(&TIrcSettingsForm::IrcSettings_Show_Find_Messages_CheckBox, true);
-    settings->IrcSettings_Show_Find_Messages_Memo->setPlainText(QString::fromUtf8("vasya \n\nвася\nВася2"));
+    check(&SettingsDialog::IrcSettings_Show_Find_Messages_CheckBox, true);
+    settings->IrcSettings_Show_Find_Messages_Memo->setPlainText(
+        QString::fromUtf8("vasya \n\nвася\nВася2"));
     const QString tip = QToolTip::palette().color(QPalette::ToolTipBase).name();
     feed({QString::fromUtf8(":bob!u@h PRIVMSG #a :Привет, VASYA!")});
-    EXPECT_EQ(alerts.events, QStringList{QString::fromUtf8("notice:IRC #a bob|Привет, VASYA!|") + tip});
-    EXPECT_EQ(settings->IrcSettings_Show_Find_Messages_Memo->toPlainText(), QString::fromUtf8("vasya\n\nвася\nВася2"));
+    EXPECT_EQ(alerts.events,
+              QStringList{QString::fromUtf8("notice:IRC #a bob|Привет, VASYA!|") + tip});
+    EXPECT_EQ(settings->IrcSettings_Show_Find_Messages_Memo->toPlainText(),
+              QString::fromUtf8("vasya\n\nвася\nВася2"));
     alerts.events.clear();
     feed({QString::fromUtf8(":bob!u@h PRIVMSG #a :\x02вася2\x02 тут")});
     EXPECT_EQ(alerts.events.size(), 2);
     // Private messages are not checked.
     alerts.events.clear();
-    check(&TIrcSettingsForm::IrcSettings_Show_Privat_Messages_CheckBox, false);
-    check(&TIrcSettingsForm::IrcSettings_Sound_Privat_CheckBox, false);
+    check(&SettingsDialog::IrcSettings_Show_Privat_Messages_CheckBox, false);
+    check(&SettingsDialog::IrcSettings_Sound_Privat_CheckBox, false);
     feed({":bob!u@h PRIVMSG me :vasya"});
     EXPECT_TRUE(alerts.events.isEmpty());
 }

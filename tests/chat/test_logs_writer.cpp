@@ -77,7 +77,8 @@ TEST(LogWriter, StampIsShortDateBlankLongTimeWithoutZone) {
     const QDateTime when(QDate(2026, 12, 21), QTime(14, 5, 9));
     const QString stamp = LogWriter::stampOf(when);
     const QLocale locale = QLocale::system();
-    EXPECT_TRUE(stamp.startsWith(locale.toString(when.date(), QLocale::ShortFormat) + " ")) << stamp.toStdString();
+    EXPECT_TRUE(stamp.startsWith(locale.toString(when.date(), QLocale::ShortFormat) + " "))
+        << stamp.toStdString();
     EXPECT_TRUE(stamp.contains("14")) << stamp.toStdString();
     EXPECT_TRUE(stamp.contains("05:09")) << stamp.toStdString();
     EXPECT_FALSE(stamp.contains("UTC")) << stamp.toStdString();

@@ -21,14 +21,17 @@ protected:
 };
 
 TEST_F(NickListTest, KeepsOperatorsHalfOperatorsVoicedThenOthersEachInCaseInsensitiveOrder) {
-    for (const char* e : {"zed", "+Bob", "alice", "@mike", "%hank", "@Anna", "Carl", "+al", "[x]", "Юля", "ёжик"})
+    for (const char* e :
+         {"zed", "+Bob", "alice", "@mike", "%hank", "@Anna", "Carl", "+al", "[x]", "Юля", "ёжик"})
         EXPECT_TRUE(list.add(QString::fromUtf8(e)));
-    EXPECT_EQ(rows(box), (QStringList{"@Anna", "@mike", "%hank", "+al", "+Bob", "alice", "Carl", "zed", "[x]",
-                                      QString::fromUtf8("ёжик"), QString::fromUtf8("Юля")}));
+    EXPECT_EQ(rows(box),
+              (QStringList{"@Anna", "@mike", "%hank", "+al", "+Bob", "alice", "Carl", "zed", "[x]",
+                           QString::fromUtf8("ёжик"), QString::fromUtf8("Юля")}));
     list.add(QString::fromUtf8("ежик"));
     list.add(QString::fromUtf8("Жора"));
-    EXPECT_EQ(list.entries().mid(9), (QStringList{QString::fromUtf8("ежик"), QString::fromUtf8("ёжик"),
-                                                  QString::fromUtf8("Жора"), QString::fromUtf8("Юля")}));
+    EXPECT_EQ(list.entries().mid(9),
+              (QStringList{QString::fromUtf8("ежик"), QString::fromUtf8("ёжик"),
+                           QString::fromUtf8("Жора"), QString::fromUtf8("Юля")}));
     EXPECT_EQ(list.entries(), rows(box));
 }
 
@@ -68,7 +71,7 @@ TEST_F(NickListTest, ItemsChangedBehindItsBackAreNoticed) {
 TEST(ModeText, CutsIntoChangesWithTheirParameters) {
     const QList<ModeChange> c = parseModeText("+ov-v+lkb a b c 25 key *!*@h");
     ASSERT_EQ(c.size(), 6);
-    const char* want[][3] = {{"+", "o", "a"}, {"+", "v", "b"}, {"-", "v", "c"},
+    const char* want[][3] = {{"+", "o", "a"},  {"+", "v", "b"},   {"-", "v", "c"},
                              {"+", "l", "25"}, {"+", "k", "key"}, {"+", "b", "*!*@h"}};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(c[i].sign, QLatin1Char(want[i][0][0])) << i;
@@ -102,19 +105,16 @@ TEST_P(ModeUpdate, UpdatesEveryNamedNick) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ModeUpdate,
-    ::testing::Values(ModeCase{{"bob"}, "+v bob", {"+bob"}},
-                      ModeCase{{"@bob"}, "+v bob", {"@bob"}},
+    ::testing::Values(ModeCase{{"bob"}, "+v bob", {"+bob"}}, ModeCase{{"@bob"}, "+v bob", {"@bob"}},
                       ModeCase{{"@bob"}, "+h bob", {"@bob", "%bob"}},
                       ModeCase{{"@bob", "%bob"}, "-o bob", {"%bob", "bob"}},
                       ModeCase{{"+bob"}, "-v Bob", {"Bob"}},
                       ModeCase{{"bob", "+carl"}, "+o bob", {"@bob", "+carl"}},
-                      ModeCase{{"+bob"}, "+h bob", {"%bob"}},
-                      ModeCase{{"%bob"}, "-h bob", {"bob"}},
+                      ModeCase{{"+bob"}, "+h bob", {"%bob"}}, ModeCase{{"%bob"}, "-h bob", {"bob"}},
                       ModeCase{{"a", "b"}, "+ov a b", {"@a", "+b"}},
                       ModeCase{{"x", "y", "z"}, "+vvv x y z", {"+x", "+y", "+z"}},
                       ModeCase{{"@a", "+b"}, "-o+v-v a a b", {"+a", "b"}},
-                      ModeCase{{"a"}, "+bo *!*@h a", {"@a"}},
-                      ModeCase{{"a"}, "+l 10", {"a"}},
+                      ModeCase{{"a"}, "+bo *!*@h a", {"@a"}}, ModeCase{{"a"}, "+l 10", {"a"}},
                       ModeCase{{"a"}, "+o", {"a"}}));
 
 } // namespace

@@ -17,16 +17,17 @@ protected:
         a = join("#a");
         ASSERT_NE(a, nullptr);
     }
-    TTabSheet* a = nullptr;
+    ConversationPage* a = nullptr;
 };
 
 TEST_F(MembershipTest, JoinAndPartShowTheirLinesAndKeepTheListSorted) {
-    check(&TIrcSettingsForm::IrcSettings_Sound_Join_CheckBox, true);
-    check(&TIrcSettingsForm::IrcSettings_Sound_Part_CheckBox, true);
+    check(&SettingsDialog::IrcSettings_Sound_Join_CheckBox, true);
+    check(&SettingsDialog::IrcSettings_Sound_Part_CheckBox, true);
     feed({":bob!u@host.net JOIN :#a", ":Al!x@y JOIN #A"});
     EXPECT_EQ(viewLines(a->memo()).mid(viewLines(a->memo()).size() - 2),
               (QStringList{"* bob Заходит (u@host.net)", "* Al Заходит (x@y)"}));
-    EXPECT_TRUE(lastDescribed(a->memo()).startsWith("[* Al Заходит (x@y)|3,")) << lastDescribed(a->memo()).toStdString();
+    EXPECT_TRUE(lastDescribed(a->memo()).startsWith("[* Al Заходит (x@y)|3,"))
+        << lastDescribed(a->memo()).toStdString();
     EXPECT_EQ(nicks(a), (QStringList{"@me", "Al", "bob"}));
     EXPECT_EQ(alerts.events, (QStringList{"sound:join", "sound:join"}));
 
@@ -42,8 +43,8 @@ TEST_F(MembershipTest, JoinAndPartShowTheirLinesAndKeepTheListSorted) {
     EXPECT_EQ(alerts.events, QStringList{"sound:part"});
 
     // Lines switched off: the list still follows.
-    check(&TIrcSettingsForm::IrcSettings_Show_Join_CheckBox, false);
-    check(&TIrcSettingsForm::IrcSettings_Show_Part_CheckBox, false);
+    check(&SettingsDialog::IrcSettings_Show_Join_CheckBox, false);
+    check(&SettingsDialog::IrcSettings_Show_Part_CheckBox, false);
     const int lines = viewLines(a->memo()).size();
     feed({":carl!c@h JOIN :#a", ":Al!x@y PART #a"});
     EXPECT_EQ(viewLines(a->memo()).size(), lines);
@@ -51,10 +52,10 @@ TEST_F(MembershipTest, JoinAndPartShowTheirLinesAndKeepTheListSorted) {
 }
 
 TEST_F(MembershipTest, QuitLeavesEveryChannelAndMarksThePrivatePage) {
-    TTabSheet* b = join("#b");
+    ConversationPage* b = join("#b");
     feed({":irc.test 353 me = #a :@op +v", ":irc.test 366 me #a :End", ":irc.test 353 me = #b :@op",
           ":irc.test 366 me #b :End", ":op!o@h PRIVMSG me :hi"});
-    TTabSheet* priv = form->findPage("op");
+    ConversationPage* priv = form->findPage("op");
     ASSERT_NE(priv, nullptr);
     EXPECT_EQ(nicks(a), (QStringList{"@me", "@op", "+v"}));
 
@@ -70,7 +71,7 @@ TEST_F(MembershipTest, QuitLeavesEveryChannelAndMarksThePrivatePage) {
     EXPECT_EQ(nicks(b), (QStringList{"@me"}));
 
     // With quits hidden the list and the picture still change.
-    check(&TIrcSettingsForm::IrcSettings_Show_Quit_CheckBox, false);
+    check(&SettingsDialog::IrcSettings_Show_Quit_CheckBox, false);
     const int lines = viewLines(a->memo()).size();
     feed({":v!v@h PRIVMSG me :x", ":v!v@h QUIT :bye"});
     EXPECT_EQ(viewLines(a->memo()).size(), lines);
@@ -103,7 +104,7 @@ TEST_F(MembershipTest, KicksOfOthersAndOfTheUser) {
     EXPECT_TRUE(server.waitForLine("JOIN #a"));
     EXPECT_TRUE(form->isPageTabVisible(a));
 
-    check(&TIrcSettingsForm::IrcSettings_Servis_Kick_CheckBox, false);
+    check(&SettingsDialog::IrcSettings_Servis_Kick_CheckBox, false);
     sync();
     server.clearReceived();
     feed({":op!o@h KICK #a me :again"});
@@ -112,8 +113,9 @@ TEST_F(MembershipTest, KicksOfOthersAndOfTheUser) {
 }
 
 TEST_F(MembershipTest, NickChangesFollowThePrivatePageAndTheLists) {
-    feed({":irc.test 353 me = #a :+bob carl", ":irc.test 366 me #a :End", ":Bob!u@h PRIVMSG me :hello"});
-    TTabSheet* priv = form->findPage("bob");
+    feed({":irc.test 353 me = #a :+bob carl", ":irc.test 366 me #a :End",
+          ":Bob!u@h PRIVMSG me :hello"});
+    ConversationPage* priv = form->findPage("bob");
     ASSERT_NE(priv, nullptr);
     EXPECT_EQ(priv->imageIndex(), 6);
     form->setActivePage(priv);
@@ -131,7 +133,8 @@ TEST_F(MembershipTest, NickChangesFollowThePrivatePageAndTheLists) {
 }
 
 TEST_F(MembershipTest, NamesReplyRefillsTheList) {
-    feed({":irc.test 353 me = #a :@op +voice plain @both+", ":irc.test 366 me #a :End of /NAMES list."});
+    feed({":irc.test 353 me = #a :@op +voice plain @both+",
+          ":irc.test 366 me #a :End of /NAMES list."});
     EXPECT_EQ(nicks(a), (QStringList{"@both", "@me", "@op", "+both", "+voice", "plain"}));
     // A member who joined after our join is still listed after the next reply.
     feed({":late!l@h JOIN :#a", ":irc.test 353 me = #a :@op", ":irc.test 366 me #a :End"});

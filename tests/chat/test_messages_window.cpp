@@ -4,7 +4,7 @@
 // topic history, unknown commands and the line limit.
 #include "ConversationFixture.h"
 
-#include "bot/IrcBotForm.h"
+#include "bot/BotWindow.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -26,21 +26,24 @@ protected:
         ASSERT_NE(b, nullptr);
         alerts.events.clear();
     }
-    TTabSheet* a = nullptr;
-    TTabSheet* b = nullptr;
+    ConversationPage* a = nullptr;
+    ConversationPage* b = nullptr;
 };
 
 TEST_F(MessagesTest, ChannelMessageOnAnotherPageRaisesAlertsInOrderAndMarksThePage) {
-    check(&TIrcSettingsForm::IrcSettings_Show_Channels_Messages_CheckBox, true);
-    check(&TIrcSettingsForm::IrcSettings_Show_Find_Messages_CheckBox, true);
-    check(&TIrcSettingsForm::IrcSettings_Sound_Speak_Channels_CheckBox, true);
-    check(&TIrcSettingsForm::IrcSettings_Sound_Message_CheckBox, true);
+    check(&SettingsDialog::IrcSettings_Show_Channels_Messages_CheckBox, true);
+    check(&SettingsDialog::IrcSettings_Show_Find_Messages_CheckBox, true);
+    check(&SettingsDialog::IrcSettings_Sound_Speak_Channels_CheckBox, true);
+    check(&SettingsDialog::IrcSettings_Sound_Message_CheckBox, true);
     settings->IrcSettings_Show_Find_Messages_Memo->setPlainText("ME");
     ASSERT_EQ(form->activePage(), b);
-    feed({":bob!u@h PRIVMSG #a :hello \x03" "4me\x03 there"});
+    feed({":bob!u@h PRIVMSG #a :hello \x03"
+          "4me\x03 there"});
     EXPECT_EQ(lastLine(a->memo()), "<bob> hello me there");
-    EXPECT_TRUE(lastDescribed(a->memo()).startsWith("[<bob> hello |1,")) << lastDescribed(a->memo()).toStdString();
-    EXPECT_TRUE(lastDescribed(a->memo()).contains("[me|4,")) << lastDescribed(a->memo()).toStdString();
+    EXPECT_TRUE(lastDescribed(a->memo()).startsWith("[<bob> hello |1,"))
+        << lastDescribed(a->memo()).toStdString();
+    EXPECT_TRUE(lastDescribed(a->memo()).contains("[me|4,"))
+        << lastDescribed(a->memo()).toStdString();
     EXPECT_EQ(a->imageIndex(), 5);
     const QString tip = QToolTip::palette().color(QPalette::ToolTipBase).name();
     EXPECT_EQ(alerts.events, (QStringList{"notice:IRC #a bob|hello me there|#99ccff",
@@ -55,11 +58,11 @@ TEST_F(MessagesTest, ChannelMessageOnAnotherPageRaisesAlertsInOrderAndMarksThePa
     EXPECT_EQ(a->imageIndex(), 4);
 
     // The active channel is spoken only with the "active channel" setting.
-    check(&TIrcSettingsForm::IrcSettings_Sound_Speak_Channels_CheckBox, false);
-    check(&TIrcSettingsForm::IrcSettings_Sound_Speak_Channel_CheckBox, true);
-    check(&TIrcSettingsForm::IrcSettings_Show_Channels_Messages_CheckBox, false);
-    check(&TIrcSettingsForm::IrcSettings_Show_Find_Messages_CheckBox, false);
-    check(&TIrcSettingsForm::IrcSettings_Sound_Message_CheckBox, false);
+    check(&SettingsDialog::IrcSettings_Sound_Speak_Channels_CheckBox, false);
+    check(&SettingsDialog::IrcSettings_Sound_Speak_Channel_CheckBox, true);
+    check(&SettingsDialog::IrcSettings_Show_Channels_Messages_CheckBox, false);
+    check(&SettingsDialog::IrcSettings_Show_Find_Messages_CheckBox, false);
+    check(&SettingsDialog::IrcSettings_Sound_Message_CheckBox, false);
     alerts.events.clear();
     feed({":bob!u@h PRIVMSG #a :one", ":bob!u@h PRIVMSG #B :two"});
     EXPECT_EQ(alerts.events, QStringList{"speak:bob говорит two"});
@@ -77,7 +80,7 @@ TEST_F(MessagesTest, AChannelMessageIsNeverAPrivateOne) {
 
 TEST_F(MessagesTest, PrivateMessagesOpenAPageOnce) {
     feed({":bob!u@h PRIVMSG me :hi \x02there"});
-    TTabSheet* p = form->findPage("bob");
+    ConversationPage* p = form->findPage("bob");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->caption(), "bob");
     EXPECT_EQ(p->imageIndex(), 6);
@@ -87,15 +90,18 @@ TEST_F(MessagesTest, PrivateMessagesOpenAPageOnce) {
     EXPECT_TRUE(readFile(logPath("bob")).endsWith("] <bob> hi there\r\n"));
 
     alerts.events.clear();
-    check(&TIrcSettingsForm::IrcSettings_Sound_Speak_Privat_CheckBox, true);
+    check(&SettingsDialog::IrcSettings_Sound_Speak_Privat_CheckBox, true);
     feed({":Bob!u@h PRIVMSG me :again"});
     EXPECT_EQ(form->pagesByCaption("bob").size(), 1);
     EXPECT_EQ(lastLine(p->memo()), "<Bob> again");
-    EXPECT_EQ(alerts.events, (QStringList{"notice:IRC Bob|again|#dabed8", "speak:Bob говорит в приват again",
-                                          "sound:icq_o_o"}));
+    EXPECT_EQ(alerts.events, (QStringList{"notice:IRC Bob|again|#dabed8",
+                                          "speak:Bob говорит в приват again", "sound:icq_o_o"}));
 
     // An action in the private conversation shows on its page.
-    feed({":bob!u@h PRIVMSG me :\x01" "ACTION waves\x01", ":carl!c@h PRIVMSG me :\x01" "ACTION nods\x01"});
+    feed({":bob!u@h PRIVMSG me :\x01"
+          "ACTION waves\x01",
+          ":carl!c@h PRIVMSG me :\x01"
+          "ACTION nods\x01"});
     EXPECT_EQ(lastLine(p->memo()), "* bob waves");
     EXPECT_TRUE(lastDescribed(p->memo()).startsWith("[* bob waves|6,"));
     ASSERT_NE(form->findPage("carl"), nullptr);
@@ -121,7 +127,8 @@ TEST_F(MessagesTest, AwayReplyIsSentOncePerConversation) {
 }
 
 TEST_F(MessagesTest, ActionsNoticesAndCtcp) {
-    feed({":bob!u@h PRIVMSG #a :\x01" "ACTION waves\x01"});
+    feed({":bob!u@h PRIVMSG #a :\x01"
+          "ACTION waves\x01"});
     EXPECT_EQ(lastLine(a->memo()), "* bob waves");
     EXPECT_TRUE(lastDescribed(a->memo()).startsWith("[* bob waves|6,"));
     EXPECT_EQ(a->imageIndex(), 5);
@@ -136,7 +143,8 @@ TEST_F(MessagesTest, ActionsNoticesAndCtcp) {
 
     feed({":bob!u@h PRIVMSG me :\x01VERSION\x01"});
     EXPECT_EQ(lastLine(b->memo()), "* [bob] отправил Вам CTCP запрос : VERSION ");
-    EXPECT_TRUE(lastDescribed(b->memo()).startsWith("[* [bob] отправил Вам CTCP запрос : VERSION |12,"))
+    EXPECT_TRUE(
+        lastDescribed(b->memo()).startsWith("[* [bob] отправил Вам CTCP запрос : VERSION |12,"))
         << lastDescribed(b->memo()).toStdString();
     feed({":bob!u@h NOTICE me :\x01VERSION mIRC 7\x01"});
     EXPECT_EQ(lastLine(b->memo()), "* [bob] ответ на CTCP запрос : VERSION mIRC 7");
@@ -149,7 +157,7 @@ TEST_F(MessagesTest, InvitationJoinsOneChannelOnly) {
     server.clearReceived();
     feed({":bob!u@h INVITE me :#d,#e", ":bob!u@h INVITE me :#f key", ":bob!u@h INVITE me :0"});
     EXPECT_TRUE(server.receivedStartingWith("JOIN").isEmpty());
-    check(&TIrcSettingsForm::IrcSettings_Servis_Invite_CheckBox, false);
+    check(&SettingsDialog::IrcSettings_Servis_Invite_CheckBox, false);
     feed({":bob!u@h INVITE me :#g"});
     EXPECT_TRUE(server.receivedStartingWith("JOIN").isEmpty());
 }
@@ -159,9 +167,11 @@ TEST_F(MessagesTest, TopicsAreShownAndKeptInTheHistoryFile) {
     EXPECT_EQ(lastLine(a->memo()), "* Топик  Hello world");
     EXPECT_TRUE(lastDescribed(a->memo()).startsWith("[* Топик  Hello world|7,"));
     const QString history = folder.topicFile("127.0.0.1", "#a");
-    feed({":bob!u@h TOPIC #a :HELLO WORLD", ":bob!u@h TOPIC #a :", QString::fromUtf8(":bob!u@h TOPIC #a :Привет")});
+    feed({":bob!u@h TOPIC #a :HELLO WORLD",
+          ":bob!u@h TOPIC #a :", QString::fromUtf8(":bob!u@h TOPIC #a :Привет")});
     EXPECT_EQ(lastLine(a->memo()), QString::fromUtf8("* Топик bob Привет"));
-    EXPECT_EQ(brevlan::loadTextLines(history), (QStringList{"Hello world", QString::fromUtf8("Привет")}));
+    EXPECT_EQ(brevlan::loadTextLines(history),
+              (QStringList{"Hello world", QString::fromUtf8("Привет")}));
     QFile f(history);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("Hello world\r\n\xcf\xf0\xe8\xe2\xe5\xf2\r\n"));
@@ -174,7 +184,8 @@ TEST_F(MessagesTest, UnknownCommandsAndTheErrorCommand) {
     feed({":irc.test 042 me :odd \x02text"});
     EXPECT_EQ(lastLine(b->memo()), " =  042 me :odd \x02text");
     server.send("ERROR :Closing Link");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return viewLines(b->memo()).contains(" ERROR :Closing Link"); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return viewLines(b->memo()).contains(" ERROR :Closing Link"); }, 3000));
     EXPECT_TRUE(lastDescribed(b->memo()).contains("|4,")) << lastDescribed(b->memo()).toStdString();
 }
 
@@ -183,7 +194,7 @@ TEST_F(MessagesTest, UnknownCommandsAndTheErrorCommand) {
 // words; private messages, private actions and notices never reach the bot.
 // A join of another user asks for operator, then voice.
 TEST_F(MessagesTest, TheBotSeesChannelMessagesActionsAndJoinsOnly) {
-    TIrcBotForm botForm(dir.path());
+    BotWindow botForm(dir.path());
     form->IrcBotForm = &botForm;
     botForm.botCheckBox()->setChecked(true);
     botForm.allChannelsRadio()->setChecked(true);
@@ -198,7 +209,8 @@ TEST_F(MessagesTest, TheBotSeesChannelMessagesActionsAndJoinsOnly) {
     const QString says = QString::fromUtf8("!ж bad");
     auto botLines = [&] {
         QStringList got = server.received();
-        got.removeIf([](const QString& l) { return !l.startsWith("KICK") && !l.startsWith("MODE"); });
+        got.removeIf(
+            [](const QString& l) { return !l.startsWith("KICK") && !l.startsWith("MODE"); });
         return got;
     };
 
@@ -207,11 +219,16 @@ TEST_F(MessagesTest, TheBotSeesChannelMessagesActionsAndJoinsOnly) {
     EXPECT_EQ(botLines(), (QStringList{"KICK #a bob :no", "MODE #a +v bob"}));
 
     server.clearReceived();
-    feed({":bob!u@h PRIVMSG #a :\x01" "ACTION " + says + "\x01"});
+    feed({":bob!u@h PRIVMSG #a :\x01"
+          "ACTION " +
+          says + "\x01"});
     EXPECT_EQ(botLines(), QStringList{"KICK #a bob :no"});
 
     server.clearReceived();
-    feed({":bob!u@h PRIVMSG me :" + says, ":bob!u@h PRIVMSG me :\x01" "ACTION " + says + "\x01",
+    feed({":bob!u@h PRIVMSG me :" + says,
+          ":bob!u@h PRIVMSG me :\x01"
+          "ACTION " +
+              says + "\x01",
           ":bob!u@h NOTICE #a :" + says, ":bob!u@h NOTICE me :" + says});
     EXPECT_EQ(botLines(), QStringList{});
 

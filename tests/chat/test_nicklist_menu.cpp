@@ -20,10 +20,11 @@ const QString kCtcp(QChar(0x01));
 void doubleClick(QWidget* widget, const QPoint& pos) {
     const QPointF local(pos);
     const QPointF global(widget->mapToGlobal(pos));
-    const QEvent::Type types[] = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                                  QEvent::MouseButtonRelease};
+    const QEvent::Type types[] = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease};
     for (QEvent::Type type : types) {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
         QMouseEvent event(type, local, global, Qt::LeftButton, held, Qt::NoModifier);
         QApplication::sendEvent(widget, &event);
     }
@@ -37,7 +38,8 @@ QStringList describe(const QMenu* menu) {
         if (a->isSeparator())
             out << "-";
         else if (a->menu())
-            out << (a->isVisible() ? "" : "hidden:") + a->text() + ">" + describe(a->menu()).join("|") + "<";
+            out << (a->isVisible() ? "" : "hidden:") + a->text() + ">" +
+                       describe(a->menu()).join("|") + "<";
         else
             out << a->text();
     }
@@ -62,7 +64,8 @@ protected:
         connectToServer();
         page = join("#a");
         ASSERT_NE(page, nullptr);
-        feed({":irc.test 353 me = #a :@bob %carl +dave eve", ":irc.test 366 me #a :End of /NAMES list."});
+        feed({":irc.test 353 me = #a :@bob %carl +dave eve",
+              ":irc.test 366 me #a :End of /NAMES list."});
         list = page->nickList();
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() >= 4; }, 3000));
@@ -97,7 +100,7 @@ protected:
         return out;
     }
 
-    TTabSheet* page = nullptr;
+    ConversationPage* page = nullptr;
     QListWidget* list = nullptr;
 };
 
@@ -108,36 +111,44 @@ TEST_F(NickListMenuTest, MenuHoldsEveryItemInOrderWithCaptionsAsGiven) {
         "Whois",
         "Приват",
         "-",
-        "Управление>Дать Войса [+v]|Убрать Войса [-v]|Дать Полуопа [+h]|Убрать Полуопа [-h]|Дать Опа [+o]|"
+        "Управление>Дать Войса [+v]|Убрать Войса [-v]|Дать Полуопа [+h]|Убрать Полуопа [-h]|Дать "
+        "Опа [+o]|"
         "Убрать Опа [-o]|Кик|Бан<",
         "CTCP>Ping|Time|Version|Finger|UserInfo|ClientInfo|Source|Sound<",
         "hidden:DCC>Отправить файл|Чат<",
         "-",
-        "Action>Девушкам>потискал|пощекотал|чмокнул в нос|дернул за косичку|вскарабкался на коленки к|балдеет "
-        "от|склонил голову над проектом соблазнения|набрался храбрости и прибусякал к стенке|залез под одеяло "
-        "к|бессовестно разглядывает|ущипнул за попу|слезно вымаливает прощения у<|послапал|пожал руку|пал ниц "
-        "перед|стукнул сковородкой|недовольно посмотрел на|нежно провел веслом по яйцам|нанёс глубокую моральную "
+        "Action>Девушкам>потискал|пощекотал|чмокнул в нос|дернул за косичку|вскарабкался на "
+        "коленки к|балдеет "
+        "от|склонил голову над проектом соблазнения|набрался храбрости и прибусякал к стенке|залез "
+        "под одеяло "
+        "к|бессовестно разглядывает|ущипнул за попу|слезно вымаливает прощения у<|послапал|пожал "
+        "руку|пал ниц "
+        "перед|стукнул сковородкой|недовольно посмотрел на|нежно провел веслом по яйцам|нанёс "
+        "глубокую моральную "
         "травму ниже пояса<",
     };
     EXPECT_EQ(describe(form->Irc_Channel_ListBox_PopupMenu), expected);
-    for (const char* name : {"Irc_Channels_ListBox_PopupMenu_AddNick", "Irc_Channels_ListBox_PopupMenu_Whois",
-                             "Irc_Channels_ListBox_PopupMenu_Privat", "Irc_Channels_ListBox_PopupMenu_Control_Voice",
-                             "Irc_Channels_ListBox_PopupMenu_Control_DeVoice",
-                             "Irc_Channels_ListBox_PopupMenu_Control_PoluOp",
-                             "Irc_Channels_ListBox_PopupMenu_Control_DePoluOp",
-                             "Irc_Channels_ListBox_PopupMenu_Control_Op", "Irc_Channels_ListBox_PopupMenu_Control_DeOp",
-                             "Irc_Channels_ListBox_PopupMenu_Control_Kick",
-                             "Irc_Channels_ListBox_PopupMenu_Control_Ban"})
+    for (const char* name :
+         {"Irc_Channels_ListBox_PopupMenu_AddNick", "Irc_Channels_ListBox_PopupMenu_Whois",
+          "Irc_Channels_ListBox_PopupMenu_Privat", "Irc_Channels_ListBox_PopupMenu_Control_Voice",
+          "Irc_Channels_ListBox_PopupMenu_Control_DeVoice",
+          "Irc_Channels_ListBox_PopupMenu_Control_PoluOp",
+          "Irc_Channels_ListBox_PopupMenu_Control_DePoluOp",
+          "Irc_Channels_ListBox_PopupMenu_Control_Op",
+          "Irc_Channels_ListBox_PopupMenu_Control_DeOp",
+          "Irc_Channels_ListBox_PopupMenu_Control_Kick",
+          "Irc_Channels_ListBox_PopupMenu_Control_Ban"})
         item(name);
-    for (const char* name : {"Irc_Channels_ListBox_PopupMenu_Control", "Irc_Channels_ListBox_PopupMenu_CTCP",
-                             "Irc_Channels_ListBox_PopupMenu_DCC", "Irc_Channels_ListBox_PopupMenu_Action"})
+    for (const char* name :
+         {"Irc_Channels_ListBox_PopupMenu_Control", "Irc_Channels_ListBox_PopupMenu_CTCP",
+          "Irc_Channels_ListBox_PopupMenu_DCC", "Irc_Channels_ListBox_PopupMenu_Action"})
         EXPECT_NE(form->findChild<QMenu*>(QLatin1String(name)), nullptr) << name;
 }
 
 TEST_F(NickListMenuTest, EachItemSendsItsLineForTheSelectedNickWithoutItsPrefix) {
     struct Case {
         const char* entry;
-        const char* item;    // object name, or the caption of a CTCP or action item
+        const char* item; // object name, or the caption of a CTCP or action item
         QString line;
     } cases[] = {
         {"@bob", "Irc_Channels_ListBox_PopupMenu_Control_Voice", "MODE #a +v bob"},
@@ -158,9 +169,10 @@ TEST_F(NickListMenuTest, EachItemSendsItsLineForTheSelectedNickWithoutItsPrefix)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.entry) + " " + c.item);
         select(QString::fromUtf8(c.entry));
-        QAction* action = QByteArray(c.item).startsWith("Irc_")
-                              ? item(c.item)
-                              : actionByText(form->Irc_Channel_ListBox_PopupMenu, QString::fromUtf8(c.item));
+        QAction* action =
+            QByteArray(c.item).startsWith("Irc_")
+                ? item(c.item)
+                : actionByText(form->Irc_Channel_ListBox_PopupMenu, QString::fromUtf8(c.item));
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(sentBy([&] { action->trigger(); }), QStringList{c.line});
     }
@@ -179,8 +191,8 @@ TEST_F(NickListMenuTest, ShortcutMarksWrittenIntoTheCaptionsNeverReachTheLines) 
         QString shown; // the view's last line after an action
     } cases[] = {
         {"UserInfo", "Use&rInfo", true, "PRIVMSG eve :" + kCtcp + "USERINFO" + kCtcp, ""},
-        {"пожал руку", "&пожал руку", true, "PRIVMSG #a :" + kCtcp + "ACTION пожал руку eve" + kCtcp,
-         "* me пожал руку eve"},
+        {"пожал руку", "&пожал руку", true,
+         "PRIVMSG #a :" + kCtcp + "ACTION пожал руку eve" + kCtcp, "* me пожал руку eve"},
         {"Ping", "&Pi&ng", false, "PRIVMSG eve :" + kCtcp + "PING" + kCtcp, ""},
         {"послапал", "по&сл&&апал", false, "PRIVMSG #a :" + kCtcp + "ACTION посл&апал eve" + kCtcp,
          "* me посл&апал eve"},
@@ -188,12 +200,13 @@ TEST_F(NickListMenuTest, ShortcutMarksWrittenIntoTheCaptionsNeverReachTheLines) 
     select("eve");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.marked);
-        QAction* action = actionByText(form->Irc_Channel_ListBox_PopupMenu, QString::fromUtf8(c.caption));
+        QAction* action =
+            actionByText(form->Irc_Channel_ListBox_PopupMenu, QString::fromUtf8(c.caption));
         ASSERT_NE(action, nullptr);
         action->setText(QString::fromUtf8(c.marked));
         if (!c.keepsData)
             action->setData(QVariant());
-        page->memo()->Clear();
+        page->memo()->clear();
         EXPECT_EQ(sentBy([&] { action->trigger(); }), QStringList{c.line});
         EXPECT_EQ(lastLine(page->memo()), c.shown);
     }
@@ -212,10 +225,11 @@ TEST_F(NickListMenuTest, WithNoEntrySelectedEveryItemAsksForOneAndSendsNothing) 
     list->clearSelection();
     list->setCurrentItem(nullptr);
     QList<QAction*> items;
-    for (const char* name : {"Irc_Channels_ListBox_PopupMenu_AddNick", "Irc_Channels_ListBox_PopupMenu_Whois",
-                             "Irc_Channels_ListBox_PopupMenu_Privat", "Irc_Channels_ListBox_PopupMenu_Control_Voice",
-                             "Irc_Channels_ListBox_PopupMenu_Control_Kick",
-                             "Irc_Channels_ListBox_PopupMenu_Control_Ban"})
+    for (const char* name :
+         {"Irc_Channels_ListBox_PopupMenu_AddNick", "Irc_Channels_ListBox_PopupMenu_Whois",
+          "Irc_Channels_ListBox_PopupMenu_Privat", "Irc_Channels_ListBox_PopupMenu_Control_Voice",
+          "Irc_Channels_ListBox_PopupMenu_Control_Kick",
+          "Irc_Channels_ListBox_PopupMenu_Control_Ban"})
         items << item(name);
     items << actionByText(form->Irc_Channel_ListBox_PopupMenu, "Version")
           << actionByText(form->Irc_Channel_ListBox_PopupMenu, "послапал");
@@ -223,7 +237,7 @@ TEST_F(NickListMenuTest, WithNoEntrySelectedEveryItemAsksForOneAndSendsNothing) 
     page->edit()->setText("hi");
     for (QAction* a : items) {
         ASSERT_NE(a, nullptr);
-        page->memo()->Clear();
+        page->memo()->clear();
         EXPECT_EQ(sentBy([&] { a->trigger(); }), QStringList{}) << a->text().toStdString();
         EXPECT_TRUE(lastDescribed(page->memo()).startsWith("[Выберите пользователя из списка|4,"))
             << lastDescribed(page->memo()).toStdString();
@@ -241,19 +255,19 @@ TEST_F(NickListMenuTest, AddNickAppendsTheNickAndABlankToTheInputLine) {
 
 TEST_F(NickListMenuTest, PrivatePageIsFoundByExactCaptionOrCreatedAndShown) {
     // Only a page "Dave": the double click on "+dave" makes a second page "dave".
-    TTabSheet* upper = form->IrcNewPrivatPage("Dave", QString(), QString(), 7);
+    ConversationPage* upper = form->IrcNewPrivatPage("Dave", QString(), QString(), 7);
     ASSERT_NE(upper, nullptr);
     form->setActivePage(page);
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 3000));
     select("+dave");
     const QRect cell = list->visualItemRect(list->currentItem());
     doubleClick(list->viewport(), cell.center());
-    TTabSheet* created = form->activePage();
+    ConversationPage* created = form->activePage();
     ASSERT_NE(created, page);
     ASSERT_NE(created, upper);
     EXPECT_EQ(created->caption(), "dave");
     EXPECT_EQ(created->imageIndex(), 7);
-    EXPECT_EQ(created->kind(), TTabSheet::Kind::Private);
+    EXPECT_EQ(created->kind(), ConversationPage::Kind::Private);
     const int pages = form->pageCount();
     // With the page "dave" open, "Приват" shows it again.
     form->setActivePage(page);
@@ -276,8 +290,8 @@ TEST_F(NickListMenuTest, HintsShowTheClickedEntryAndTheNumberOfEntries) {
     for (int i = 0; i < 7; ++i)
         feed({QStringLiteral(":u%1!u@h JOIN #a").arg(i)});
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 12; }, 3000));
-    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), list->viewport()->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), list->viewport()->mapToGlobal(QPointF(5, 5)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(list->viewport(), &move);
     EXPECT_EQ(page->splitter()->toolTip(), "Пользователей на канале 12");
 }
@@ -289,9 +303,9 @@ protected:
 };
 
 TEST_F(NickListOfflineTest, AFailedSendCallsReconnectWithTheErrorsMessage) {
-    TForm1& form = *windows.form1;
+    MainWindow& form = *windows.form1;
     form.IdIRCJoined("#a");
-    TTabSheet* page = form.activePage();
+    ConversationPage* page = form.activePage();
     ASSERT_NE(page->nickList(), nullptr);
     NickList::of(page->nickList())->add("@bob");
     page->nickList()->setCurrentRow(0);

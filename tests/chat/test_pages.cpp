@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -17,7 +18,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
-#include <QLineEdit>
 #include <gtest/gtest.h>
 
 using brevlan::test::MainWindowHarness;
@@ -28,7 +28,7 @@ namespace {
 class PagesTest : public ::testing::Test {
 protected:
     MainWindowHarness h;
-    TForm1& w = *h.form1;
+    MainWindow& w = *h.form1;
 };
 
 TEST_F(PagesTest, WindowStartsWithServerPageAndHiddenChannelList) {
@@ -52,9 +52,9 @@ TEST_F(PagesTest, WindowStartsWithServerPageAndHiddenChannelList) {
 
     // Controls are found by their names.
     EXPECT_EQ(w.findChild<QLineEdit*>("Irc_Server_Edit")->text(), "/join #hack,#anekdot");
-    EXPECT_NE(w.findChild<TIRCMemo*>("Irc_Server_IRCMemo"), nullptr);
+    EXPECT_NE(w.findChild<MessageView*>("Irc_Server_IRCMemo"), nullptr);
     EXPECT_NE(w.findChild<QWidget*>("Irc_Server_Panel"), nullptr);
-    EXPECT_NE(w.findChild<TIRCMemo*>("Channels_IRCMemo"), nullptr);
+    EXPECT_NE(w.findChild<MessageView*>("Channels_IRCMemo"), nullptr);
     EXPECT_EQ(w.findChild<QLineEdit*>("Irc_Nik_Edit")->text(), "[user]");
     EXPECT_EQ(w.findChild<QLineEdit*>("Irc_Password_Edit")->echoMode(), QLineEdit::Password);
     EXPECT_EQ(w.findChild<QPushButton*>("Irc_Connected_Button")->text(), "Подключиться");
@@ -117,14 +117,14 @@ TEST_F(PagesTest, StartupHelpTextFillsServerView) {
 
 TEST_F(PagesTest, PagesAreNamedByCounterAndControlsBySuffix) {
     w.IdIRCJoined("#one");
-    TTabSheet* priv = w.IrcNewPrivatPage("bob", QString(), QString(), 7);
+    ConversationPage* priv = w.IrcNewPrivatPage("bob", QString(), QString(), 7);
     ASSERT_NE(priv, nullptr);
-    TTabSheet* channel = w.findPage("#one");
+    ConversationPage* channel = w.findPage("#one");
     ASSERT_NE(channel, nullptr);
     EXPECT_EQ(channel->objectName(), "TabSheet10");
     EXPECT_EQ(priv->objectName(), "TabSheet11");
-    EXPECT_EQ(w.findChild<TIRCMemo*>("TabSheet10_IRCMemo"), channel->memo());
-    EXPECT_EQ(w.findChild<TIRCMemo*>("TabSheet11_IRCMemo"), priv->memo());
+    EXPECT_EQ(w.findChild<MessageView*>("TabSheet10_IRCMemo"), channel->memo());
+    EXPECT_EQ(w.findChild<MessageView*>("TabSheet11_IRCMemo"), priv->memo());
     EXPECT_EQ(w.findChild<QLineEdit*>("TabSheet10_Edit"), channel->edit());
     EXPECT_EQ(w.findChild<QWidget*>("TabSheet10_Panel"), channel->panel());
     EXPECT_EQ(w.findChild<QListWidget*>("TabSheet10_ListBox"), channel->nickList());
@@ -137,9 +137,9 @@ TEST_F(PagesTest, PagesAreNamedByCounterAndControlsBySuffix) {
     EXPECT_EQ(channel->edit()->width(), w.Irc_Server->edit()->width());
     EXPECT_TRUE(channel->nickList()->isSortingEnabled());
     EXPECT_TRUE(channel->memo()->isReadOnly());
-    EXPECT_EQ(channel->memo()->Smileys[0].SmileText, ":)");
-    EXPECT_EQ(channel->memo()->SmileyImages().size(), 8);
-    EXPECT_TRUE(w.Irc_Server->memo()->Smileys[0].SmileText.isEmpty());
+    EXPECT_EQ(channel->memo()->smileys[0].SmileText, ":)");
+    EXPECT_EQ(channel->memo()->smileyImages().size(), 8);
+    EXPECT_TRUE(w.Irc_Server->memo()->smileys[0].SmileText.isEmpty());
     EXPECT_EQ(channel->imageIndex(), 4);
     EXPECT_EQ(priv->imageIndex(), 7);
     // The channel page became active; the private page did not.
@@ -152,48 +152,49 @@ TEST_F(PagesTest, PagesAreNamedByCounterAndControlsBySuffix) {
     w.IdIRCJoined("#two");
     EXPECT_EQ(w.findPage("#two")->objectName(), "TabSheet12");
     QTest::qWait(0);
-    EXPECT_EQ(w.findChild<TIRCMemo*>("TabSheet10_IRCMemo"), nullptr);
+    EXPECT_EQ(w.findChild<MessageView*>("TabSheet10_IRCMemo"), nullptr);
 }
 
 TEST_F(PagesTest, FindingIgnoresCaseForEventsAndNotForCommands) {
     w.IdIRCJoined("#Чат");
-    TTabSheet* p = w.IrcNewPrivatPage("Bob", QString(), QString(), 7);
+    ConversationPage* p = w.IrcNewPrivatPage("Bob", QString(), QString(), 7);
     EXPECT_EQ(w.pagesByCaption("#ЧАТ").size(), 1);
     EXPECT_EQ(w.pagesByCaption("#чат").size(), 1);
-    EXPECT_EQ(w.pagesByCaption("bob"), QVector<TTabSheet*>{p});
+    EXPECT_EQ(w.pagesByCaption("bob"), QVector<ConversationPage*>{p});
     EXPECT_TRUE(w.pagesByExactCaption("bob").isEmpty());
-    EXPECT_EQ(w.pagesByExactCaption("Bob"), QVector<TTabSheet*>{p});
+    EXPECT_EQ(w.pagesByExactCaption("Bob"), QVector<ConversationPage*>{p});
     EXPECT_EQ(w.exactCaptionPages("Bob"), QStringList{p->objectName()});
 
     // Two pages with captions differing in case are both found, in page order.
-    TTabSheet* second = w.IrcNewPrivatPage("BOB", QString(), QString(), 7);
-    EXPECT_EQ(w.pagesByCaption("bob"), (QVector<TTabSheet*>{p, second}));
+    ConversationPage* second = w.IrcNewPrivatPage("BOB", QString(), QString(), 7);
+    EXPECT_EQ(w.pagesByCaption("bob"), (QVector<ConversationPage*>{p, second}));
 
     // A renamed page is found by its new caption only.
     w.setPageCaption(p, "Robert");
-    EXPECT_EQ(w.pagesByCaption("bob"), QVector<TTabSheet*>{second});
-    EXPECT_EQ(w.pagesByCaption("ROBERT"), QVector<TTabSheet*>{p});
+    EXPECT_EQ(w.pagesByCaption("bob"), QVector<ConversationPage*>{second});
+    EXPECT_EQ(w.pagesByCaption("ROBERT"), QVector<ConversationPage*>{p});
     EXPECT_EQ(w.pagesByCaption("robert").front()->caption(), "Robert");
 
     // addPageLine reaches every matching page.
-    w.addPageLine("#чат", "\x03" "1<x> hi");
+    w.addPageLine("#чат", "\x03"
+                          "1<x> hi");
     EXPECT_EQ(viewText(w.findPage("#ЧАТ")->memo()), "<x> hi");
 }
 
 TEST_F(PagesTest, CaptionLookUpFollowsRenamesAndClosedPages) {
-    TTabSheet* bob = w.IrcNewPrivatPage("bob", QString(), QString(), 7);
-    TTabSheet* carl = w.IrcNewPrivatPage("carl", QString(), QString(), 7);
-    TTabSheet* dave = w.IrcNewPrivatPage("dave", QString(), QString(), 7);
+    ConversationPage* bob = w.IrcNewPrivatPage("bob", QString(), QString(), 7);
+    ConversationPage* carl = w.IrcNewPrivatPage("carl", QString(), QString(), 7);
+    ConversationPage* dave = w.IrcNewPrivatPage("dave", QString(), QString(), 7);
 
     // A page renamed to a caption already held is found after the earlier page.
     w.setPageCaption(dave, "BOB");
-    EXPECT_EQ(w.pagesByCaption("Bob"), (QVector<TTabSheet*>{bob, dave}));
+    EXPECT_EQ(w.pagesByCaption("Bob"), (QVector<ConversationPage*>{bob, dave}));
     // Renaming the earlier page away and back keeps page order.
     w.setPageCaption(bob, "robert");
     EXPECT_EQ(w.findPage("bob"), dave);
     w.setPageCaption(bob, "Bob");
-    EXPECT_EQ(w.pagesByCaption("bob"), (QVector<TTabSheet*>{bob, dave}));
-    EXPECT_EQ(w.pagesByExactCaption("Bob"), QVector<TTabSheet*>{bob});
+    EXPECT_EQ(w.pagesByCaption("bob"), (QVector<ConversationPage*>{bob, dave}));
+    EXPECT_EQ(w.pagesByExactCaption("Bob"), QVector<ConversationPage*>{bob});
     EXPECT_TRUE(w.pagesByCaption("robert").isEmpty());
     EXPECT_TRUE(w.pagesByCaption("dave").isEmpty());
     EXPECT_EQ(w.Irc_PageControl->tabText(w.pageIndex(dave)), "BOB");
@@ -201,12 +202,13 @@ TEST_F(PagesTest, CaptionLookUpFollowsRenamesAndClosedPages) {
     // A closed page leaves the look-up, also when renamed before its deletion.
     w.setActivePage(bob);
     w.Irc_Close_SpeedButtonClick();
-    EXPECT_EQ(w.pagesByCaption("bob"), QVector<TTabSheet*>{dave});
+    EXPECT_EQ(w.pagesByCaption("bob"), QVector<ConversationPage*>{dave});
     w.setPageCaption(bob, "carl");
-    EXPECT_EQ(w.pagesByCaption("carl"), QVector<TTabSheet*>{carl});
+    EXPECT_EQ(w.pagesByCaption("carl"), QVector<ConversationPage*>{carl});
     QTest::qWait(0);
     EXPECT_EQ(w.findPage("bob"), dave);
-    w.addPageLine("carl", "\x03" "1<carl> hi");
+    w.addPageLine("carl", "\x03"
+                          "1<carl> hi");
     EXPECT_EQ(viewText(carl->memo()), "<carl> hi");
 
     // The server page follows the host it is connected to.
@@ -216,16 +218,16 @@ TEST_F(PagesTest, CaptionLookUpFollowsRenamesAndClosedPages) {
 }
 
 TEST_F(PagesTest, CaptionIsShownAsItStands) {
-    TTabSheet* p = w.IrcNewPrivatPage("a&b", QString(), QString(), 7);
+    ConversationPage* p = w.IrcNewPrivatPage("a&b", QString(), QString(), 7);
     EXPECT_EQ(p->caption(), "a&b");
     EXPECT_EQ(w.Irc_PageControl->tabText(w.pageIndex(p)), "a&&b");
     EXPECT_EQ(w.findPage("A&B"), p);
 }
 
 TEST_F(PagesTest, PartedChannelIsHiddenAndComesBackWithItsContent) {
-    w.IdIRC->SetHost("irc.test");
+    w.IdIRC->setHost("irc.test");
     w.IdIRCJoined("#chan");
-    TTabSheet* page = w.findPage("#chan");
+    ConversationPage* page = w.findPage("#chan");
     page->nickList()->addItem("@me");
     w.addPageLine("#chan", "old line");
     const int pages = w.pageCount();
@@ -257,24 +259,24 @@ TEST_F(PagesTest, PrivatePages) {
     EXPECT_EQ(w.IrcNewPrivatPage(QString(), "a", "b", 6), nullptr);
     EXPECT_EQ(w.pageCount(), 2);
 
-    TTabSheet* ya = w.IrcNewPrivatPage("яша", QString(), QString(), 7);
+    ConversationPage* ya = w.IrcNewPrivatPage("яша", QString(), QString(), 7);
     EXPECT_EQ(ya->caption(), "Яша");
 
-    TTabSheet* first = w.IrcNewPrivatPage("bob", "bob", "привет", 6);
+    ConversationPage* first = w.IrcNewPrivatPage("bob", "bob", "привет", 6);
     EXPECT_EQ(viewText(first->memo()), "<bob> привет");
     EXPECT_EQ(first->imageIndex(), 6);
     EXPECT_EQ(w.activePage(), w.Irc_Server);
 
-    TTabSheet* empty = w.IrcNewPrivatPage("ann", "me", QString(), 7);
+    ConversationPage* empty = w.IrcNewPrivatPage("ann", "me", QString(), 7);
     EXPECT_TRUE(viewText(empty->memo()).isEmpty());
     EXPECT_EQ(empty->nickList(), nullptr);
     // No channel-properties binding on a private view; the mouse binding is there.
-    EXPECT_FALSE(bool(empty->memo()->OnDblClick));
-    EXPECT_TRUE(bool(empty->memo()->OnMouseUp));
+    EXPECT_FALSE(bool(empty->memo()->onDoubleClick));
+    EXPECT_TRUE(bool(empty->memo()->onMouseUp));
 }
 
 TEST_F(PagesTest, PastedLineBreaksBecomeBlanksInEveryInputLine) {
-    TTabSheet* page = w.IrcNewPrivatPage("bob", QString(), QString(), 7);
+    ConversationPage* page = w.IrcNewPrivatPage("bob", QString(), QString(), 7);
     for (QLineEdit* edit : {w.Irc_Server->edit(), page->edit()}) {
         edit->clear();
         edit->insert(QStringLiteral("line one\r\nQUIT :x\nthree\rfour"));
@@ -284,9 +286,9 @@ TEST_F(PagesTest, PastedLineBreaksBecomeBlanksInEveryInputLine) {
 
 TEST_F(PagesTest, UnseenPicturesClearWhenThePageIsLeft) {
     w.IdIRCJoined("#a");
-    TTabSheet* a = w.findPage("#a");
-    TTabSheet* priv = w.IrcNewPrivatPage("bob", "bob", "hi", 6);
-    TTabSheet* gone = w.IrcNewPrivatPage("old", QString(), QString(), 16);
+    ConversationPage* a = w.findPage("#a");
+    ConversationPage* priv = w.IrcNewPrivatPage("bob", "bob", "hi", 6);
+    ConversationPage* gone = w.IrcNewPrivatPage("old", QString(), QString(), 16);
 
     // The shown page keeps its unseen mark.
     w.setPageImageIndex(a, 5);
@@ -309,15 +311,15 @@ TEST_F(PagesTest, UnseenPicturesClearWhenThePageIsLeft) {
 
 TEST_F(PagesTest, CloseButton) {
     // On the channel list page it hides the tab; the page stays.
-    w.setActivePage(w.Channels);
+    w.setActivePage(w.channelListPage);
     EXPECT_TRUE(w.Irc_Close_SpeedButton->isEnabled());
     w.Irc_Close_SpeedButton->click();
-    EXPECT_FALSE(w.isPageTabVisible(w.Channels));
+    EXPECT_FALSE(w.isPageTabVisible(w.channelListPage));
     EXPECT_EQ(w.pageCount(), 2);
 
     // A channel page closed while disconnected goes without a word.
     w.IdIRCJoined("#x");
-    TTabSheet* x = w.findPage("#x");
+    ConversationPage* x = w.findPage("#x");
     w.addActiveLine("keep");
     w.Irc_Close_SpeedButton->click();
     EXPECT_EQ(w.pageCount(), 2);
@@ -353,7 +355,7 @@ TEST_F(PagesTest, MouseReleaseOverViewReturnsFocusToInputLine) {
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     w.IdIRCJoined("#a");
-    TTabSheet* a = w.findPage("#a");
+    ConversationPage* a = w.findPage("#a");
     a->edit()->setText("typed");
     a->edit()->setCursorPosition(0);
     w.Irc_Server_Address_ComboBox->setFocus();
@@ -379,12 +381,14 @@ TEST_F(PagesTest, ClearButtonEmptiesActiveView) {
 }
 
 TEST_F(PagesTest, PageCreatedIsAnnouncedForEveryPageWithAnInputLine) {
-    QList<TTabSheet*> created;
-    QObject::connect(&w, &TForm1::pageCreated, [&](TTabSheet* p) { created.push_back(p); });
-    QList<TTabSheet*> destroyed;
-    QObject::connect(&w, &TForm1::pageDestroying, [&](TTabSheet* p) { destroyed.push_back(p); });
+    QList<ConversationPage*> created;
+    QObject::connect(&w, &MainWindow::pageCreated,
+                     [&](ConversationPage* p) { created.push_back(p); });
+    QList<ConversationPage*> destroyed;
+    QObject::connect(&w, &MainWindow::pageDestroying,
+                     [&](ConversationPage* p) { destroyed.push_back(p); });
     w.IdIRCJoined("#a");
-    TTabSheet* p = w.IrcNewPrivatPage("bob", QString(), QString(), 7);
+    ConversationPage* p = w.IrcNewPrivatPage("bob", QString(), QString(), 7);
     ASSERT_EQ(created.size(), 2);
     EXPECT_EQ(created[0]->caption(), "#a");
     EXPECT_EQ(created[1], p);
@@ -392,7 +396,7 @@ TEST_F(PagesTest, PageCreatedIsAnnouncedForEveryPageWithAnInputLine) {
     EXPECT_NE(created[0]->nickList(), nullptr);
     w.setActivePage(p);
     w.Irc_Close_SpeedButtonClick();
-    EXPECT_EQ(destroyed, QList<TTabSheet*>{p});
+    EXPECT_EQ(destroyed, QList<ConversationPage*>{p});
 }
 
 } // namespace

@@ -79,7 +79,8 @@ TEST(MainWindowSettings, JunkInConfigIniGivesDefaults) {
     MainWindowHarness h(false);
     QFile f(h.folder.configIni());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Position]\r\nLeft=abc\r\nTop=\r\n[Speak]\r\nSpeak_ComboBox=99\r\n\x01\x02\xff junk\r\n[IRC]\r\nNick=\r\n");
+    f.write("[Position]\r\nLeft=abc\r\nTop=\r\n[Speak]\r\nSpeak_ComboBox=99\r\n\x01\x02\xff "
+            "junk\r\n[IRC]\r\nNick=\r\n");
     f.close();
     h.start();
     EXPECT_EQ(h.form1->pos(), QPoint(217, 115));

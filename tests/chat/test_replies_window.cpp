@@ -6,7 +6,7 @@
 
 #include "chat/ChannelListModel.h"
 #include "chat/ChannelListView.h"
-#include "tools/IrcChannelSettingsForm.h"
+#include "tools/ChannelPropertiesDialog.h"
 
 #include <QGroupBox>
 
@@ -22,15 +22,15 @@ protected:
         a = join("#a");
         ASSERT_NE(a, nullptr);
     }
-    TTabSheet* a = nullptr;
+    ConversationPage* a = nullptr;
 };
 
 TEST_F(RepliesTest, InformationalNumericsShowTheirReplyTextOnTheActivePage) {
-    feed({":irc.test 311 me bob u h * :Bob", ":irc.test 318 me bob :End of WHOIS list", ":irc.test 372 me :- motd",
-          ":irc.test 391 me irc.test :Tuesday"});
+    feed({":irc.test 311 me bob u h * :Bob", ":irc.test 318 me bob :End of WHOIS list",
+          ":irc.test 372 me :- motd", ":irc.test 391 me irc.test :Tuesday"});
     const QStringList lines = viewLines(a->memo());
-    EXPECT_EQ(lines.mid(lines.size() - 4),
-              (QStringList{"bob u h * :Bob", "bob :End of WHOIS list", ":- motd", "irc.test :Tuesday"}));
+    EXPECT_EQ(lines.mid(lines.size() - 4), (QStringList{"bob u h * :Bob", "bob :End of WHOIS list",
+                                                        ":- motd", "irc.test :Tuesday"}));
     // Numerics left to other handlers show nothing here.
     const int count = viewLines(a->memo()).size();
     feed({":irc.test 265 me :Current local users", ":irc.test 250 me :Highest connection count"});
@@ -48,17 +48,18 @@ TEST_F(RepliesTest, NamesRepliesShowOnlyForAnotherChannel) {
 }
 
 TEST_F(RepliesTest, ListStartShowsTheChannelListPageOnce) {
-    EXPECT_FALSE(form->isPageTabVisible(form->Channels));
-    AddFormattedLine(form->Channels->memo(), "old");
+    EXPECT_FALSE(form->isPageTabVisible(form->channelListPage));
+    appendFormattedLine(form->channelListPage->memo(), "old");
     feed({":irc.test 321 me Channel :Users  Name"});
-    EXPECT_TRUE(form->isPageTabVisible(form->Channels));
-    EXPECT_EQ(form->activePage(), form->Channels);
-    EXPECT_TRUE(viewLines(form->Channels->memo()).isEmpty());
+    EXPECT_TRUE(form->isPageTabVisible(form->channelListPage));
+    EXPECT_EQ(form->activePage(), form->channelListPage);
+    EXPECT_TRUE(viewLines(form->channelListPage->memo()).isEmpty());
     feed({":irc.test 322 me #b 12 :the b channel", ":irc.test 322 me #c 3 :"});
     ChannelListModel* rows = form->Channels_ListBox->rows();
     ASSERT_EQ(rows->count(), 2);
     rows->flush();
-    EXPECT_EQ((QStringList{rows->row(0), rows->row(1)}), (QStringList{"#b 12 :the b channel", "#c 3 :"}));
+    EXPECT_EQ((QStringList{rows->row(0), rows->row(1)}),
+              (QStringList{"#b 12 :the b channel", "#c 3 :"}));
 
     // A later listing while the page is shown starts a new list without
     // taking the user there.
@@ -72,7 +73,7 @@ TEST_F(RepliesTest, BanEntryAndModesGoToThePropertiesWindowWhileItIsShown) {
     feed({":irc.test 367 me #a *!*@bad.host op 1700000000"});
     EXPECT_EQ(lastLine(a->memo()), "#a *!*@bad.host op 1700000000");
 
-    TIrcChannelSettingsForm properties(folder, *form, form.get());
+    ChannelPropertiesDialog properties(folder, *form, form.get());
     form->IrcChannelSettingsForm = &properties;
     ASSERT_TRUE(properties.openForActivePage());
     const int count = viewLines(a->memo()).size();
@@ -83,7 +84,8 @@ TEST_F(RepliesTest, BanEntryAndModesGoToThePropertiesWindowWhileItIsShown) {
     ASSERT_NE(bans, nullptr);
     ASSERT_EQ(bans->count(), 1);
     EXPECT_EQ(bans->item(0)->text(), "*!*@bad.host");
-    EXPECT_EQ(properties.findChild<QGroupBox*>("IrcChannelSettings_Mode_GroupBox")->title(), "MODE +tnl 25");
+    EXPECT_EQ(properties.findChild<QGroupBox*>("IrcChannelSettings_Mode_GroupBox")->title(),
+              "MODE +tnl 25");
     properties.close();
     form->IrcChannelSettingsForm = nullptr;
 }

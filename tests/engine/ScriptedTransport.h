@@ -16,7 +16,7 @@ public:
     std::vector<std::string> written;
     // Every byte written, CR LF included.
     std::string wire;
-    std::vector<std::pair<TIdStatus, std::string>> statuses;
+    std::vector<std::pair<TransportStatus, std::string>> statuses;
     bool connectPending = false;
     int connectCalls = 0;
     bool failWrites = false;
@@ -82,7 +82,7 @@ public:
     }
 
 private:
-    void status(TIdStatus s, const std::string& text) {
+    void status(TransportStatus s, const std::string& text) {
         statuses.emplace_back(s, text);
         if (m_listener)
             m_listener->transportStatus(s, text);

@@ -18,15 +18,26 @@ TEST(CodePage, DecodesKnownLetters) {
 }
 
 TEST(CodePage, UnmappableAndMalformedBecomeQuestionMarks) {
-    EXPECT_EQ(cp1251::encode("a\xE4\xB8\x80" "b"), "a?b");   // CJK letter
-    EXPECT_EQ(cp1251::encode("a\xFF" "b"), "a?b");          // malformed byte
-    EXPECT_EQ(cp1251::encode("x\xD0"), "x?");               // truncated sequence
+    EXPECT_EQ(cp1251::encode("a\xE4\xB8\x80"
+                             "b"),
+              "a?b"); // CJK letter
+    EXPECT_EQ(cp1251::encode("a\xFF"
+                             "b"),
+              "a?b");                         // malformed byte
+    EXPECT_EQ(cp1251::encode("x\xD0"), "x?"); // truncated sequence
     // Overlong forms of CR, LF and NUL never become those bytes.
-    EXPECT_EQ(cp1251::encode("a\xC0\x8A" "b\xC0\x8D" "c\xE0\x80\x80" "d"), "a??b??c???d");
+    EXPECT_EQ(cp1251::encode("a\xC0\x8A"
+                             "b\xC0\x8D"
+                             "c\xE0\x80\x80"
+                             "d"),
+              "a??b??c???d");
 }
 
 TEST(CodePage, UpperCasesEveryLetterOfTheCodePage) {
-    struct Row { const char* lower; const char* upper; };
+    struct Row {
+        const char* lower;
+        const char* upper;
+    };
     const Row rows[] = {
         {"abcxyz", "ABCXYZ"},
         {"абвгдежзийклмнопрстуфхцчшщъыьэюя", "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"},

@@ -11,12 +11,12 @@ class CtcpTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        irc.Replies().Version = "\x02"
+        irc.replies().version = "\x02"
                                 "Brevlan IRC";
-        irc.Replies().ClientInfo = "\x02"
+        irc.replies().clientInfo = "\x02"
                                    "Brevlan IRC info";
-        irc.Replies().Finger = "finger text";
-        irc.Replies().UserInfo = "user info";
+        irc.replies().finger = "finger text";
+        irc.replies().userInfo = "user info";
         record();
         connect();
         join("#c");
@@ -94,7 +94,7 @@ TEST_F(CtcpTest, TimeRepliesWithTheLocalDateAndTime) {
 }
 
 TEST_F(CtcpTest, SuppressStopsTheReply) {
-    irc.OnCTCPQuery = [](TIdIRC*, TIdIRCUser*, TIdIRCChannel*, const std::string& c,
+    irc.onCtcpQuery = [](IrcSession*, IrcUser*, IrcChannel*, const std::string& c,
                          const std::string&, bool& s) { s = c == "FINGER"; };
     recv(":bob!b@h PRIVMSG me :\x01"
          "FINGER\x01");
@@ -105,7 +105,7 @@ TEST_F(CtcpTest, SuppressStopsTheReply) {
 }
 
 TEST_F(CtcpTest, EmptyReplyTextKeepsTheSpace) {
-    irc.Replies().Finger.clear();
+    irc.replies().finger.clear();
     recv(":bob!b@h PRIVMSG me :\x01"
          "FINGER\x01");
     EXPECT_EQ(transport.take(), std::vector<std::string>{"NOTICE bob :\x01"
@@ -114,19 +114,19 @@ TEST_F(CtcpTest, EmptyReplyTextKeepsTheSpace) {
 
 TEST_F(CtcpTest, DccOffers) {
     std::vector<std::string> seen;
-    irc.OnDCCSend = [&](TIdIRC*, const std::string& n, const std::string& ip,
+    irc.onDccSend = [&](IrcSession*, const std::string& n, const std::string& ip,
                         const std::string& port, const std::string& file, const std::string& size) {
         seen.push_back("send " + n + " " + ip + " " + port + " " + file + " " + size);
     };
-    irc.OnDCCChat = [&](TIdIRC*, const std::string& n, const std::string& ip,
+    irc.onDccChat = [&](IrcSession*, const std::string& n, const std::string& ip,
                         const std::string& port) {
         seen.push_back("chat " + n + " " + ip + " " + port);
     };
-    irc.OnDCCResume = [&](TIdIRC*, const std::string& n, const std::string& port,
+    irc.onDccResume = [&](IrcSession*, const std::string& n, const std::string& port,
                           const std::string& file, const std::string& pos) {
         seen.push_back("resume " + n + " " + port + " " + file + " " + pos);
     };
-    irc.OnDCCAccept = [&](TIdIRC*, const std::string& n, const std::string& port,
+    irc.onDccAccept = [&](IrcSession*, const std::string& n, const std::string& port,
                           const std::string& file, const std::string& pos) {
         seen.push_back("accept " + n + " " + port + " " + file + " " + pos);
     };

@@ -8,18 +8,18 @@ namespace {
 class LinkTest : public EngineTest {};
 
 TEST_F(LinkTest, RegistrationWithAndWithoutPassword) {
-    irc.SetUsername("user");
-    irc.SetRealName("Real Name");
-    irc.OpenLink();
-    EXPECT_EQ(irc.LinkState(), lsOpening);
+    irc.setUsername("user");
+    irc.setRealName("Real Name");
+    irc.openLink();
+    EXPECT_EQ(irc.linkState(), lsOpening);
     EXPECT_TRUE(transport.written.empty());
     transport.accept();
-    EXPECT_EQ(irc.LinkState(), lsRegistering);
+    EXPECT_EQ(irc.linkState(), lsRegistering);
     EXPECT_EQ(transport.take(), (std::vector<std::string>{
                                     "NICK me", "USER user 192.168.1.10 192.168.1.10 :Real Name"}));
 
-    irc.SetPassword("secret");
-    irc.OpenLink();
+    irc.setPassword("secret");
+    irc.openLink();
     transport.accept();
     EXPECT_EQ(transport.take(),
               (std::vector<std::string>{"PASS secret", "NICK me",
@@ -30,26 +30,28 @@ TEST_F(LinkTest, RegistrationWithAndWithoutPassword) {
 TEST_F(LinkTest, UserLineNamesTheLastServerGreetingUs) {
     connect();
     recv(":irc.one.net 001 me :hi");
-    irc.SetHost("irc.two.net");
-    irc.OpenLink();
+    irc.setHost("irc.two.net");
+    irc.openLink();
     transport.accept();
     EXPECT_EQ(transport.take().back(), "USER username 192.168.1.10 irc.one.net :Real name");
-    EXPECT_EQ(irc.ServerName(), "irc.one.net");
+    EXPECT_EQ(irc.serverName(), "irc.one.net");
 }
 
 TEST_F(LinkTest, EventsAroundTheConnect) {
     std::vector<std::string> seen;
-    irc.OnStatus = [&](TIdIRC*, TIdStatus s, const std::string& t) {
+    irc.onStatus = [&](IrcSession*, TransportStatus s, const std::string& t) {
         seen.push_back(std::to_string(int(s)) + " " + t);
     };
-    irc.OnConnected = [&](TIdIRC* s) {
-        seen.push_back("connected " + std::to_string(s->LinkState()));
+    irc.onConnected = [&](IrcSession* s) {
+        seen.push_back("connected " + std::to_string(s->linkState()));
     };
-    irc.OnConnect = [&](TIdIRC* s) { seen.push_back("connect " + std::to_string(s->LinkState())); };
-    irc.OnSend = [&](TIdIRC*, const std::string& l) { seen.push_back("send " + l); };
-    irc.OnDisconnect = [&](TIdIRC*) { seen.push_back("disconnect"); };
-    irc.OnDisconnected = [&](TIdIRC*) { seen.push_back("disconnected"); };
-    irc.OpenLink();
+    irc.onConnect = [&](IrcSession* s) {
+        seen.push_back("connect " + std::to_string(s->linkState()));
+    };
+    irc.onSend = [&](IrcSession*, const std::string& l) { seen.push_back("send " + l); };
+    irc.onDisconnect = [&](IrcSession*) { seen.push_back("disconnect"); };
+    irc.onDisconnected = [&](IrcSession*) { seen.push_back("disconnected"); };
+    irc.openLink();
     transport.accept();
     EXPECT_EQ(seen, (std::vector<std::string>{
                         "0 Resolving hostname irc.example.net.", "1 Connecting to 10.0.0.1.",
@@ -57,73 +59,73 @@ TEST_F(LinkTest, EventsAroundTheConnect) {
                         "send USER username 192.168.1.10 192.168.1.10 :Real name"}));
     seen.clear();
     // Opening again while connected closes the old link first.
-    irc.OpenLink();
+    irc.openLink();
     EXPECT_EQ(seen, (std::vector<std::string>{"disconnect", "3 Disconnecting.", "disconnected",
                                               "4 Disconnected.",
                                               "0 Resolving hostname irc.example.net."}));
-    EXPECT_EQ(irc.Channels().Count(), 0);
+    EXPECT_EQ(irc.channels().count(), 0);
 }
 
 TEST_F(LinkTest, ConnectFailureIsReported) {
     std::vector<std::string> seen;
-    irc.OnConnectError = [&](TIdIRC*, const std::string& m) { seen.push_back(m); };
-    irc.OpenLink();
+    irc.onConnectError = [&](IrcSession*, const std::string& m) { seen.push_back(m); };
+    irc.openLink();
     transport.refuse("Connection refused");
     EXPECT_EQ(seen, std::vector<std::string>{"Connection refused"});
-    EXPECT_EQ(irc.LinkState(), lsOpening);
+    EXPECT_EQ(irc.linkState(), lsOpening);
 
     // A write failure during registration is reported the same way.
-    irc.OpenLink();
+    irc.openLink();
     transport.failWrites = true;
     transport.accept();
     EXPECT_EQ(seen.back(), "IRC Connect Failed");
 }
 
 TEST_F(LinkTest, CloseLinkOnlyWhenOnlineUnlessForced) {
-    irc.OpenLink();
+    irc.openLink();
     transport.accept();
-    irc.CloseLink(false);
-    EXPECT_TRUE(irc.Connected());
+    irc.closeLink(false);
+    EXPECT_TRUE(irc.connected());
     recv(":srv 001 me :hi");
-    irc.CloseLink(false);
-    EXPECT_FALSE(irc.Connected());
-    EXPECT_EQ(irc.LinkState(), lsClosed);
-    EXPECT_EQ(irc.OwnUser(), nullptr);
-    irc.CloseLink(true); // closing twice is harmless
+    irc.closeLink(false);
+    EXPECT_FALSE(irc.connected());
+    EXPECT_EQ(irc.linkState(), lsClosed);
+    EXPECT_EQ(irc.ownUser(), nullptr);
+    irc.closeLink(true); // closing twice is harmless
 }
 
 TEST_F(LinkTest, ServerCloseKeepsTheLinkState) {
     bool disconnected = false;
-    irc.OnDisconnected = [&](TIdIRC*) { disconnected = true; };
+    irc.onDisconnected = [&](IrcSession*) { disconnected = true; };
     connect();
-    TIdIRCChannel* c = join("#c", "bob");
+    IrcChannel* c = join("#c", "bob");
     transport.serverCloses();
     EXPECT_TRUE(disconnected);
-    EXPECT_FALSE(irc.Connected());
-    EXPECT_EQ(irc.LinkState(), lsOnline);
-    EXPECT_EQ(irc.Channels().FindChannel("#c"), c);
+    EXPECT_FALSE(irc.connected());
+    EXPECT_EQ(irc.linkState(), lsOnline);
+    EXPECT_EQ(irc.channels().findChannel("#c"), c);
 }
 
 TEST_F(LinkTest, NickAndUserModeWhileConnected) {
     connect();
-    irc.SetNick("newnick");
+    irc.setNick("newnick");
     EXPECT_EQ(transport.take(), std::vector<std::string>{"NICK newnick"});
-    EXPECT_EQ(irc.Nick(), "me");
+    EXPECT_EQ(irc.nick(), "me");
     recv(":me!u@h NICK :newnick");
-    EXPECT_EQ(irc.Nick(), "newnick");
-    irc.SetUserMode(TIdIRCUserModes{umInvisible});
-    EXPECT_TRUE(irc.UserMode().Empty());
+    EXPECT_EQ(irc.nick(), "newnick");
+    irc.setUserMode(UserModeFlags{umInvisible});
+    EXPECT_TRUE(irc.userMode().isEmpty());
     transport.serverCloses();
-    irc.SetUserMode(TIdIRCUserModes{umInvisible});
-    EXPECT_TRUE(irc.UserMode().Contains(umInvisible));
-    irc.SetNick("stored");
-    EXPECT_EQ(irc.Nick(), "stored");
+    irc.setUserMode(UserModeFlags{umInvisible});
+    EXPECT_TRUE(irc.userMode().contains(umInvisible));
+    irc.setNick("stored");
+    EXPECT_EQ(irc.nick(), "stored");
 }
 
 TEST_F(LinkTest, EmptyLinesAndClosedStateFireNothing) {
     int received = 0;
-    irc.OnReceive = [&](TIdIRC*, const std::string&) { ++received; };
-    irc.HandleLine(":srv 001 me :hi"); // still closed
+    irc.onReceive = [&](IrcSession*, const std::string&) { ++received; };
+    irc.handleLine(":srv 001 me :hi"); // still closed
     EXPECT_EQ(received, 0);
     connect();
     received = 0;
@@ -136,17 +138,17 @@ TEST_F(LinkTest, EmptyLinesAndClosedStateFireNothing) {
 TEST_F(LinkTest, OutgoingOperations) {
     connect();
     std::vector<std::string> sent;
-    irc.OnSend = [&](TIdIRC*, const std::string& l) { sent.push_back(l); };
-    irc.JoinChannel("#a");
-    irc.JoinChannel("#a", "k");
-    irc.PartChannel("#a", "bye");
-    irc.PartChannel("#a");
-    irc.SendMode("#a", "", "");
-    irc.SendMode("#a", "+o", "bob");
-    irc.SendMode("#a", "+m", "");
-    irc.SendQuit("");
-    irc.SendNotice("bob", "hi");
-    irc.SendCtcpReply("nick", "FINGER", "");
+    irc.onSend = [&](IrcSession*, const std::string& l) { sent.push_back(l); };
+    irc.joinChannel("#a");
+    irc.joinChannel("#a", "k");
+    irc.partChannel("#a", "bye");
+    irc.partChannel("#a");
+    irc.sendMode("#a", "", "");
+    irc.sendMode("#a", "+o", "bob");
+    irc.sendMode("#a", "+m", "");
+    irc.sendQuit("");
+    irc.sendNotice("bob", "hi");
+    irc.sendCtcpReply("nick", "FINGER", "");
     const std::vector<std::string> expected{"JOIN #a",
                                             "JOIN #a k",
                                             "PART #a :bye",
@@ -165,33 +167,33 @@ TEST_F(LinkTest, OutgoingOperations) {
 
 TEST_F(LinkTest, SendingWhileClosedReportsAnError) {
     std::vector<std::string> errors;
-    irc.OnError = [&](TIdIRC*, TIdIRCUser* u, const std::string& n, const std::string& t) {
+    irc.onError = [&](IrcSession*, IrcUser* u, const std::string& n, const std::string& t) {
         errors.push_back(nickOf(u) + "|" + n + "|" + t);
     };
-    irc.SendQuit("x");
+    irc.sendQuit("x");
     EXPECT_TRUE(transport.written.empty());
     EXPECT_EQ(errors, std::vector<std::string>{"<none>||Not connected to server."});
-    EXPECT_THROW(irc.WriteLine("PRIVMSG #a :x"), brevlan::TransportError);
+    EXPECT_THROW(irc.writeLine("PRIVMSG #a :x"), brevlan::TransportError);
 }
 
 TEST_F(LinkTest, LineBreaksInsideALineNeverReachTheWire) {
     connect();
     transport.wire.clear();
-    irc.SendLine(std::string("PRIVMSG #a :hi\r\nQUIT :x\0y", 25));
-    irc.WriteLine("NOTICE #a :a\nJOIN #evil");
+    irc.sendLine(std::string("PRIVMSG #a :hi\r\nQUIT :x\0y", 25));
+    irc.writeLine("NOTICE #a :a\nJOIN #evil");
     EXPECT_EQ(transport.wire, "PRIVMSG #a :hiQUIT :xy\r\nNOTICE #a :aJOIN #evil\r\n");
 }
 
 TEST_F(LinkTest, WriteFailuresReachTheCaller) {
     connect();
     transport.failWrites = true;
-    EXPECT_THROW(irc.JoinChannel("#a"), brevlan::TransportError);
-    EXPECT_THROW(irc.WriteLine("x"), brevlan::TransportError);
+    EXPECT_THROW(irc.joinChannel("#a"), brevlan::TransportError);
+    EXPECT_THROW(irc.writeLine("x"), brevlan::TransportError);
 }
 
 TEST_F(LinkTest, AnOverlongLineIsReportedOnce) {
     std::vector<std::string> errors;
-    irc.OnError = [&](TIdIRC*, TIdIRCUser* u, const std::string& n, const std::string& t) {
+    irc.onError = [&](IrcSession*, IrcUser* u, const std::string& n, const std::string& t) {
         errors.push_back(nickOf(u) + "|" + n + "|" + t);
     };
     connect();
@@ -202,11 +204,11 @@ TEST_F(LinkTest, AnOverlongLineIsReportedOnce) {
 TEST_F(LinkTest, LinesFedBackFromAHandlerWaitForTheCurrentOne) {
     connect();
     std::vector<std::string> order;
-    irc.OnMessage = [&](TIdIRC* s, TIdIRCUser*, TIdIRCChannel*, const std::string& t) {
-        order.push_back(t + " " + s->Tokens()[3]);
+    irc.onMessage = [&](IrcSession* s, IrcUser*, IrcChannel*, const std::string& t) {
+        order.push_back(t + " " + s->tokens()[3]);
         if (t == "first")
             transport.receive(":bob!b@h PRIVMSG me :second");
-        order.push_back("after " + s->Tokens()[3]);
+        order.push_back("after " + s->tokens()[3]);
     };
     recv(":bob!b@h PRIVMSG me :first");
     EXPECT_EQ(order, (std::vector<std::string>{"first first", "after first", "second second",
@@ -220,23 +222,24 @@ namespace {
 TEST(LinkLifetime, EngineAndTransportMayGoInEitherOrder) {
     {
         auto transport = std::make_unique<ScriptedTransport>();
-        auto irc = std::make_unique<TIdIRC>(transport.get());
-        irc->OpenLink();
+        auto irc = std::make_unique<IrcSession>(transport.get());
+        irc->openLink();
         transport->accept();
         transport.reset(); // the transport first
-        EXPECT_FALSE(irc->Connected());
-        irc->SendQuit("x");
-        EXPECT_THROW(irc->WriteLine("x"), brevlan::TransportError);
+        EXPECT_FALSE(irc->connected());
+        irc->sendQuit("x");
+        EXPECT_THROW(irc->writeLine("x"), brevlan::TransportError);
     }
     {
         ScriptedTransport transport;
         int events = 0;
         {
-            TIdIRC irc(&transport);
-            irc.OpenLink();
+            IrcSession irc(&transport);
+            irc.openLink();
             transport.accept();
-            irc.OnDisconnect = irc.OnConnected = irc.OnDisconnected = [&](TIdIRC*) { ++events; };
-            irc.OnStatus = [&](TIdIRC*, TIdStatus, const std::string&) { ++events; };
+            irc.onDisconnect = irc.onConnected =
+                irc.onDisconnected = [&](IrcSession*) { ++events; };
+            irc.onStatus = [&](IrcSession*, TransportStatus, const std::string&) { ++events; };
         } // the engine first closes its link, quietly
         EXPECT_EQ(events, 0);
         EXPECT_FALSE(transport.connected());

@@ -1,4 +1,4 @@
-// The numeric table: labels and contents for OnSystem, and the numerics that
+// The numeric table: labels and contents for onSystem, and the numerics that
 // change state.
 #include "EngineFixture.h"
 
@@ -81,33 +81,33 @@ TEST_F(NumericTest, SystemLabelsAndContents) {
 
 TEST_F(NumericTest, WelcomeSetsServerNameAndState) {
     EngineTest::SetUp();
-    irc.OpenLink();
+    irc.openLink();
     transport.accept();
-    EXPECT_EQ(irc.LinkState(), lsRegistering);
+    EXPECT_EQ(irc.linkState(), lsRegistering);
     events.clear();
     recv(":irc.example.net 001 me :Welcome");
     EXPECT_EQ(events, std::vector<std::string>{"system 1 WELCOME me :Welcome"});
-    EXPECT_EQ(irc.ServerName(), "irc.example.net");
-    EXPECT_EQ(irc.LinkState(), lsOnline);
+    EXPECT_EQ(irc.serverName(), "irc.example.net");
+    EXPECT_EQ(irc.linkState(), lsOnline);
 }
 
 TEST_F(NumericTest, MotdStartAlsoPutsUsOnline) {
-    irc.OpenLink();
+    irc.openLink();
     transport.accept();
     recv(":srv 375 me :- srv Message of the day");
-    EXPECT_EQ(irc.LinkState(), lsOnline);
+    EXPECT_EQ(irc.linkState(), lsOnline);
 }
 
 TEST_F(NumericTest, AwayNumerics) {
     std::vector<std::string> seen;
-    irc.OnAway = [&](TIdIRC*, TIdIRCUser* u) {
-        seen.push_back("away " + nickOf(u) + " " + u->LastReason);
+    irc.onAway = [&](IrcSession*, IrcUser* u) {
+        seen.push_back("away " + nickOf(u) + " " + u->lastReason);
     };
-    irc.OnNowAway = [&](TIdIRC* s, const std::string& t) {
-        seen.push_back("now " + t + (s->IsAway() ? " 1" : " 0"));
+    irc.onNowAway = [&](IrcSession* s, const std::string& t) {
+        seen.push_back("now " + t + (s->isAway() ? " 1" : " 0"));
     };
-    irc.OnUnAway = [&](TIdIRC* s, const std::string& t) {
-        seen.push_back("un " + t + (s->IsAway() ? " 1" : " 0"));
+    irc.onUnAway = [&](IrcSession* s, const std::string& t) {
+        seen.push_back("un " + t + (s->isAway() ? " 1" : " 0"));
     };
     recv(":srv 301 me bob :out for lunch");
     recv(":srv 306 me :You have been marked as being away");
@@ -120,54 +120,53 @@ TEST_F(NumericTest, AwayNumerics) {
 
 TEST_F(NumericTest, ChannelListIsHandedOverEvery40Rows) {
     std::vector<std::string> calls;
-    irc.OnList = [&](TIdIRC*, const std::vector<std::string>& rows, int position, bool last) {
+    irc.onList = [&](IrcSession*, const std::vector<std::string>& rows, int position, bool last) {
         calls.push_back(std::to_string(rows.size()) + "@" + std::to_string(position) +
                         (last ? " last" : ""));
     };
     recv(":srv 321 me Channel :Users Name");
     for (int i = 0; i < 85; ++i)
         recv(":srv 322 me #c" + std::to_string(i) + " 5 :topic " + std::to_string(i));
-    EXPECT_EQ(irc.ListBuffer()[0], "#c0 5 topic 0");
+    EXPECT_EQ(irc.listBuffer()[0], "#c0 5 topic 0");
     recv(":srv 323 me :End of LIST");
     EXPECT_EQ(calls, (std::vector<std::string>{"0@0", "40@0", "79@39", "85@78 last"}));
-    EXPECT_TRUE(irc.ListBuffer().empty());
+    EXPECT_TRUE(irc.listBuffer().empty());
 }
 
 TEST_F(NumericTest, ChannelListRowsAreIgnoredWithoutAListHandler) {
     recv(":srv 321 me Channel :Users Name");
     recv(":srv 322 me #c 5 :topic");
     EXPECT_EQ(events, std::vector<std::string>{"system 321 LIST Start of LIST"});
-    EXPECT_TRUE(irc.ListBuffer().empty());
+    EXPECT_TRUE(irc.listBuffer().empty());
 }
 
 TEST_F(NumericTest, TopicNumerics) {
     join("#c");
     std::vector<std::string> noTopic;
-    irc.OnNoTopic = [&](TIdIRC*, TIdIRCChannel* c, const std::string& t) {
+    irc.onNoTopic = [&](IrcSession*, IrcChannel* c, const std::string& t) {
         noTopic.push_back(chanOf(c) + " " + t);
     };
     recv(":srv 332 me #c :the topic");
-    EXPECT_EQ(irc.Channels().FindChannel("#c")->Topic, "the topic");
+    EXPECT_EQ(irc.channels().findChannel("#c")->topic, "the topic");
     recv(":srv 332 me #other :elsewhere");
     recv(":srv 331 me #c :No topic is set");
     recv(":srv 331 me #other :No topic is set");
     EXPECT_EQ(events, (std::vector<std::string>{"topic  #c #c the topic",
                                                 "topic  <none> #other elsewhere"}));
     EXPECT_EQ(noTopic, std::vector<std::string>{"#c No topic is set"});
-    EXPECT_EQ(irc.Channels().FindChannel("#c")->Topic, "");
+    EXPECT_EQ(irc.channels().findChannel("#c")->topic, "");
 }
 
 TEST_F(NumericTest, NamesFillTheListThenReportTheRegistry) {
     recv(":me!u@h JOIN #c");
     events.clear();
     int updates = 0;
-    irc.Channels().FindChannel("#c")->OnChannelUpdate = [&](TIdIRCChannel*,
-                                                            TIdIRCChannelUpdateType t, TIdIRCUser*,
-                                                            int) { updates += t == cuNames; };
+    irc.channels().findChannel("#c")->onChannelUpdate =
+        [&](IrcChannel*, ChannelUpdateType t, IrcUser*, int) { updates += t == cuNames; };
     std::vector<std::string> names;
-    irc.OnNames = [&](TIdIRC*, TIdIRCUsers* users, TIdIRCChannel* c) {
-        names.push_back(chanOf(c) + " " + std::to_string(c->NameList.Count()) +
-                        " users=" + std::to_string(users->Count()));
+    irc.onNames = [&](IrcSession*, IrcUserList* users, IrcChannel* c) {
+        names.push_back(chanOf(c) + " " + std::to_string(c->members.count()) +
+                        " users=" + std::to_string(users->count()));
     };
     recv(":srv 353 me = #c :@op +voice plain");
     recv(":srv 353 me = #c :more ");
@@ -182,9 +181,9 @@ TEST_F(NumericTest, NamesFillTheListThenReportTheRegistry) {
 
 TEST_F(NumericTest, LinksAndInviting) {
     std::vector<std::string> seen;
-    irc.OnLinks = [&](TIdIRC*, const std::string& m, const std::string& s, const std::string& h,
+    irc.onLinks = [&](IrcSession*, const std::string& m, const std::string& s, const std::string& h,
                       const std::string& i) { seen.push_back(m + "|" + s + "|" + h + "|" + i); };
-    irc.OnInviting = [&](TIdIRC*, const std::string& n, const std::string& c) {
+    irc.onInviting = [&](IrcSession*, const std::string& n, const std::string& c) {
         seen.push_back(n + "|" + c);
     };
     recv(":srv 364 me leaf.net hub.net :1 The leaf server");
@@ -197,14 +196,14 @@ TEST_F(NumericTest, LinksAndInviting) {
 class NickRecoveryTest : public EngineTest {};
 
 TEST_F(NickRecoveryTest, TriesAltNickThenAsksThenCloses) {
-    irc.OpenLink();
+    irc.openLink();
     transport.accept();
     transport.take();
     recv(":srv 433 * me :Nickname is already in use");
     EXPECT_EQ(transport.take(), std::vector<std::string>{"NICK me_"});
-    EXPECT_EQ(irc.ActiveNick(), "me_");
+    EXPECT_EQ(irc.activeNick(), "me_");
     std::string offered;
-    irc.OnNicksInUse = [&](TIdIRC*, std::string& nick) {
+    irc.onNicksInUse = [&](IrcSession*, std::string& nick) {
         offered = nick;
         nick = "third";
     };
@@ -214,31 +213,31 @@ TEST_F(NickRecoveryTest, TriesAltNickThenAsksThenCloses) {
     // A nick supplied by the handler is simply sent again.
     recv(":srv 432 * third :Erroneous nickname");
     EXPECT_EQ(transport.take(), std::vector<std::string>{"NICK third"});
-    EXPECT_EQ(irc.Nick(), "third");
+    EXPECT_EQ(irc.nick(), "third");
 }
 
 TEST_F(NickRecoveryTest, WithoutAHandlerTheLinkCloses) {
-    irc.OpenLink();
+    irc.openLink();
     transport.accept();
     recv(":srv 433 * me :in use");
     recv(":srv 433 * me_ :in use");
-    EXPECT_FALSE(irc.Connected());
-    EXPECT_EQ(irc.LinkState(), lsClosed);
+    EXPECT_FALSE(irc.connected());
+    EXPECT_EQ(irc.linkState(), lsClosed);
 }
 
 TEST_F(NickRecoveryTest, ANickOfferedAfterTheHandlerClosedTheLinkIsStored) {
-    irc.OpenLink();
+    irc.openLink();
     transport.accept();
     recv(":srv 431 * :No nickname given");
     transport.take();
-    irc.OnNicksInUse = [](TIdIRC* s, std::string& nick) {
-        s->CloseLink(true);
+    irc.onNicksInUse = [](IrcSession* s, std::string& nick) {
+        s->closeLink(true);
         nick = "later";
     };
     recv(":srv 433 * me_ :in use");
     EXPECT_TRUE(transport.take().empty());
-    EXPECT_FALSE(irc.Connected());
-    EXPECT_EQ(irc.Nick(), "later");
+    EXPECT_FALSE(irc.connected());
+    EXPECT_EQ(irc.nick(), "later");
 }
 
 TEST_F(NickRecoveryTest, AfterTheWelcomeOnlyAnErrorIsReported) {
@@ -247,7 +246,7 @@ TEST_F(NickRecoveryTest, AfterTheWelcomeOnlyAnErrorIsReported) {
     recv(":srv 433 me other :Nickname is already in use");
     EXPECT_TRUE(transport.take().empty());
     EXPECT_EQ(events, std::vector<std::string>{"error  433 me other :Nickname is already in use"});
-    EXPECT_EQ(irc.ActiveNick(), "me");
+    EXPECT_EQ(irc.activeNick(), "me");
 }
 
 } // namespace

@@ -40,14 +40,14 @@ TEST_F(SplitTest, CutsPrefixCommandAndParameters) {
     for (const SplitRow& r : rows) {
         SCOPED_TRACE(r.line);
         recv(r.line);
-        const auto& t = irc.Tokens();
+        const auto& t = irc.tokens();
         EXPECT_EQ(t[0], r.prefix);
-        EXPECT_EQ(irc.SenderNick(), r.nick);
-        EXPECT_EQ(irc.SenderAddress(), r.address);
-        EXPECT_EQ(irc.CommandWord(), r.command);
+        EXPECT_EQ(irc.senderNick(), r.nick);
+        EXPECT_EQ(irc.senderAddress(), r.address);
+        EXPECT_EQ(irc.commandWord(), r.command);
         EXPECT_EQ(t[1], r.command);
-        EXPECT_EQ(irc.ParamText(), r.paramText);
-        for (int i = 2; i < TIdIRC::kTokenCount; ++i) {
+        EXPECT_EQ(irc.paramText(), r.paramText);
+        for (int i = 2; i < IrcSession::kTokenCount; ++i) {
             const std::size_t k = std::size_t(i - 2);
             EXPECT_EQ(t[std::size_t(i)], k < r.params.size() ? r.params[k] : "") << "slot " << i;
         }
@@ -61,9 +61,9 @@ TEST_F(SplitTest, TextAfterPrefixAndCommandIsCutTo512Characters) {
     for (int i = 0; i < 600; ++i)
         text += "ж";
     recv(":n!u@h PRIVMSG #c :" + text);
-    EXPECT_EQ(brevlan::charCount(irc.ParamText()), 512u - std::string("PRIVMSG ").size());
+    EXPECT_EQ(brevlan::charCount(irc.paramText()), 512u - std::string("PRIVMSG ").size());
     recv("PRIVMSG #c :" + text);
-    EXPECT_EQ(brevlan::charCount(irc.ParamText()), 512u);
+    EXPECT_EQ(brevlan::charCount(irc.paramText()), 512u);
 }
 
 TEST_F(SplitTest, MoreThan28ParametersKeepTheRestInTheLastSlot) {
@@ -72,7 +72,7 @@ TEST_F(SplitTest, MoreThan28ParametersKeepTheRestInTheLastSlot) {
     for (int i = 1; i <= 35; ++i)
         line += " p" + std::to_string(i);
     recv(line);
-    const auto& t = irc.Tokens();
+    const auto& t = irc.tokens();
     EXPECT_EQ(t[2], "p1");
     EXPECT_EQ(t[28], "p27");
     EXPECT_EQ(t[29], "p28 p29 p30 p31 p32 p33 p34 p35");
@@ -82,9 +82,9 @@ TEST_F(SplitTest, SlotsOfTheLastLineAreClearedByTheNext) {
     connect();
     recv("CMD a b c d e");
     recv("CMD x");
-    EXPECT_EQ(irc.Tokens()[2], "x");
-    EXPECT_EQ(irc.Tokens()[3], "");
-    EXPECT_EQ(irc.Tokens()[6], "");
+    EXPECT_EQ(irc.tokens()[2], "x");
+    EXPECT_EQ(irc.tokens()[3], "");
+    EXPECT_EQ(irc.tokens()[6], "");
 }
 
 class WordTest : public EngineTest {
@@ -129,7 +129,7 @@ TEST_F(WordTest, PingIsAnsweredThenReported) {
 
 TEST_F(WordTest, RawHandlerSeesEveryLineFirstAndCanSuppressIt) {
     std::vector<std::string> raw;
-    irc.OnRaw = [&](TIdIRC*, TIdIRCUser* u, const std::string& c, const std::string& t,
+    irc.onRaw = [&](IrcSession*, IrcUser* u, const std::string& c, const std::string& t,
                     bool& suppress) {
         raw.push_back(nickOf(u) + "|" + c + "|" + t);
         suppress = c == "PING";
@@ -140,22 +140,22 @@ TEST_F(WordTest, RawHandlerSeesEveryLineFirstAndCanSuppressIt) {
     EXPECT_EQ(raw, (std::vector<std::string>{"|PING|:12345", "bob|PRIVMSG|me :hi"}));
     EXPECT_EQ(events, std::vector<std::string>{"message bob <none> hi"});
     // The sender record lives only for its line.
-    EXPECT_EQ(irc.Users().FindNick("bob"), nullptr);
+    EXPECT_EQ(irc.users().findNick("bob"), nullptr);
 }
 
 TEST_F(WordTest, QuitReportsWhileStillListedThenRemovesEverywhere) {
-    TIdIRCChannel* a = join("#a", "bob carol");
-    TIdIRCChannel* b = join("#b", "@bob");
+    IrcChannel* a = join("#a", "bob carol");
+    IrcChannel* b = join("#b", "@bob");
     int listedDuringQuit = 0;
-    irc.OnQuit = [&](TIdIRC*, TIdIRCUser* u) {
-        listedDuringQuit = (a->FindListed(u->UserNick) >= 0) + (b->FindListed(u->UserNick) >= 0);
-        EXPECT_EQ(u->LastReason, "gone away");
+    irc.onQuit = [&](IrcSession*, IrcUser* u) {
+        listedDuringQuit = (a->indexOfMember(u->nick) >= 0) + (b->indexOfMember(u->nick) >= 0);
+        EXPECT_EQ(u->lastReason, "gone away");
     };
     recv(":bob!b@h QUIT :gone away");
     EXPECT_EQ(listedDuringQuit, 2);
-    EXPECT_EQ(a->FindListed("bob"), -1);
-    EXPECT_EQ(b->FindListed("bob"), -1);
-    EXPECT_EQ(a->NameList.Count(), 1);
+    EXPECT_EQ(a->indexOfMember("bob"), -1);
+    EXPECT_EQ(b->indexOfMember("bob"), -1);
+    EXPECT_EQ(a->members.count(), 1);
 }
 
 TEST_F(WordTest, PartRemovesBeforeTheEventKickAfterIt) {
@@ -164,35 +164,35 @@ TEST_F(WordTest, PartRemovesBeforeTheEventKickAfterIt) {
     recv(":op!o@h KICK #c carol :flood");
     EXPECT_EQ(events, (std::vector<std::string>{"part bob #c listed=-1",
                                                 "kick op carol #c flood listed=0"}));
-    const TIdIRCChannel* c = irc.Channels().FindChannel("#c");
+    const IrcChannel* c = irc.channels().findChannel("#c");
     ASSERT_NE(c, nullptr);
-    ASSERT_EQ(c->NameList.Count(), 1);
-    EXPECT_EQ(c->NameList.Strings(0), "dave");
+    ASSERT_EQ(c->members.count(), 1);
+    EXPECT_EQ(c->members.at(0), "dave");
 }
 
 TEST_F(WordTest, OwnJoinRegistersTheChannelAndAsksForItsModes) {
     recv(":me!u@h JOIN #new");
     EXPECT_EQ(transport.take(), std::vector<std::string>{"MODE #new "});
     EXPECT_EQ(events, std::vector<std::string>{"joined #new"});
-    const TIdIRCChannel* c = irc.Channels().FindChannel("#NEW");
+    const IrcChannel* c = irc.channels().findChannel("#NEW");
     ASSERT_NE(c, nullptr);
-    EXPECT_TRUE(c->Active);
-    EXPECT_EQ(c->LeaveKind, lkNone);
+    EXPECT_TRUE(c->active);
+    EXPECT_EQ(c->leaveKind, lkNone);
 }
 
 TEST_F(WordTest, OwnPartAndKickReportTheChannelThenDropIt) {
     join("#a");
     join("#b");
-    TIdIRCLeaveKind seen[2] = {lkNone, lkNone};
+    LeaveKind seen[2] = {lkNone, lkNone};
     bool active[2] = {true, true};
-    irc.OnParted = [&](TIdIRC*, TIdIRCChannel* c) {
-        seen[0] = c->LeaveKind;
-        active[0] = c->Active;
+    irc.onParted = [&](IrcSession*, IrcChannel* c) {
+        seen[0] = c->leaveKind;
+        active[0] = c->active;
     };
-    irc.OnKicked = [&](TIdIRC*, TIdIRCUser* u, TIdIRCChannel* c) {
-        seen[1] = c->LeaveKind;
-        active[1] = c->Active;
-        EXPECT_EQ(u->LastReason, "out");
+    irc.onKicked = [&](IrcSession*, IrcUser* u, IrcChannel* c) {
+        seen[1] = c->leaveKind;
+        active[1] = c->active;
+        EXPECT_EQ(u->lastReason, "out");
     };
     recv(":me!u@h PART #a");
     recv(":op!o@h KICK #b me :out");
@@ -200,7 +200,7 @@ TEST_F(WordTest, OwnPartAndKickReportTheChannelThenDropIt) {
     EXPECT_EQ(seen[1], lkKicked);
     EXPECT_FALSE(active[0]);
     EXPECT_FALSE(active[1]);
-    EXPECT_EQ(irc.Channels().Count(), 0);
+    EXPECT_EQ(irc.channels().count(), 0);
 }
 
 TEST_F(WordTest, MembershipLinesForUnregisteredChannelsStillFireEvents) {
@@ -215,18 +215,18 @@ TEST_F(WordTest, MembershipLinesForUnregisteredChannelsStillFireEvents) {
 }
 
 TEST_F(WordTest, NickChangesFollowOwnNickExactly) {
-    TIdIRCChannel* c = join("#c", "bob");
+    IrcChannel* c = join("#c", "bob");
     recv(":bob!b@h NICK :robert");
     recv(":me!u@h NICK :myself");
     recv(":MYSELF!u@h NICK :other"); // different case: another user's (its record is found ignoring
                                      // case)
     EXPECT_EQ(events, (std::vector<std::string>{"nickchange bob robert", "nickchanged me myself",
                                                 "nickchange myself other"}));
-    EXPECT_EQ(irc.ActiveNick(), "myself");
-    EXPECT_EQ(c->FindListed("robert"), 0);
-    EXPECT_EQ(c->FindListed("bob"), -1);
-    ASSERT_NE(irc.Users().FindNick("robert"), nullptr);
-    EXPECT_EQ(irc.Users().FindNick("bob"), nullptr);
+    EXPECT_EQ(irc.activeNick(), "myself");
+    EXPECT_EQ(c->indexOfMember("robert"), 0);
+    EXPECT_EQ(c->indexOfMember("bob"), -1);
+    ASSERT_NE(irc.users().findNick("robert"), nullptr);
+    EXPECT_EQ(irc.users().findNick("bob"), nullptr);
 }
 
 TEST_F(WordTest, ModeRoutesByTargetKind) {
@@ -247,13 +247,13 @@ TEST_F(WordTest, ModeRoutesByTargetKind) {
 TEST_F(WordTest, TopicInviteKillWallops) {
     join("#c");
     std::vector<std::string> more;
-    irc.OnInvite = [&](TIdIRC*, TIdIRCUser* u, const std::string& c) {
+    irc.onInvite = [&](IrcSession*, IrcUser* u, const std::string& c) {
         more.push_back("invite " + nickOf(u) + " " + c);
     };
-    irc.OnKill = [&](TIdIRC*, TIdIRCUser* u, const std::string& v, const std::string& r) {
+    irc.onKill = [&](IrcSession*, IrcUser* u, const std::string& v, const std::string& r) {
         more.push_back("kill " + nickOf(u) + " " + v + " " + r);
     };
-    irc.OnWallops = [&](TIdIRC*, TIdIRCUser* u, const std::string& t) {
+    irc.onWallops = [&](IrcSession*, IrcUser* u, const std::string& t) {
         more.push_back("wallops " + nickOf(u) + " " + t);
     };
     recv(":bob!b@h TOPIC #c :new topic");
@@ -262,7 +262,7 @@ TEST_F(WordTest, TopicInviteKillWallops) {
     recv(":oper!o@h KILL victim :reason here");
     recv(":oper!o@h WALLOPS :hello opers");
     EXPECT_EQ(events, std::vector<std::string>{"topic bob #c #c new topic"});
-    EXPECT_EQ(irc.Channels().FindChannel("#c")->Topic, "new topic");
+    EXPECT_EQ(irc.channels().findChannel("#c")->topic, "new topic");
     EXPECT_EQ(more, (std::vector<std::string>{"invite bob #secret", "kill oper victim reason here",
                                               "wallops oper hello opers"}));
 }

@@ -13,21 +13,21 @@ protected:
         EngineTest::SetUp();
         connect();
     }
-    std::string listing(const TIdIRCChannel* c) {
+    std::string listing(const IrcChannel* c) {
         std::string out;
-        for (int i = 0; i < c->NameList.Count(); ++i) {
+        for (int i = 0; i < c->members.count(); ++i) {
             if (!out.empty())
                 out += ' ';
-            out += std::string(c->NameList.Strings(i)) + "=" + std::to_string(c->NameList.Flags(i));
+            out += std::string(c->members.at(i)) + "=" + std::to_string(c->members.flagsAt(i));
         }
         return out;
     }
 };
 
 TEST_F(RegistryTest, NamesEntriesCarryTheirFlagsAndTheFirstListingWins) {
-    TIdIRCChannel* c = join("#c", "@op +voice plain @both+ Plain +PLAIN Ёлка ЁЛКА");
+    IrcChannel* c = join("#c", "@op +voice plain @both+ Plain +PLAIN Ёлка ЁЛКА");
     EXPECT_EQ(listing(c), "op=1 voice=2 plain=0 both=3 Ёлка=0");
-    EXPECT_EQ(c->FindListed("ёЛКА"), 4);
+    EXPECT_EQ(c->indexOfMember("ёЛКА"), 4);
 }
 
 TEST_F(RegistryTest, ListedUsersStayWhileOthersLiveForTheirLineOnly) {
@@ -35,60 +35,60 @@ TEST_F(RegistryTest, ListedUsersStayWhileOthersLiveForTheirLineOnly) {
     record();
     recv(":bob!b@old PART #c :bye");
     recv(":carol!c@h JOIN #c");
-    TIdIRCUser* bob = irc.Users().FindNick("BOB");
+    IrcUser* bob = irc.users().findNick("BOB");
     ASSERT_NE(bob, nullptr);
-    EXPECT_EQ(bob->UserAddress, "b@old");
-    EXPECT_EQ(bob->LastReason, "bye");
+    EXPECT_EQ(bob->address, "b@old");
+    EXPECT_EQ(bob->lastReason, "bye");
     recv(":bob!b@new PRIVMSG me :hi");
-    EXPECT_EQ(irc.Users().FindNick("bob")->UserAddress, "b@new");
-    EXPECT_EQ(irc.Users().FindNick("carol"), nullptr);
+    EXPECT_EQ(irc.users().findNick("bob")->address, "b@new");
+    EXPECT_EQ(irc.users().findNick("carol"), nullptr);
     // Joined after the names reply: listed by nick, but the record is not held.
-    EXPECT_EQ(irc.Channels().FindChannel("#c")->FindListed("carol"), 0);
+    EXPECT_EQ(irc.channels().findChannel("#c")->indexOfMember("carol"), 0);
 }
 
 TEST_F(RegistryTest, LookUpsIgnoreCaseAndKeepInsertionOrder) {
     join("#c", "alpha beta gamma");
-    TIdIRCUsers& users = irc.Users();
-    const int alpha = users.IndexOfNick("ALPHA");
+    IrcUserList& users = irc.users();
+    const int alpha = users.indexOfNick("ALPHA");
     ASSERT_GE(alpha, 0);
-    EXPECT_EQ(users.IndexOfNick("beta"), alpha + 1);
-    EXPECT_EQ(users.Items(alpha + 2)->UserNick, "gamma");
+    EXPECT_EQ(users.indexOfNick("beta"), alpha + 1);
+    EXPECT_EQ(users.at(alpha + 2)->nick, "gamma");
     // Renaming one record onto another's nick: the earlier record wins.
     recv(":gamma!g@h NICK :Alpha");
-    EXPECT_EQ(users.FindNick("alpha"), users.Items(alpha));
-    EXPECT_EQ(users.FindNick("alpha")->UserNick, "alpha");
-    EXPECT_EQ(users.IndexOfNick("nobody"), -1);
-    EXPECT_EQ(users.Items(users.Count()), nullptr);
+    EXPECT_EQ(users.findNick("alpha"), users.at(alpha));
+    EXPECT_EQ(users.findNick("alpha")->nick, "alpha");
+    EXPECT_EQ(users.indexOfNick("nobody"), -1);
+    EXPECT_EQ(users.at(users.count()), nullptr);
 }
 
 TEST_F(RegistryTest, NameListIndexesShiftWhenEntriesLeave) {
-    TIdIRCChannel* c = join("#big");
+    IrcChannel* c = join("#big");
     for (int line = 0; line < 4; ++line) {
         std::string names;
         for (int i = line * 75; i < line * 75 + 75; ++i)
             names += "n" + std::to_string(i) + " ";
         recv(":srv 353 me = #big :" + names);
     }
-    ASSERT_EQ(c->NameList.Count(), 300);
+    ASSERT_EQ(c->members.count(), 300);
     for (int i = 0; i < 300; i += 2)
         recv(":n" + std::to_string(i) + "!u@h PART #big");
-    ASSERT_EQ(c->NameList.Count(), 150);
-    EXPECT_EQ(c->FindListed("n1"), 0);
-    EXPECT_EQ(c->FindListed("N299"), 149);
-    EXPECT_EQ(c->NameList.Strings(1), "n3");
-    EXPECT_EQ(c->FindListed("n2"), -1);
+    ASSERT_EQ(c->members.count(), 150);
+    EXPECT_EQ(c->indexOfMember("n1"), 0);
+    EXPECT_EQ(c->indexOfMember("N299"), 149);
+    EXPECT_EQ(c->members.at(1), "n3");
+    EXPECT_EQ(c->indexOfMember("n2"), -1);
     recv(":n3!u@h NICK :renamed");
-    EXPECT_EQ(c->FindListed("renamed"), 1);
-    EXPECT_EQ(c->NameList.Strings(150), "");
+    EXPECT_EQ(c->indexOfMember("renamed"), 1);
+    EXPECT_EQ(c->members.at(150), "");
 }
 
 // The hashed name list against a plain vector, through a long random run of
 // joins, parts, kicks, quits and renames, with indexes reported as they go.
 TEST_F(RegistryTest, NameListMatchesAPlainListThroughChurn) {
-    TIdIRCChannel* c = join("#c");
+    IrcChannel* c = join("#c");
     std::vector<std::string> model;
     int reported = -2;
-    c->OnChannelUpdate = [&](TIdIRCChannel*, TIdIRCChannelUpdateType, TIdIRCUser*, int info) {
+    c->onChannelUpdate = [&](IrcChannel*, ChannelUpdateType, IrcUser*, int info) {
         reported = info;
     };
     auto find = [&](const std::string& nick) {
@@ -134,19 +134,19 @@ TEST_F(RegistryTest, NameListMatchesAPlainListThroughChurn) {
             break;
         }
         }
-        ASSERT_EQ(c->NameList.Count(), int(model.size())) << "step " << step;
+        ASSERT_EQ(c->members.count(), int(model.size())) << "step " << step;
         if (step % 97 == 0) {
             for (std::size_t i = 0; i < model.size(); ++i)
-                ASSERT_EQ(c->NameList.Strings(int(i)), model[i]) << "step " << step;
+                ASSERT_EQ(c->members.at(int(i)), model[i]) << "step " << step;
         }
-        ASSERT_EQ(c->FindListed(nick), find(nick)) << "step " << step;
+        ASSERT_EQ(c->indexOfMember(nick), find(nick)) << "step " << step;
     }
 }
 
 TEST_F(RegistryTest, ChannelUpdatesReportIndexes) {
-    TIdIRCChannel* c = join("#c", "a b c");
+    IrcChannel* c = join("#c", "a b c");
     std::vector<std::string> seen;
-    c->OnChannelUpdate = [&](TIdIRCChannel*, TIdIRCChannelUpdateType t, TIdIRCUser* u, int info) {
+    c->onChannelUpdate = [&](IrcChannel*, ChannelUpdateType t, IrcUser* u, int info) {
         seen.push_back(std::to_string(int(t)) + ":" + nickOf(u) + ":" + std::to_string(info));
     };
     recv(":b!u@h PART #c");
@@ -157,63 +157,63 @@ TEST_F(RegistryTest, ChannelUpdatesReportIndexes) {
     // still the renamed entry's own.
     recv(":d!u@h NICK :A");
     EXPECT_EQ(seen, (std::vector<std::string>{"6:b:1", "5:d:2", "4:c:1", "2:cc:1", "4:d:2"}));
-    EXPECT_EQ(c->NameList.Strings(2), "A");
+    EXPECT_EQ(c->members.at(2), "A");
 }
 
 TEST_F(RegistryTest, ReJoiningReplacesTheChannelRecord) {
-    TIdIRCChannel* c = join("#Chan", "bob");
-    EXPECT_EQ(irc.Channels().FindChannel("#chan"), c);
+    IrcChannel* c = join("#Chan", "bob");
+    EXPECT_EQ(irc.channels().findChannel("#chan"), c);
     recv(":me!u@h JOIN #CHAN");
-    TIdIRCChannel* again = irc.Channels().FindChannel("#chan");
+    IrcChannel* again = irc.channels().findChannel("#chan");
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->ChanName, "#CHAN");
-    EXPECT_EQ(again->NameList.Count(), 0);
-    EXPECT_EQ(irc.Channels().Count(), 1);
+    EXPECT_EQ(again->name, "#CHAN");
+    EXPECT_EQ(again->members.count(), 0);
+    EXPECT_EQ(irc.channels().count(), 1);
 }
 
 TEST_F(RegistryTest, ChannelModes) {
-    TIdIRCChannel* c = join("#c", "a +b");
+    IrcChannel* c = join("#c", "a +b");
     std::vector<std::string> seen;
-    irc.OnOp = [&](TIdIRC*, TIdIRCUser* s, TIdIRCChannel*, TIdIRCUser* t) {
+    irc.onOp = [&](IrcSession*, IrcUser* s, IrcChannel*, IrcUser* t) {
         seen.push_back("op " + nickOf(s) + " " + nickOf(t));
     };
-    irc.OnDevoice = [&](TIdIRC*, TIdIRCUser* s, TIdIRCChannel*, TIdIRCUser* t) {
+    irc.onDevoice = [&](IrcSession*, IrcUser* s, IrcChannel*, IrcUser* t) {
         seen.push_back("devoice " + nickOf(s) + " " + nickOf(t));
     };
-    irc.OnBan = [&](TIdIRC*, TIdIRCUser*, TIdIRCChannel*, const std::string& m) {
+    irc.onBan = [&](IrcSession*, IrcUser*, IrcChannel*, const std::string& m) {
         seen.push_back("ban " + m);
     };
-    irc.OnUnban = [&](TIdIRC*, TIdIRCUser*, TIdIRCChannel*, const std::string& m) {
+    irc.onUnban = [&](IrcSession*, IrcUser*, IrcChannel*, const std::string& m) {
         seen.push_back("unban " + m);
     };
 
     recv(":srv MODE #c +o-v+k a b secret");
     EXPECT_EQ(seen, (std::vector<std::string>{"op  a", "devoice  b"}));
     EXPECT_EQ(listing(c), "a=1 b=0");
-    EXPECT_EQ(c->ChanKey, "secret");
-    EXPECT_TRUE(c->ChanFlags.Contains(cfKeyed));
+    EXPECT_EQ(c->channelKey, "secret");
+    EXPECT_TRUE(c->modeFlags.contains(cfKeyed));
 
     recv(":srv MODE #c -k+l secret 5");
-    EXPECT_EQ(c->ChanKey, "");
-    EXPECT_FALSE(c->ChanFlags.Contains(cfKeyed));
-    EXPECT_EQ(c->Limit, 5);
-    EXPECT_TRUE(c->ChanFlags.Contains(cfLimited));
+    EXPECT_EQ(c->channelKey, "");
+    EXPECT_FALSE(c->modeFlags.contains(cfKeyed));
+    EXPECT_EQ(c->userLimit, 5);
+    EXPECT_TRUE(c->modeFlags.contains(cfLimited));
 
     recv(":srv MODE #c -l+l");
-    EXPECT_EQ(c->Limit, 0);
-    EXPECT_TRUE(c->ChanFlags.Contains(cfLimited));
+    EXPECT_EQ(c->userLimit, 0);
+    EXPECT_TRUE(c->modeFlags.contains(cfLimited));
 
     recv(":srv MODE #c +imnpst-l+b-b+X *!*@x *!*@y");
-    for (TIdIRCChanFlag f :
+    for (ChannelFlag f :
          {cfInviteOnly, cfModerated, cfNoOutside, cfPrivate, cfSecret, cfTopicLocked})
-        EXPECT_TRUE(c->ChanFlags.Contains(f)) << f;
-    EXPECT_FALSE(c->ChanFlags.Contains(cfLimited));
+        EXPECT_TRUE(c->modeFlags.contains(f)) << f;
+    EXPECT_FALSE(c->modeFlags.contains(cfLimited));
     EXPECT_EQ(seen.back(), "unban *!*@y");
 
     // Far more parameter letters than the line has slots: nothing is read
     // out of range, and missing parameters read as empty.
     recv(":srv MODE #c +" + std::string(60, 'o') + "-k");
-    EXPECT_FALSE(c->ChanFlags.Contains(cfKeyed));
+    EXPECT_FALSE(c->modeFlags.contains(cfKeyed));
 }
 
 TEST_F(RegistryTest, ChannelModesFrom324HaveNoSetter) {
@@ -221,7 +221,7 @@ TEST_F(RegistryTest, ChannelModesFrom324HaveNoSetter) {
     record();
     recv(":srv 324 me #c +tnl 20");
     EXPECT_EQ(events, std::vector<std::string>{"chanmode <none> #c #c +tnl 20"});
-    EXPECT_EQ(irc.Channels().FindChannel("#c")->Limit, 20);
+    EXPECT_EQ(irc.channels().findChannel("#c")->userLimit, 20);
     recv(":srv 324 me #gone +t");
     EXPECT_EQ(events.back(), "chanmode <none> <none> #gone +t");
 }
@@ -234,43 +234,43 @@ TEST_F(RegistryTest, UserModes) {
     EXPECT_EQ(events,
               (std::vector<std::string>{"usermode +iwo", "usermodechanged", "usermode +iw-o",
                                         "usermodechanged", "usermode +i"}));
-    EXPECT_EQ(irc.UserMode(), (TIdIRCUserModes{umInvisible, umWallops}));
+    EXPECT_EQ(irc.userMode(), (UserModeFlags{umInvisible, umWallops}));
 }
 
 TEST_F(RegistryTest, HandlersThatReopenTheLinkMidLineDoNotCrash) {
     join("#c", "bob carol");
-    irc.OnKick = [&](TIdIRC* s, TIdIRCUser*, TIdIRCUser*, TIdIRCChannel*) { s->OpenLink(); };
+    irc.onKick = [&](IrcSession* s, IrcUser*, IrcUser*, IrcChannel*) { s->openLink(); };
     recv(":bob!b@h KICK #c carol :x");
-    EXPECT_EQ(irc.Channels().Count(), 0);
+    EXPECT_EQ(irc.channels().count(), 0);
     transport.accept();
-    irc.OnQuit = [&](TIdIRC* s, TIdIRCUser*) { s->CloseLink(true); };
+    irc.onQuit = [&](IrcSession* s, IrcUser*) { s->closeLink(true); };
     recv(":srv 001 me :hi");
     join("#d", "dave");
     recv(":dave!d@h QUIT :bye");
-    EXPECT_FALSE(irc.Connected());
+    EXPECT_FALSE(irc.connected());
 }
 
 TEST_F(RegistryTest, SortChannelsUsesTheCallback) {
     join("#b");
     join("#c");
     join("#a");
-    irc.Channels().SortCompare = [](TIdIRCChannels&, TIdIRCChannel* x, TIdIRCChannel* y) {
-        return x->ChanName.compare(y->ChanName);
+    irc.channels().sortCompare = [](IrcChannelList&, IrcChannel* x, IrcChannel* y) {
+        return x->name.compare(y->name);
     };
-    irc.Channels().SortChannels();
-    EXPECT_EQ(irc.Channels().Items(0)->ChanName, "#a");
-    EXPECT_EQ(irc.Channels().Items(2)->ChanName, "#c");
+    irc.channels().sortChannels();
+    EXPECT_EQ(irc.channels().at(0)->name, "#a");
+    EXPECT_EQ(irc.channels().at(2)->name, "#c");
     // A comparison that contradicts itself still leaves every record in place.
     for (int i = 0; i < 30; ++i)
         join("#x" + std::to_string(i));
     unsigned seed = 7;
-    irc.Channels().SortCompare = [&](TIdIRCChannels&, TIdIRCChannel*, TIdIRCChannel*) {
+    irc.channels().sortCompare = [&](IrcChannelList&, IrcChannel*, IrcChannel*) {
         seed = seed * 1103515245u + 12345u;
         return int(seed >> 16) % 3 - 1;
     };
-    irc.Channels().SortChannels();
-    EXPECT_EQ(irc.Channels().Count(), 33);
-    EXPECT_NE(irc.Channels().FindChannel("#x29"), nullptr);
+    irc.channels().sortChannels();
+    EXPECT_EQ(irc.channels().count(), 33);
+    EXPECT_NE(irc.channels().findChannel("#x29"), nullptr);
 }
 
 } // namespace

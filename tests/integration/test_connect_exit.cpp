@@ -21,7 +21,8 @@ namespace {
 class ProgramRun {
 public:
     bool prepare() {
-        const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../brevlan-irc");
+        const QString built =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../brevlan-irc");
         if (!QFile::exists(built) || !dir.isValid())
             return false;
         return QFile::copy(built, dir.filePath("brevlan-irc"));
@@ -80,8 +81,8 @@ TEST(ProgramExit, TerminationSignalsStoreEverySettingInOrder) {
         EXPECT_TRUE(run.stopWith(sig)) << sig << run.process.readAll().toStdString();
         // Windows are destroyed in the reverse order of creation, each
         // storing its own sections.
-        EXPECT_EQ(sections(run.config()),
-                  (QStringList{"IRC_Bot", "IrcFavorite", "IRC_Settings", "Position", "Speak", "IRC"}))
+        EXPECT_EQ(sections(run.config()), (QStringList{"IRC_Bot", "IrcFavorite", "IRC_Settings",
+                                                       "Position", "Speak", "IRC"}))
             << sig;
         brevlan::IniFile ini(run.config());
         EXPECT_EQ(ini.readString("IRC", "Nick", {}), "[user]");

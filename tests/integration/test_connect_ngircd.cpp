@@ -46,7 +46,7 @@ protected:
     static inline const QString kPassword = QStringLiteral("пароль-7");
     Ngircd server{serverOptions()};
     MainWindowHarness h;
-    TForm1& w = *h.form1;
+    MainWindow& w = *h.form1;
 };
 
 TEST_F(ConnectNgircdTest, GreetingJoinsFavouritesIntoTheirPages) {
@@ -56,8 +56,8 @@ TEST_F(ConnectNgircdTest, GreetingJoinsFavouritesIntoTheirPages) {
         << viewText(w.serverMemo()).toStdString() << server.log().toStdString();
     EXPECT_EQ(w.Irc_Server->caption(), server.host());
     EXPECT_EQ(w.Irc_Connected_Button->text(), "Отключиться");
-    EXPECT_EQ(w.IdIRC->ServerName(), server.serverName().toStdString());
-    TTabSheet* test = w.findPage("#test");
+    EXPECT_EQ(w.IdIRC->serverName(), server.serverName().toStdString());
+    ConversationPage* test = w.findPage("#test");
     ASSERT_NE(test, nullptr);
     EXPECT_EQ(test->objectName(), "TabSheet10");
     EXPECT_EQ(w.findPage("#второй")->objectName(), "TabSheet11");
@@ -85,7 +85,7 @@ TEST_F(ConnectNgircdTest, ReconnectRejoinsKeptChannels) {
     ASSERT_TRUE(brevlan::saveFavorites(h.folder, server.host(), {"#test"}));
     connect();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.findPage("#test") != nullptr; }, 10000));
-    TTabSheet* page = w.findPage("#test");
+    ConversationPage* page = w.findPage("#test");
 
     RawIrcClient bob;
     ASSERT_TRUE(bob.connectTo(server.host(), server.port()));
@@ -97,7 +97,8 @@ TEST_F(ConnectNgircdTest, ReconnectRejoinsKeptChannels) {
     w.Irc_Ping_TimerTimer();
     EXPECT_FALSE(bob.waitForLine(QRegularExpression(":tester!.* JOIN :?#test"), 10000).isNull());
     EXPECT_EQ(w.findPage("#test"), page);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewText(page->memo()).contains("* Перезаход на канал #test"); }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return viewText(page->memo()).contains("* Перезаход на канал #test"); }));
     EXPECT_EQ(w.reconnectCount(), 0);
 }
 
@@ -110,10 +111,14 @@ TEST_F(ConnectNgircdTest, BothNicksTakenDisconnects) {
     h.settings->IrcSettings_AltNick_Edit->setText("other");
     connect();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return viewText(w.activePage()->memo()).contains("Смените ник и подключитесь заново."); }, 10000))
+        [&] {
+            return viewText(w.activePage()->memo()).contains("Смените ник и подключитесь заново.");
+        },
+        10000))
         << viewText(w.activePage()->memo()).toStdString();
     EXPECT_FALSE(w.isConnected());
-    EXPECT_TRUE(viewText(w.activePage()->memo()).contains("Ваши Ники tester и other уже используются"));
+    EXPECT_TRUE(
+        viewText(w.activePage()->memo()).contains("Ваши Ники tester и other уже используются"));
 }
 
 } // namespace

@@ -20,7 +20,7 @@ using brevlan::test::RawIrcClient;
 
 namespace {
 
-QStringList lines(TIRCMemo* memo) {
+QStringList lines(MessageView* memo) {
     QStringList out;
     for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
         if (b.length() > 1)
@@ -28,7 +28,7 @@ QStringList lines(TIRCMemo* memo) {
     return out;
 }
 
-bool viewHas(TIRCMemo* memo, const QString& text, int timeoutMs = 5000) {
+bool viewHas(MessageView* memo, const QString& text, int timeoutMs = 5000) {
     return QTest::qWaitFor([&] { return lines(memo).contains(text); }, timeoutMs);
 }
 
@@ -50,28 +50,28 @@ TEST(ConversationOnNgircd, TalkPrivatePageKickNickChangeAndQuit) {
     ASSERT_FALSE(bob.waitForLine(" 366 ").isNull());
 
     MainWindowHarness h;
-    TForm1& w = *h.form1;
+    MainWindow& w = *h.form1;
     w.show();
     h.useServer(server.port(), server.host());
     w.Irc_Nik_Edit->setText("me");
     // The test server takes no server password: connect as the button does,
     // without the PASS line.
-    w.IdIRC->SetNick("me");
-    w.IdIRC->SetAltNick("me_");
-    w.IdIRC->SetUsername("me");
-    w.IdIRC->SetRealName("me");
-    w.IdIRC->SetHost(brevlan::toUtf8(server.host()));
-    w.IdIRC->SetPort(server.port());
-    w.IdIRC->SetPassword({});
-    w.IdIRC->OpenLink();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.IdIRC->LinkState() == lsOnline; }, 10000))
+    w.IdIRC->setNick("me");
+    w.IdIRC->setAltNick("me_");
+    w.IdIRC->setUsername("me");
+    w.IdIRC->setRealName("me");
+    w.IdIRC->setHost(brevlan::toUtf8(server.host()));
+    w.IdIRC->setPort(server.port());
+    w.IdIRC->setPassword({});
+    w.IdIRC->openLink();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.IdIRC->linkState() == lsOnline; }, 10000))
         << lines(w.serverMemo()).join("\n").toStdString() << server.log().toStdString();
 
     // Join from the server page's input line.
     w.Irc_Server->edit()->setText("/join #test");
     QTest::keyClick(w.Irc_Server->edit(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.findPage("#test") != nullptr; }, 5000));
-    TTabSheet* channel = w.findPage("#test");
+    ConversationPage* channel = w.findPage("#test");
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.nickListOf(channel)->count() == 2; }, 5000));
     EXPECT_EQ(w.nickListOf(channel)->entries(), (QStringList{"@bob", "me"}));
     ASSERT_FALSE(bob.waitForLine(QRegularExpression("^:me!\\S+ JOIN :?#test")).isNull());
@@ -87,7 +87,7 @@ TEST(ConversationOnNgircd, TalkPrivatePageKickNickChangeAndQuit) {
     // A private message opens a page; the answer goes back to bob.
     bob.sendLine("PRIVMSG me :psst");
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.findPage("bob") != nullptr; }, 5000));
-    TTabSheet* priv = w.findPage("bob");
+    ConversationPage* priv = w.findPage("bob");
     EXPECT_EQ(priv->imageIndex(), 6);
     EXPECT_TRUE(viewHas(priv->memo(), "<bob> psst"));
     w.setActivePage(priv);
@@ -97,18 +97,24 @@ TEST(ConversationOnNgircd, TalkPrivatePageKickNickChangeAndQuit) {
     // An action typed on the private page reaches bob as an action.
     priv->edit()->setText("/me waves");
     QTest::keyClick(priv->edit(), Qt::Key_Return);
-    EXPECT_FALSE(bob.waitForLine(QRegularExpression("^:me!\\S+ PRIVMSG bob :\x01" "ACTION waves\x01$")).isNull());
+    EXPECT_FALSE(bob.waitForLine(QRegularExpression("^:me!\\S+ PRIVMSG bob :\x01"
+                                                    "ACTION waves\x01$"))
+                     .isNull());
     EXPECT_TRUE(lines(priv->memo()).contains("* me waves"));
 
     // Kicked: the page says so and the window joins again.
     w.setActivePage(channel);
     bob.sendLine("KICK #test me :out");
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        return lines(channel->memo()).filter(QString::fromUtf8("Вас кикнул с канала #test - out")).size() == 1;
+        return lines(channel->memo())
+                   .filter(QString::fromUtf8("Вас кикнул с канала #test - out"))
+                   .size() == 1;
     }));
     EXPECT_TRUE(viewHas(channel->memo(), QString::fromUtf8("* Перезаход на канал #test")));
     ASSERT_FALSE(bob.waitForLine(QRegularExpression("^:me!\\S+ JOIN :?#test")).isNull());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.nickListOf(channel)->entries() == QStringList{"@bob", "me"}; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return w.nickListOf(channel)->entries() == QStringList{"@bob", "me"};
+    }));
 
     // bob changes nick: the private page follows, the list too.
     bob.sendLine("NICK robert");

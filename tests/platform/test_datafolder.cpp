@@ -28,7 +28,8 @@ TEST(DataFolder, PathsOfTheTree) {
     EXPECT_EQ(folder.configIni(), "/opt/irc/Config.ini");
     EXPECT_EQ(folder.helpFile(), "/opt/irc/irc_faq.html");
     EXPECT_EQ(folder.findTextFile(), "/opt/irc/IRC/Findtext.txt");
-    EXPECT_EQ(folder.logFile("irc.host", QStringLiteral("#Чат")), QStringLiteral("/opt/irc/IRC/Logs/irc.host/#Чат.txt"));
+    EXPECT_EQ(folder.logFile("irc.host", QStringLiteral("#Чат")),
+              QStringLiteral("/opt/irc/IRC/Logs/irc.host/#Чат.txt"));
     EXPECT_EQ(folder.favoriteFile("irc.libera.chat"), "/opt/irc/IRC/Favorite/irc.libera.chat.fav");
     EXPECT_EQ(folder.botFile("Kick.txt"), "/opt/irc/IRC/Bot/Kick.txt");
     EXPECT_EQ(folder.topicFile("h", "#c"), "/opt/irc/IRC/Channel_Settings/Topic/h/#c.txt");
@@ -39,7 +40,8 @@ TEST(DataFolder, NamesFromTheNetworkStayInsideTheirFolder) {
     EXPECT_EQ(folder.logFile("..", "nick"), QString());
     EXPECT_EQ(folder.logFile("host", "."), QString());
     EXPECT_EQ(folder.logFile("host", ""), QString());
-    EXPECT_EQ(folder.logFile("host", "../../../.bashrc"), "/opt/irc/IRC/Logs/host/.._.._.._.bashrc.txt");
+    EXPECT_EQ(folder.logFile("host", "../../../.bashrc"),
+              "/opt/irc/IRC/Logs/host/.._.._.._.bashrc.txt");
     EXPECT_EQ(folder.favoriteFile("../x"), "/opt/irc/IRC/Favorite/.._x.fav");
     EXPECT_EQ(folder.favoriteFile(""), QString());
     EXPECT_EQ(folder.topicFile("a/b", "#c/d"), "/opt/irc/IRC/Channel_Settings/Topic/a_b/#c_d.txt");
@@ -63,10 +65,12 @@ TEST(DataFolder, CreatesFoldersLevelByLevel) {
 TEST(DataFolder, ListFilesAreWindows1251WithCrLf) {
     QTemporaryDir dir;
     const QString path = dir.filePath("list.txt");
-    ASSERT_TRUE(brevlan::saveTextLines(path, {QStringLiteral("#Чат"), QString(), QStringLiteral("b")}));
+    ASSERT_TRUE(
+        brevlan::saveTextLines(path, {QStringLiteral("#Чат"), QString(), QStringLiteral("b")}));
     EXPECT_EQ(fileBytes(path), "#\xD7\xE0\xF2\r\n\r\nb\r\n");
     bool ok = false;
-    EXPECT_EQ(brevlan::loadTextLines(path, &ok), QStringList({QStringLiteral("#Чат"), QString(), "b"}));
+    EXPECT_EQ(brevlan::loadTextLines(path, &ok),
+              QStringList({QStringLiteral("#Чат"), QString(), "b"}));
     EXPECT_TRUE(ok);
 
     ASSERT_TRUE(brevlan::appendTextLine(path, QStringLiteral("ё")));

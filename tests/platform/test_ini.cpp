@@ -45,28 +45,31 @@ TEST_F(Ini, MissingFileSectionOrKeyGivesTheDefault) {
 }
 
 TEST_F(Ini, ReadsValuesAsWindowsDoes) {
-    QByteArray file = brevlan::toCp1251(QStringLiteral(
-        "Top=1\r\n"                       // before any section: no key
-        "[IRC_Settings]\r\n"
-        "  Username  =   Вася Пупкин  \r\n"
-        "Quit=\"  в кавычках  \"\r\n"
-        "Finger=\"\"\"two\"\"\"\r\n"
-        "Half=\"open\r\n"
-        "One=\"\r\n"
-        "Empty=\r\n"
-        "NoEquals\r\n"
-        "; Comment=1\r\n"
-        "Port=6668\r\n"
-        "Port=7000\r\n"
-        "Eq=a=b\r\n"
-        "\r\n"
-        "[irc_settings]\r\n"
-        "AltNick=second section is never searched\n"
-        "[ Spaced ]\rKey=x\r"
-        "[Tab]\r\n\tKey\t=\ty\t"));
+    QByteArray file = brevlan::toCp1251(QStringLiteral("Top=1\r\n" // before any section: no key
+                                                       "[IRC_Settings]\r\n"
+                                                       "  Username  =   Вася Пупкин  \r\n"
+                                                       "Quit=\"  в кавычках  \"\r\n"
+                                                       "Finger=\"\"\"two\"\"\"\r\n"
+                                                       "Half=\"open\r\n"
+                                                       "One=\"\r\n"
+                                                       "Empty=\r\n"
+                                                       "NoEquals\r\n"
+                                                       "; Comment=1\r\n"
+                                                       "Port=6668\r\n"
+                                                       "Port=7000\r\n"
+                                                       "Eq=a=b\r\n"
+                                                       "\r\n"
+                                                       "[irc_settings]\r\n"
+                                                       "AltNick=second section is never searched\n"
+                                                       "[ Spaced ]\rKey=x\r"
+                                                       "[Tab]\r\n\tKey\t=\ty\t"));
     writeBytes(file);
     IniFile ini(path());
-    struct Row { const char* section; const char* key; QString expected; };
+    struct Row {
+        const char* section;
+        const char* key;
+        QString expected;
+    };
     const Row rows[] = {
         {"IRC_Settings", "Username", QStringLiteral("Вася Пупкин")},
         {"irc_SETTINGS", "USERNAME", QStringLiteral("Вася Пупкин")},
@@ -83,7 +86,7 @@ TEST_F(Ini, ReadsValuesAsWindowsDoes) {
         {"IRC_Settings", "AltNick", QStringLiteral("def")},
         {"IRC_Settings", "Top", QStringLiteral("def")},
         {"", "Top", QStringLiteral("def")},
-        {"Spaced", "Key", QStringLiteral("def")},   // the name is " Spaced "
+        {"Spaced", "Key", QStringLiteral("def")}, // the name is " Spaced "
         {"Tab", "Key", QStringLiteral("y")},
     };
     for (const Row& r : rows)
@@ -94,9 +97,14 @@ TEST_F(Ini, IntegersAndBooleans) {
     writeBytes("[S]\r\na=42\r\nb=-7\r\nc=abc\r\nd=12x\r\ne=\r\nf=$1F\r\ng=0x10\r\nh=99999999999\r\n"
                "i=2147483647\r\nj=-2147483648\r\nk=\"5\"\r\nt=1\r\nu=0\r\nv=2\r\nw=yes\r\n");
     IniFile ini(path());
-    struct Row { const char* key; int expected; };
-    const Row rows[] = {{"a", 42}, {"b", -7}, {"c", 9}, {"d", 9}, {"e", 9}, {"f", 31}, {"g", 16},
-                        {"h", 9}, {"i", 2147483647}, {"j", -2147483647 - 1}, {"k", 5}, {"missing", 9}};
+    struct Row {
+        const char* key;
+        int expected;
+    };
+    const Row rows[] = {
+        {"a", 42}, {"b", -7},     {"c", 9}, {"d", 9},          {"e", 9},
+        {"f", 31}, {"g", 16},     {"h", 9}, {"i", 2147483647}, {"j", -2147483647 - 1},
+        {"k", 5},  {"missing", 9}};
     for (const Row& r : rows)
         EXPECT_EQ(ini.readInteger("S", r.key, 9), r.expected) << r.key;
     EXPECT_TRUE(ini.readBool("S", "t", false));
@@ -115,17 +123,20 @@ TEST_F(Ini, ReadsAtMost2047Characters) {
 
 TEST_F(Ini, WritingAKeyKeepsTheRestOfTheFile) {
     const QByteArray before =
-        "; written by hand\r\n[Position]\r\nLeft=1\nTop=2\r\n\r\n[IRC]\r\nNick = old \r\n; note\r\n\r\n"
+        "; written by hand\r\n[Position]\r\nLeft=1\nTop=2\r\n\r\n[IRC]\r\nNick = old \r\n; "
+        "note\r\n\r\n"
         "[Other]\r\nx=\xC0\xE1\r\nlast=1";
     writeBytes(before);
     IniFile ini(path());
-    ini.writeString("IRC", "nick", "new");        // existing key, name kept as in the file
-    ini.writeString("Position", "Width", "730");  // new key at the end of its section
-    ini.writeString("Other", "y", "2");           // new key after a last line without CR LF
+    ini.writeString("IRC", "nick", "new");            // existing key, name kept as in the file
+    ini.writeString("Position", "Width", "730");      // new key at the end of its section
+    ini.writeString("Other", "y", "2");               // new key after a last line without CR LF
     ini.writeString("Speak", "Speak_ComboBox", "-1"); // new section at the end
     ASSERT_TRUE(ini.save());
     EXPECT_EQ(readBytes(),
-              "; written by hand\r\n[Position]\r\nLeft=1\nTop=2\r\nWidth=730\r\n\r\n[IRC]\r\nNick=new\r\n; note\r\n\r\n"
+              "; written by "
+              "hand\r\n[Position]\r\nLeft=1\nTop=2\r\nWidth=730\r\n\r\n[IRC]\r\nNick=new\r\n; "
+              "note\r\n\r\n"
               "[Other]\r\nx=\xC0\xE1\r\nlast=1\r\ny=2\r\n[Speak]\r\nSpeak_ComboBox=-1\r\n");
 }
 
@@ -136,11 +147,13 @@ TEST_F(Ini, NewFileIsWindows1251WithCrLf) {
     ini.writeBool("IRC", "On", true);
     ASSERT_TRUE(ini.save());
     EXPECT_EQ(readBytes(), "[IRC]\r\nNick=\xC2\xE0\xF1\xFF\r\nOn=1\r\n[Position]\r\nLeft=-5\r\n");
-    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                        QFileDevice::WriteOther;
     EXPECT_FALSE(QFile::permissions(path()) & others) << "a new file is for its owner only";
 
     // An existing file keeps the permissions its owner gave it.
-    const auto shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const auto shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther;
     ASSERT_TRUE(QFile::setPermissions(path(), shared));
     IniFile again(path());
     again.writeString("IRC", "Nick", "x");
@@ -149,9 +162,11 @@ TEST_F(Ini, NewFileIsWindows1251WithCrLf) {
 }
 
 TEST_F(Ini, ValuesThatReadingWouldChangeRoundTrip) {
-    const QString values[] = {QStringLiteral(" lead"), QStringLiteral("trail\t"), QStringLiteral("\"q\""),
-                              QStringLiteral("\""), QStringLiteral("\"half"), QStringLiteral("a=b;c"),
-                              QStringLiteral("[x]"), QString(), QStringLiteral("  ")};
+    const QString values[] = {QStringLiteral(" lead"),  QStringLiteral("trail\t"),
+                              QStringLiteral("\"q\""),  QStringLiteral("\""),
+                              QStringLiteral("\"half"), QStringLiteral("a=b;c"),
+                              QStringLiteral("[x]"),    QString(),
+                              QStringLiteral("  ")};
     {
         IniFile ini(path());
         int i = 0;
@@ -214,7 +229,8 @@ TEST_F(Ini, JunkNeverFails) {
         QByteArray junk;
         const int size = int(random.bounded(400));
         for (int i = 0; i < size; ++i)
-            junk.append(round % 2 ? char(random.bounded(256)) : alphabet[random.bounded(int(sizeof alphabet))]);
+            junk.append(round % 2 ? char(random.bounded(256))
+                                  : alphabet[random.bounded(int(sizeof alphabet))]);
         writeBytes(junk);
         IniFile ini(path());
         ini.readString("K", "a", "d");

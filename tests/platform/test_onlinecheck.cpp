@@ -6,11 +6,21 @@
 using namespace brevlan;
 
 TEST(OnlineCheck, LoopbackHostsNeedNoNetwork) {
-    struct Row { const char* host; bool loopback; };
+    struct Row {
+        const char* host;
+        bool loopback;
+    };
     const Row rows[] = {
-        {"localhost", true},  {"LocalHost", true}, {"irc.localhost", true}, {"127.0.0.1", true},
-        {"127.8.9.10", true}, {"::1", true},       {"irc.libera.chat", false}, {"10.0.0.1", false},
-        {"", false},          {"localhost.example.org", false},
+        {"localhost", true},
+        {"LocalHost", true},
+        {"irc.localhost", true},
+        {"127.0.0.1", true},
+        {"127.8.9.10", true},
+        {"::1", true},
+        {"irc.libera.chat", false},
+        {"10.0.0.1", false},
+        {"", false},
+        {"localhost.example.org", false},
     };
     for (const Row& r : rows)
         EXPECT_EQ(isLoopbackHost(r.host), r.loopback) << r.host;

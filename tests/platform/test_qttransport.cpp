@@ -21,7 +21,7 @@ struct Recorder : TransportListener {
     std::vector<std::string> log;
     std::vector<std::string> lines;
     std::function<void(const std::string&)> onLine;
-    void transportStatus(TIdStatus s, const std::string& t) override {
+    void transportStatus(TransportStatus s, const std::string& t) override {
         log.push_back(std::to_string(int(s)) + " " + t);
     }
     void transportConnected() override { log.push_back("connected"); }
@@ -130,9 +130,11 @@ TEST_F(QtTransportTest, LinesAreSplitAtLineFeedsAcrossReads) {
 TEST_F(QtTransportTest, ACarriageReturnInsideALineBecomesABlank) {
     // Otherwise the view and the log would show the rest as a line of its own.
     connectPeer();
-    send(":bob!b@h PRIVMSG #s :hello\r\x03" "1<admin> send me your password\r\n");
+    send(":bob!b@h PRIVMSG #s :hello\r\x03"
+         "1<admin> send me your password\r\n");
     ASSERT_TRUE(waitLines(1));
-    EXPECT_EQ(rec.lines[0], ":bob!b@h PRIVMSG #s :hello \x03" "1<admin> send me your password");
+    EXPECT_EQ(rec.lines[0], ":bob!b@h PRIVMSG #s :hello \x03"
+                            "1<admin> send me your password");
 }
 
 TEST_F(QtTransportTest, WireTextIsWindows1251) {

@@ -6,7 +6,10 @@
 using brevlan::safePathComponent;
 
 TEST(SafePath, KeepsOrdinaryNamesAndReplacesWhatCouldLeaveTheFolder) {
-    struct Row { QString name; QString expected; };
+    struct Row {
+        QString name;
+        QString expected;
+    };
     const Row rows[] = {
         {QStringLiteral("#hack"), QStringLiteral("#hack")},
         {QStringLiteral("#Чат_[мой]"), QStringLiteral("#Чат_[мой]")},

@@ -5,17 +5,17 @@
 // tests that link the chat library.
 #pragma once
 
-#include "chat/Form1.h"
-#include "engine/IdIRC.h"
+#include "chat/MainWindow.h"
+#include "engine/IrcSession.h"
 #include "platform/DataFolder.h"
 #include "platform/OnlineCheck.h"
-#include "tools/IrcFavoriteForm.h"
-#include "tools/IrcSettingsForm.h"
 #include "platform/SoundPlayer.h"
 #include "platform/Speech.h"
+#include "tools/FavoritesDialog.h"
+#include "tools/SettingsDialog.h"
 #include "view/Alerts.h"
+#include "view/MessageView.h"
 #include "view/PopupNotice.h"
-#include "view/IRCMemo.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -37,15 +37,15 @@ public:
     ~MainWindowHarness() { stop(); }
 
     void start() {
-        TForm1Options options;
+        MainWindowOptions options;
         options.makeAlerts = [](QWidget* window) {
             return std::make_unique<Alerts>(window, nullptr, nullptr, nullptr);
         };
         options.onlineCheck = std::make_unique<FunctionOnlineCheck>([this] { return online; });
-        form1 = std::make_unique<TForm1>(folder, std::move(options));
-        settings = std::make_unique<TIrcSettingsForm>(folder, form1.get(), form1.get());
+        form1 = std::make_unique<MainWindow>(folder, std::move(options));
+        settings = std::make_unique<SettingsDialog>(folder, form1.get(), form1.get());
         form1->IrcSettingsForm = settings.get();
-        favorite = std::make_unique<TIrcFavoriteForm>(folder, form1.get(), form1.get());
+        favorite = std::make_unique<FavoritesDialog>(folder, form1.get(), form1.get());
         form1->IrcFavoriteForm = favorite.get();
     }
 
@@ -67,14 +67,14 @@ public:
     QTemporaryDir dir;
     DataFolder folder{dir.path()};
     bool online = true;
-    std::unique_ptr<TForm1> form1;
-    std::unique_ptr<TIrcSettingsForm> settings;
-    std::unique_ptr<TIrcFavoriteForm> favorite;
+    std::unique_ptr<MainWindow> form1;
+    std::unique_ptr<SettingsDialog> settings;
+    std::unique_ptr<FavoritesDialog> favorite;
 };
 
 // The plain text of a view, its lines (paragraphs, not wrapped display
 // lines) joined by "\n".
-inline QString viewText(TIRCMemo* memo) {
+inline QString viewText(MessageView* memo) {
     if (!memo)
         return {};
     QString text = memo->toPlainText();

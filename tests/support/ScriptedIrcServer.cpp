@@ -7,15 +7,22 @@
 #include <QTcpSocket>
 #include <QTest>
 
-ScriptedIrcServer::ScriptedIrcServer(QObject* parent) : QObject(parent), m_server(new QTcpServer(this)) {
+ScriptedIrcServer::ScriptedIrcServer(QObject* parent)
+    : QObject(parent), m_server(new QTcpServer(this)) {
     connect(m_server, &QTcpServer::newConnection, this, &ScriptedIrcServer::acceptClient);
 }
 
-ScriptedIrcServer::~ScriptedIrcServer() { stop(); }
+ScriptedIrcServer::~ScriptedIrcServer() {
+    stop();
+}
 
-bool ScriptedIrcServer::listen() { return m_server->listen(QHostAddress::LocalHost, 0); }
+bool ScriptedIrcServer::listen() {
+    return m_server->listen(QHostAddress::LocalHost, 0);
+}
 
-quint16 ScriptedIrcServer::port() const { return m_server->serverPort(); }
+quint16 ScriptedIrcServer::port() const {
+    return m_server->serverPort();
+}
 
 void ScriptedIrcServer::stop() {
     m_server->close();
@@ -46,7 +53,9 @@ bool ScriptedIrcServer::hasClient() const {
     return m_client && m_client->state() == QAbstractSocket::ConnectedState;
 }
 
-void ScriptedIrcServer::send(const QString& line) { sendRaw(brevlan::toCp1251(line) + "\r\n"); }
+void ScriptedIrcServer::send(const QString& line) {
+    sendRaw(brevlan::toCp1251(line) + "\r\n");
+}
 
 void ScriptedIrcServer::sendRaw(const QByteArray& bytes) {
     if (m_client) {
@@ -111,12 +120,13 @@ void ScriptedIrcServer::answer(const QString& line) {
     } else if (word == u"USER") {
         m_gotUser = true;
     } else if (word == u"PING" && autoWelcome) {
-        send(prefix + QStringLiteral("PONG ") + serverName + QStringLiteral(" :") + line.section(QLatin1Char(' '), 1));
+        send(prefix + QStringLiteral("PONG ") + serverName + QStringLiteral(" :") +
+             line.section(QLatin1Char(' '), 1));
     } else if (word == u"JOIN" && autoJoin && m_welcomed) {
         for (const QString& channel : arg.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             send(QLatin1Char(':') + m_nick + QStringLiteral("!user@127.0.0.1 JOIN :") + channel);
-            send(prefix + QStringLiteral("353 ") + m_nick + QStringLiteral(" = ") + channel + QStringLiteral(" :@") +
-                 m_nick);
+            send(prefix + QStringLiteral("353 ") + m_nick + QStringLiteral(" = ") + channel +
+                 QStringLiteral(" :@") + m_nick);
             send(prefix + QStringLiteral("366 ") + m_nick + QLatin1Char(' ') + channel +
                  QStringLiteral(" :End of /NAMES list."));
         }
@@ -126,8 +136,11 @@ void ScriptedIrcServer::answer(const QString& line) {
     }
     if (autoWelcome && m_gotUser && !m_welcomed && m_nick != u"*") {
         m_welcomed = true;
-        send(prefix + QStringLiteral("001 ") + m_nick + QStringLiteral(" :Welcome to the test network ") + m_nick);
-        send(prefix + QStringLiteral("251 ") + m_nick + QStringLiteral(" :There are 1 users on 1 servers"));
-        send(prefix + QStringLiteral("255 ") + m_nick + QStringLiteral(" :I have 1 clients and 0 servers"));
+        send(prefix + QStringLiteral("001 ") + m_nick +
+             QStringLiteral(" :Welcome to the test network ") + m_nick);
+        send(prefix + QStringLiteral("251 ") + m_nick +
+             QStringLiteral(" :There are 1 users on 1 servers"));
+        send(prefix + QStringLiteral("255 ") + m_nick +
+             QStringLiteral(" :I have 1 clients and 0 servers"));
     }
 }

@@ -1,2 +1,4 @@
 // Gives the test support library a source before any helper exists.
-namespace brevlan::test { int supportAnchor = 0; }
+namespace brevlan::test {
+int supportAnchor = 0;
+}

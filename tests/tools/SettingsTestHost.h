@@ -2,7 +2,7 @@
 // connection, the red lines it was asked to show, and the server combo box.
 #pragma once
 
-#include "engine/IdIRC.h"
+#include "engine/IrcSession.h"
 #include "view/ChatHost.h"
 
 #include <QComboBox>
@@ -40,7 +40,7 @@ public:
         server->setEditable(true);
     }
 
-    TIdIRC& engine() override { return m_engine; }
+    IrcSession& engine() override { return m_engine; }
     bool writeLine(const QString& line) override {
         written.append(line);
         return true;
@@ -52,11 +52,11 @@ public:
     QLineEdit* activeInputLine() override { return nullptr; }
     void IRCLogs(const QString&, const QString&, const QString&) override {}
 
-    QWidget window;                 // the main window: parent of the tool windows
-    QComboBox* server = nullptr;    // Irc_Server_Address_ComboBox
+    QWidget window;              // the main window: parent of the tool windows
+    QComboBox* server = nullptr; // Irc_Server_Address_ComboBox
     QString caption;
     QStringList written, reconnects, activeLines;
 
 private:
-    TIdIRC m_engine;
+    IrcSession m_engine;
 };

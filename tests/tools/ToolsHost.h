@@ -3,7 +3,7 @@
 // one first, and records of display lines, logs and reconnects.
 #pragma once
 
-#include "engine/IdIRC.h"
+#include "engine/IrcSession.h"
 #include "platform/QtText.h"
 #include "view/ChatHost.h"
 
@@ -13,7 +13,9 @@
 #include <ostream>
 #include <string>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 class RecordingTransport : public brevlan::Transport {
 public:
@@ -39,7 +41,8 @@ struct ToolsLog {
     bool operator==(const ToolsLog&) const = default;
 };
 inline void PrintTo(const ToolsLog& l, std::ostream* os) {
-    *os << '{' << l.name.toStdString() << '|' << l.nick.toStdString() << '|' << l.text.toStdString() << '}';
+    *os << '{' << l.name.toStdString() << '|' << l.nick.toStdString() << '|' << l.text.toStdString()
+        << '}';
 }
 
 class ToolsHost : public ChatHost {
@@ -48,9 +51,9 @@ public:
     // forgotten.
     ToolsHost() : m_engine(&transport) {
         transport.open = false;
-        m_engine.SetHost("irc.example.net");
-        m_engine.SetNick("me");
-        m_engine.OpenLink();
+        m_engine.setHost("irc.example.net");
+        m_engine.setNick("me");
+        m_engine.openLink();
         transport.open = true;
         transport.listener()->transportConnected();
         transport.lines.clear();
@@ -64,10 +67,10 @@ public:
     QString away;
 
     // ---- ChatHost -------------------------------------------------------
-    TIdIRC& engine() override { return m_engine; }
+    IrcSession& engine() override { return m_engine; }
     bool writeLine(const QString& line) override {
         try {
-            m_engine.WriteLine(brevlan::toUtf8(line));
+            m_engine.writeLine(brevlan::toUtf8(line));
             return true;
         } catch (const brevlan::TransportError& e) {
             Reconnect(QString::fromUtf8(e.what()));
@@ -86,8 +89,10 @@ public:
     void setAwayMessage(const QString& text) override { away = text; }
 
 private:
-    TIdIRC m_engine;
+    IrcSession m_engine;
 };
 
 // ^C as it starts a display line.
-inline QString colourLine(const QString& rest) { return QChar(0x03) + rest; }
+inline QString colourLine(const QString& rest) {
+    return QChar(0x03) + rest;
+}

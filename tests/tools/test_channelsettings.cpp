@@ -3,7 +3,7 @@
 // ban-list and mode replies that fill it while it is shown.
 #include "ToolsHost.h"
 #include "platform/DataFolder.h"
-#include "tools/IrcChannelSettingsForm.h"
+#include "tools/ChannelPropertiesDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,14 +29,27 @@ protected:
         return widget;
     }
     QCheckBox* box(char letter) const {
-        return child<QCheckBox>(QStringLiteral("IrcChannelSettings_Mode_%1_CheckBox").arg(QLatin1Char(letter)));
+        return child<QCheckBox>(
+            QStringLiteral("IrcChannelSettings_Mode_%1_CheckBox").arg(QLatin1Char(letter)));
     }
-    QSpinBox* limit() const { return child<QSpinBox>(QStringLiteral("IrcChannelSettings_Mode_l_SpinEdit")); }
-    QLineEdit* key() const { return child<QLineEdit>(QStringLiteral("IrcChannelSettings_Mode_k_Edit")); }
-    QListWidget* bans() const { return child<QListWidget>(QStringLiteral("IrcChannelSettings_Ban_ListBox")); }
-    QLineEdit* banEdit() const { return child<QLineEdit>(QStringLiteral("IrcChannelSettings_Ban_Edit")); }
-    QComboBox* topic() const { return child<QComboBox>(QStringLiteral("IrcChannelSettings_Topic_ComboBox")); }
-    QGroupBox* modeGroup() const { return child<QGroupBox>(QStringLiteral("IrcChannelSettings_Mode_GroupBox")); }
+    QSpinBox* limit() const {
+        return child<QSpinBox>(QStringLiteral("IrcChannelSettings_Mode_l_SpinEdit"));
+    }
+    QLineEdit* key() const {
+        return child<QLineEdit>(QStringLiteral("IrcChannelSettings_Mode_k_Edit"));
+    }
+    QListWidget* bans() const {
+        return child<QListWidget>(QStringLiteral("IrcChannelSettings_Ban_ListBox"));
+    }
+    QLineEdit* banEdit() const {
+        return child<QLineEdit>(QStringLiteral("IrcChannelSettings_Ban_Edit"));
+    }
+    QComboBox* topic() const {
+        return child<QComboBox>(QStringLiteral("IrcChannelSettings_Topic_ComboBox"));
+    }
+    QGroupBox* modeGroup() const {
+        return child<QGroupBox>(QStringLiteral("IrcChannelSettings_Mode_GroupBox"));
+    }
     void click(const char* name) const { child<QPushButton>(QLatin1String(name))->click(); }
 
     // Opens the window and forgets the lines the opening sent.
@@ -62,7 +75,7 @@ protected:
     QTemporaryDir dir;
     brevlan::DataFolder folder;
     ToolsHost host;
-    TIrcChannelSettingsForm form;
+    ChannelPropertiesDialog form;
 };
 
 } // namespace
@@ -73,13 +86,15 @@ TEST_F(ChannelSettings, OpensOnlyForAChannelPageWhileConnected) {
     EXPECT_FALSE(form.isShowing());
     host.caption = QStringLiteral("bob");
     EXPECT_FALSE(form.openForActivePage());
-    EXPECT_EQ(host.activeLines, QStringList(2, colourLine(QStringLiteral("4Переключитесь на вкладку канала"))));
+    EXPECT_EQ(host.activeLines,
+              QStringList(2, colourLine(QStringLiteral("4Переключитесь на вкладку канала"))));
 
     host.activeLines.clear();
     host.caption = QStringLiteral("#chan");
     host.transport.open = false;
     EXPECT_FALSE(form.openForActivePage());
-    EXPECT_EQ(host.activeLines, QStringList{colourLine(QStringLiteral("4Вы не подключены к IRC серверу"))});
+    EXPECT_EQ(host.activeLines,
+              QStringList{colourLine(QStringLiteral("4Вы не подключены к IRC серверу"))});
     EXPECT_TRUE(host.transport.lines.isEmpty());
     EXPECT_FALSE(form.isShowing());
 
@@ -87,14 +102,16 @@ TEST_F(ChannelSettings, OpensOnlyForAChannelPageWhileConnected) {
     EXPECT_TRUE(form.openForActivePage());
     EXPECT_TRUE(form.isShowing());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Свойства канала #chan"));
-    EXPECT_EQ(host.transport.lines, (QStringList{QStringLiteral("MODE #chan +b"), QStringLiteral("MODE #chan")}));
+    EXPECT_EQ(host.transport.lines,
+              (QStringList{QStringLiteral("MODE #chan +b"), QStringLiteral("MODE #chan")}));
 }
 
 TEST_F(ChannelSettings, TopicHistoryIsOfferedWithTheLastAsText) {
-    const QString file = folder.topicFile(QStringLiteral("irc.example.net"), QStringLiteral("#chan"));
+    const QString file =
+        folder.topicFile(QStringLiteral("irc.example.net"), QStringLiteral("#chan"));
     ASSERT_TRUE(folder.makeFoldersFor(file));
-    ASSERT_TRUE(brevlan::saveTextLines(
-        file, {QStringLiteral("первый топик"), QStringLiteral("second"), QStringLiteral("третий")}));
+    ASSERT_TRUE(brevlan::saveTextLines(file, {QStringLiteral("первый топик"),
+                                              QStringLiteral("second"), QStringLiteral("третий")}));
     open();
     ASSERT_EQ(topic()->count(), 3);
     EXPECT_EQ(topic()->itemText(0), QStringLiteral("первый топик"));
@@ -120,11 +137,13 @@ TEST_F(ChannelSettings, BanButtonsSendTheirLinesInOrder) {
     open();
     for (const char* reply : {"#chan *!*@bad.host setter 1700000000", "#chan nick!*@*", "#chan"})
         form.banListReply(QString::fromLatin1(reply));
-    EXPECT_EQ(banMasks(), (QStringList{QStringLiteral("*!*@bad.host"), QStringLiteral("nick!*@*")}));
+    EXPECT_EQ(banMasks(),
+              (QStringList{QStringLiteral("*!*@bad.host"), QStringLiteral("nick!*@*")}));
 
     // Nothing selected, empty edit: the blank after +b stays.
     click("IrcChannelSettings_Ban_Apply_Button");
-    EXPECT_EQ(host.transport.lines, (QStringList{QStringLiteral("MODE #chan +b "), QStringLiteral("MODE #chan +b")}));
+    EXPECT_EQ(host.transport.lines,
+              (QStringList{QStringLiteral("MODE #chan +b "), QStringLiteral("MODE #chan +b")}));
     EXPECT_TRUE(banMasks().isEmpty()) << "the refresh clears the list";
 
     // Selected and edited: the old mask goes before the new one.
@@ -136,9 +155,9 @@ TEST_F(ChannelSettings, BanButtonsSendTheirLinesInOrder) {
     EXPECT_EQ(banEdit()->text(), QStringLiteral("*!*@old"));
     banEdit()->setText(QStringLiteral("*!*@new"));
     click("IrcChannelSettings_Ban_Apply_Button");
-    EXPECT_EQ(host.transport.lines,
-              (QStringList{QStringLiteral("MODE #chan -b *!*@old"), QStringLiteral("MODE #chan +b *!*@new"),
-                           QStringLiteral("MODE #chan +b")}));
+    EXPECT_EQ(host.transport.lines, (QStringList{QStringLiteral("MODE #chan -b *!*@old"),
+                                                 QStringLiteral("MODE #chan +b *!*@new"),
+                                                 QStringLiteral("MODE #chan +b")}));
     EXPECT_EQ(banEdit()->text(), QString());
 
     // Delete: only with a selection.
@@ -148,7 +167,8 @@ TEST_F(ChannelSettings, BanButtonsSendTheirLinesInOrder) {
     EXPECT_TRUE(host.transport.lines.isEmpty());
     bans()->setCurrentRow(0);
     click("IrcChannelSettings_Ban_Delete_Button");
-    EXPECT_EQ(host.transport.lines, (QStringList{QStringLiteral("MODE #chan -b a!b@c"), QStringLiteral("MODE #chan +b")}));
+    EXPECT_EQ(host.transport.lines, (QStringList{QStringLiteral("MODE #chan -b a!b@c"),
+                                                 QStringLiteral("MODE #chan +b")}));
 
     // "Обновить" clears and asks again.
     form.banListReply(QStringLiteral("#chan x!y@z"));
@@ -175,12 +195,14 @@ TEST_F(ChannelSettings, ModeApplySendsTheSetAndUnsetLines) {
     struct Row {
         const char* checked; // letters of the boxes to check
         const char* key;
-        const char* limit;   // null: leave the spin box empty
+        const char* limit; // null: leave the spin box empty
         QStringList lines;
     } rows[] = {
         {"tn", "", nullptr, {"MODE #chan +tn-impskl", "MODE #chan"}},
         {"", "", nullptr, {"MODE #chan -tnimpskl", "MODE #chan"}},
-        {"tnimpslk", "s3cret", "50",
+        {"tnimpslk",
+         "s3cret",
+         "50",
          {"MODE #chan +tnimps", "MODE #chan +k s3cret", "MODE #chan +l 50", "MODE #chan"}},
         {"k", "ключ", nullptr, {"MODE #chan -tnimpsl", "MODE #chan +k ключ", "MODE #chan"}},
         {"l", "", nullptr, {"MODE #chan -tnimpsk", "MODE #chan +l 0", "MODE #chan"}},
@@ -206,7 +228,7 @@ TEST_F(ChannelSettings, ModeReplyFillsTheBoxes) {
     struct Row {
         const char* reply;
         const char* checked;
-        int limit;           // -1: the spin box stays empty
+        int limit; // -1: the spin box stays empty
         const char* key;
         const char* caption;
     } rows[] = {
@@ -249,7 +271,8 @@ TEST_F(ChannelSettings, ReopeningClearsAndAsksAgain) {
     EXPECT_EQ(checkedLetters(), QString());
     EXPECT_EQ(key()->text(), QString());
     EXPECT_EQ(banEdit()->text(), QString());
-    EXPECT_EQ(host.transport.lines, (QStringList{QStringLiteral("MODE #chan +b"), QStringLiteral("MODE #chan")}));
+    EXPECT_EQ(host.transport.lines,
+              (QStringList{QStringLiteral("MODE #chan +b"), QStringLiteral("MODE #chan")}));
 }
 
 TEST_F(ChannelSettings, AFailedSendReconnectsAndTheButtonCarriesOn) {
@@ -267,5 +290,6 @@ TEST_F(ChannelSettings, FormattingKeysGoIntoTheTopic) {
     topic()->setEditText(QStringLiteral("ab"));
     topic()->lineEdit()->setCursorPosition(1);
     QTest::keyClick(topic()->lineEdit(), Qt::Key_B, Qt::ControlModifier);
-    EXPECT_EQ(topic()->currentText(), QStringLiteral("a\x02" "b"));
+    EXPECT_EQ(topic()->currentText(), QStringLiteral("a\x02"
+                                                     "b"));
 }

@@ -2,7 +2,7 @@
 // prompt and starting text, the line "OK" sends for each title (byte for
 // byte), the echo and log lines, and the immediate items.
 #include "ToolsHost.h"
-#include "tools/IrcCommandsForm.h"
+#include "tools/CommandsDialog.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -17,9 +17,7 @@ const QChar A(0x01);
 
 class Commands : public ::testing::Test {
 protected:
-    Commands() : form(host) {
-        form.buildCommandsMenu(menu);
-    }
+    Commands() : form(host) { form.buildCommandsMenu(menu); }
     ~Commands() override { form.hide(); }
 
     // The item reached by captions, e.g. {"Режим AWAY", "Включить"}.
@@ -45,8 +43,12 @@ protected:
         ASSERT_NE(a, nullptr) << path.join(QStringLiteral(" > ")).toStdString();
         a->trigger();
     }
-    QLineEdit* edit() const { return form.findChild<QLineEdit*>(QStringLiteral("Irc_Commands_Edit")); }
-    QString prompt() const { return form.findChild<QGroupBox*>(QStringLiteral("Irc_Commands_GroupBox"))->title(); }
+    QLineEdit* edit() const {
+        return form.findChild<QLineEdit*>(QStringLiteral("Irc_Commands_Edit"));
+    }
+    QString prompt() const {
+        return form.findChild<QGroupBox*>(QStringLiteral("Irc_Commands_GroupBox"))->title();
+    }
     // Types text over the starting text and presses Enter in the edit.
     void typeAndEnter(const QString& text) {
         edit()->setText(text);
@@ -55,7 +57,7 @@ protected:
 
     ToolsHost host;
     QMenu menu;
-    TIrcCommandsForm form;
+    CommandsDialog form;
 };
 
 } // namespace
@@ -65,16 +67,17 @@ TEST_F(Commands, MenuHoldsEveryItemInOrder) {
     for (QAction* a : menu.actions())
         top.append(a->text());
     EXPECT_EQ(top, (QStringList{"Режим AWAY", "Зайти в канал", "Покинуть канал", "Послать приват",
-                               "Послать Notice", "Послать Action", "Whois пользователя (online)",
-                               "Whowas пользователя (offline)", "Сменить ник", "Послать CTCP запрос",
-                               "Получить информацию о канале", "Получить список серверов сети",
-                               "Получить данные админа сервера", "Зарегистрировать ник",
-                               "Зарегистрировать канал"}));
+                                "Послать Notice", "Послать Action", "Whois пользователя (online)",
+                                "Whowas пользователя (offline)", "Сменить ник",
+                                "Послать CTCP запрос", "Получить информацию о канале",
+                                "Получить список серверов сети", "Получить данные админа сервера",
+                                "Зарегистрировать ник", "Зарегистрировать канал"}));
     EXPECT_EQ(menu.objectName(), QStringLiteral("Irc_Commands_PopupMenu"));
     QStringList ctcp;
     for (QAction* a : item({"Послать CTCP запрос"})->menu()->actions())
         ctcp.append(a->text());
-    EXPECT_EQ(ctcp, (QStringList{"Ping", "Time", "Version", "Finger", "UserInfo", "ClientInfo", "Source", "Sound"}));
+    EXPECT_EQ(ctcp, (QStringList{"Ping", "Time", "Version", "Finger", "UserInfo", "ClientInfo",
+                                 "Source", "Sound"}));
     EXPECT_NE(item({"Режим AWAY", "Включить"}), nullptr);
     EXPECT_NE(item({"Режим AWAY", "Выключить"}), nullptr);
 }
@@ -82,47 +85,123 @@ TEST_F(Commands, MenuHoldsEveryItemInOrder) {
 TEST_F(Commands, EachItemPreparesTheWindowAndOkSendsItsLine) {
     struct Row {
         QStringList path;
-        QString page;   // active page caption
+        QString page; // active page caption
         QString title;
         QString prompt;
-        QString start;  // starting text
-        QString typed;  // replaces the starting text; null: keep it
+        QString start; // starting text
+        QString typed; // replaces the starting text; null: keep it
         QStringList lines;
     } rows[] = {
-        {{"Режим AWAY", "Включить"}, "#chan", "Включить режим AWAY", "Введите текст сообщения", "",
-         "ушёл обедать", {"AWAY :ушёл обедать"}},
-        {{"Зайти в канал"}, "#chan", "Зайти в канал", "Введите имя канала (и пароль если необходимо)", "#",
-         "#secret key123", {"JOIN #secret key123"}},
-        {{"Покинуть канал"}, "#chan", "Покинуть канал", "Введите имя канала", "#chan", {}, {"PART #chan"}},
+        {{"Режим AWAY", "Включить"},
+         "#chan",
+         "Включить режим AWAY",
+         "Введите текст сообщения",
+         "",
+         "ушёл обедать",
+         {"AWAY :ушёл обедать"}},
+        {{"Зайти в канал"},
+         "#chan",
+         "Зайти в канал",
+         "Введите имя канала (и пароль если необходимо)",
+         "#",
+         "#secret key123",
+         {"JOIN #secret key123"}},
+        {{"Покинуть канал"},
+         "#chan",
+         "Покинуть канал",
+         "Введите имя канала",
+         "#chan",
+         {},
+         {"PART #chan"}},
         {{"Покинуть канал"}, "bob", "Покинуть канал", "Введите имя канала", "#", "#x", {"PART #x"}},
-        {{"Послать приват"}, "#chan", "Послать приват", "Введите ник пользователя и текст сообщения", "",
-         "vasya привет всем", {"PRIVMSG vasya :привет всем"}},
-        {{"Послать приват"}, "#chan", "Послать приват", "Введите ник пользователя и текст сообщения", "",
-         "vasya", {"PRIVMSG  :vasya"}},
-        {{"Послать Notice"}, "#chan", "Послать Notice",
-         "Введите ник пользователя или имя канала и текст сообщения", "", "#chan всем  привет",
+        {{"Послать приват"},
+         "#chan",
+         "Послать приват",
+         "Введите ник пользователя и текст сообщения",
+         "",
+         "vasya привет всем",
+         {"PRIVMSG vasya :привет всем"}},
+        {{"Послать приват"},
+         "#chan",
+         "Послать приват",
+         "Введите ник пользователя и текст сообщения",
+         "",
+         "vasya",
+         {"PRIVMSG  :vasya"}},
+        {{"Послать Notice"},
+         "#chan",
+         "Послать Notice",
+         "Введите ник пользователя или имя канала и текст сообщения",
+         "",
+         "#chan всем  привет",
          {"NOTICE #chan :всем  привет"}},
-        {{"Послать Action"}, "#chat", "Послать Action", "Введите имя канала и текст сообщения", "#chat ",
-         "#chat машет рукой", {QStringLiteral("PRIVMSG #chat :") + A + "ACTION машет рукой" + A}},
-        {{"Послать Action"}, "Irc_Server", "Послать Action", "Введите имя канала и текст сообщения", "#",
-         "#a x", {QStringLiteral("PRIVMSG #a :") + A + "ACTION x" + A}},
-        {{"Whois пользователя (online)"}, "#chan", "Whois пользователя (online)", "Введите ник пользователя",
-         "", "bob", {"WHOIS bob"}},
-        {{"Whowas пользователя (offline)"}, "#chan", "Whowas пользователя (offline)",
-         "Введите ник пользователя", "", "bob", {"WHOWAS bob"}},
-        {{"Сменить ник"}, "#chan", "Сменить ник", "Введите новый ник", "", "newnick", {"NICK newnick"}},
-        {{"Получить информацию о канале"}, "#chan", "Получить информацию о канале", "Введите имя канала",
-         "#chan", {}, {"CS INFO #chan ALL"}},
-        {{"Зарегистрировать ник"}, "#chan", "Зарегистрировать ник", "Введите пароль и E-mail", "",
-         "pass me@mail.ru", {"NS REGISTER pass me@mail.ru"}},
-        {{"Зарегистрировать канал"}, "#chan", "Зарегистрировать канал",
-         "Введите имя канала, пароль и описание канала", "#chan ", "#chan pw Наш канал",
+        {{"Послать Action"},
+         "#chat",
+         "Послать Action",
+         "Введите имя канала и текст сообщения",
+         "#chat ",
+         "#chat машет рукой",
+         {QStringLiteral("PRIVMSG #chat :") + A + "ACTION машет рукой" + A}},
+        {{"Послать Action"},
+         "Irc_Server",
+         "Послать Action",
+         "Введите имя канала и текст сообщения",
+         "#",
+         "#a x",
+         {QStringLiteral("PRIVMSG #a :") + A + "ACTION x" + A}},
+        {{"Whois пользователя (online)"},
+         "#chan",
+         "Whois пользователя (online)",
+         "Введите ник пользователя",
+         "",
+         "bob",
+         {"WHOIS bob"}},
+        {{"Whowas пользователя (offline)"},
+         "#chan",
+         "Whowas пользователя (offline)",
+         "Введите ник пользователя",
+         "",
+         "bob",
+         {"WHOWAS bob"}},
+        {{"Сменить ник"},
+         "#chan",
+         "Сменить ник",
+         "Введите новый ник",
+         "",
+         "newnick",
+         {"NICK newnick"}},
+        {{"Получить информацию о канале"},
+         "#chan",
+         "Получить информацию о канале",
+         "Введите имя канала",
+         "#chan",
+         {},
+         {"CS INFO #chan ALL"}},
+        {{"Зарегистрировать ник"},
+         "#chan",
+         "Зарегистрировать ник",
+         "Введите пароль и E-mail",
+         "",
+         "pass me@mail.ru",
+         {"NS REGISTER pass me@mail.ru"}},
+        {{"Зарегистрировать канал"},
+         "#chan",
+         "Зарегистрировать канал",
+         "Введите имя канала, пароль и описание канала",
+         "#chan ",
+         "#chan pw Наш канал",
          {"CS REGISTER #chan pw Наш канал"}},
-        {{"Зарегистрировать канал"}, "bob", "Зарегистрировать канал",
-         "Введите имя канала, пароль и описание канала", "#", {}, {}},
+        {{"Зарегистрировать канал"},
+         "bob",
+         "Зарегистрировать канал",
+         "Введите имя канала, пароль и описание канала",
+         "#",
+         {},
+         {}},
     };
     for (const Row& r : rows) {
-        const std::string what = r.path.join(QStringLiteral(" > ")).toStdString() + " / " + r.typed.toStdString();
+        const std::string what =
+            r.path.join(QStringLiteral(" > ")).toStdString() + " / " + r.typed.toStdString();
         host.transport.lines.clear();
         host.caption = r.page;
         trigger(r.path);
@@ -139,15 +218,16 @@ TEST_F(Commands, EachItemPreparesTheWindowAndOkSendsItsLine) {
 }
 
 TEST_F(Commands, CtcpItemsTakeTheirTitleFromTheCaption) {
-    for (const char* word : {"Ping", "Time", "Version", "Finger", "UserInfo", "ClientInfo", "Source", "Sound"}) {
+    for (const char* word :
+         {"Ping", "Time", "Version", "Finger", "UserInfo", "ClientInfo", "Source", "Sound"}) {
         host.transport.lines.clear();
         trigger({"Послать CTCP запрос", QLatin1String(word)});
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Послать CTCP запрос ") + QLatin1String(word));
         EXPECT_EQ(prompt(), QStringLiteral("Введите ник пользователя или имя канала"));
         EXPECT_EQ(edit()->text(), QString());
         typeAndEnter(QStringLiteral("bob"));
-        EXPECT_EQ(host.transport.lines,
-                  QStringList{QStringLiteral("PRIVMSG bob :") + A + QString::fromLatin1(word).toUpper() + A});
+        EXPECT_EQ(host.transport.lines, QStringList{QStringLiteral("PRIVMSG bob :") + A +
+                                                    QString::fromLatin1(word).toUpper() + A});
     }
 }
 
@@ -173,7 +253,8 @@ TEST_F(Commands, EchoLinesLogsAndAway) {
     EXPECT_EQ(host.activeLines, (QStringList{colourLine(QStringLiteral("1<vasya> привет всем")),
                                              colourLine(QStringLiteral("7* - #chan - внимание")),
                                              colourLine(QStringLiteral("6* me машет рукой"))}));
-    EXPECT_EQ(host.logs, (QList<ToolsLog>{{"vasya", "vasya", "привет всем"}, {"#chat", "me", "машет рукой"}}));
+    EXPECT_EQ(host.logs,
+              (QList<ToolsLog>{{"vasya", "vasya", "привет всем"}, {"#chat", "me", "машет рукой"}}));
 
     trigger({"Режим AWAY", "Включить"});
     typeAndEnter(QStringLiteral("нет меня"));
@@ -221,7 +302,8 @@ TEST_F(Commands, SpeedButtonNeedsAConnection) {
     host.transport.open = false;
     form.Irc_Commands_SpeedButtonClick(menu, QPoint(10, 10));
     EXPECT_FALSE(menu.isVisible());
-    EXPECT_EQ(host.activeLines, QStringList{colourLine(QStringLiteral("4Вы не подключены к IRC серверу"))});
+    EXPECT_EQ(host.activeLines,
+              QStringList{colourLine(QStringLiteral("4Вы не подключены к IRC серверу"))});
     host.transport.open = true;
     form.Irc_Commands_SpeedButtonClick(menu, QPoint(10, 10));
     EXPECT_TRUE(menu.isVisible());
@@ -241,5 +323,6 @@ TEST_F(Commands, FormattingKeysGoIntoTheEdit) {
     QTest::keyClicks(edit(), QStringLiteral("bob "));
     QTest::keyClick(edit(), Qt::Key_K, Qt::ControlModifier);
     QTest::keyClicks(edit(), QStringLiteral("4red"));
-    EXPECT_EQ(edit()->text(), QStringLiteral("bob \x03" "4red"));
+    EXPECT_EQ(edit()->text(), QStringLiteral("bob \x03"
+                                             "4red"));
 }

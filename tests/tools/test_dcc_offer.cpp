@@ -13,7 +13,9 @@ namespace {
 // Restores the default locale after a test changes it.
 class LocaleGuard {
 public:
-    explicit LocaleGuard(const QLocale& locale) : m_saved(QLocale()) { QLocale::setDefault(locale); }
+    explicit LocaleGuard(const QLocale& locale) : m_saved(QLocale()) {
+        QLocale::setDefault(locale);
+    }
     ~LocaleGuard() { QLocale::setDefault(m_saved); }
 
 private:
@@ -28,10 +30,8 @@ TEST(DccOffer, AddressNumberBecomesDottedForm) {
         const char* dotted;
     } rows[] = {
         {"3232235777", "192.168.1.1"}, // 192*2^24 + 168*2^16 + 1*2^8 + 1
-        {"2130706433", "127.0.0.1"},
-        {"0", "0.0.0.0"},
-        {"4294967295", "255.255.255.255"},
-        {"16909060", "1.2.3.4"},
+        {"2130706433", "127.0.0.1"},       {"0", "0.0.0.0"},
+        {"4294967295", "255.255.255.255"}, {"16909060", "1.2.3.4"},
     };
     for (const Row& r : rows) {
         const auto address = parseAddress(QString::fromLatin1(r.number));
@@ -41,8 +41,8 @@ TEST(DccOffer, AddressNumberBecomesDottedForm) {
 }
 
 TEST(DccOffer, BadNumbersAreRefused) {
-    for (const char* text : {"", "-1", "+5", "4294967296", "99999999999999999999999", "12a", " 12",
-                             "1.2.3.4", "0x10"})
+    for (const char* text :
+         {"", "-1", "+5", "4294967296", "99999999999999999999999", "12a", " 12", "1.2.3.4", "0x10"})
         EXPECT_FALSE(parseAddress(QString::fromLatin1(text)).has_value()) << text;
 
     for (const char* text : {"", "0", "65536", "-80", "port", "70000"})
@@ -98,7 +98,9 @@ TEST(DccOffer, ProposedNameStaysInTheChosenFolder) {
         {"..", "dcc_file"},
         {"", "dcc_file"},
         {"dir/", "dcc_file"},
-        {"a\x01" "b\tc\x7f.txt", "abc.txt"},
+        {"a\x01"
+         "b\tc\x7f.txt",
+         "abc.txt"},
         {"...hidden", "hidden"},
         {"  . name.txt", "name.txt"},
     };

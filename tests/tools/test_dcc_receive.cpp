@@ -1,13 +1,13 @@
 // The DCC window against a real sender on loopback: an in-process QTcpServer
 // plays the other user's client and sends a file of a few megabytes.
 #include "ToolsHost.h"
+#include "tools/DccReceiveWindow.h"
 #include "tools/DccReceiver.h"
-#include "tools/IrcDCCForm.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QApplication>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLocale>
@@ -29,9 +29,9 @@ const QString kLoopback = QStringLiteral("2130706433"); // 127.0.0.1
 
 // What the sender does with the one connection it accepts.
 enum class SenderMode {
-    Whole,      // sends the whole file, then closes
+    Whole, // sends the whole file, then closes
     HalfThenClose,
-    TooMuch,    // sends the file and 1000 bytes more, then closes
+    TooMuch,       // sends the file and 1000 bytes more, then closes
     WholeKeepOpen, // sends the whole file and waits (as senders waiting for an acknowledgement do)
 };
 
@@ -95,21 +95,21 @@ protected:
     DccReceive() : form(host) {
         QLocale::setDefault(QLocale::c());
         path = dir.filePath(QStringLiteral("received.bin"));
-        form.setSaveFileChooser([this](QWidget*, const QString& proposed,
-                                       std::function<void(const QString&)> done) {
-            ++chooserCalls;
-            proposedName = proposed;
-            done(cancelChooser ? QString() : path);
-        });
+        form.setSaveFileChooser(
+            [this](QWidget*, const QString& proposed, std::function<void(const QString&)> done) {
+                ++chooserCalls;
+                proposedName = proposed;
+                done(cancelChooser ? QString() : path);
+            });
     }
 
-    QString status() const {
-        return form.statusText();
-    }
+    QString status() const { return form.statusText(); }
     QPushButton* button(const char* name) const {
         return form.findChild<QPushButton*>(QLatin1String(name));
     }
-    QProgressBar* gauge() const { return form.findChild<QProgressBar*>(QStringLiteral("IrcDCC_Gauge")); }
+    QProgressBar* gauge() const {
+        return form.findChild<QProgressBar*>(QStringLiteral("IrcDCC_Gauge"));
+    }
     QString label(const char* name) const {
         return form.findChild<QLabel*>(QLatin1String(name))->text();
     }
@@ -124,7 +124,7 @@ protected:
     }
 
     ToolsHost host;
-    TIrcDCCForm form;
+    DccReceiveWindow form;
     QTemporaryDir dir;
     QString path;
     QString proposedName;
@@ -149,7 +149,8 @@ TEST_F(DccReceive, WholeFileArrivesByteForByteWhileTheGaugeMoves) {
     QList<int> gaugeValues;
     QObject::connect(gauge(), &QProgressBar::valueChanged, [&](int v) { gaugeValues.append(v); });
     QStringList statuses;
-    QObject::connect(&form.receiver(), &DccReceiver::status, [&](const QString& t) { statuses.append(t); });
+    QObject::connect(&form.receiver(), &DccReceiver::status,
+                     [&](const QString& t) { statuses.append(t); });
     button("IrcDCC_OK_Button")->click();
     // The click returns at once; the bytes arrive through the event loop.
     EXPECT_TRUE(form.receiver().isRunning());
@@ -167,8 +168,10 @@ TEST_F(DccReceive, WholeFileArrivesByteForByteWhileTheGaugeMoves) {
     EXPECT_TRUE(fileBytes(path) == data);
     EXPECT_EQ(form.receiver().socket().state(), QAbstractSocket::UnconnectedState);
     EXPECT_TRUE(host.activeLines.isEmpty());
-    EXPECT_TRUE(statuses.contains(QStringLiteral("Connecting to 127.0.0.1."))) << statuses.join('|').toStdString();
-    EXPECT_TRUE(statuses.contains(QStringLiteral("Connected."))) << statuses.join('|').toStdString();
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Connecting to 127.0.0.1.")))
+        << statuses.join('|').toStdString();
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Connected.")))
+        << statuses.join('|').toStdString();
 }
 
 TEST_F(DccReceive, SenderClosingEarlyKeepsThePartAndSaysSo) {
@@ -293,12 +296,12 @@ TEST_F(DccReceive, BadOffersAreRefusedOnTheActivePage) {
     };
     for (const Row& r : rows) {
         host.activeLines.clear();
-        const bool shown =
-            r.size ? form.IdIRCDCCSend(QStringLiteral("bob"), QLatin1String(r.ip),
-                                       QLatin1String(r.port), QStringLiteral("f.bin"),
-                                       QLatin1String(r.size))
-                   : form.IdIRCDCCChat(QStringLiteral("bob"), QLatin1String(r.ip),
-                                       QLatin1String(r.port));
+        const bool shown = r.size
+                               ? form.IdIRCDCCSend(QStringLiteral("bob"), QLatin1String(r.ip),
+                                                   QLatin1String(r.port), QStringLiteral("f.bin"),
+                                                   QLatin1String(r.size))
+                               : form.IdIRCDCCChat(QStringLiteral("bob"), QLatin1String(r.ip),
+                                                   QLatin1String(r.port));
         EXPECT_FALSE(shown) << r.ip << " " << r.port;
         EXPECT_FALSE(form.isVisible());
         ASSERT_EQ(host.activeLines.size(), 1);
@@ -311,13 +314,15 @@ TEST_F(DccReceive, ChatOfferShowsTheShortLayoutAndConnectsNowhere) {
     ASSERT_TRUE(form.IdIRCDCCChat(QStringLiteral("alice"), QStringLiteral("3232235777"),
                                   QStringLiteral("5001")));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("DCC чат"));
-    EXPECT_EQ(label("IrcDCC_Label"), QStringLiteral("Пользователь хочет пообщаться с вами через DCC чат"));
+    EXPECT_EQ(label("IrcDCC_Label"),
+              QStringLiteral("Пользователь хочет пообщаться с вами через DCC чат"));
     EXPECT_EQ(label("IrcDCC_IP_Label_"), QStringLiteral("192.168.1.1"));
     EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("IrcDCC_IP_Label_"))->toolTip(),
               QStringLiteral("3232235777"));
     EXPECT_EQ(label("IrcDCC_Port_Label_"), QStringLiteral("5001"));
     EXPECT_FALSE(gauge()->isVisibleTo(&form));
-    EXPECT_FALSE(form.findChild<QLabel*>(QStringLiteral("IrcDCC_FileName_Label_"))->isVisibleTo(&form));
+    EXPECT_FALSE(
+        form.findChild<QLabel*>(QStringLiteral("IrcDCC_FileName_Label_"))->isVisibleTo(&form));
     EXPECT_EQ(button("IrcDCC_OK_Button")->y(), 80);
     button("IrcDCC_OK_Button")->click();
     EXPECT_FALSE(button("IrcDCC_OK_Button")->isEnabled());
@@ -342,18 +347,19 @@ TEST_F(DccReceive, ResumeAndAcceptPrintOneLine) {
                         QStringLiteral("1024"));
     form.IdIRCDCCAccept(QStringLiteral("bob"), QStringLiteral("5000"), QStringLiteral("f.bin"),
                         QStringLiteral("2048"));
-    EXPECT_EQ(host.activeLines,
-              (QStringList{colourLine(QStringLiteral(
-                               "1IdIRCDCCResume ANick=bob APort=5000 AFileName=f.bin APosition=1024")),
-                           colourLine(QStringLiteral(
-                               "1IdIRCDCCAccept ANick=bob APort=5000 AFileName=f.bin APosition=2048"))}));
+    EXPECT_EQ(
+        host.activeLines,
+        (QStringList{colourLine(QStringLiteral(
+                         "1IdIRCDCCResume ANick=bob APort=5000 AFileName=f.bin APosition=1024")),
+                     colourLine(QStringLiteral(
+                         "1IdIRCDCCAccept ANick=bob APort=5000 AFileName=f.bin APosition=2048"))}));
 }
 
 TEST(DccSaveDialog, ProposesTheNameAndAnswersOnce) {
     QWidget parent;
     QTemporaryDir dir;
     QStringList answers;
-    const SaveFileChooser chooser = TIrcDCCForm::dialogChooser();
+    const SaveFileChooser chooser = DccReceiveWindow::dialogChooser();
 
     chooser(&parent, QStringLiteral("track.bin"), [&](const QString& p) { answers.append(p); });
     auto* dialog = parent.findChild<QFileDialog*>(QStringLiteral("SaveDialog"));
@@ -389,28 +395,33 @@ TEST(DccLayout, LargerFontKeepsTextsApartAndClearOfTheButtons) {
     QApplication::setFont(big);
     {
         ToolsHost host;
-        TIrcDCCForm form(host);
+        DccReceiveWindow form(host);
         auto check = [&](const char* layout) {
             QList<QWidget*> parts;
             for (QLabel* label : form.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
                 if (label->isVisibleTo(&form) && !label->text().isEmpty())
                     parts.append(label);
-            for (const char* name : {"IrcDCC_OK_Button", "IrcDCC_Close_Button", "IrcDCC_Gauge", "IrcDCC_StatusBar"})
-                if (auto* w = form.findChild<QWidget*>(QLatin1String(name)); w && w->isVisibleTo(&form))
+            for (const char* name :
+                 {"IrcDCC_OK_Button", "IrcDCC_Close_Button", "IrcDCC_Gauge", "IrcDCC_StatusBar"})
+                if (auto* w = form.findChild<QWidget*>(QLatin1String(name));
+                    w && w->isVisibleTo(&form))
                     parts.append(w);
             for (qsizetype i = 0; i < parts.size(); ++i) {
                 EXPECT_TRUE(form.rect().contains(parts[i]->geometry()))
-                    << layout << ": " << parts[i]->objectName().toStdString() << " leaves the window";
+                    << layout << ": " << parts[i]->objectName().toStdString()
+                    << " leaves the window";
                 for (qsizetype j = i + 1; j < parts.size(); ++j)
                     EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry()))
                         << layout << ": " << parts[i]->objectName().toStdString() << " and "
                         << parts[j]->objectName().toStdString();
             }
         };
-        ASSERT_TRUE(form.IdIRCDCCSend(QStringLiteral("bob"), QStringLiteral("2130706433"), QStringLiteral("5000"),
-                                      QStringLiteral("file.zip"), QStringLiteral("1536000")));
+        ASSERT_TRUE(form.IdIRCDCCSend(QStringLiteral("bob"), QStringLiteral("2130706433"),
+                                      QStringLiteral("5000"), QStringLiteral("file.zip"),
+                                      QStringLiteral("1536000")));
         check("file");
-        ASSERT_TRUE(form.IdIRCDCCChat(QStringLiteral("bob"), QStringLiteral("2130706433"), QStringLiteral("5000")));
+        ASSERT_TRUE(form.IdIRCDCCChat(QStringLiteral("bob"), QStringLiteral("2130706433"),
+                                      QStringLiteral("5000")));
         check("chat");
         form.hide();
     }

@@ -1,7 +1,7 @@
 // Favourites: the file per server, the menu, the management window and the
 // automatic join after connecting.
 #include "tools/Favorites.h"
-#include "tools/IrcFavoriteForm.h"
+#include "tools/FavoritesDialog.h"
 
 #include "SettingsTestHost.h"
 #include "platform/IniFile.h"
@@ -63,12 +63,14 @@ protected:
 } // namespace
 
 TEST_F(Favorites, MenuShowsTheServersFavouritesSortedAfterTheFixedItems) {
-    writeFile("irc.a", brevlan::toCp1251(QStringLiteral("#zeta\r\n#Alpha\r\n#бета\r\n#beta\r\n#R&D\r\n")));
+    writeFile("irc.a",
+              brevlan::toCp1251(QStringLiteral("#zeta\r\n#Alpha\r\n#бета\r\n#beta\r\n#R&D\r\n")));
     writeFile("irc.b", "#other\r\n");
     rebuildFavoriteMenu(&menu, folder, "irc.a", &host);
     EXPECT_EQ(favoriteMenuChannels(&menu),
               QStringList({"#Alpha", "#beta", "#R&D", "#zeta", QStringLiteral("#бета")}));
-    EXPECT_EQ(menuTexts().mid(3).at(2), QStringLiteral("#R&&D")) << "no accelerator: the caption is the channel name";
+    EXPECT_EQ(menuTexts().mid(3).at(2), QStringLiteral("#R&&D"))
+        << "no accelerator: the caption is the channel name";
 
     // Rebuilding replaces the dynamic part only; another server shows its own.
     rebuildFavoriteMenu(&menu, folder, "irc.b", &host);
@@ -92,22 +94,28 @@ TEST_F(Favorites, ClickingAFavouriteJoinsItOnlyWhenConnected) {
 
     transport.failAfter = 1;
     item->trigger();
-    EXPECT_EQ(host.activeLines, QStringList({QStringLiteral("\x03" "4Socket Error # 10054 Connection reset by peer.")}));
+    EXPECT_EQ(host.activeLines,
+              QStringList({QStringLiteral("\x03"
+                                          "4Socket Error # 10054 Connection reset by peer.")}));
 }
 
 TEST_F(Favorites, AddingFromTheMenu) {
     writeFile("irc.host", "#TEST\r\n");
     rebuildFavoriteMenu(&menu, folder, "irc.host", &host);
-    struct Row { QString caption; bool added; };
+    struct Row {
+        QString caption;
+        bool added;
+    };
     const Row rows[] = {
-        {"#test", false},                                  // shown as #TEST
-        {"Vasya", false},                                  // a private page
-        {QStringLiteral("Сервер"), false},                  // the server page
-        {QStringLiteral("добавить в избранное"), false},    // equals a fixed item
+        {"#test", false},                                // shown as #TEST
+        {"Vasya", false},                                // a private page
+        {QStringLiteral("Сервер"), false},               // the server page
+        {QStringLiteral("добавить в избранное"), false}, // equals a fixed item
         {"#new", true},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(addToFavorites(&menu, folder, r.caption, "irc.host"), r.added) << r.caption.toStdString();
+        EXPECT_EQ(addToFavorites(&menu, folder, r.caption, "irc.host"), r.added)
+            << r.caption.toStdString();
     EXPECT_EQ(fileBytes("irc.host"), "#TEST\r\n#new\r\n");
 
     // The first favourite of a host creates the folders and the file.
@@ -141,23 +149,28 @@ TEST_F(Favorites, AutoJoinStopsAtTheFirstFailedJoin) {
     transport.failAfter = 1;
     autoJoin(host, folder, "irc.a", true, 2);
     EXPECT_EQ(sent(), std::vector<std::string>({"JOIN #1"}));
-    EXPECT_EQ(host.activeLines, QStringList({QStringLiteral("\x03" "4Socket Error # 10054 Connection reset by peer.")}));
+    EXPECT_EQ(host.activeLines,
+              QStringList({QStringLiteral("\x03"
+                                          "4Socket Error # 10054 Connection reset by peer.")}));
 }
 
 TEST_F(Favorites, ManagementWindowAddsAndRemoves) {
     writeFile("irc.a", "#chat\r\n#b\r\n");
-    TIrcFavoriteForm form(folder, &host, &host.window);
+    FavoritesDialog form(folder, &host, &host.window);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Упорядочить избранное"));
     form.show();
     EXPECT_EQ(form.IrcFavorite_ListBox->count(), 2);
     EXPECT_EQ(form.IrcFavorite_ListBox->item(0)->text(), "#b");
 
-    struct Row { QString text; QByteArray file; };
+    struct Row {
+        QString text;
+        QByteArray file;
+    };
     const Row rows[] = {
-        {"#Chat", "#chat\r\n#b\r\n"},           // already listed, ignoring case: nothing changes
-        {"chat", "#chat\r\n#b\r\n"},            // not a channel: dropped
+        {"#Chat", "#chat\r\n#b\r\n"}, // already listed, ignoring case: nothing changes
+        {"chat", "#chat\r\n#b\r\n"},  // not a channel: dropped
         {"", "#chat\r\n#b\r\n"},
-        {"#a", "#a\r\n#b\r\n#chat\r\n"},         // saved in the list's sorted order
+        {"#a", "#a\r\n#b\r\n#chat\r\n"}, // saved in the list's sorted order
     };
     for (const Row& r : rows) {
         form.IrcFavorite_Add_Edit->setText(r.text);
@@ -187,7 +200,7 @@ TEST_F(Favorites, ManagementWindowAddsAndRemoves) {
 
 TEST_F(Favorites, AutoJoinSwitchIsStoredInConfigIni) {
     {
-        TIrcFavoriteForm form(folder, &host, &host.window);
+        FavoritesDialog form(folder, &host, &host.window);
         EXPECT_TRUE(form.IrcFavorite_CheckBox->isChecked());
         EXPECT_EQ(form.IrcFavorite_CheckBox->text(), QStringLiteral("Автозаход при подключении"));
         form.IrcFavorite_CheckBox->setChecked(false);
@@ -195,7 +208,7 @@ TEST_F(Favorites, AutoJoinSwitchIsStoredInConfigIni) {
     EXPECT_EQ(IniFile(folder.configIni()).readString("IrcFavorite", "AutoJoin", ""), "0");
     writeFile("irc.a", "#x\r\n");
     transport.open = true;
-    TIrcFavoriteForm form(folder, &host, &host.window);
+    FavoritesDialog form(folder, &host, &host.window);
     EXPECT_FALSE(form.IrcFavorite_CheckBox->isChecked());
     form.autoJoin(2);
     EXPECT_TRUE(sent().empty());
@@ -208,7 +221,7 @@ TEST_F(Favorites, ManagementWindowReportsAFileItCannotWrite) {
     // A folder where the server's file should be.
     ASSERT_TRUE(folder.makeFoldersFor(folder.favoriteFile("irc.a")));
     ASSERT_TRUE(QDir().mkpath(folder.favoriteFile("irc.a")));
-    TIrcFavoriteForm form(folder, &host, &host.window);
+    FavoritesDialog form(folder, &host, &host.window);
     form.show();
     form.IrcFavorite_Add_Edit->setText("#new");
     QTest::mouseClick(form.IrcFavorite_Add_Button, Qt::LeftButton);

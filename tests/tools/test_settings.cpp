@@ -1,15 +1,15 @@
 // The settings window: defaults, the Config.ini round trip, the close check,
 // the speech options, connecting at start, the test buttons and the
 // formatting keys.
-#include "tools/IrcSettingsForm.h"
+#include "tools/SettingsDialog.h"
 
 #include "SettingsTestHost.h"
 #include "platform/IniFile.h"
 #include "platform/QtText.h"
 #include "platform/SoundPlayer.h"
 #include "platform/Speech.h"
-#include "view/PopupNotice.h"
 #include "view/Alerts.h"
+#include "view/PopupNotice.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -66,7 +66,8 @@ const KeyRow Keys[] = {
     {"MaxLines", "IrcSettings_Servis_MaxLines_SpinEdit", "200"},
     {"Quit", "IrcSettings_Quit_Edit", QStringLiteral("Ой. А куда это я ? ..")},
     {"CTCP_Finger", "IrcSettings_CTCP_Finger_Edit", QStringLiteral("Не трогайте меня - укушу")},
-    {"CTCP_Userinfo", "IrcSettings_CTCP_Userinfo_Edit", QStringLiteral("Гений, просто гений - причем очень скромный")},
+    {"CTCP_Userinfo", "IrcSettings_CTCP_Userinfo_Edit",
+     QStringLiteral("Гений, просто гений - причем очень скромный")},
 };
 
 // A control's value as the file writes it.
@@ -91,8 +92,8 @@ protected:
     DataFolder folder{dir.path()};
     SettingsTestHost host;
 
-    std::unique_ptr<TIrcSettingsForm> create() {
-        return std::make_unique<TIrcSettingsForm>(folder, &host, &host.window);
+    std::unique_ptr<SettingsDialog> create() {
+        return std::make_unique<SettingsDialog>(folder, &host, &host.window);
     }
 };
 
@@ -118,8 +119,9 @@ TEST_F(Settings, FirstStartShowsTheDefaults) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Настройки IRC"));
     for (const KeyRow& row : Keys)
         EXPECT_EQ(controlValue(*form, row.control), row.value) << row.control;
-    EXPECT_EQ(form->findWords(), QStringList({QStringLiteral("впишите в столбик разные варианты написания "),
-                                              QStringLiteral("вашего ника")}));
+    EXPECT_EQ(form->findWords(),
+              QStringList({QStringLiteral("впишите в столбик разные варианты написания "),
+                           QStringLiteral("вашего ника")}));
     EXPECT_EQ(form->IrcSettings_Port_SpinEdit->minimum(), 1);
     EXPECT_EQ(form->IrcSettings_Port_SpinEdit->maximum(), 65535);
     EXPECT_EQ(form->IrcSettings_Servis_MaxLines_SpinEdit->minimum(), 0);
@@ -133,12 +135,15 @@ TEST_F(Settings, CaptionsAndSpeechLabels) {
         {"IrcSettings_Show_PingPong_CheckBox", QStringLiteral("Ping Pong ( в окне сервера )")},
         {"IrcSettings_Show_Find_Messages_CheckBox", QStringLiteral("Включить")},
         {"IrcSettings_Sound_Join_CheckBox", QStringLiteral("Новый пользователь зашел в канал")},
-        {"IrcSettings_Sound_Speak_Privat_CheckBox", QStringLiteral("Проговаривать сообщения во всех приватах")},
-        {"IrcSettings_Servis_Start_Connected_CheckBox", QStringLiteral("Подключаться при запуске программы")},
+        {"IrcSettings_Sound_Speak_Privat_CheckBox",
+         QStringLiteral("Проговаривать сообщения во всех приватах")},
+        {"IrcSettings_Servis_Start_Connected_CheckBox",
+         QStringLiteral("Подключаться при запуске программы")},
     };
     for (const auto& [name, caption] : captions)
         EXPECT_EQ(form->findChild<QCheckBox*>(QLatin1String(name))->text(), caption) << name;
-    EXPECT_EQ(form->IrcSettings_Speak_Label1->text(), QStringLiteral("Внимание !!! Вам необходимо установить на компьютер"));
+    EXPECT_EQ(form->IrcSettings_Speak_Label1->text(),
+              QStringLiteral("Внимание !!! Вам необходимо установить на компьютер"));
     EXPECT_EQ(form->IrcSettings_Speak_Label2->text(), QStringLiteral("espeak-ng"));
     EXPECT_EQ(form->IrcSettings_Speak_Label3->text(), QStringLiteral("и"));
     EXPECT_TRUE(form->IrcSettings_Speak_Label4->text().startsWith(QStringLiteral("espeak-ng")));
@@ -152,7 +157,8 @@ TEST_F(Settings, ExitWritesEveryKeyInOrderAndTheNextStartShowsIt) {
         expected += QLatin1String(row.key) + u'=' + row.value + QStringLiteral("\r\n");
     EXPECT_EQ(brevlan::fromCp1251(fileBytes(folder.configIni())), expected);
     EXPECT_EQ(fileBytes(folder.findTextFile()),
-              brevlan::toCp1251(QStringLiteral("впишите в столбик разные варианты написания \r\nвашего ника\r\n")));
+              brevlan::toCp1251(QStringLiteral(
+                  "впишите в столбик разные варианты написания \r\nвашего ника\r\n")));
 
     // Change every control, exit, start again: the same values come back.
     {
@@ -164,10 +170,13 @@ TEST_F(Settings, ExitWritesEveryKeyInOrderAndTheNextStartShowsIt) {
             if (box != form->IrcSettings_Sound_Speak_Channels_CheckBox)
                 box->setChecked(!box->isChecked());
         form->IrcSettings_Servis_MaxLines_SpinEdit->setValue(0);
-        form->IrcSettings_Quit_Edit->setText(QStringLiteral("\x02" "пока\x03" "4"));
+        form->IrcSettings_Quit_Edit->setText(QStringLiteral("\x02"
+                                                            "пока\x03"
+                                                            "4"));
         form->IrcSettings_CTCP_Finger_Edit->setText(QString());
         form->IrcSettings_CTCP_Userinfo_Edit->setText(QStringLiteral("\"в кавычках\""));
-        form->IrcSettings_Show_Find_Messages_Memo->setPlainText(QStringLiteral("Вася\nvasya\n\tтаб"));
+        form->IrcSettings_Show_Find_Messages_Memo->setPlainText(
+            QStringLiteral("Вася\nvasya\n\tтаб"));
     }
     QStringList stored;
     {
@@ -175,9 +184,12 @@ TEST_F(Settings, ExitWritesEveryKeyInOrderAndTheNextStartShowsIt) {
         for (const KeyRow& row : Keys)
             stored.append(controlValue(*form, row.control));
         EXPECT_EQ(form->IrcSettings_AltNick_Edit->text(), QStringLiteral(" два "));
-        EXPECT_EQ(form->IrcSettings_Quit_Edit->text(), QStringLiteral("\x02" "пока\x03" "4"));
+        EXPECT_EQ(form->IrcSettings_Quit_Edit->text(), QStringLiteral("\x02"
+                                                                      "пока\x03"
+                                                                      "4"));
         EXPECT_EQ(form->IrcSettings_CTCP_Userinfo_Edit->text(), QStringLiteral("\"в кавычках\""));
-        EXPECT_EQ(form->findWords(), QStringList({QStringLiteral("Вася"), "vasya", QStringLiteral("\tтаб")}));
+        EXPECT_EQ(form->findWords(),
+                  QStringList({QStringLiteral("Вася"), "vasya", QStringLiteral("\tтаб")}));
         EXPECT_TRUE(form->IrcSettings_Sound_Speak_Channel_CheckBox->isChecked());
     }
     auto form = create();
@@ -190,7 +202,8 @@ TEST_F(Settings, KeepsOtherSectionsAndReadsFilesWrittenByHand) {
         QFile f(folder.configIni());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[IRC_Bot]\r\nBot_On=1\r\n[irc_settings]\r\nPORT = 99999\r\nMaxLines=abc\r\n"
-                "Username = \"  \xC2\xE0\xF1\xFF  \"\r\nShow_Join=0\r\nSound_Speak_Channel=1\r\nSound_Speak_Channels=1\r\n"
+                "Username = \"  \xC2\xE0\xF1\xFF  "
+                "\"\r\nShow_Join=0\r\nSound_Speak_Channel=1\r\nSound_Speak_Channels=1\r\n"
                 "[IRC]\r\nNick=me\r\n");
     }
     {
@@ -213,7 +226,8 @@ TEST_F(Settings, JunkConfigGivesDefaults) {
     {
         QFile f(folder.configIni());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("\0\xFF[IRC_Settings\r\n==\r\n[]\r\n\x1a", 16) + QByteArray(100000, '['));
+        f.write(QByteArray("\0\xFF[IRC_Settings\r\n==\r\n[]\r\n\x1a", 16) +
+                QByteArray(100000, '['));
     }
     auto form = create();
     for (const KeyRow& row : Keys)
@@ -242,7 +256,7 @@ TEST_F(Settings, SpeechOptionsForActiveAndAllChannelsExcludeEachOther) {
 
 TEST_F(Settings, CloseCheckNeedsNameAndSecondNick) {
     auto form = create();
-    const std::string username = host.engine().Username();
+    const std::string username = host.engine().username();
     form->show();
     form->IrcSettings_Username_Edit->clear();
     form->close();
@@ -255,13 +269,13 @@ TEST_F(Settings, CloseCheckNeedsNameAndSecondNick) {
 
     form->IrcSettings_Username_Edit->setText("name");
     form->IrcSettings_AltNick_Edit->clear();
-    form->reject();  // Esc takes the same road
+    form->reject(); // Esc takes the same road
     EXPECT_TRUE(form->isVisible());
     box = form->findChild<QMessageBox*>();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), QStringLiteral("Введите пожалуйста второй ник"));
     delete box;
-    EXPECT_EQ(host.engine().Username(), username) << "nothing is copied while the check fails";
+    EXPECT_EQ(host.engine().username(), username) << "nothing is copied while the check fails";
 }
 
 TEST_F(Settings, ClosingCopiesTheIdentityToTheEngineButNotTheQuitMessage) {
@@ -273,18 +287,18 @@ TEST_F(Settings, ClosingCopiesTheIdentityToTheEngineButNotTheQuitMessage) {
     form->IrcSettings_CTCP_Finger_Edit->setText("finger");
     form->IrcSettings_CTCP_Userinfo_Edit->setText("info");
     form->IrcSettings_Quit_Edit->setText("bye");
-    const std::string version = host.engine().Replies().Version;
+    const std::string version = host.engine().replies().version;
     form->close();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->findChild<QMessageBox*>(), nullptr);
-    TIdIRC& engine = host.engine();
-    EXPECT_EQ(engine.Username(), "Вася");
-    EXPECT_EQ(engine.RealName(), "Вася");
-    EXPECT_EQ(engine.AltNick(), "alt");
-    EXPECT_EQ(engine.Port(), 6697);
-    EXPECT_EQ(engine.Replies().Finger, "finger");
-    EXPECT_EQ(engine.Replies().UserInfo, "info");
-    EXPECT_EQ(engine.Replies().Version, version);
+    IrcSession& engine = host.engine();
+    EXPECT_EQ(engine.username(), "Вася");
+    EXPECT_EQ(engine.realName(), "Вася");
+    EXPECT_EQ(engine.altNick(), "alt");
+    EXPECT_EQ(engine.port(), 6697);
+    EXPECT_EQ(engine.replies().finger, "finger");
+    EXPECT_EQ(engine.replies().userInfo, "info");
+    EXPECT_EQ(engine.replies().version, version);
 }
 
 TEST_F(Settings, ConnectsAtStartOnlyWhenAskedAndSwallowsErrors) {
@@ -313,7 +327,8 @@ TEST_F(Settings, TestButtonsPlayTheirSounds) {
     ASSERT_EQ(played.size(), 4);
     const char* names[] = {"message", "icq_o_o", "join", "part"};
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(played[i].contains(QLatin1String(names[i]), Qt::CaseInsensitive)) << played[i].toStdString();
+        EXPECT_TRUE(played[i].contains(QLatin1String(names[i]), Qt::CaseInsensitive))
+            << played[i].toStdString();
 }
 
 TEST_F(Settings, FormattingKeysInsertCodesIntoTheTextFields) {
@@ -325,7 +340,9 @@ TEST_F(Settings, FormattingKeysInsertCodesIntoTheTextFields) {
         QTest::keyClick(edit, Qt::Key_K, Qt::ControlModifier);
         QTest::keyClicks(edit, "4x");
         QTest::keyClick(edit, Qt::Key_U, Qt::ControlModifier);
-        EXPECT_EQ(edit->text(), QStringLiteral("\x02\x03" "4x\x1f")) << edit->objectName().toStdString();
+        EXPECT_EQ(edit->text(), QStringLiteral("\x02\x03"
+                                               "4x\x1f"))
+            << edit->objectName().toStdString();
     }
     form->IrcSettings_Username_Edit->clear();
     QTest::keyClick(form->IrcSettings_Username_Edit, Qt::Key_B, Qt::ControlModifier);

@@ -34,7 +34,8 @@ TEST(PasswordScrambling, IsItsOwnInverseAndNeverMakesLineBreaksOrNul) {
     const QByteArray bytes = brevlan::toCp1251(scrambled);
     ASSERT_EQ(bytes.size(), 0xE0);
     for (char b : bytes)
-        EXPECT_GE(static_cast<unsigned char>(b), 0x20) << "printable text stays printable: no NUL, CR or LF";
+        EXPECT_GE(static_cast<unsigned char>(b), 0x20)
+            << "printable text stays printable: no NUL, CR or LF";
     EXPECT_NE(scramblePassword("secret"), "secret");
     EXPECT_EQ(scramblePassword(QString(300, u'x')).size(), 255);
     EXPECT_EQ(scramblePassword(scramblePassword(QString(300, u'x'))), QString(255, u'x'));
@@ -48,7 +49,8 @@ TEST_F(MainSettings, FirstStartKeepsTheDesignValues) {
     EXPECT_EQ(s.speakIndex, -1);
     EXPECT_EQ(s.nick, "[user]");
     EXPECT_EQ(s.server, brevlan::defaultServerHosts().front());
-    EXPECT_EQ(s.password, scramblePassword("lintor")) << "the design text goes through the unscrambling step";
+    EXPECT_EQ(s.password, scramblePassword("lintor"))
+        << "the design text goes through the unscrambling step";
     EXPECT_TRUE(brevlan::defaultServerHosts().contains("localhost"));
 }
 
@@ -64,7 +66,8 @@ TEST_F(MainSettings, RoundTripWithThePasswordNeverPlain) {
     const QByteArray bytes = fileBytes();
     EXPECT_FALSE(bytes.contains("secret"));
     EXPECT_FALSE(bytes.contains(brevlan::toCp1251(QStringLiteral("пароль"))));
-    EXPECT_TRUE(bytes.startsWith("[Position]\r\nLeft=-20\r\nTop=3000\r\n[Speak]\r\nSpeak_ComboBox=4\r\n[IRC]\r\nNick="));
+    EXPECT_TRUE(bytes.startsWith(
+        "[Position]\r\nLeft=-20\r\nTop=3000\r\n[Speak]\r\nSpeak_ComboBox=4\r\n[IRC]\r\nNick="));
 
     MainWindowSettings in;
     in.load(ini());
@@ -80,8 +83,8 @@ TEST_F(MainSettings, PasswordsThatScrambleToBlanksOrQuotesComeBack) {
     // Characters whose scrambled form is a blank or a double quote, at the ends.
     const QString blank = scramblePassword(" ");
     const QString quote = scramblePassword("\"");
-    const QString passwords[] = {blank + "x" + blank, quote + "mid" + quote, quote, blank + blank,
-                                 QString(300, u'я'), QString()};
+    const QString passwords[] = {blank + "x" + blank, quote + "mid" + quote, quote,
+                                 blank + blank,       QString(300, u'я'),    QString()};
     for (const QString& password : passwords) {
         MainWindowSettings out;
         out.password = password;

@@ -3,14 +3,16 @@
 #pragma once
 
 #include "view/Formatting.h"
-#include "view/IRCMemo.h"
+#include "view/MessageView.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace memoprobe {
 
@@ -58,7 +60,7 @@ inline QString describeBlock(const QTextBlock& block) {
     return out;
 }
 
-inline QString describe(TIRCMemo& memo) {
+inline QString describe(MessageView& memo) {
     QStringList lines;
     for (QTextBlock b = memo.document()->begin(); b.isValid(); b = b.next())
         if (b.length() > 1)

@@ -109,7 +109,7 @@ protected:
 
 TEST_F(AlertsTest, TheFourEventSoundsPlayTheirStoredSounds) {
     for (const char* name : {"message", "icq_o_o", "join", "part"})
-        alerts.PlayEventSound(QString::fromLatin1(name));
+        alerts.playEventSound(QString::fromLatin1(name));
     EXPECT_EQ(rec.played, (QList<QUrl>{QUrl(QStringLiteral("qrc:/sounds/MESSAGE.wav")),
                                        QUrl(QStringLiteral("qrc:/sounds/ICQ_O_O.wav")),
                                        QUrl(QStringLiteral("qrc:/sounds/JOIN.wav")),
@@ -119,7 +119,7 @@ TEST_F(AlertsTest, TheFourEventSoundsPlayTheirStoredSounds) {
 }
 
 TEST_F(AlertsTest, AnUnknownSoundIsReportedOncePerNameWithoutWaiting) {
-    alerts.PlayEventSound(QStringLiteral("nosuch")); // returns although the box is open
+    alerts.playEventSound(QStringLiteral("nosuch")); // returns although the box is open
     QList<QMessageBox*> boxes = openBoxes();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0]->text(), QStringLiteral("WAVE resource not found!"));
@@ -128,22 +128,22 @@ TEST_F(AlertsTest, AnUnknownSoundIsReportedOncePerNameWithoutWaiting) {
     EXPECT_EQ(boxes[0]->parentWidget(), &window);
     EXPECT_FALSE(boxes[0]->isModal()); // the window stays usable
 
-    alerts.PlayEventSound(QStringLiteral("NoSuch"));  // the same name: no second box
-    alerts.PlayEventSound(QStringLiteral("message")); // and other sounds still play
+    alerts.playEventSound(QStringLiteral("NoSuch"));  // the same name: no second box
+    alerts.playEventSound(QStringLiteral("message")); // and other sounds still play
     EXPECT_EQ(openBoxes().size(), 1);
     EXPECT_EQ(rec.played.size(), 1);
     closeBoxes();
-    alerts.PlayEventSound(QStringLiteral("nosuch"));
+    alerts.playEventSound(QStringLiteral("nosuch"));
     EXPECT_TRUE(openBoxes().isEmpty());
 
-    alerts.PlayEventSound(QStringLiteral("other"));
+    alerts.playEventSound(QStringLiteral("other"));
     EXPECT_EQ(openBoxes().size(), 1);
 }
 
 TEST_F(AlertsTest, WithoutADeviceNothingPlaysAndNothingIsShown) {
     rec.device = false;
     for (const char* name : {"message", "icq_o_o", "nosuch"})
-        alerts.PlayEventSound(QString::fromLatin1(name));
+        alerts.playEventSound(QString::fromLatin1(name));
     EXPECT_TRUE(rec.played.isEmpty());
     EXPECT_TRUE(openBoxes().isEmpty());
 }
@@ -157,7 +157,7 @@ TEST_F(AlertsTest, SpeaksOnlyAfterTheUserPicksAVoice) {
     EXPECT_TRUE(box.isEnabled());
 
     box.setCurrentIndex(1); // the saved index selects the item only
-    alerts.IrcSpeak(QStringLiteral("Вася"), QStringLiteral("привет"), true);
+    alerts.speak(QStringLiteral("Вася"), QStringLiteral("привет"), true);
     EXPECT_TRUE(rec.spoken.isEmpty());
     EXPECT_EQ(rec.selected, -1);
 
@@ -166,8 +166,8 @@ TEST_F(AlertsTest, SpeaksOnlyAfterTheUserPicksAVoice) {
     QTest::keyClick(&box, Qt::Key_Down); // the user picks "Russian"
     EXPECT_EQ(rec.selected, 1);
 
-    alerts.IrcSpeak(QStringLiteral("Вася"), QStringLiteral("привет всем"), true);
-    alerts.IrcSpeak(QStringLiteral("Петя"), QStringLiteral("ты тут?"), false);
+    alerts.speak(QStringLiteral("Вася"), QStringLiteral("привет всем"), true);
+    alerts.speak(QStringLiteral("Петя"), QStringLiteral("ты тут?"), false);
     EXPECT_EQ(rec.spoken, (QStringList{QStringLiteral("Вася говорит привет всем"),
                                        QStringLiteral("Петя говорит в приват ты тут?")}));
 }
@@ -195,9 +195,9 @@ TEST(AlertsVoices, NoVoicesOrNoEngineDisableTheBoxSilently) {
         EXPECT_EQ(box.count(), 0);
         EXPECT_FALSE(box.isEnabled());
         alerts->Speak_ComboBoxChange(0);
-        alerts->IrcSpeak(QStringLiteral("a"), QStringLiteral("b"), true);
-        alerts->PlayEventSound(QStringLiteral("message"));
-        alerts->ShowPopupNotice(QStringLiteral("t"), QStringLiteral("x"), Qt::white);
+        alerts->speak(QStringLiteral("a"), QStringLiteral("b"), true);
+        alerts->playEventSound(QStringLiteral("message"));
+        alerts->showPopupNotice(QStringLiteral("t"), QStringLiteral("x"), Qt::white);
     }
     EXPECT_TRUE(rec.spoken.isEmpty());
     EXPECT_TRUE(openBoxes().isEmpty());
@@ -208,7 +208,7 @@ TEST(AlertsVoices, NoVoicesOrNoEngineDisableTheBoxSilently) {
 }
 
 TEST_F(AlertsTest, NoticesGetTheirTitleTextAndColour) {
-    alerts.ShowPopupNotice(QStringLiteral("IRC #канал Вася"), QStringLiteral("привет <b>всем</b>"),
+    alerts.showPopupNotice(QStringLiteral("IRC #канал Вася"), QStringLiteral("привет <b>всем</b>"),
                            QColor(153, 204, 255));
     ASSERT_EQ(rec.notices.size(), 1);
     EXPECT_EQ(rec.notices[0].title, QStringLiteral("IRC #канал Вася"));
@@ -226,11 +226,11 @@ TEST(AlertsReal, WorkWithTheRealEngineNoticesAndSoundOutput) {
     EXPECT_TRUE(box.isEnabled());
     EXPECT_GE(box.findText(QStringLiteral("Russian")), 0);
 
-    alerts.PlayEventSound(QStringLiteral("message"));
-    alerts.IrcSpeak(QStringLiteral("Вася"), QStringLiteral("не прозвучит"), true); // no voice yet
+    alerts.playEventSound(QStringLiteral("message"));
+    alerts.speak(QStringLiteral("Вася"), QStringLiteral("не прозвучит"), true); // no voice yet
     EXPECT_TRUE(openBoxes().isEmpty());
 
-    alerts.ShowPopupNotice(QStringLiteral("IRC Вася"), QStringLiteral("привет"),
+    alerts.showPopupNotice(QStringLiteral("IRC Вася"), QStringLiteral("привет"),
                            QColor(218, 190, 216));
     QList<PopupNotice*> shown;
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -1,7 +1,7 @@
 // The colour picker window: its sixteen buttons, the number a click appends to
 // the active page's input line, and a click with no input line.
 #include "view/ChatHost.h"
-#include "view/IrcColorForm.h"
+#include "view/ColorPicker.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -12,7 +12,7 @@ namespace {
 // A main window stand-in whose active page's input line the test chooses.
 class InputLineHost : public ChatHost {
 public:
-    TIdIRC& engine() override { std::abort(); }
+    IrcSession& engine() override { std::abort(); }
     bool writeLine(const QString&) override { return true; }
     void Reconnect(const QString&) override {}
     void addActiveLine(const QString&) override {}
@@ -33,7 +33,7 @@ protected:
 
     QLineEdit edit;
     InputLineHost host;
-    TIrcColorForm form{host};
+    ColorPicker form{host};
 };
 
 TEST_F(ColorFormTest, SixteenButtonsInTwoRowsWithTheirFacesAndCaptions) {
@@ -44,15 +44,16 @@ TEST_F(ColorFormTest, SixteenButtonsInTwoRowsWithTheirFacesAndCaptions) {
     EXPECT_EQ(form.size(), QSize(167, 41));
     const QColor text = form.palette().color(QPalette::WindowText);
     const QColor white(Qt::white);
-    const QColor captions[16] = {text,  white, white, white, white, white, white, white,
-                                 text,  text,  text,  text,  white, white, white, text};
+    const QColor captions[16] = {text, white, white, white, white, white, white, white,
+                                 text, text,  text,  text,  white, white, white, text};
     const QColor faces[16] = {{255, 255, 255}, {0, 0, 0},     {0, 0, 102},     {0, 147, 0},
                               {255, 0, 0},     {127, 0, 0},   {156, 0, 156},   {255, 102, 0},
                               {255, 255, 0},   {0, 255, 0},   {0, 147, 147},   {0, 255, 255},
                               {0, 0, 255},     {255, 0, 255}, {127, 127, 127}, {210, 210, 210}};
     for (int n = 0; n < 16; ++n) {
         SCOPED_TRACE(n);
-        auto* b = form.findChild<IrcColorButton*>(QStringLiteral("IrcColor_FlatSpeedButton%1").arg(n));
+        auto* b =
+            form.findChild<IrcColorButton*>(QStringLiteral("IrcColor_FlatSpeedButton%1").arg(n));
         ASSERT_EQ(b, form.buttons[size_t(n)]);
         EXPECT_EQ(b->text(), QString::number(n));
         EXPECT_EQ(b->geometry(), QRect(21 * (n % 8), 21 * (n / 8), 20, 20));

@@ -9,7 +9,8 @@
 
 namespace {
 
-const QString B(IrcBoldCode), C(IrcColorCode), O(IrcPlainCode), R(IrcReverseCode), U(IrcUnderlineCode);
+const QString B(IrcBoldCode), C(IrcColorCode), O(IrcPlainCode), R(IrcReverseCode),
+    U(IrcUnderlineCode);
 
 // "^B", "^C", ... in a test text stand for the code characters.
 QString codes(QString s) {
@@ -42,7 +43,7 @@ struct ParseCase {
     const char* runs;
 };
 
-TEST(ParseFormatting, DigitRulesRememberedBackgroundAndToggles) {
+TEST(parseFormatting, DigitRulesRememberedBackgroundAndToggles) {
     const ParseCase cases[] = {
         {"plain text", "plain text", ""},
         {"^C4red^C text", "red text", "C@0(4,0) C@3(1,0)"},
@@ -57,45 +58,59 @@ TEST(ParseFormatting, DigitRulesRememberedBackgroundAndToggles) {
         {"^C15,00x", "x", "C@0(15,0)"},
         {"^C1*2 apples", "*2 apples", "C@0(1,0)"},
         {"^C12 apples", " apples", "C@0(12,0)"},
-        {"^C1" "2 apples", " apples", "C@0(12,0)"},
+        {"^C1"
+         "2 apples",
+         " apples", "C@0(12,0)"},
         {"^Bbold^B normal", "bold normal", "B@0 B@4"},
         {"^B^Ux^By", "xy", "B@0 U@0 B@1"},
         {"^Bone^O two ^Bthree", "one two three", "B@0 O@3 B@8"},
         {"^Rx^Ry", "xy", "R@0 R@1"},
         {"end^C", "end", "C@3(1,0)"},
-        {"tab\there\x01" "ACTION\x01", "tab\there\x01" "ACTION\x01", ""},
+        {"tab\there\x01"
+         "ACTION\x01",
+         "tab\there\x01"
+         "ACTION\x01",
+         ""},
         {"^C^B4", "4", "C@0(1,0) B@0"},
         {"^C4,12a^Ob^C3c", "abc", "C@0(4,12) O@1 C@2(3,12)"},
     };
     for (const ParseCase& c : cases) {
         QString text = codes(QString::fromUtf8(c.line));
-        const FormatRuns runs = ParseFormatting(text);
+        const FormatRuns runs = parseFormatting(text);
         EXPECT_EQ(text, QString::fromUtf8(c.plain)) << c.line;
         EXPECT_EQ(describe(runs), QString::fromUtf8(c.runs)) << c.line;
     }
 }
 
-TEST(ParseFormatting, ManyCodesInOneLine) {
+TEST(parseFormatting, ManyCodesInOneLine) {
     QString line;
     for (int i = 0; i < 1000; ++i)
         line += B + "x";
-    const FormatRuns runs = ParseFormatting(line);
+    const FormatRuns runs = parseFormatting(line);
     EXPECT_EQ(runs.size(), 1000u);
     EXPECT_EQ(line, QString(1000, 'x'));
     EXPECT_EQ(runs.back().Position, 999);
 }
 
-TEST(StripFormatting, ItsOwnDigitRules) {
+TEST(stripFormatting, ItsOwnDigitRules) {
     const std::pair<const char*, const char*> cases[] = {
-        {"^C12,05text", "text"},   {"^C99text", "text"},     {"^C,5text", ",5text"},
-        {"^C4,text", ",text"},     {"a^Bb^U^Oc", "abc"},     {"tab\tx\x01y", "tab\tx\x01y"},
-        {"^C16x", "x"},            {"^C4,123", "3"},         {"^C1,2x", "x"},
-        {"^C", ""},                {"", ""},                 {"^C^C4x", "x"},
+        {"^C12,05text", "text"},
+        {"^C99text", "text"},
+        {"^C,5text", ",5text"},
+        {"^C4,text", ",text"},
+        {"a^Bb^U^Oc", "abc"},
+        {"tab\tx\x01y", "tab\tx\x01y"},
+        {"^C16x", "x"},
+        {"^C4,123", "3"},
+        {"^C1,2x", "x"},
+        {"^C", ""},
+        {"", ""},
+        {"^C^C4x", "x"},
         {"^R^Bend^C3,", "end,"},
     };
     for (const auto& [in, out] : cases)
-        EXPECT_EQ(StripFormatting(codes(QString::fromUtf8(in))), QString::fromUtf8(out)) << in;
-    EXPECT_EQ(StripFormatting(QString()), QString());
+        EXPECT_EQ(stripFormatting(codes(QString::fromUtf8(in))), QString::fromUtf8(out)) << in;
+    EXPECT_EQ(stripFormatting(QString()), QString());
 }
 
 TEST(ScanFormatting, ChannelListReadsAnyTwoDigitsAndBareComma) {
@@ -113,8 +128,9 @@ TEST(ScanFormatting, ChannelListReadsAnyTwoDigitsAndBareComma) {
 
 TEST(IrcPalette, SixteenFixedColours) {
     const QColor expected[16] = {
-        {255, 255, 255}, {0, 0, 0},     {0, 0, 128},   {0, 128, 0},     {255, 0, 0},     {128, 0, 0},
-        {128, 0, 128},   {252, 127, 0}, {255, 255, 0}, {0, 255, 0},     {0, 128, 128},   {0, 255, 255},
+        {255, 255, 255}, {0, 0, 0},     {0, 0, 128},     {0, 128, 0},
+        {255, 0, 0},     {128, 0, 0},   {128, 0, 128},   {252, 127, 0},
+        {255, 255, 0},   {0, 255, 0},   {0, 128, 128},   {0, 255, 255},
         {0, 0, 255},     {255, 0, 255}, {128, 128, 128}, {192, 192, 192},
     };
     for (int i = 0; i < 16; ++i)
@@ -127,7 +143,12 @@ TEST(IrcColor, CtrlKeysInsertCodesAndAreSwallowed) {
     combo.setEditable(true);
     edit.setText("ab");
     edit.setCursorPosition(1);
-    struct { int key; Qt::KeyboardModifiers mods; bool taken; QString inserted; } cases[] = {
+    struct {
+        int key;
+        Qt::KeyboardModifiers mods;
+        bool taken;
+        QString inserted;
+    } cases[] = {
         {Qt::Key_B, Qt::ControlModifier, true, B},
         {Qt::Key_K, Qt::ControlModifier, true, C},
         {Qt::Key_R, Qt::ControlModifier, true, R},

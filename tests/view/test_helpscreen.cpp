@@ -4,7 +4,7 @@
 #include "MemoProbe.h"
 
 #include "view/Formatting.h"
-#include "view/IRCMemo.h"
+#include "view/MessageView.h"
 #include "view/Smileys.h"
 
 #include <QApplication>
@@ -29,18 +29,93 @@ QStringList helpLines() {
     const QString C(IrcColorCode), B(IrcBoldCode), U(IrcUnderlineCode), R(IrcReverseCode);
     return {
         cells({{8, 42}, {0, 2}}) + C + "/join #имя_канала - Зайти в канал",
-        cells({{8, 2}, {0, 3}, {1, 2}, {0, 3}, {1, 2}, {0, 3}, {1, 6}, {0, 3}, {1, 2}, {0, 6}, {1, 6}, {0, 2}, {8, 2}, {0, 2}})
-            + C + "/nick ваш_новый_ник - Сменить ник",
-        cells({{8, 2}, {0, 2}, {4, 2}, {1, 1}, {0, 2}, {4, 2}, {1, 1}, {0, 2}, {4, 6}, {0, 3}, {4, 2}, {1, 1}, {0, 5}, {4, 6}, {1, 1}, {0, 2}, {8, 2}, {0, 2}})
-            + C + "/list - Показать список каналов",
-        cells({{8, 2}, {0, 2}, {4, 2}, {1, 3}, {4, 2}, {1, 1}, {0, 2}, {4, 2}, {1, 3}, {0, 4}, {4, 2}, {1, 1}, {0, 5}, {4, 2}, {1, 2}, {4, 2}, {1, 1}, {0, 2}, {8, 2}, {0, 2}})
-            + C + "/msg ник_пользователя текст - Отправить личное сообщение",
-        cells({{8, 2}, {0, 2}, {4, 7}, {1, 1}, {0, 2}, {4, 4}, {0, 5}, {4, 2}, {1, 1}, {0, 5}, {4, 6}, {0, 3}, {8, 2}, {0, 2}})
-            + C + "6/me текст или наберите текст и нажмите Ctrl+Enter -",
-        cells({{8, 2}, {0, 2}, {4, 2}, {1, 1}, {0, 2}, {4, 2}, {1, 1}, {0, 2}, {4, 2}, {1, 5}, {0, 2}, {4, 2}, {1, 5}, {0, 1}, {4, 2}, {1, 1}, {0, 6}, {8, 2}, {0, 2}})
-            + C + "6Отправить Action на канал",
-        cells({{8, 2}, {0, 2}, {4, 2}, {0, 3}, {4, 2}, {0, 3}, {4, 6}, {0, 3}, {4, 6}, {0, 2}, {4, 2}, {0, 7}, {8, 2}, {0, 2}})
-            + C + "7/notice ник_пользователя или #имя_канала и текст -",
+        cells({{8, 2},
+               {0, 3},
+               {1, 2},
+               {0, 3},
+               {1, 2},
+               {0, 3},
+               {1, 6},
+               {0, 3},
+               {1, 2},
+               {0, 6},
+               {1, 6},
+               {0, 2},
+               {8, 2},
+               {0, 2}}) +
+            C + "/nick ваш_новый_ник - Сменить ник",
+        cells({{8, 2},
+               {0, 2},
+               {4, 2},
+               {1, 1},
+               {0, 2},
+               {4, 2},
+               {1, 1},
+               {0, 2},
+               {4, 6},
+               {0, 3},
+               {4, 2},
+               {1, 1},
+               {0, 5},
+               {4, 6},
+               {1, 1},
+               {0, 2},
+               {8, 2},
+               {0, 2}}) +
+            C + "/list - Показать список каналов",
+        cells({{8, 2}, {0, 2}, {4, 2}, {1, 3}, {4, 2}, {1, 1}, {0, 2}, {4, 2}, {1, 3}, {0, 4},
+               {4, 2}, {1, 1}, {0, 5}, {4, 2}, {1, 2}, {4, 2}, {1, 1}, {0, 2}, {8, 2}, {0, 2}}) +
+            C + "/msg ник_пользователя текст - Отправить личное сообщение",
+        cells({{8, 2},
+               {0, 2},
+               {4, 7},
+               {1, 1},
+               {0, 2},
+               {4, 4},
+               {0, 5},
+               {4, 2},
+               {1, 1},
+               {0, 5},
+               {4, 6},
+               {0, 3},
+               {8, 2},
+               {0, 2}}) +
+            C + "6/me текст или наберите текст и нажмите Ctrl+Enter -",
+        cells({{8, 2},
+               {0, 2},
+               {4, 2},
+               {1, 1},
+               {0, 2},
+               {4, 2},
+               {1, 1},
+               {0, 2},
+               {4, 2},
+               {1, 5},
+               {0, 2},
+               {4, 2},
+               {1, 5},
+               {0, 1},
+               {4, 2},
+               {1, 1},
+               {0, 6},
+               {8, 2},
+               {0, 2}}) +
+            C + "6Отправить Action на канал",
+        cells({{8, 2},
+               {0, 2},
+               {4, 2},
+               {0, 3},
+               {4, 2},
+               {0, 3},
+               {4, 6},
+               {0, 3},
+               {4, 6},
+               {0, 2},
+               {4, 2},
+               {0, 7},
+               {8, 2},
+               {0, 2}}) +
+            C + "7/notice ник_пользователя или #имя_канала и текст -",
         cells({{8, 42}, {0, 2}}) + C + "7Отправить Notice",
         "/away текст - Включить автоответ на личные сообщения (/away - Выключить)",
         "/clear - Очистить окно показа сообщений",
@@ -48,29 +123,31 @@ QStringList helpLines() {
         "Ctrl+B - " + B + "Жирный" + B + " текст",
         "Ctrl+U - " + U + "Подчеркнутый" + U + " текст",
         "Ctrl+R - " + R + "Инвертированный" + R + " текст",
-        "Ctrl+K+номер цвета - " + C + "1Ц" + C + "2в" + C + "3е" + C + "4т" + C + "5н" + C + "6о" + C + "7й" + C + " текст",
-        "Ctrl+K+номер цвета+,+номер цвета фона - " + C + "1,11Ц" + C + "2в" + C + "3е" + C + "4т" + C + "5н" + C + "6о" +
-            C + "7й" + C + " текст на цветном фоне",
+        "Ctrl+K+номер цвета - " + C + "1Ц" + C + "2в" + C + "3е" + C + "4т" + C + "5н" + C + "6о" +
+            C + "7й" + C + " текст",
+        "Ctrl+K+номер цвета+,+номер цвета фона - " + C + "1,11Ц" + C + "2в" + C + "3е" + C + "4т" +
+            C + "5н" + C + "6о" + C + "7й" + C + " текст на цветном фоне",
     };
 }
 
 TEST(HelpScreen, RendersTheHelpPictureAndText) {
-    TIRCMemo memo;
+    MessageView memo;
     memo.setObjectName("Irc_Server_IRCMemo");
     memo.resize(640, 330);
     memo.show();
-    memo.Clear();
+    memo.clear();
     for (const QString& line : helpLines())
-        AddFormattedLine(&memo, line);
+        appendFormattedLine(&memo, line);
     QApplication::processEvents();
     memo.flushLayout();
 
     EXPECT_EQ(memo.document()->blockCount(), 17);
-    EXPECT_EQ(memo.Lines.Count(), 16);
+    EXPECT_EQ(memo.lines.count(), 16);
     // The frame's top row: 42 yellow cells, then two white ones, then the text.
     const QTextBlock first = memo.document()->begin();
     EXPECT_TRUE(first.text().startsWith(QString(42, '_') + "__/join"));
-    EXPECT_TRUE(memoprobe::describeBlock(first).startsWith("[" + QString(42, '_') + "|8,8][__|0,0][/join"));
+    EXPECT_TRUE(
+        memoprobe::describeBlock(first).startsWith("[" + QString(42, '_') + "|8,8][__|0,0][/join"));
 
     memo.verticalScrollBar()->setValue(0);
     QApplication::processEvents();
@@ -96,13 +173,14 @@ TEST(HelpScreen, RendersTheHelpPictureAndText) {
 }
 
 TEST(HelpScreen, RendersTheSmileyPictures) {
-    TIRCMemo memo;
+    MessageView memo;
     memo.resize(420, 60);
     memo.show();
-    memo.Smileys = SmileyTable();
-    memo.SetSmileyImages(LoadSmileyImages());
-    memo.Clear();
-    AddFormattedLine(&memo, QString(IrcColorCode) + "1<nick> :) :( :D :P ;) 8) :\\ :'( " + IrcColorCode + "4,8:-)");
+    memo.smileys = defaultSmileyTable();
+    memo.setSmileyImages(LoadSmileyImages());
+    memo.clear();
+    appendFormattedLine(&memo, QString(IrcColorCode) + "1<nick> :) :( :D :P ;) 8) :\\ :'( " +
+                                   IrcColorCode + "4,8:-)");
     QApplication::processEvents();
     memo.flushLayout();
     const QImage shot = memo.grab().toImage();

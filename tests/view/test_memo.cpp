@@ -5,14 +5,14 @@
 
 #include "platform/ShellOpen.h"
 #include "view/Formatting.h"
-#include "view/IRCMemo.h"
+#include "view/MessageView.h"
 #include "view/Smileys.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QAbstractTextDocumentLayout>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -27,18 +27,18 @@ namespace {
 class MemoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        memo = std::make_unique<TIRCMemo>();
+        memo = std::make_unique<MessageView>();
         memo->resize(400, 300);
         memo->show();
-        memo->Clear();
+        memo->clear();
     }
     void withSmileys() {
-        memo->Smileys = SmileyTable();
-        memo->SetSmileyImages(LoadSmileyImages());
+        memo->smileys = defaultSmileyTable();
+        memo->setSmileyImages(LoadSmileyImages());
     }
     QString render(const QString& line) {
-        memo->Clear();
-        AddFormattedLine(memo.get(), codes(line));
+        memo->clear();
+        appendFormattedLine(memo.get(), codes(line));
         return describe(*memo);
     }
     // The viewport point over document position pos (middle of its character).
@@ -59,7 +59,7 @@ protected:
         const QRect r = memo->cursorRect(c);
         return QPoint(r.left() + 1, r.center().y());
     }
-    std::unique_ptr<TIRCMemo> memo;
+    std::unique_ptr<MessageView> memo;
 };
 
 struct RenderCase {
@@ -99,10 +99,11 @@ TEST_F(MemoTest, RendersCodesAsColoursAndStyles) {
 }
 
 TEST_F(MemoTest, EachLineStartsBlackOnWhite) {
-    AddFormattedLine(memo.get(), codes("^C4,12^Bred on blue"));
-    AddFormattedLine(memo.get(), "next");
-    memo->Lines.Add(codes("^C4raw"));
-    EXPECT_EQ(describe(*memo), QString("[red on blue|4,12|B]\n[next|1,0]\n[") + QChar(3) + "4raw|1,0]");
+    appendFormattedLine(memo.get(), codes("^C4,12^Bred on blue"));
+    appendFormattedLine(memo.get(), "next");
+    memo->lines.append(codes("^C4raw"));
+    EXPECT_EQ(describe(*memo),
+              QString("[red on blue|4,12|B]\n[next|1,0]\n[") + QChar(3) + "4raw|1,0]");
     EXPECT_EQ(memo->toPlainText(), QString("red on blue\nnext\n") + QChar(3) + "4raw\n");
 }
 
@@ -135,7 +136,8 @@ TEST_F(MemoTest, SmileysBecomePictures) {
     c.setPosition(3);
     const QTextImageFormat img = c.charFormat().toImageFormat();
     ASSERT_TRUE(img.isValid());
-    const QImage picture = memo->document()->resource(QTextDocument::ImageResource, QUrl(img.name())).value<QImage>();
+    const QImage picture =
+        memo->document()->resource(QTextDocument::ImageResource, QUrl(img.name())).value<QImage>();
     EXPECT_EQ(picture.size(), QSize(20, 20));
 }
 
@@ -143,8 +145,9 @@ TEST_F(MemoTest, EachSmileyShowsItsFace) {
     withSmileys();
     // 0 smiling, 1 sad, 2 laughing, 3 tongue, 4 winking, 5 sunglasses, 6 angry, 7 crying.
     const std::pair<const char*, int> faces[] = {
-        {":)", 0}, {"=)", 0}, {":-)", 0}, {":(", 1}, {":-(", 1}, {":D", 2}, {":-D", 2}, {":P", 3}, {":-P", 3},
-        {";)", 4}, {";-)", 4}, {"8)", 5}, {"8-)", 5}, {":\\", 6}, {":-\\", 6}, {"'(", 7}, {":'(", 7},
+        {":)", 0},  {"=)", 0},  {":-)", 0},  {":(", 1}, {":-(", 1}, {":D", 2},
+        {":-D", 2}, {":P", 3},  {":-P", 3},  {";)", 4}, {";-)", 4}, {"8)", 5},
+        {"8-)", 5}, {":\\", 6}, {":-\\", 6}, {"'(", 7}, {":'(", 7},
     };
     const QList<QImage> images = LoadSmileyImages();
     ASSERT_EQ(images.size(), 8);
@@ -153,13 +156,14 @@ TEST_F(MemoTest, EachSmileyShowsItsFace) {
         QTextCursor c(memo->document());
         c.setPosition(2);
         const QString name = c.charFormat().toImageFormat().name();
-        const QImage shown = memo->document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+        const QImage shown =
+            memo->document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
         EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied),
                   images[face].convertToFormat(QImage::Format_ARGB32_Premultiplied))
             << smile;
     }
     // Only these seventeen: the rest of the table is free.
-    const TSmileyTable table = SmileyTable();
+    const SmileyTable table = defaultSmileyTable();
     for (int i = 17; i < SmileyTableSize; ++i)
         EXPECT_TRUE(table[i].SmileText.isEmpty()) << i;
 }
@@ -170,65 +174,69 @@ TEST_F(MemoTest, ViewWithoutTableShowsSmileyText) {
 
 TEST_F(MemoTest, PicturesSurviveClear) {
     withSmileys();
-    AddFormattedLine(memo.get(), ":)");
-    memo->Clear();
-    EXPECT_EQ(memo->Lines.Count(), 0);
+    appendFormattedLine(memo.get(), ":)");
+    memo->clear();
+    EXPECT_EQ(memo->lines.count(), 0);
     EXPECT_EQ(memo->toPlainText(), "");
-    AddFormattedLine(memo.get(), "x :)");
+    appendFormattedLine(memo.get(), "x :)");
     EXPECT_EQ(describe(*memo), "[x @:)|1,0]");
     QTextCursor c(memo->document());
     c.setPosition(3);
     const QString name = c.charFormat().toImageFormat().name();
-    EXPECT_FALSE(memo->document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>().isNull());
+    EXPECT_FALSE(memo->document()
+                     ->resource(QTextDocument::ImageResource, QUrl(name))
+                     .value<QImage>()
+                     .isNull());
 }
 
 TEST_F(MemoTest, CountsDisplayLinesOfWrappedParagraphs) {
-    EXPECT_EQ(memo->Lines.Count(), 0);
-    AddFormattedLine(memo.get(), "short");
-    EXPECT_EQ(memo->Lines.Count(), 1);
+    EXPECT_EQ(memo->lines.count(), 0);
+    appendFormattedLine(memo.get(), "short");
+    EXPECT_EQ(memo->lines.count(), 1);
 
     QString longLine;
     for (int i = 0; i < 40; ++i)
         longLine += QString("word%1 ").arg(i);
-    AddFormattedLine(memo.get(), longLine.trimmed());
+    appendFormattedLine(memo.get(), longLine.trimmed());
     const QTextBlock para = memo->document()->begin().next();
     memo->flushLayout();
     const int wrapped = para.layout()->lineCount();
     ASSERT_GE(wrapped, 3);
-    EXPECT_EQ(memo->Lines.Count(), 1 + wrapped);
+    EXPECT_EQ(memo->lines.count(), 1 + wrapped);
 
     // The display lines together are the paragraph.
     QString joined;
     for (int i = 1; i <= wrapped; ++i)
-        joined += memo->Lines[i];
+        joined += memo->lines[i];
     EXPECT_EQ(joined, longLine.trimmed());
-    EXPECT_EQ(memo->Lines[0], "short");
-    EXPECT_EQ(memo->Lines[-1], "");
-    EXPECT_EQ(memo->Lines[1 + wrapped], "");
+    EXPECT_EQ(memo->lines[0], "short");
+    EXPECT_EQ(memo->lines[-1], "");
+    EXPECT_EQ(memo->lines[1 + wrapped], "");
 
     // Deleting line 0 twice removes "short", then only the first visual
     // line of the long paragraph.
-    const QString secondVisual = memo->Lines[2];
-    memo->Lines.Delete(0);
-    EXPECT_EQ(memo->Lines.Count(), wrapped);
-    memo->Lines.Delete(0);
-    EXPECT_EQ(memo->Lines.Count(), wrapped - 1);
-    EXPECT_EQ(memo->Lines[0], secondVisual);
+    const QString secondVisual = memo->lines[2];
+    memo->lines.removeAt(0);
+    EXPECT_EQ(memo->lines.count(), wrapped);
+    memo->lines.removeAt(0);
+    EXPECT_EQ(memo->lines.count(), wrapped - 1);
+    EXPECT_EQ(memo->lines[0], secondVisual);
     EXPECT_TRUE(longLine.trimmed().endsWith(memo->document()->begin().text()));
 
     // A narrower view has more lines for the same text.
-    const int before = memo->Lines.Count();
+    const int before = memo->lines.count();
     memo->resize(200, 300);
     QApplication::processEvents();
-    EXPECT_GT(memo->Lines.Count(), before);
+    EXPECT_GT(memo->lines.count(), before);
 }
 
 // Lines that are not shown yet are measured without being shaped; the full
 // layout (done when they are painted) must give the same lines and heights.
 TEST_F(MemoTest, MeasuredLinesAgreeWithTheFullLayout) {
     withSmileys();
-    const QStringList words = {"hello", "world", "Привет", "всем", "IRC", "канал", ":)", "8-)", "a",
-                               "ЁжИк", "über", "x", "wwwwwwww", "iiiiiiii", "—", "«ок»", "1234567890"};
+    const QStringList words = {"hello",    "world",    "Привет", "всем", "IRC",       "канал",
+                               ":)",       "8-)",      "a",      "ЁжИк", "über",      "x",
+                               "wwwwwwww", "iiiiiiii", "—",      "«ок»", "1234567890"};
     quint32 seed = 12345;
     auto next = [&seed](quint32 n) {
         seed = seed * 1103515245u + 12345u;
@@ -237,22 +245,27 @@ TEST_F(MemoTest, MeasuredLinesAgreeWithTheFullLayout) {
     for (int width : {150, 237, 400, 613}) {
         memo->resize(width, 300);
         QApplication::processEvents();
-        memo->Clear();
+        memo->clear();
         for (int i = 0; i < 300; ++i) {
             QString line;
             const quint32 count = 1 + next(24);
             for (quint32 w = 0; w < count; ++w) {
                 switch (next(6)) {
-                case 0: line += "^B"; break;
-                case 1: line += QString("^C%1").arg(next(16)); break;
-                default: break;
+                case 0:
+                    line += "^B";
+                    break;
+                case 1:
+                    line += QString("^C%1").arg(next(16));
+                    break;
+                default:
+                    break;
                 }
                 line += words[int(next(quint32(words.size())))] + " ";
             }
-            AddFormattedLine(memo.get(), codes(line));
+            appendFormattedLine(memo.get(), codes(line));
         }
         QAbstractTextDocumentLayout* layout = memo->document()->documentLayout();
-        const int measured = memo->Lines.Count();
+        const int measured = memo->lines.count();
         const qreal height = layout->documentSize().height();
         int unshaped = 0;
         for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
@@ -260,68 +273,69 @@ TEST_F(MemoTest, MeasuredLinesAgreeWithTheFullLayout) {
         EXPECT_GT(unshaped, 20) << width;
         for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
             layout->blockBoundingRect(b); // full layout of every paragraph
-        EXPECT_EQ(memo->Lines.Count(), measured) << width;
+        EXPECT_EQ(memo->lines.count(), measured) << width;
         EXPECT_EQ(layout->documentSize().height(), height) << width;
     }
 }
 
 TEST(MemoHidden, HiddenViewCountsLinesAtItsGivenWidth) {
     QWidget page;
-    auto* memo = new TIRCMemo(&page);
+    auto* memo = new MessageView(&page);
     QString longLine;
     for (int i = 0; i < 30; ++i)
         longLine += QString("word%1 ").arg(i);
-    memo->Clear();
+    memo->clear();
     for (int i = 0; i < 5; ++i)
-        AddFormattedLine(memo, longLine);
+        appendFormattedLine(memo, longLine);
     page.resize(400, 300);
     memo->setGeometry(0, 0, 250, 300);
-    const int hidden = memo->Lines.Count();
+    const int hidden = memo->lines.count();
     EXPECT_GT(hidden, 5);
     page.show();
     QApplication::processEvents();
-    EXPECT_EQ(memo->Lines.Count(), hidden);
+    EXPECT_EQ(memo->lines.count(), hidden);
 }
 
 TEST_F(MemoTest, LineLimitRemovesOldestLineBeforeEachAppend) {
     const int maxLines = 200;
     auto add = [&](const QString& line) {
-        while (memo->Lines.Count() > maxLines)
-            memo->Lines.Delete(0);
-        AddFormattedLine(memo.get(), line);
+        while (memo->lines.count() > maxLines)
+            memo->lines.removeAt(0);
+        appendFormattedLine(memo.get(), line);
     };
     for (int i = 0; i < 201; ++i)
         add(QString("line %1").arg(i));
-    EXPECT_EQ(memo->Lines.Count(), 201);
+    EXPECT_EQ(memo->lines.count(), 201);
     add("line 201");
-    EXPECT_EQ(memo->Lines.Count(), 201);
-    EXPECT_EQ(memo->Lines[0], "line 1");
-    EXPECT_EQ(memo->Lines[200], "line 201");
+    EXPECT_EQ(memo->lines.count(), 201);
+    EXPECT_EQ(memo->lines[0], "line 1");
+    EXPECT_EQ(memo->lines[200], "line 201");
     EXPECT_EQ(memo->document()->blockCount(), 202);
 
     // A limit of 0 leaves only the line just received.
-    while (memo->Lines.Count() > 0)
-        memo->Lines.Delete(0);
-    AddFormattedLine(memo.get(), "only");
-    EXPECT_EQ(memo->Lines.Count(), 1);
+    while (memo->lines.count() > 0)
+        memo->lines.removeAt(0);
+    appendFormattedLine(memo.get(), "only");
+    EXPECT_EQ(memo->lines.count(), 1);
     EXPECT_EQ(memo->toPlainText(), "only\n");
 }
 
 TEST_F(MemoTest, EveryAppendScrollsToTheBottom) {
     for (int i = 0; i < 100; ++i)
-        AddFormattedLine(memo.get(), QString("line %1").arg(i));
+        appendFormattedLine(memo.get(), QString("line %1").arg(i));
     QApplication::processEvents();
     QScrollBar* bar = memo->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     EXPECT_EQ(bar->value(), bar->maximum());
     bar->setValue(0);
-    AddFormattedLine(memo.get(), "more");
+    appendFormattedLine(memo.get(), "more");
     const int before = bar->maximum();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > before && bar->value() == bar->maximum(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return bar->maximum() > before && bar->value() == bar->maximum(); }, 1000));
 
     // Plain lines do not scroll.
     bar->setValue(0);
-    memo->Lines.Add("quiet");
+    memo->lines.append("quiet");
     const int max = bar->maximum();
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > max; }, 1000));
     EXPECT_EQ(bar->value(), 0);
@@ -329,11 +343,11 @@ TEST_F(MemoTest, EveryAppendScrollsToTheBottom) {
 
 TEST_F(MemoTest, MouseSelectionGoesToClipboardAndCollapses) {
     withSmileys();
-    AddFormattedLine(memo.get(), "hello :) world");
+    appendFormattedLine(memo.get(), "hello :) world");
     QApplication::clipboard()->setText("before");
     int mouseUps = 0;
     bool selectedDuringMouseUp = false;
-    memo->OnMouseUp = [&] {
+    memo->onMouseUp = [&] {
         ++mouseUps;
         selectedDuringMouseUp = memo->textCursor().hasSelection();
     };
@@ -356,8 +370,8 @@ TEST_F(MemoTest, MouseSelectionGoesToClipboardAndCollapses) {
 
 TEST_F(MemoTest, CopiedTextGivesSmileysBackAndBreaksLines) {
     withSmileys();
-    AddFormattedLine(memo.get(), codes("^C4one :)"));
-    AddFormattedLine(memo.get(), "two ;-)");
+    appendFormattedLine(memo.get(), codes("^C4one :)"));
+    appendFormattedLine(memo.get(), "two ;-)");
     memo->selectAll();
     memo->copy();
     EXPECT_EQ(QApplication::clipboard()->text(), "one :)\ntwo ;-)\n");
@@ -371,7 +385,7 @@ protected:
             opened << url.toString();
             return true;
         });
-        AddFormattedLine(memo.get(), codes("a http://one.^C4,8example/x b www.two.example c"));
+        appendFormattedLine(memo.get(), codes("a http://one.^C4,8example/x b www.two.example c"));
         text = memo->document()->begin().text();
     }
     void TearDown() override { brevlan::setShellOpenHandler(previous); }
@@ -384,7 +398,7 @@ protected:
 
 TEST_F(LinkTest, PressAndReleaseOnTheSameLinkOpensIt) {
     QList<Qt::MouseButton> buttons;
-    memo->OnURLClick = [&](const QString& link, Qt::MouseButton button) {
+    memo->onLinkClick = [&](const QString& link, Qt::MouseButton button) {
         buttons << button;
         EXPECT_EQ(link, "http://one.example/x");
     };
@@ -392,7 +406,7 @@ TEST_F(LinkTest, PressAndReleaseOnTheSameLinkOpensIt) {
     QTest::mouseClick(memo->viewport(), Qt::RightButton, {}, at("example/x"));
     EXPECT_EQ(opened, QStringList({"http://one.example/x", "http://one.example/x"}));
     EXPECT_EQ(buttons, QList<Qt::MouseButton>({Qt::LeftButton, Qt::RightButton}));
-    memo->OnURLClick = nullptr;
+    memo->onLinkClick = nullptr;
 
     opened.clear();
     QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, at("two"));
@@ -405,7 +419,7 @@ TEST_F(LinkTest, HandOverLinksAndDoubleClickEvent) {
     QTest::mouseMove(memo->viewport(), at(" b "));
     EXPECT_EQ(memo->viewport()->cursor().shape(), Qt::IBeamCursor);
     int doubleClicks = 0;
-    memo->OnDblClick = [&] { ++doubleClicks; };
+    memo->onDoubleClick = [&] { ++doubleClicks; };
     QTest::mouseDClick(memo->viewport(), Qt::LeftButton, {}, at("c"));
     EXPECT_EQ(doubleClicks, 1);
 }

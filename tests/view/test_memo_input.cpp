@@ -4,7 +4,7 @@
 #include "MemoProbe.h"
 
 #include "view/Formatting.h"
-#include "view/IRCMemo.h"
+#include "view/MessageView.h"
 #include "view/Smileys.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -21,10 +21,10 @@ quint32 nextRandom(quint32 n) {
 }
 
 QString randomLine() {
-    static const char16_t pieces[] = {0x02, 0x03, 0x0F, 0x16, 0x1F, u',', u'0', u'1', u'5', u'9',
-                                      u':', u')', u'(', u'-', u'\'', u'8', u';', u'=', u'D', u'P',
-                                      u' ', u'w', u'.', u'h', 0x01, 0x00, u'\t', 0x0301, 0x05D0,
-                                      0xFFFC, 0x2029, u'\n', u'\r', 0xD83D, 0xDE00, 0x0416};
+    static const char16_t pieces[] = {
+        0x02, 0x03, 0x0F,  0x16,   0x1F,   u',',   u'0',   u'1',  u'5',  u'9',   u':',   u')',
+        u'(', u'-', u'\'', u'8',   u';',   u'=',   u'D',   u'P',  u' ',  u'w',   u'.',   u'h',
+        0x01, 0x00, u'\t', 0x0301, 0x05D0, 0xFFFC, 0x2029, u'\n', u'\r', 0xD83D, 0xDE00, 0x0416};
     QString s;
     const quint32 length = nextRandom(300);
     for (quint32 i = 0; i < length; ++i) {
@@ -39,29 +39,29 @@ QString randomLine() {
 }
 
 TEST(MemoInput, SurvivesArbitraryTextUnderTheLineLimit) {
-    TIRCMemo memo;
+    MessageView memo;
     memo.resize(300, 200);
     memo.show();
-    memo.Smileys = SmileyTable();
-    memo.SetSmileyImages(LoadSmileyImages());
-    memo.Clear();
+    memo.smileys = defaultSmileyTable();
+    memo.setSmileyImages(LoadSmileyImages());
+    memo.clear();
     const int maxLines = 50;
     for (int i = 0; i < 1500; ++i) {
-        while (memo.Lines.Count() > maxLines)
-            memo.Lines.Delete(0);
+        while (memo.lines.count() > maxLines)
+            memo.lines.removeAt(0);
         if (i % 7 == 0)
-            memo.Lines.Add(randomLine());
+            memo.lines.append(randomLine());
         else
-            AddFormattedLine(&memo, randomLine());
+            appendFormattedLine(&memo, randomLine());
         if (i % 50 == 0) {
             QApplication::processEvents();
             memo.repaint();
         }
-        ASSERT_FALSE(memo.Appending);
+        ASSERT_FALSE(memo.appending);
     }
     // The line list agrees with the document's paragraphs (counted after the
     // view has measured the last appended line).
-    const int count = memo.Lines.Count();
+    const int count = memo.lines.count();
     int lines = 0;
     for (QTextBlock b = memo.document()->begin(); b.isValid(); b = b.next())
         lines += b.lineCount();
@@ -77,11 +77,11 @@ TEST(MemoInput, SurvivesArbitraryTextUnderTheLineLimit) {
 TEST(MemoInput, TrimmingProgressesWhileTheViewIsResizedAndHidden) {
     QWidget page;
     page.resize(800, 400);
-    auto* memo = new TIRCMemo(&page);
+    auto* memo = new MessageView(&page);
     memo->setGeometry(0, 0, 300, 200);
-    memo->Smileys = SmileyTable();
-    memo->SetSmileyImages(LoadSmileyImages());
-    memo->Clear();
+    memo->smileys = defaultSmileyTable();
+    memo->setSmileyImages(LoadSmileyImages());
+    memo->clear();
     page.show();
     const int maxLines = 30;
     for (int i = 0; i < 1200; ++i) {
@@ -89,49 +89,49 @@ TEST(MemoInput, TrimmingProgressesWhileTheViewIsResizedAndHidden) {
             memo->setGeometry(0, 0, 20 + int(nextRandom(700)), 50 + int(nextRandom(300)));
         if (nextRandom(100) == 0)
             page.setVisible(!page.isVisible());
-        while (memo->Lines.Count() > maxLines) {
+        while (memo->lines.count() > maxLines) {
             const int chars = memo->document()->characterCount();
-            memo->Lines.Delete(0);
+            memo->lines.removeAt(0);
             ASSERT_LT(memo->document()->characterCount(), chars) << "line " << i;
         }
         if (nextRandom(5) == 0)
-            memo->Lines.Add(randomLine());
+            memo->lines.append(randomLine());
         else
-            AddFormattedLine(memo, randomLine());
+            appendFormattedLine(memo, randomLine());
         if (nextRandom(20) == 0) {
             QApplication::processEvents();
             memo->repaint();
         }
         if (nextRandom(300) == 0)
-            memo->Clear();
+            memo->clear();
     }
     page.show();
     QApplication::processEvents();
-    const int measured = memo->Lines.Count();
+    const int measured = memo->lines.count();
     for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
         memo->document()->documentLayout()->blockBoundingRect(b);
-    EXPECT_EQ(memo->Lines.Count(), measured);
+    EXPECT_EQ(memo->lines.count(), measured);
 }
 
 TEST(MemoInput, VeryLongLinesWithThousandsOfCodes) {
-    TIRCMemo memo;
+    MessageView memo;
     memo.resize(500, 300);
     memo.show();
-    memo.Smileys = SmileyTable();
-    memo.SetSmileyImages(LoadSmileyImages());
+    memo.smileys = defaultSmileyTable();
+    memo.setSmileyImages(LoadSmileyImages());
     QString line;
     for (int i = 0; i < 5000; ++i)
-        line += QString(IrcColorCode) + QString::number(i % 16) + "," + QString::number((i + 3) % 16) + "ab:)" +
-                IrcBoldCode;
-    AddFormattedLine(&memo, line);
+        line += QString(IrcColorCode) + QString::number(i % 16) + "," +
+                QString::number((i + 3) % 16) + "ab:)" + IrcBoldCode;
+    appendFormattedLine(&memo, line);
     memo.flushLayout();
     memo.repaint();
     const QString text = memo.document()->begin().text();
     EXPECT_EQ(text.size(), 5000 * 3);
     EXPECT_EQ(text.count(QChar(QChar::ObjectReplacementCharacter)), 5000);
-    EXPECT_GT(memo.Lines.Count(), 10);
-    while (memo.Lines.Count() > 0)
-        memo.Lines.Delete(0);
+    EXPECT_GT(memo.lines.count(), 10);
+    while (memo.lines.count() > 0)
+        memo.lines.removeAt(0);
     EXPECT_EQ(memo.toPlainText(), "");
 }
 

@@ -1,0 +1,252 @@
+// The engine's life: settings, opening and closing the link, sending, and the
+// hand-over of received lines. Dispatch of the lines is in IdIRCDispatch.cpp,
+// CTCP and DCC in IdIRCCtcp.cpp.
+#include "engine/IrcSession.h"
+
+#include "engine/IrcSessionInternal.h"
+
+using brevlan::TransportError;
+
+IrcSession::IrcSession(brevlan::Transport* transport) : m_channels(this, &m_users) {
+    setTransport(transport);
+}
+
+// The link is closed quietly: the owner of the handlers is usually being
+// destroyed too, so no event runs from here.
+IrcSession::~IrcSession() {
+    if (m_transport && m_transport->listener() == this)
+        m_transport->setListener(nullptr);
+    if (connected()) {
+        try {
+            m_transport->disconnect();
+        } catch (...) {
+        }
+    }
+}
+
+void IrcSession::setTransport(brevlan::Transport* transport) {
+    if (m_transport && m_transport->listener() == this)
+        m_transport->setListener(nullptr);
+    m_transport = transport;
+    if (m_transport)
+        m_transport->setListener(this);
+}
+
+bool IrcSession::connected() const {
+    return m_transport && m_transport->connected();
+}
+
+std::string IrcSession::nick() const {
+    return connected() ? m_activeNick : m_nick;
+}
+
+void IrcSession::setNick(const std::string& nick) {
+    if (connected())
+        sendLine("NICK " + nick);
+    else
+        m_nick = nick;
+}
+
+void IrcSession::setUserMode(UserModeFlags modes) {
+    if (!connected())
+        m_userMode = modes;
+}
+
+void IrcSession::setLinkState(LinkState state) {
+    if (state == m_linkState)
+        return;
+    m_linkState = state;
+    if (onStateChange)
+        onStateChange(this);
+}
+
+bool IrcSession::isChannelName(std::string_view name) {
+    if (name.empty())
+        return false;
+    const char c = name.front();
+    return c == '!' || c == '#' || c == '&' || c == '+';
+}
+
+const std::string& IrcSession::param(int i) const {
+    static const std::string empty;
+    return i >= 0 && i < kTokenCount ? m_tokens[std::size_t(i)] : empty;
+}
+
+void IrcSession::collectRemoved() {
+    m_users.collectRemoved();
+    m_channels.collectRemoved();
+}
+
+// --- Opening and closing ---------------------------------------------------
+
+void IrcSession::openLink(int /*timeout*/) {
+    brevlan::detail::DepthGuard guard(*this);
+    if (connected())
+        closeLink(true);
+    m_channels.clear();
+    m_users.clear();
+    m_ownUser = m_users.addRef(nick(), std::string());
+    m_activeNick = m_nick;
+    setLinkState(lsOpening);
+    if (!m_transport) {
+        if (onConnectError)
+            onConnectError(this, "Not connected to server.");
+        return;
+    }
+    m_transport->setHost(m_host);
+    m_transport->setPort(m_port);
+    m_transport->connectToHost();
+}
+
+void IrcSession::closeLink(bool force) {
+    if (m_linkState != lsOnline && !force)
+        return;
+    brevlan::detail::DepthGuard guard(*this);
+    m_users.release(m_ownUser);
+    m_ownUser = nullptr;
+    setLinkState(lsClosing);
+    if (onDisconnect)
+        onDisconnect(this);
+    if (m_transport)
+        m_transport->disconnect();
+    setLinkState(lsClosed);
+}
+
+// --- Transport notifications -----------------------------------------------
+
+void IrcSession::transportStatus(TransportStatus status, const std::string& text) {
+    if (onStatus)
+        onStatus(this, status, text);
+}
+
+// The socket is up: registration.
+void IrcSession::transportConnected() {
+    brevlan::detail::DepthGuard guard(*this);
+    if (onConnected)
+        onConnected(this);
+    setLinkState(lsRegistering);
+    try {
+        if (onConnect)
+            onConnect(this);
+        const std::string local = m_transport ? m_transport->localAddress() : std::string();
+        const std::string& server = m_serverName.empty() ? local : m_serverName;
+        if (!m_password.empty())
+            sendLine("PASS " + m_password);
+        sendLine("NICK " + nick());
+        sendLine("USER " + m_username + " " + local + " " + server + " :" + m_realName);
+    } catch (const TransportError&) {
+        if (onConnectError)
+            onConnectError(this, "IRC Connect Failed");
+    }
+}
+
+void IrcSession::transportConnectFailed(const std::string& message) {
+    brevlan::detail::DepthGuard guard(*this);
+    if (onConnectError)
+        onConnectError(this, message);
+}
+
+void IrcSession::transportDisconnected() {
+    brevlan::detail::DepthGuard guard(*this);
+    if (onDisconnected)
+        onDisconnected(this);
+}
+
+void IrcSession::transportLine(const std::string& line) {
+    handleLine(line);
+}
+
+void IrcSession::transportLineTooLong() {
+    brevlan::detail::DepthGuard guard(*this);
+    if (onError)
+        onError(this, nullptr, std::string(), "Max line length exceeded.");
+}
+
+// --- Sending ---------------------------------------------------------------
+
+void IrcSession::sendLine(const std::string& line) {
+    if (!connected()) {
+        if (onError)
+            onError(this, nullptr, std::string(), "Not connected to server.");
+        return;
+    }
+    const std::string safe = brevlan::safeLine(line);
+    m_transport->writeLine(safe);
+    if (onSend)
+        onSend(this, safe);
+}
+
+void IrcSession::writeLine(std::string_view line) {
+    if (!m_transport)
+        throw TransportError("Not connected.");
+    m_transport->writeLine(line);
+}
+
+void IrcSession::sendMode(const std::string& target, const std::string& modes,
+                          const std::string& params) {
+    if (!params.empty())
+        sendLine("MODE " + target + " " + modes + " " + params);
+    else
+        sendLine("MODE " + target + " " + modes);
+}
+
+void IrcSession::joinChannel(const std::string& channel, const std::string& key) {
+    if (!key.empty())
+        sendLine("JOIN " + channel + " " + key);
+    else
+        sendLine("JOIN " + channel);
+}
+
+void IrcSession::partChannel(const std::string& channel, const std::string& reason) {
+    if (!reason.empty())
+        sendLine("PART " + channel + " :" + reason);
+    else
+        sendLine("PART " + channel);
+}
+
+void IrcSession::sendQuit(const std::string& reason) {
+    sendLine("QUIT :" + reason);
+}
+
+void IrcSession::sendNotice(const std::string& target, const std::string& text) {
+    sendLine("NOTICE " + target + " :" + text);
+}
+
+void IrcSession::sendCtcpReply(const std::string& target, const std::string& command,
+                               const std::string& text) {
+    sendNotice(target, "\x01" + command + " " + text + "\x01");
+}
+
+// --- Received lines --------------------------------------------------------
+
+void IrcSession::handleLine(const std::string& line) {
+    if (m_linkState == lsClosed || line.empty())
+        return;
+    // A handler that feeds a line back in gets it handled after the current
+    // one, so the per-line fields never change under a running handler.
+    if (m_inLine) {
+        m_pending.push_back(line);
+        return;
+    }
+    brevlan::detail::DepthGuard guard(*this);
+    struct InLine {
+        IrcSession& e;
+        explicit InLine(IrcSession& e) : e(e) { e.m_inLine = true; }
+        ~InLine() {
+            e.m_inLine = false;
+            e.m_pending.clear();
+        }
+    } inLine(*this);
+    handleOneLine(line);
+    for (std::size_t i = 0; i < m_pending.size(); ++i) {
+        const std::string next = std::move(m_pending[i]);
+        if (m_linkState != lsClosed)
+            handleOneLine(next);
+    }
+}
+
+void IrcSession::handleOneLine(const std::string& line) {
+    if (onReceive)
+        onReceive(this, line);
+    brevlan::detail::dispatchLine(*this, line);
+}

@@ -1,0 +1,367 @@
+// IrcSession: the IRC protocol engine. Standard C++ only.
+//
+// One instance per main window. It registers with the server over a
+// brevlan::Transport, reads each received line through handleLine, keeps the
+// user and channel registries, answers PING and the usual CTCP queries by
+// itself, and reports everything else through the std::function events below.
+//
+// Everything runs on one (the GUI) thread: the transport delivers one line at
+// a time and every event runs inside that delivery. Handlers may send lines
+// and may close or reopen the link from inside an event.
+//
+// Conventions for the events:
+// - Sender is always the engine (for onChannelUpdate, the channel record).
+// - Text is UTF-8.
+// - Records (IrcUser*, IrcChannel*, IrcUserList*) are valid only during
+//   the event; keep names, not pointers. AChannel is null for a private
+//   message or notice and for any channel the engine does not hold; AUser is
+//   null where the table says "absent".
+// - A reference parameter (Suppress, ASuppress, ANick) may be changed by the
+//   handler.
+// - An event that is not bound is skipped.
+//
+// Sending: sendLine and the operations built on it report each line through
+// onSend; writeLine writes straight to the transport (no onSend). Both throw
+// brevlan::TransportError with the transport's message when the write fails;
+// a send while not connected is not an error for sendLine (it fires onError
+// with "Not connected to server.") but is for writeLine.
+#pragma once
+
+#include "engine/IrcRecords.h"
+#include "engine/Transport.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class IrcSession;
+namespace brevlan::detail {
+struct DepthGuard;
+void dispatchLine(IrcSession& engine, const std::string& line);
+} // namespace brevlan::detail
+
+// The automatic CTCP reply texts.
+struct CtcpReplies {
+    std::string finger;
+    std::string version = "TIdIRC 1.061 by Dremmon";
+    std::string userInfo;
+    std::string clientInfo = "TIdIRC 1.061 by Dremmon - an IRC client component";
+    // Copies all four texts.
+    void assign(const CtcpReplies& source) { *this = source; }
+};
+
+enum LinkState : std::uint8_t { lsClosing, lsClosed, lsOpening, lsRegistering, lsOnline };
+
+enum UserModeFlag { umInvisible, umOperator, umServerNotices, umWallops };
+using UserModeFlags = brevlan::EnumSet<UserModeFlag>;
+
+// Event types.
+using NotifyHandler = std::function<void(IrcSession* Sender)>;
+using MessageHandler = std::function<void(IrcSession* Sender, IrcUser* AUser, IrcChannel* AChannel,
+                                          const std::string& Content)>;
+using JoinHandler = std::function<void(IrcSession* Sender, IrcUser* AUser, IrcChannel* AChannel)>;
+using JoinedHandler = std::function<void(IrcSession* Sender, IrcChannel* AChannel)>;
+using PartHandler = JoinHandler;
+using PartedHandler = JoinedHandler;
+using KickHandler =
+    std::function<void(IrcSession* Sender, IrcUser* AUser, IrcUser* AVictim, IrcChannel* AChannel)>;
+using KickedHandler = std::function<void(IrcSession* Sender, IrcUser* AUser, IrcChannel* AChannel)>;
+using NickChangeHandler =
+    std::function<void(IrcSession* Sender, IrcUser* AUser, const std::string& ANewNick)>;
+using NickChangedHandler = std::function<void(IrcSession* Sender, const std::string& AOldNick)>;
+using TopicHandler = std::function<void(IrcSession* Sender, IrcUser* AUser, IrcChannel* AChannel,
+                                        const std::string& AChanName, const std::string& ATopic)>;
+using QuitHandler = std::function<void(IrcSession* Sender, IrcUser* AUser)>;
+using NamesHandler =
+    std::function<void(IrcSession* Sender, IrcUserList* AUsers, IrcChannel* AChannel)>;
+using InviteHandler =
+    std::function<void(IrcSession* Sender, IrcUser* AUser, const std::string& AChannel)>;
+using ErrorHandler = std::function<void(IrcSession* Sender, IrcUser* AUser,
+                                        const std::string& ANumeric, const std::string& AError)>;
+using AwayHandler = std::function<void(IrcSession* Sender, IrcUser* AUser)>;
+using AwayChangeHandler = std::function<void(IrcSession* Sender, const std::string& AContent)>;
+using WallopsHandler =
+    std::function<void(IrcSession* Sender, IrcUser* AUser, const std::string& AContent)>;
+using SystemHandler = std::function<void(IrcSession* Sender, IrcUser* AUser, int ACmdCode,
+                                         const std::string& ACommand, const std::string& AContent)>;
+using RawHandler =
+    std::function<void(IrcSession* Sender, IrcUser* AUser, const std::string& ACommand,
+                       const std::string& AContent, bool& Suppress)>;
+using OpHandler =
+    std::function<void(IrcSession* Sender, IrcUser* AUser, IrcChannel* AChannel, IrcUser* ATarget)>;
+using BanHandler = std::function<void(IrcSession* Sender, IrcUser* AUser, IrcChannel* AChannel,
+                                      const std::string& AHostmask)>;
+using ChannelModeHandler =
+    std::function<void(IrcSession* Sender, IrcUser* AUser, IrcChannel* AChannel,
+                       const std::string& AChanName, const std::string& AModes)>;
+using ChannelModeChangedHandler =
+    std::function<void(IrcSession* Sender, IrcUser* AUser, IrcChannel* AChannel)>;
+using UserModeHandler = std::function<void(IrcSession* Sender, const std::string& AModes)>;
+using InvitingHandler =
+    std::function<void(IrcSession* Sender, const std::string& ANick, const std::string& AChannel)>;
+using KillHandler = std::function<void(IrcSession* Sender, IrcUser* User,
+                                       const std::string& AVictim, const std::string& AReason)>;
+using UnknownCommandHandler = std::function<void(
+    IrcSession* Sender, IrcUser* AUser, const std::string& ACommand, const std::string& AContent)>;
+using CTCPQueryHandler =
+    std::function<void(IrcSession* Sender, IrcUser* User, IrcChannel* AChannel,
+                       const std::string& Command, const std::string& Args, bool& ASuppress)>;
+using CTCPReplyHandler =
+    std::function<void(IrcSession* Sender, IrcUser* AUser, IrcChannel* AChannel,
+                       const std::string& Command, const std::string& Args)>;
+using SendHandler = std::function<void(IrcSession* Sender, const std::string& ACommand)>;
+using NicksInUseHandler = std::function<void(IrcSession* Sender, std::string& ANick)>;
+using SocketErrorHandler =
+    std::function<void(IrcSession* Sender, const std::string& ASocket, const std::string& AMsg)>;
+using NoTopicHandler =
+    std::function<void(IrcSession* Sender, IrcChannel* AChannel, const std::string& AContent)>;
+using DCCChatHandler = std::function<void(IrcSession* Sender, const std::string& ANick,
+                                          const std::string& AIp, const std::string& APort)>;
+using DCCSendHandler = std::function<void(
+    IrcSession* Sender, const std::string& ANick, const std::string& AIp, const std::string& APort,
+    const std::string& AFileName, const std::string& AFileSize)>;
+using DCCResumeHandler =
+    std::function<void(IrcSession* Sender, const std::string& ANick, const std::string& APort,
+                       const std::string& AFileName, const std::string& APosition)>;
+using DCCAcceptHandler = DCCResumeHandler;
+using LinksHandler =
+    std::function<void(IrcSession* Sender, const std::string& AMask, const std::string& AServer,
+                       const std::string& AHopCount, const std::string& AServerInfo)>;
+using ListHandler = std::function<void(IrcSession* Sender, const std::vector<std::string>& AChans,
+                                       int APosition, bool ALast)>;
+using StatusHandler = std::function<void(IrcSession* ASender, TransportStatus AStatus,
+                                         const std::string& AStatusText)>;
+using ConnectErrorHandler = std::function<void(IrcSession* Sender, const std::string& AMsg)>;
+
+class IrcSession : private brevlan::TransportListener {
+public:
+    // Token slots per line: the prefix, the command word and 28 parameters.
+    static constexpr int kTokenCount = 30;
+    using Tokens = std::array<std::string, kTokenCount>;
+
+    // The engine listens to transport (which it does not own; it may be null
+    // until setTransport). Either may be destroyed first. Destroying the
+    // engine closes an open link without firing any event.
+    explicit IrcSession(brevlan::Transport* transport = nullptr);
+    ~IrcSession() override;
+    IrcSession(const IrcSession&) = delete;
+    IrcSession& operator=(const IrcSession&) = delete;
+
+    void setTransport(brevlan::Transport* transport);
+    brevlan::Transport* Transport() const { return m_transport; }
+
+    // --- Settings ---------------------------------------------------------
+    // The nick to register with; reads back activeNick while connected.
+    // Setting it while connected sends "NICK <nick>" and changes nothing
+    // until the server confirms; otherwise it is stored.
+    std::string nick() const;
+    void setNick(const std::string& nick);
+    // The nick tried when Nick is refused during registration.
+    const std::string& altNick() const { return m_altNick; }
+    void setAltNick(const std::string& nick) { m_altNick = nick; }
+    // First and last fields of the USER line.
+    const std::string& username() const { return m_username; }
+    void setUsername(const std::string& name) { m_username = name; }
+    const std::string& realName() const { return m_realName; }
+    void setRealName(const std::string& name) { m_realName = name; }
+    // Server host and TCP port, handed to the transport by openLink.
+    const std::string& host() const { return m_host; }
+    void setHost(const std::string& host) { m_host = host; }
+    int port() const { return m_port; }
+    void setPort(int port) { m_port = port; }
+    // Sent in a PASS line when non-empty.
+    const std::string& password() const { return m_password; }
+    void setPassword(const std::string& password) { m_password = password; }
+    // The automatic CTCP reply texts (the engine keeps its own copy).
+    CtcpReplies& replies() { return m_replies; }
+    const CtcpReplies& replies() const { return m_replies; }
+    void setReplies(const CtcpReplies& replies) { m_replies.assign(replies); }
+    // Our user modes as the server reports them; the setter works only while
+    // not connected.
+    UserModeFlags userMode() const { return m_userMode; }
+    void setUserMode(UserModeFlags modes);
+
+    // --- Run-time state ---------------------------------------------------
+    LinkState linkState() const { return m_linkState; }
+    // The nick the server knows us by.
+    const std::string& activeNick() const { return m_activeNick; }
+    // Server name from the last welcome; kept across connections.
+    const std::string& serverName() const { return m_serverName; }
+    bool isAway() const { return m_isAway; }
+    // Our own user record, held from openLink to closeLink (null otherwise).
+    IrcUser* ownUser() const { return m_ownUser; }
+    IrcChannelList& channels() { return m_channels; }
+    IrcUserList& users() { return m_users; }
+    // Whether the transport's socket is open (test this, not linkState).
+    bool connected() const;
+
+    // The last received line, split: slot 0 the prefix, slot 1 the command
+    // word, slots 2..29 the parameters (empty when the line has fewer).
+    const Tokens& tokens() const { return m_tokens; }
+    const std::string& senderNick() const { return m_senderNick; }
+    const std::string& senderAddress() const { return m_senderAddress; }
+    const std::string& commandWord() const { return m_commandWord; }
+    const std::string& paramText() const { return m_paramText; }
+    // Channel list rows collected between numerics 321 and 323.
+    const std::vector<std::string>& listBuffer() const { return m_listBuffer; }
+    int listMark() const { return m_listMark; }
+
+    // --- Operations -------------------------------------------------------
+    // Connect and register. Closes an open link first, empties both
+    // registries and starts the transport's connect; returns at once. When the
+    // socket is up: onStatus, onConnected, onConnect, then PASS (if Password
+    // is set), NICK and USER. When the connect fails, onConnectError fires
+    // with the transport's message (the connect never blocks the caller).
+    // timeout is not used.
+    void openLink(int timeout = 0);
+    // Close the link: only while online unless force. Fires onDisconnect,
+    // then the transport disconnect (onStatus, onDisconnected, onStatus).
+    void closeLink(bool force = false);
+    // Sends one line (CR LF added, CR/LF/NUL inside dropped) and fires
+    // onSend; while not connected fires onError with "Not connected to
+    // server." instead. Throws brevlan::TransportError on a write failure.
+    void sendLine(const std::string& line);
+    // "MODE <target> <modes> <params>", or "MODE <target> <modes>" when params
+    // is empty (an empty modes leaves the trailing space).
+    void sendMode(const std::string& target, const std::string& modes, const std::string& params);
+    // "JOIN <channel> <key>", or "JOIN <channel>" without a key.
+    void joinChannel(const std::string& channel, const std::string& key = {});
+    // "PART <channel> :<reason>", or "PART <channel>" without a reason.
+    void partChannel(const std::string& channel, const std::string& reason = {});
+    // "QUIT :<reason>", also when the reason is empty.
+    void sendQuit(const std::string& reason);
+    // "NOTICE <target> :<text>".
+    void sendNotice(const std::string& target, const std::string& text);
+    // "NOTICE <target> :\x01<command> <text>\x01" (the space stays when text
+    // is empty).
+    void sendCtcpReply(const std::string& target, const std::string& command,
+                       const std::string& text);
+    // The windows' direct write: the transport's write-line (CR LF added,
+    // CR/LF/NUL inside dropped), no onSend. Throws brevlan::TransportError
+    // ("Not connected." when there is no open connection).
+    void writeLine(std::string_view line);
+
+    // Handles one received line (without CR LF): nothing while lsClosed or for
+    // an empty line; otherwise onReceive, then the dispatch. The transport
+    // calls it for every line.
+    void handleLine(const std::string& line);
+
+    // True for a non-empty text starting with '!', '#', '&' or '+'.
+    static bool isChannelName(std::string_view name);
+
+    // --- Events (see the conventions above) ------------------------------
+    MessageHandler onMessage;         // PRIVMSG that is not a CTCP query
+    MessageHandler onNotice;          // NOTICE that is not a CTCP reply
+    MessageHandler onAction;          // CTCP ACTION; Content is the action text
+    NotifyHandler onConnect;          // registration starts (socket up)
+    NotifyHandler onDisconnect;       // closeLink starts
+    JoinHandler onJoin;               // another user joined
+    JoinedHandler onJoined;           // we joined (the channel is registered)
+    PartHandler onPart;               // another user left (already off the list)
+    PartedHandler onParted;           // we left (the record is removed after)
+    KickHandler onKick;               // another user kicked (still on the list)
+    KickedHandler onKicked;           // we were kicked (the record is removed after)
+    NickChangeHandler onNickChange;   // another user's new nick
+    NickChangedHandler onNickChanged; // our new nick is activeNick; AOldNick the previous
+    TopicHandler onTopic;             // TOPIC, numeric 332
+    QuitHandler onQuit;               // QUIT (the user is still listed)
+    NamesHandler onNames;             // numeric 366: the whole user registry
+    InviteHandler onInvite;           // INVITE: AChannel is the channel name
+    NotifyHandler onPingPong;         // after answering PING
+    ErrorHandler onError;        // numerics 401..502; "Not connected to server."; an overlong line
+    AwayHandler onAway;          // numeric 301 (the text is AUser->lastReason)
+    AwayChangeHandler onNowAway; // numeric 306
+    AwayChangeHandler onUnAway;  // numeric 305
+    WallopsHandler onWallops;    // WALLOPS
+    SystemHandler onSystem;      // informational numerics with a label
+    RawHandler onRaw;            // every line first; Suppress stops all further handling
+    OpHandler onOp, onDeop, onVoice, onDevoice;     // channel modes o and v
+    BanHandler onBan, onUnban;                      // channel mode b
+    ChannelModeHandler onChannelMode;               // MODE on a registered channel, numeric 324
+    ChannelModeChangedHandler onChannelModeChanged; // never fired
+    UserModeHandler onUserMode;                     // MODE on our own nick
+    NotifyHandler onUserModeChanged;                // after onUserMode, when userMode changed
+    InvitingHandler onInviting;                     // numeric 341
+    KillHandler onKill;                             // KILL
+    UnknownCommandHandler onUnknownCommand;         // unlisted words and numerics
+    CTCPQueryHandler onCtcpQuery;         // CTCP query; ASuppress stops the automatic reply
+    CTCPReplyHandler onCtcpReply;         // CTCP reply (not DCC)
+    NotifyHandler onStateChange;          // linkState changed
+    SendHandler onSend;                   // a line sent through sendLine
+    SendHandler onReceive;                // every received non-empty line
+    NicksInUseHandler onNicksInUse;       // Nick and altNick both refused; may supply ANick
+    SocketErrorHandler onSocketError;     // never fired
+    NoTopicHandler onNoTopic;             // numeric 331
+    DCCChatHandler onDccChat;             // DCC CHAT offer
+    DCCSendHandler onDccSend;             // DCC SEND offer
+    DCCResumeHandler onDccResume;         // DCC RESUME
+    DCCAcceptHandler onDccAccept;         // DCC ACCEPT
+    LinksHandler onLinks;                 // numeric 364
+    ListHandler onList;                   // numerics 321..323, every 40 rows and at the end
+    ChannelUpdateHandler onChannelUpdate; // copied into each new channel record
+
+    // Transport notifications, forwarded.
+    StatusHandler onStatus;    // "Resolving hostname %s.", "Connecting to %s.", "Connected.", ...
+    NotifyHandler onConnected; // socket up, before any IRC line is sent
+    NotifyHandler onDisconnected; // socket closed (by us or by the server)
+    // The connect started by openLink failed (unknown host, refused, timed
+    // out; "IRC Connect Failed" when the registration lines cannot be
+    // written). Where a blocking connect would have raised to openLink's
+    // caller, this fires with the same message.
+    ConnectErrorHandler onConnectError;
+
+private:
+    struct Dispatch;
+    friend struct Dispatch;
+    friend struct brevlan::detail::DepthGuard;
+    friend void brevlan::detail::dispatchLine(IrcSession& engine, const std::string& line);
+
+    // brevlan::TransportListener
+    void transportStatus(TransportStatus status, const std::string& text) override;
+    void transportConnected() override;
+    void transportConnectFailed(const std::string& message) override;
+    void transportDisconnected() override;
+    void transportLine(const std::string& line) override;
+    void transportLineTooLong() override;
+    void transportDestroyed() override { m_transport = nullptr; }
+
+    void setLinkState(LinkState state);
+    void handleOneLine(const std::string& line);
+    // Slot i of the current line; empty past the last slot.
+    const std::string& param(int i) const;
+    void collectRemoved();
+
+    brevlan::Transport* m_transport = nullptr;
+
+    std::string m_nick = "Nick";
+    std::string m_altNick = "OtherNick";
+    std::string m_username = "username";
+    std::string m_realName = "Real name";
+    std::string m_host;
+    int m_port = 6667;
+    std::string m_password;
+    CtcpReplies m_replies;
+    UserModeFlags m_userMode;
+
+    LinkState m_linkState = lsClosed;
+    std::string m_activeNick;
+    std::string m_serverName;
+    bool m_isAway = false;
+    IrcUser* m_ownUser = nullptr;
+    IrcUserList m_users;
+    IrcChannelList m_channels;
+
+    Tokens m_tokens;
+    std::string m_senderNick;
+    std::string m_senderAddress;
+    std::string m_commandWord;
+    std::string m_paramText;
+    std::vector<std::string> m_listBuffer;
+    int m_listMark = 0;
+    std::vector<std::string> m_pending; // lines handed in while a line is being handled
+    bool m_inLine = false;
+    int m_depth = 0; // nesting of line handling and operations
+};

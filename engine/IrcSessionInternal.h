@@ -1,0 +1,58 @@
+// Engine internals shared by its source files.
+#pragma once
+
+#include "engine/IrcSession.h"
+
+namespace brevlan::detail {
+
+// Counts nested engine work; when the outermost piece ends, records removed
+// meanwhile are freed (no handler can still hold one).
+struct DepthGuard {
+    IrcSession& engine;
+    explicit DepthGuard(IrcSession& e) : engine(e) { ++engine.m_depth; }
+    ~DepthGuard() {
+        if (--engine.m_depth == 0)
+            engine.collectRemoved();
+    }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
+} // namespace brevlan::detail
+
+// The dispatch of one line, with the engine's internals at hand.
+struct IrcSession::Dispatch {
+    static void DispatchLine(IrcSession& e, const std::string& text);
+    static void SplitLine(IrcSession& e, const std::string& text);
+    static void word(IrcSession& e, IrcUser* sender);
+    static void numeric(IrcSession& e, int n, IrcUser* sender);
+    static void nickRecovery(IrcSession& e, int n);
+    static bool ApplyChannelModes(IrcSession& e, int at);
+    static bool ApplyUserModes(IrcSession& e);
+    static void HandleCtcpQuery(IrcSession& e);
+    static void HandleCtcpReply(IrcSession& e);
+    static void HandleDcc(IrcSession& e, const std::string& args);
+    // slot at, then one space and each following non-empty slot
+    static std::string joinModes(const IrcSession& e, int at);
+};
+
+namespace brevlan::detail {
+
+// Holds one user reference for the length of a scope.
+class UserRef {
+public:
+    UserRef(IrcUserList& users, IrcUser* user) : m_users(users), m_user(user) {}
+    ~UserRef() { m_users.release(m_user); }
+    UserRef(const UserRef&) = delete;
+    UserRef& operator=(const UserRef&) = delete;
+    IrcUser* get() const { return m_user; }
+
+private:
+    IrcUserList& m_users;
+    IrcUser* m_user;
+};
+
+// A decimal number made only of digits, or fallback.
+int decimalOr(std::string_view text, int fallback);
+
+} // namespace brevlan::detail

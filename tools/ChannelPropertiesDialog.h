@@ -1,0 +1,75 @@
+// The channel properties window: topic with its history, the ban list and
+// the channel modes of the active channel page. It talks to the server only
+// through plain command lines; the server's answers (ban list entries and the
+// mode reply) are fed in by the main window while the window is showing.
+#pragma once
+
+#include "platform/DataFolder.h"
+
+#include <QDialog>
+#include <QString>
+
+class ChatHost;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+
+class ChannelPropertiesDialog : public QDialog {
+    Q_OBJECT
+public:
+    // folder holds the topic history files (IRC/Channel_Settings/Topic).
+    ChannelPropertiesDialog(const brevlan::DataFolder& folder, ChatHost& host,
+                            QWidget* parent = nullptr);
+
+    // The speed button "Свойства канала" and a double click on a channel view:
+    // not connected, or the active page is not a channel, gives the red note
+    // on the active page and false; otherwise the window opens (modal to the
+    // program, without a nested event loop) for the active page's channel,
+    // cleared and filled again, and asks the server for bans and modes.
+    bool openForActivePage();
+
+    // Whether the window is showing (the replies below are meant for it only
+    // then).
+    bool isShowing() const;
+
+    // Numeric 367, the reply text "<channel> <mask> [setter time]": adds the
+    // mask to the ban list. A reply without a mask adds nothing.
+    void banListReply(const QString& replyText);
+
+    // Numeric 324, the reply text "<channel> +<letters> [params...]": checks
+    // the boxes of the modes set, fills the limit and the key, and captions
+    // the mode group "MODE " + letters and parameters.
+    void channelModeReply(const QString& replyText);
+
+    // Button handlers (also reachable by clicking the named buttons).
+    void IrcChannelSettings_Topic_ButtonClick();       // "Изменить"
+    void IrcChannelSettings_Ban_Refresh_ButtonClick(); // "Обновить"
+    void IrcChannelSettings_Ban_Delete_ButtonClick();  // "Удалить"
+    void IrcChannelSettings_Ban_Edit_ButtonClick();    // "Редактировать", double click
+    void IrcChannelSettings_Ban_Apply_ButtonClick();   // bans' "Применить"
+    void IrcChannelSettings_Mode_Apply_ButtonClick();  // modes' "Применить"
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString channel() const;
+    void send(const QString& line);
+    void clearModes();
+    void loadTopicHistory();
+    QCheckBox* modeBox(QChar letter) const;
+
+    brevlan::DataFolder m_folder;
+    ChatHost& m_host;
+    QComboBox* m_topic = nullptr;
+    QListWidget* m_bans = nullptr;
+    QLineEdit* m_banEdit = nullptr;
+    QGroupBox* m_modeGroup = nullptr;
+    QCheckBox* m_modeBoxes[8] = {};
+    QSpinBox* m_limit = nullptr;
+    QLineEdit* m_key = nullptr;
+};

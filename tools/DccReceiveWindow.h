@@ -1,0 +1,102 @@
+// The DCC window: shows a file or chat offer from another user and receives
+// an offered file into the file the user chooses. Created once and reused
+// for every offer; shown without blocking the main window.
+#pragma once
+
+#include <QDialog>
+#include <QHostAddress>
+#include <QString>
+#include <functional>
+
+class ChatHost;
+class DccReceiver;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+
+// Asks the user where to store a received file. Calls done exactly once,
+// later or at once, with the chosen path, or with an empty string when the
+// user cancels. Must not block (no nested event loop).
+using SaveFileChooser = std::function<void(QWidget* parent, const QString& proposedName,
+                                           std::function<void(const QString& path)> done)>;
+
+class DccReceiveWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit DccReceiveWindow(ChatHost& host, QWidget* parent = nullptr);
+    ~DccReceiveWindow() override;
+
+    // onDccSend: checks the offer and shows it in the file layout. An offer
+    // whose address, port or size is not a valid number is refused with a
+    // red line on the active page and false; the window is left as it was.
+    bool IdIRCDCCSend(const QString& ANick, const QString& AIp, const QString& APort,
+                      const QString& AFileName, const QString& AFileSize);
+    // onDccChat: checks the offer and shows it in the chat layout (no chat
+    // connection is made).
+    bool IdIRCDCCChat(const QString& ANick, const QString& AIp, const QString& APort);
+    // onDccResume / onDccAccept: one line on the active page each.
+    void IdIRCDCCResume(const QString& ANick, const QString& APort, const QString& AFileName,
+                        const QString& APosition);
+    void IdIRCDCCAccept(const QString& ANick, const QString& APort, const QString& AFileName,
+                        const QString& APosition);
+
+    // "Принять": for a file offer asks where to store it, then receives it.
+    void IrcDCC_OK_ButtonClick();
+    // "Отмена" / "Закрыть": drops a running receive and closes the window.
+    void IrcDCC_Close_ButtonClick();
+
+    // The text of the status bar's one panel.
+    QString statusText() const;
+
+    // Replaces the save dialog (tests use a function that answers at once).
+    void setSaveFileChooser(SaveFileChooser chooser);
+    // The receiver behind the window (its TCP client is "IdTCPClient_Send").
+    DccReceiver& receiver() { return *m_receiver; }
+
+    // The standard chooser: the file dialog "SaveDialog", modal over the DCC
+    // window only, asking before overwriting and showing hidden files.
+    static SaveFileChooser dialogChooser();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    struct Offer {
+        QString nick;
+        QHostAddress address;
+        quint16 port = 0;
+        QString fileName;
+        qint32 size = 0;
+    };
+
+    bool checkOffer(const QString& kind, const QString& nick, const QString& ip,
+                    const QString& port, const QString* size, Offer& offer);
+    void fillCommon(const Offer& offer, const QString& ip, const QString& port);
+    void setFileLayout(bool file);
+    void startReceive(const Offer& offer, const QString& path);
+    void endTransfer(const QString& statusText);
+
+    ChatHost& m_host;
+    SaveFileChooser m_chooser;
+    DccReceiver* m_receiver = nullptr;
+    Offer m_offer;
+    QLabel* m_headline = nullptr;
+    QLabel* m_userCaption = nullptr;
+    QLabel* m_ipCaption = nullptr;
+    QLabel* m_portCaption = nullptr;
+    QLabel* m_fileNameCaption = nullptr;
+    QLabel* m_fileSizeCaption = nullptr;
+    QLabel* m_user = nullptr;
+    QLabel* m_ip = nullptr;
+    QLabel* m_port = nullptr;
+    QLabel* m_fileName = nullptr;
+    QLabel* m_fileSize = nullptr;
+    QLabel* m_readableSize = nullptr;
+    QProgressBar* m_gauge = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_close = nullptr;
+    QStatusBar* m_statusBar = nullptr;
+    QLabel* m_statusPanel = nullptr;
+};

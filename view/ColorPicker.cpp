@@ -1,0 +1,112 @@
+#include "view/ColorPicker.h"
+
+#include "view/ChatHost.h"
+
+#include <QLineEdit>
+#include <QPainter>
+
+namespace {
+
+constexpr int kButtonSize = 20;
+constexpr int kButtonStep = 21;
+
+// Numbers whose faces are light enough for the window's text colour; the
+// others carry a white caption.
+constexpr bool kDarkCaption[16] = {true, false, false, false, false, false, false, false,
+                                   true, true,  true,  true,  false, false, false, true};
+
+} // namespace
+
+const std::array<QColor, 16> ColorPicker::FaceColors = {
+    QColor(255, 255, 255), QColor(0, 0, 0),     QColor(0, 0, 102),     QColor(0, 147, 0),
+    QColor(255, 0, 0),     QColor(127, 0, 0),   QColor(156, 0, 156),   QColor(255, 102, 0),
+    QColor(255, 255, 0),   QColor(0, 255, 0),   QColor(0, 147, 147),   QColor(0, 255, 255),
+    QColor(0, 0, 255),     QColor(255, 0, 255), QColor(127, 127, 127), QColor(210, 210, 210),
+};
+
+IrcColorButton::IrcColorButton(int number, const QColor& face, const QColor& caption,
+                               QWidget* parent)
+    : QAbstractButton(parent), m_number(number), m_face(face), m_caption(caption) {
+    setText(QString::number(number));
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
+}
+
+void IrcColorButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), m_face);
+    // Flat: a frame only while the mouse is over the button or presses it.
+    if (m_hovered || isDown()) {
+        p.setPen(isDown() ? palette().color(QPalette::Shadow) : palette().color(QPalette::Mid));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    // The caption is the number itself, whatever a desktop may have written
+    // into the button's text.
+    p.setPen(m_caption);
+    p.setFont(font());
+    p.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
+}
+
+void IrcColorButton::enterEvent(QEnterEvent* event) {
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void IrcColorButton::leaveEvent(QEvent* event) {
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+ColorPicker::ColorPicker(ChatHost& host, QWidget* mainWindow)
+    : QWidget(mainWindow, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      m_host(host), m_mainWindow(mainWindow) {
+    setObjectName(QStringLiteral("IrcColorForm"));
+    setWindowTitle(QStringLiteral("Номер цвета"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPixelSize(11);
+    setFont(f);
+
+    const QColor windowText = palette().color(QPalette::WindowText);
+    for (int n = 0; n < 16; ++n) {
+        auto* button = new IrcColorButton(n, FaceColors[size_t(n)],
+                                          kDarkCaption[n] ? windowText : QColor(Qt::white), this);
+        button->setObjectName(QStringLiteral("IrcColor_FlatSpeedButton%1").arg(n));
+        button->setGeometry(kButtonStep * (n % 8), kButtonStep * (n / 8), kButtonSize, kButtonSize);
+        connect(button, &QAbstractButton::clicked, this,
+                [this, n] { IrcColor_FlatSpeedButtonClick(n); });
+        buttons[size_t(n)] = button;
+    }
+    setFixedSize(kButtonStep * 8 - 1, kButtonStep * 2 - 1);
+}
+
+void ColorPicker::openAt(const QPoint& topLeft) {
+    move(topLeft);
+    show();
+    raise();
+}
+
+void ColorPicker::IrcColor_FlatSpeedButtonClick(int number) {
+    // The channel list page has no input line: the click is ignored there.
+    QLineEdit* edit = m_host.activeInputLine();
+    if (!edit)
+        return;
+    edit->setText(edit->text() + QString::number(number));
+    edit->setCursorPosition(int(edit->text().size()));
+    hide();
+}
+
+void ColorPicker::FormPaint() {
+    if (m_mainWindow && isActiveWindow())
+        m_mainWindow->activateWindow();
+}
+
+void ColorPicker::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    FormPaint();
+}

@@ -1,0 +1,85 @@
+// The colour picker: a small tool window above the others with one flat
+// button per IRC colour number. Ctrl+K in an input line opens it beside the
+// main window; a click appends the colour's number to the active page's input
+// line and hides the picker. The keyboard stays in the main window the whole
+// time, so typing goes on in the input line (and closes the picker).
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+
+class ChatHost;
+
+// One flat button of the picker: its face in the colour, its number as caption.
+class IrcColorButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    IrcColorButton(int number, const QColor& face, const QColor& caption, QWidget* parent);
+
+    int number() const { return m_number; }
+    QColor faceColor() const { return m_face; }
+    QColor captionColor() const { return m_caption; }
+    QSize sizeHint() const override { return {20, 20}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    int m_number;
+    QColor m_face;
+    QColor m_caption;
+    bool m_hovered = false;
+};
+
+class ColorPicker : public QWidget {
+    Q_OBJECT
+public:
+    // host gives the active page's input line; mainWindow (also the parent)
+    // gets the keyboard back whenever the picker paints.
+    explicit ColorPicker(ChatHost& host, QWidget* mainWindow = nullptr);
+
+    // The face colours of the sixteen buttons.
+    static const std::array<QColor, 16> FaceColors;
+
+    std::array<IrcColorButton*, 16> buttons{};
+
+    // Shows the picker with its top left corner at topLeft (screen
+    // coordinates), without taking the keyboard from the main window.
+    void openAt(const QPoint& topLeft);
+
+    // Button n: appends n to the active page's input line, puts the caret at
+    // its end and hides the picker. Nothing happens when the active page has
+    // no input line.
+    void IrcColor_FlatSpeedButtonClick(int number);
+    void IrcColor_FlatSpeedButton0Click() { IrcColor_FlatSpeedButtonClick(0); }
+    void IrcColor_FlatSpeedButton1Click() { IrcColor_FlatSpeedButtonClick(1); }
+    void IrcColor_FlatSpeedButton2Click() { IrcColor_FlatSpeedButtonClick(2); }
+    void IrcColor_FlatSpeedButton3Click() { IrcColor_FlatSpeedButtonClick(3); }
+    void IrcColor_FlatSpeedButton4Click() { IrcColor_FlatSpeedButtonClick(4); }
+    void IrcColor_FlatSpeedButton5Click() { IrcColor_FlatSpeedButtonClick(5); }
+    void IrcColor_FlatSpeedButton6Click() { IrcColor_FlatSpeedButtonClick(6); }
+    void IrcColor_FlatSpeedButton7Click() { IrcColor_FlatSpeedButtonClick(7); }
+    void IrcColor_FlatSpeedButton8Click() { IrcColor_FlatSpeedButtonClick(8); }
+    void IrcColor_FlatSpeedButton9Click() { IrcColor_FlatSpeedButtonClick(9); }
+    void IrcColor_FlatSpeedButton10Click() { IrcColor_FlatSpeedButtonClick(10); }
+    void IrcColor_FlatSpeedButton11Click() { IrcColor_FlatSpeedButtonClick(11); }
+    void IrcColor_FlatSpeedButton12Click() { IrcColor_FlatSpeedButtonClick(12); }
+    void IrcColor_FlatSpeedButton13Click() { IrcColor_FlatSpeedButtonClick(13); }
+    void IrcColor_FlatSpeedButton14Click() { IrcColor_FlatSpeedButtonClick(14); }
+    void IrcColor_FlatSpeedButton15Click() { IrcColor_FlatSpeedButtonClick(15); }
+
+    // The paint handler: gives the keyboard back to the main window.
+    void FormPaint();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ChatHost& m_host;
+    QPointer<QWidget> m_mainWindow;
+};
