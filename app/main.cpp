@@ -2,7 +2,7 @@
 // their fixed order (each loads its settings as it is created), the event
 // loop, and a normal exit that destroys the windows in the reverse order so
 // each stores its settings. SIGTERM and SIGINT end the loop the same way.
-#include "SignalQuit.h"
+#include "platform/TerminationSignals.h"
 
 #include "bot/BotWindow.h"
 #include "chat/MainWindow.h"

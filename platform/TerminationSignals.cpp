@@ -1,4 +1,4 @@
-#include "SignalQuit.h"
+#include "platform/TerminationSignals.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -1,3 +1,5 @@
+// The POSIX part of a normal exit: SIGTERM and SIGINT reach the event loop
+// through a self-pipe. A Windows build replaces this one file.
 // SIGTERM and SIGINT end the program the normal way: the signal handler only
 // writes a byte to a pipe, and the event loop reads it and quits, so every
 // window is destroyed in order and stores its settings.
