@@ -1,21 +1,13 @@
-// Program start: the application title, the program's windows created in
-// their fixed order (each loads its settings as it is created), the event
-// loop, and a normal exit that destroys the windows in the reverse order so
-// each stores its settings. SIGTERM and SIGINT end the loop the same way.
+// Program start: the application title, the program's windows built by the
+// composition root, the event loop, and a normal exit that destroys the
+// windows in the reverse order so each stores its settings. SIGTERM and
+// SIGINT end the loop the same way.
 #include "platform/TerminationSignals.h"
 
-#include "bot/BotWindow.h"
-#include "chat/MainWindow.h"
+#include "chat/ClientComposition.h"
 #include "platform/DataFolder.h"
-#include "tools/ChannelPropertiesDialog.h"
-#include "tools/CommandsDialog.h"
-#include "tools/DccReceiveWindow.h"
-#include "tools/FavoritesDialog.h"
-#include "tools/SettingsDialog.h"
-#include "view/ColorPicker.h"
 
 #include <QApplication>
-#include <memory>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -25,35 +17,11 @@ int main(int argc, char** argv) {
     // Config.ini and the IRC folder live beside the executable.
     const brevlan::DataFolder folder(QCoreApplication::applicationDirPath());
 
-    auto form1 = std::make_unique<MainWindow>(folder);
-    auto settings = std::make_unique<SettingsDialog>(folder, form1.get(), form1.get());
-    form1->IrcSettingsForm = settings.get();
-    settings->connectAtStart([&form1] { form1->Irc_Connected_ButtonClick(); });
-    auto commands = std::make_unique<CommandsDialog>(*form1, form1.get());
-    form1->IrcCommandsForm = commands.get();
-    commands->buildCommandsMenu(*form1->Irc_Commands_PopupMenu);
-    auto color = std::make_unique<ColorPicker>(*form1, form1.get());
-    form1->IrcColorForm = color.get();
-    auto favorite = std::make_unique<FavoritesDialog>(folder, form1.get(), form1.get());
-    form1->IrcFavoriteForm = favorite.get();
-    auto bot = std::make_unique<BotWindow>(folder.root(), form1.get());
-    form1->IrcBotForm = bot.get();
-    auto channelSettings = std::make_unique<ChannelPropertiesDialog>(folder, *form1, form1.get());
-    form1->IrcChannelSettingsForm = channelSettings.get();
-    auto dcc = std::make_unique<DccReceiveWindow>(*form1, form1.get());
-    form1->IrcDCCForm = dcc.get();
-
-    form1->show();
-    const int result = app.exec();
-
-    dcc.reset();
-    channelSettings.reset();
-    bot->storeSettings();
-    bot.reset();
-    favorite.reset();
-    color.reset();
-    commands.reset();
-    settings.reset();
-    form1.reset();
+    int result = 0;
+    {
+        ClientComposition client(folder);
+        client.mainWindow().show();
+        result = app.exec();
+    }
     return result;
 }

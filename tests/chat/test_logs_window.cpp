@@ -49,7 +49,7 @@ TEST_F(LogsTest, LinesCarryTheTimeTheNickAndTheTextWithoutCodes) {
 }
 
 TEST_F(LogsTest, ConversationsAreLoggedWhileTheServerPageIsShown) {
-    form->setActivePage(form->Irc_Server);
+    form->pages().setActivePage(form->pages().serverPage());
     feed({":bob!u@h PRIVMSG #a :while away", ":carl!c@h PRIVMSG me :private too"});
     EXPECT_TRUE(readFile(logPath("#a")).endsWith("] <bob> while away\r\n"));
     EXPECT_TRUE(readFile(logPath("carl")).endsWith("] <carl> private too\r\n"));
@@ -69,8 +69,8 @@ TEST_F(LogsTest, NamesFromTheNetworkStayInsideTheLogFolder) {
     EXPECT_FALSE(QFile::exists(dir.filePath("IRC/b.txt")));
     EXPECT_FALSE(QFile::exists(dir.filePath("IRC/Logs/...txt")));
     // Both conversations are still shown.
-    EXPECT_NE(form->findPage(".."), nullptr);
-    EXPECT_NE(form->findPage("a/../../b"), nullptr);
+    EXPECT_NE(form->pages().findPage(".."), nullptr);
+    EXPECT_NE(form->pages().findPage("a/../../b"), nullptr);
 }
 
 TEST_F(LogsTest, ALogThatCannotBeWrittenIsReportedOnceAndTheChatGoesOn) {
@@ -82,7 +82,7 @@ TEST_F(LogsTest, ALogThatCannotBeWrittenIsReportedOnceAndTheChatGoesOn) {
     const QStringList lines = viewLines(a->memo());
     EXPECT_EQ(lines.filter("Не удалось записать лог").size(), 1);
     EXPECT_EQ(lines.back(), "<bob> two");
-    EXPECT_TRUE(form->IdIRC->connected());
+    EXPECT_TRUE(form->engine().connected());
     EXPECT_EQ(server.connectionCount(), 1);
 }
 
@@ -103,12 +103,12 @@ TEST_F(LogsTest, LogButtonOpensTheActivePagesLog) {
         opened << url;
         return true;
     });
-    form->Irc_Log_SpeedButton->click();
+    form->findChild<QToolButton*>("Irc_Log_SpeedButton")->click();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toLocalFile(), logPath("#a"));
     // A conversation never logged opens nothing.
-    form->setActivePage(form->IrcNewPrivatPage("nobody", QString(), QString(), 7));
-    form->Irc_Log_SpeedButton->click();
+    form->pages().setActivePage(form->pages().createPrivatePage("nobody", PagePicture::Private));
+    form->findChild<QToolButton*>("Irc_Log_SpeedButton")->click();
     EXPECT_EQ(opened.size(), 1);
     brevlan::setShellOpenHandler(previous);
 }

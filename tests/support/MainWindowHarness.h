@@ -1,11 +1,20 @@
-// The program's windows for a test, in a temporary data folder: the main
-// window (silent alerts, an online answer the test sets), the settings window
-// and the favourites window, created in the program's order and destroyed in
-// the reverse order so each stores its settings. Header-only: it is used by
-// tests that link the chat library.
+// The program's windows for a test, in a temporary data folder, built by the
+// program's composition root: the main window (silent alerts, an online
+// answer the test sets, the timings the test gives) and the other windows,
+// created in the program's order and destroyed in the reverse order so each
+// stores its settings. Header-only: it is used by tests that link the chat
+// library.
 #pragma once
 
-#include "chat/MainWindow.h"
+#include "chat/ChannelListController.h"
+#include "chat/ClientComposition.h"
+#include "chat/ConnectionController.h"
+#include "chat/ConversationLogs.h"
+#include "chat/InputCommands.h"
+#include "chat/MembershipEvents.h"
+#include "chat/MessageEvents.h"
+#include "chat/NickListMenu.h"
+#include "chat/PageSet.h"
 #include "engine/IrcSession.h"
 #include "platform/DataFolder.h"
 #include "platform/OnlineCheck.h"
@@ -42,23 +51,24 @@ public:
             return std::make_unique<Alerts>(window, nullptr, nullptr, nullptr);
         };
         options.onlineCheck = std::make_unique<FunctionOnlineCheck>([this] { return online; });
-        form1 = std::make_unique<MainWindow>(folder, std::move(options));
-        settings = std::make_unique<SettingsDialog>(folder, form1.get(), form1.get());
-        form1->IrcSettingsForm = settings.get();
-        favorite = std::make_unique<FavoritesDialog>(folder, form1.get(), form1.get());
-        form1->IrcFavoriteForm = favorite.get();
+        options.timings = timings;
+        client = std::make_unique<ClientComposition>(folder, std::move(options));
+        form1 = &client->mainWindow();
+        settings = &client->settings();
+        favorite = &client->favorites();
     }
 
     // Destroys the windows in reverse order (the normal exit).
     void stop() {
-        favorite.reset();
-        settings.reset();
-        form1.reset();
+        form1 = nullptr;
+        settings = nullptr;
+        favorite = nullptr;
+        client.reset();
     }
 
     // Points the window at a loopback server.
     void useServer(quint16 port, const QString& host = QStringLiteral("127.0.0.1")) {
-        form1->Irc_Server_Address_ComboBox->setEditText(host);
+        form1->findChild<QComboBox*>("Irc_Server_Address_ComboBox")->setEditText(host);
         settings->IrcSettings_Port_SpinEdit->setValue(port);
     }
 
@@ -67,9 +77,12 @@ public:
     QTemporaryDir dir;
     DataFolder folder{dir.path()};
     bool online = true;
-    std::unique_ptr<MainWindow> form1;
-    std::unique_ptr<SettingsDialog> settings;
-    std::unique_ptr<FavoritesDialog> favorite;
+    // Read when the windows are built.
+    ChatTimings timings;
+    std::unique_ptr<ClientComposition> client;
+    MainWindow* form1 = nullptr;
+    SettingsDialog* settings = nullptr;
+    FavoritesDialog* favorite = nullptr;
 };
 
 // The plain text of a view, its lines (paragraphs, not wrapped display

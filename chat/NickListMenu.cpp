@@ -1,12 +1,13 @@
-// The nick list of channel pages: its hints, the double click that opens a
-// private page, and its pop-up menu (input line, whois, private page, status
-// changes, kick and ban, CTCP requests, ready-made actions). Every menu
-// handler works on the active page's nick list, input line and view.
-#include "chat/MainWindow.h"
+#include "chat/NickListMenu.h"
 
+#include "chat/ConversationLogs.h"
+#include "chat/DisplayLine.h"
+#include "chat/LineSender.h"
+#include "chat/PageSet.h"
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
 #include "view/Formatting.h"
+#include "view/MessageView.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -21,24 +22,20 @@ namespace {
 
 const QChar kCtcp{0x01};
 
-QString coloured(int colour, const QString& text) {
-    return IrcColorCode + QString::number(colour) + text;
-}
-
-// Tells the main window about mouse moves over a nick list's viewport.
+// Tells the nick list menu about mouse moves over a nick list's viewport.
 class NickListMouseWatch : public QObject {
 public:
-    NickListMouseWatch(QListWidget* list, MainWindow* form)
-        : QObject(list), m_list(list), m_form(form) {}
+    NickListMouseWatch(QListWidget* list, NickListMenu* menu)
+        : QObject(list), m_list(list), m_menu(menu) {}
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
-            m_form->Irc_Channel_ListBoxMouseMove(m_list);
+            m_menu->showMemberCount(m_list);
         return false;
     }
 
 private:
     QListWidget* m_list;
-    MainWindow* m_form;
+    NickListMenu* m_menu;
 };
 
 const char* const kCtcpItems[] = {"Ping",     "Time",       "Version", "Finger",
@@ -116,27 +113,35 @@ QString captionOf(const QAction* action) {
     return caption;
 }
 
+void addLine(MessageView* view, const QString& line) {
+    if (view)
+        appendFormattedLine(view, line);
+}
+
 } // namespace
 
-void MainWindow::bindNickListEvents() {
-    buildNickListMenu();
-    connect(this, &MainWindow::pageCreated, this,
+NickListMenu::NickListMenu(QWidget* window, IrcSession& engine, PageSet& pages, LineSender& sender,
+                           ConversationLogs& logs)
+    : m_engine(engine), m_pages(pages), m_sender(sender), m_logs(logs), m_menu(new QMenu(window)) {
+    m_menu->setObjectName(QStringLiteral("Irc_Channel_ListBox_PopupMenu"));
+    buildMenu();
+    connect(&pages, &PageSet::pageCreated, this,
             [this](ConversationPage* page) { bindNickList(page); });
 }
 
-void MainWindow::buildNickListMenu() {
-    QMenu* menu = Irc_Channel_ListBox_PopupMenu;
-    auto bind = [this](QAction* action, void (MainWindow::*handler)()) {
+void NickListMenu::buildMenu() {
+    QMenu* menu = m_menu;
+    auto bind = [this](QAction* action, void (NickListMenu::*handler)()) {
         connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     };
     bind(addItem(menu, "Irc_Channels_ListBox_PopupMenu_AddNick",
                  QStringLiteral("Добавить ник в поле ввода")),
-         &MainWindow::Irc_Channels_ListBox_PopupMenu_AddNickClick);
+         &NickListMenu::addNickToInputLine);
     menu->addSeparator();
     bind(addItem(menu, "Irc_Channels_ListBox_PopupMenu_Whois", QStringLiteral("Whois")),
-         &MainWindow::Irc_Channels_ListBox_PopupMenu_WhoisClick);
+         &NickListMenu::whois);
     bind(addItem(menu, "Irc_Channels_ListBox_PopupMenu_Privat", QStringLiteral("Приват")),
-         &MainWindow::Irc_Channels_ListBox_PopupMenu_PrivatClick);
+         &NickListMenu::openPrivatePage);
     menu->addSeparator();
 
     QMenu* control =
@@ -144,25 +149,21 @@ void MainWindow::buildNickListMenu() {
     struct ControlItem {
         const char* name;
         const char* caption;
-        void (MainWindow::*handler)();
+        void (NickListMenu::*handler)();
     };
     const ControlItem controls[] = {
         {"Irc_Channels_ListBox_PopupMenu_Control_Voice", "Дать Войса [+v]",
-         &MainWindow::Irc_Channels_ListBox_PopupMenu_Control_VoiceClick},
+         &NickListMenu::giveVoice},
         {"Irc_Channels_ListBox_PopupMenu_Control_DeVoice", "Убрать Войса [-v]",
-         &MainWindow::Irc_Channels_ListBox_PopupMenu_Control_DeVoiceClick},
+         &NickListMenu::takeVoice},
         {"Irc_Channels_ListBox_PopupMenu_Control_PoluOp", "Дать Полуопа [+h]",
-         &MainWindow::Irc_Channels_ListBox_PopupMenu_Control_PoluOpClick},
+         &NickListMenu::giveHalfOp},
         {"Irc_Channels_ListBox_PopupMenu_Control_DePoluOp", "Убрать Полуопа [-h]",
-         &MainWindow::Irc_Channels_ListBox_PopupMenu_Control_DePoluOpClick},
-        {"Irc_Channels_ListBox_PopupMenu_Control_Op", "Дать Опа [+o]",
-         &MainWindow::Irc_Channels_ListBox_PopupMenu_Control_OpClick},
-        {"Irc_Channels_ListBox_PopupMenu_Control_DeOp", "Убрать Опа [-o]",
-         &MainWindow::Irc_Channels_ListBox_PopupMenu_Control_DeOpClick},
-        {"Irc_Channels_ListBox_PopupMenu_Control_Kick", "Кик",
-         &MainWindow::Irc_Channels_ListBox_PopupMenu_Control_KickClick},
-        {"Irc_Channels_ListBox_PopupMenu_Control_Ban", "Бан",
-         &MainWindow::Irc_Channels_ListBox_PopupMenu_Control_BanClick},
+         &NickListMenu::takeHalfOp},
+        {"Irc_Channels_ListBox_PopupMenu_Control_Op", "Дать Опа [+o]", &NickListMenu::giveOp},
+        {"Irc_Channels_ListBox_PopupMenu_Control_DeOp", "Убрать Опа [-o]", &NickListMenu::takeOp},
+        {"Irc_Channels_ListBox_PopupMenu_Control_Kick", "Кик", &NickListMenu::kick},
+        {"Irc_Channels_ListBox_PopupMenu_Control_Ban", "Бан", &NickListMenu::ban},
     };
     for (const ControlItem& item : controls)
         bind(addItem(control, item.name, QString::fromUtf8(item.caption)), item.handler);
@@ -170,8 +171,7 @@ void MainWindow::buildNickListMenu() {
     QMenu* ctcp = addSubmenu(menu, "Irc_Channels_ListBox_PopupMenu_CTCP", QStringLiteral("CTCP"));
     for (const char* caption : kCtcpItems) {
         QAction* action = addItem(ctcp, nullptr, QString::fromUtf8(caption));
-        connect(action, &QAction::triggered, this,
-                [this, action] { Irc_Channels_ListBox_PopupMenu_CTCP_Click(action); });
+        connect(action, &QAction::triggered, this, [this, action] { sendCtcp(action); });
     }
 
     // Offers of files and chats are not made from here: the submenu stays hidden.
@@ -185,8 +185,7 @@ void MainWindow::buildNickListMenu() {
         addSubmenu(menu, "Irc_Channels_ListBox_PopupMenu_Action", QStringLiteral("Action"));
     auto addPhrase = [this](QMenu* into, const char* phrase) {
         QAction* action = addItem(into, nullptr, QString::fromUtf8(phrase));
-        connect(action, &QAction::triggered, this,
-                [this, action] { Irc_Channels_ListBox_PopupMenu_Action_Click(action); });
+        connect(action, &QAction::triggered, this, [this, action] { sendActionPhrase(action); });
     };
     QMenu* girls = addSubmenu(actions, nullptr, QStringLiteral("Девушкам"));
     for (const char* phrase : kGirlsActions)
@@ -195,24 +194,21 @@ void MainWindow::buildNickListMenu() {
         addPhrase(actions, phrase);
 }
 
-void MainWindow::bindNickList(ConversationPage* page) {
+void NickListMenu::bindNickList(ConversationPage* page) {
     QListWidget* list = page->nickList();
     if (!list)
         return;
-    connect(list, &QListWidget::itemClicked, this,
-            [this, list] { Irc_Channels_ListBoxClick(list); });
-    connect(list, &QListWidget::itemDoubleClicked, this,
-            [this] { Irc_Channels_ListBox_PopupMenu_PrivatClick(); });
+    connect(list, &QListWidget::itemClicked, this, [list] { showSelectedHint(list); });
+    connect(list, &QListWidget::itemDoubleClicked, this, [this] { openPrivatePage(); });
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& pos) {
-        Irc_Channel_ListBox_PopupMenu->popup(list->viewport()->mapToGlobal(pos));
-    });
+    connect(list, &QWidget::customContextMenuRequested, this,
+            [this, list](const QPoint& pos) { m_menu->popup(list->viewport()->mapToGlobal(pos)); });
     list->viewport()->setMouseTracking(true);
     list->viewport()->installEventFilter(new NickListMouseWatch(list, this));
 }
 
 // Click on a nick list: the list's hint shows the selected entry, prefix included.
-void MainWindow::Irc_Channels_ListBoxClick(QListWidget* Sender) {
+void NickListMenu::showSelectedHint(QListWidget* Sender) {
     if (!Sender)
         return;
     const QListWidgetItem* item = Sender->currentItem();
@@ -221,24 +217,26 @@ void MainWindow::Irc_Channels_ListBoxClick(QListWidget* Sender) {
 }
 
 // Mouse over a nick list: the splitter beside it tells how many are listed.
-void MainWindow::Irc_Channel_ListBoxMouseMove(QListWidget* Sender) {
+void NickListMenu::showMemberCount(QListWidget* Sender) {
     if (!Sender)
         return;
     const QString name = Sender->objectName();
     if (!name.endsWith(QLatin1String("_ListBox")))
         return;
     const QString pageName = name.left(name.size() - int(sizeof("_ListBox") - 1));
-    if (auto* splitter = findChild<QSplitter*>(pageName + QLatin1String("_Splitter")))
+    ConversationPage* page = m_pages.pageByName(pageName);
+    if (QSplitter* splitter = page ? page->splitter() : nullptr)
         splitter->setToolTip(QStringLiteral("Пользователей на канале ") +
                              QString::number(Sender->count()));
 }
 
-bool MainWindow::selectedNick(QString& nick) {
-    ConversationPage* page = activePage();
+bool NickListMenu::selectedNick(QString& nick) {
+    ConversationPage* page = m_pages.activePage();
     QListWidget* list = page ? page->nickList() : nullptr;
     const QListWidgetItem* item = list ? list->currentItem() : nullptr;
     if (!item || !item->isSelected()) {
-        addActiveLine(coloured(4, QStringLiteral("Выберите пользователя из списка")));
+        addLine(m_pages.activeView(),
+                coloured(LineColour::Warning, QStringLiteral("Выберите пользователя из списка")));
         return false;
     }
     nick = item->text();
@@ -248,103 +246,106 @@ bool MainWindow::selectedNick(QString& nick) {
 }
 
 // "Добавить ник в поле ввода": the nick and a blank go to the end of the input line.
-void MainWindow::Irc_Channels_ListBox_PopupMenu_AddNickClick() {
+void NickListMenu::addNickToInputLine() {
     QString nick;
     if (!selectedNick(nick))
         return;
-    if (QLineEdit* edit = activeInputLine())
+    if (QLineEdit* edit = m_pages.activeInputLine())
         edit->setText(edit->text() + nick + QLatin1Char(' '));
 }
 
 // "Whois": asks the server about the nick.
-void MainWindow::Irc_Channels_ListBox_PopupMenu_WhoisClick() {
+void NickListMenu::whois() {
     QString nick;
     if (!selectedNick(nick))
         return;
-    writeLine(QStringLiteral("WHOIS ") + nick);
+    m_sender.writeLine(QStringLiteral("WHOIS ") + nick);
 }
 
 // "Приват" and the double click: the nick's private page (its caption equal
 // to the nick, letter case included) is shown, or a new one is made.
-void MainWindow::Irc_Channels_ListBox_PopupMenu_PrivatClick() {
+void NickListMenu::openPrivatePage() {
     QString nick;
     if (!selectedNick(nick))
         return;
-    const QVector<ConversationPage*> existing = pagesByExactCaption(nick);
+    const QVector<ConversationPage*> existing = m_pages.pagesByExactCaption(nick);
     if (!existing.isEmpty()) {
-        setActivePage(existing.first());
+        m_pages.setActivePage(existing.first());
         return;
     }
-    if (ConversationPage* created = IrcNewPrivatPage(nick, QString(), QString(), 7))
-        setActivePage(created);
+    if (ConversationPage* created = m_pages.createPrivatePage(nick, PagePicture::Private))
+        m_pages.setActivePage(created);
 }
 
 // The status items: "MODE <channel> <mode> <nick>".
-void MainWindow::sendNickMode(const char* mode) {
+void NickListMenu::sendNickMode(const char* mode) {
     QString nick;
     if (!selectedNick(nick))
         return;
-    writeLine(QStringLiteral("MODE ") + activeCaption() + QLatin1String(mode) + nick);
+    m_sender.writeLine(QStringLiteral("MODE ") + m_pages.activeCaption() + QLatin1String(mode) +
+                       nick);
 }
 
-void MainWindow::Irc_Channels_ListBox_PopupMenu_Control_VoiceClick() {
+void NickListMenu::giveVoice() {
     sendNickMode(" +v ");
 }
-void MainWindow::Irc_Channels_ListBox_PopupMenu_Control_DeVoiceClick() {
+void NickListMenu::takeVoice() {
     sendNickMode(" -v ");
 }
-void MainWindow::Irc_Channels_ListBox_PopupMenu_Control_PoluOpClick() {
+void NickListMenu::giveHalfOp() {
     sendNickMode(" +h ");
 }
-void MainWindow::Irc_Channels_ListBox_PopupMenu_Control_DePoluOpClick() {
+void NickListMenu::takeHalfOp() {
     sendNickMode(" -h ");
 }
-void MainWindow::Irc_Channels_ListBox_PopupMenu_Control_OpClick() {
+void NickListMenu::giveOp() {
     sendNickMode(" +o ");
 }
-void MainWindow::Irc_Channels_ListBox_PopupMenu_Control_DeOpClick() {
+void NickListMenu::takeOp() {
     sendNickMode(" -o ");
 }
 // The ban names the nick itself, not a mask.
-void MainWindow::Irc_Channels_ListBox_PopupMenu_Control_BanClick() {
+void NickListMenu::ban() {
     sendNickMode(" +b ");
 }
 
 // "Кик": kicks the nick from the active channel, without a reason.
-void MainWindow::Irc_Channels_ListBox_PopupMenu_Control_KickClick() {
+void NickListMenu::kick() {
     QString nick;
     if (!selectedNick(nick))
         return;
-    writeLine(QStringLiteral("KICK ") + activeCaption() + QLatin1Char(' ') + nick);
+    m_sender.writeLine(QStringLiteral("KICK ") + m_pages.activeCaption() + QLatin1Char(' ') + nick);
 }
 
 // A CTCP item: the request named by the item's caption, upper-cased, with no
 // argument.
-void MainWindow::Irc_Channels_ListBox_PopupMenu_CTCP_Click(const QAction* Sender) {
+void NickListMenu::sendCtcp(const QAction* Sender) {
     QString nick;
     if (!Sender || !selectedNick(nick))
         return;
-    writeLine(QStringLiteral("PRIVMSG ") + nick + QStringLiteral(" :") + kCtcp +
-              captionOf(Sender).toUpper() + kCtcp);
+    m_sender.writeLine(QStringLiteral("PRIVMSG ") + nick + QStringLiteral(" :") + kCtcp +
+                       captionOf(Sender).toUpper() + kCtcp);
 }
 
 // An action phrase: "* <own nick> <phrase> <nick>" on the active channel,
 // shown in its view and written to its log.
-void MainWindow::Irc_Channels_ListBox_PopupMenu_Action_Click(const QAction* Sender) {
+void NickListMenu::sendActionPhrase(const QAction* Sender) {
     QString nick;
     if (!Sender || !selectedNick(nick))
         return;
-    const QString channel = activeCaption();
+    const QString channel = m_pages.activeCaption();
     const QString phrase = captionOf(Sender);
     try {
-        if (!writeLine(QStringLiteral("PRIVMSG ") + channel + QStringLiteral(" :") + kCtcp +
-                       QStringLiteral("ACTION ") + phrase + QLatin1Char(' ') + nick + kCtcp))
+        if (!m_sender.writeLine(QStringLiteral("PRIVMSG ") + channel + QStringLiteral(" :") +
+                                kCtcp + QStringLiteral("ACTION ") + phrase + QLatin1Char(' ') +
+                                nick + kCtcp))
             return;
-        const QString own = fromUtf8(IdIRC->nick());
-        addActiveLine(coloured(6, QStringLiteral("* ") + own + QLatin1Char(' ') + phrase +
-                                      QLatin1Char(' ') + nick));
-        IRCLogs(channel, own, phrase + QLatin1Char(' ') + nick);
+        const QString own = fromUtf8(m_engine.nick());
+        addLine(m_pages.activeView(),
+                coloured(LineColour::Action, QStringLiteral("* ") + own + QLatin1Char(' ') +
+                                                 phrase + QLatin1Char(' ') + nick));
+        m_logs.append(channel, own, phrase + QLatin1Char(' ') + nick);
     } catch (const std::exception& e) {
-        Reconnect(fromUtf8(e.what()));
+        m_sender.reconnect(fromUtf8(e.what()));
     }
 }

@@ -1,0 +1,39 @@
+#include "chat/ClientComposition.h"
+
+#include "bot/BotWindow.h"
+#include "tools/ChannelPropertiesDialog.h"
+#include "tools/CommandsDialog.h"
+#include "tools/DccReceiveWindow.h"
+#include "tools/FavoritesDialog.h"
+#include "tools/SettingsDialog.h"
+#include "view/ColorPicker.h"
+
+ClientComposition::ClientComposition(const brevlan::DataFolder& folder, MainWindowOptions options)
+    : m_main(std::make_unique<MainWindow>(folder, std::move(options))) {
+    MainWindow* main = m_main.get();
+    m_settings = std::make_unique<SettingsDialog>(folder, main, main);
+    m_commands = std::make_unique<CommandsDialog>(*main, main);
+    m_commands->buildCommandsMenu(*main->commandsMenu());
+    m_colorPicker = std::make_unique<ColorPicker>(*main, main);
+    m_favorites = std::make_unique<FavoritesDialog>(folder, main, main);
+    m_bot = std::make_unique<BotWindow>(folder.root(), main);
+    m_channelProperties = std::make_unique<ChannelPropertiesDialog>(folder, *main, main);
+    m_dcc = std::make_unique<DccReceiveWindow>(*main, main);
+    main->setWindows({m_settings.get(), m_commands.get(), m_colorPicker.get(), m_favorites.get(),
+                      m_bot.get(), m_channelProperties.get(), m_dcc.get()});
+    // With "connect at start" set, the settings window connects once the
+    // event loop runs.
+    m_settings->connectAtStart([main] { main->connection().toggleConnection(); });
+}
+
+ClientComposition::~ClientComposition() {
+    m_dcc.reset();
+    m_channelProperties.reset();
+    m_bot->storeSettings();
+    m_bot.reset();
+    m_favorites.reset();
+    m_colorPicker.reset();
+    m_commands.reset();
+    m_settings.reset();
+    m_main.reset();
+}

@@ -1,0 +1,322 @@
+#include "chat/ConnectionController.h"
+
+#include "chat/DisplayLine.h"
+#include "chat/PageSet.h"
+#include "chat/SettingsLink.h"
+#include "engine/IrcSession.h"
+#include "platform/QtText.h"
+#include "view/Formatting.h"
+#include "view/MessageView.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTime>
+#include <QTimer>
+
+using brevlan::fromUtf8;
+using brevlan::toUtf8;
+
+namespace {
+
+QString warning(const QString& text) {
+    return coloured(LineColour::Warning, text);
+}
+QString boldWarning(const QString& text) {
+    return QStringLiteral("\x02") + coloured(LineColour::Warning, text);
+}
+
+// The reconnect counter's limit: one failure starts at most this many
+// automatic retries in a row.
+constexpr int kMaxReconnects = 3;
+
+QString timeText() {
+    // The locale's long time format without a time zone.
+    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return QLocale::system().toString(QTime::currentTime(), format.trimmed());
+}
+
+} // namespace
+
+ConnectionController::ConnectionController(IrcSession& engine, brevlan::Transport& transport,
+                                           PageSet& pages, const SettingsLink& settings,
+                                           const LoginFields& fields,
+                                           std::unique_ptr<brevlan::OnlineCheck> onlineCheck,
+                                           const ConnectionTimings& timings,
+                                           const QString& clientName, QObject* parent)
+    : QObject(parent), m_engine(engine), m_transport(transport), m_pages(pages),
+      m_settings(settings), m_fields(fields), m_onlineCheck(std::move(onlineCheck)),
+      m_clientName(clientName), m_watchdog(new QTimer(this)), m_onlineTimer(new QTimer(this)),
+      m_reconnectTimer(new QTimer(this)) {
+    // The watchdog is off until the first answered ping; the online check runs
+    // from the start.
+    m_watchdog->setObjectName(QStringLiteral("Irc_Ping_Timer"));
+    m_watchdog->setInterval(timings.watchdog);
+    connect(m_watchdog, &QTimer::timeout, this, &ConnectionController::onWatchdogTimeout);
+    m_onlineTimer->setObjectName(QStringLiteral("Inet_Timer"));
+    m_onlineTimer->setInterval(timings.onlineCheck);
+    connect(m_onlineTimer, &QTimer::timeout, this, &ConnectionController::checkOnline);
+    m_onlineTimer->start();
+    m_reconnectTimer->setSingleShot(true);
+    m_reconnectTimer->setInterval(timings.reconnectDelay);
+    connect(m_reconnectTimer, &QTimer::timeout, this, &ConnectionController::reconnectDelayElapsed);
+    connect(fields.connectButton, &QPushButton::clicked, this,
+            &ConnectionController::toggleConnection);
+
+    engine.onConnected = [this](IrcSession*) { onConnected(); };
+    engine.onDisconnected = [this](IrcSession*) { onDisconnected(); };
+    engine.onStatus = [this](IrcSession*, TransportStatus, const std::string& text) {
+        m_pages.serverView()->lines.append(fromUtf8(text));
+    };
+    engine.onPingPong = [this](IrcSession*) { onPingAnswered(); };
+    engine.onError = [this](IrcSession*, IrcUser* user, const std::string& numeric,
+                            const std::string& error) {
+        onServerError(user ? fromUtf8(user->nick) : QString(), fromUtf8(numeric), fromUtf8(error));
+    };
+    engine.onSocketError = [this](IrcSession*, const std::string& socket, const std::string& msg) {
+        onSocketError(fromUtf8(socket), fromUtf8(msg));
+    };
+    engine.onNicksInUse = [this](IrcSession*, std::string&) { onNicksInUse(); };
+    engine.onSystem = [this](IrcSession*, IrcUser*, int code, const std::string&,
+                             const std::string&) { onServerInfo(code); };
+    engine.onSend = [this](IrcSession*, const std::string& line) { onLineSent(fromUtf8(line)); };
+    engine.onReceive = [this](IrcSession*, const std::string& line) {
+        onLineReceived(fromUtf8(line));
+    };
+    engine.onConnectError = [this](IrcSession*, const std::string& msg) {
+        reconnect(fromUtf8(msg));
+    };
+}
+
+bool ConnectionController::isConnected() const {
+    return m_transport.connected();
+}
+
+void ConnectionController::disconnectLink() {
+    m_transport.disconnect();
+}
+
+bool ConnectionController::writeLine(const QString& line) {
+    try {
+        m_engine.writeLine(toUtf8(line));
+        return true;
+    } catch (const std::exception& e) {
+        reconnect(fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void ConnectionController::showOnActivePage(const QString& line) {
+    if (MessageView* view = m_pages.activeView())
+        appendFormattedLine(view, line);
+}
+
+// ---- Connect button --------------------------------------------------------------
+
+void ConnectionController::toggleConnection() {
+    SettingsDialog* settings = m_settings.dialog();
+    m_fields.awayLabel->hide();
+    if (isConnected()) {
+        const QString reason = (settings ? settings->IrcSettings_Quit_Edit->text() : QString()) +
+                               QStringLiteral(" - ") + fromUtf8(m_engine.replies().clientInfo);
+        try {
+            m_engine.sendQuit(toUtf8(reason));
+        } catch (const std::exception& e) {
+            showOnActivePage(warning(fromUtf8(e.what())));
+        }
+        disconnectLink();
+        return;
+    }
+
+    m_pages.serverView()->clear();
+    if (!settings)
+        return;
+    if (settings->IrcSettings_Username_Edit->text().isEmpty() ||
+        settings->IrcSettings_AltNick_Edit->text().isEmpty()) {
+        emit settingsNeeded();
+        return;
+    }
+    if (m_fields.server->currentText().isEmpty()) {
+        showOnActivePage(warning(QStringLiteral("Выберите пожалуйста сервер")));
+        m_fields.server->setFocus();
+        return;
+    }
+    if (m_fields.nick->text().isEmpty()) {
+        showOnActivePage(warning(QStringLiteral("Введите пожалуйста ник")));
+        m_fields.nick->setFocus();
+        return;
+    }
+    if (m_fields.password->text().isEmpty()) {
+        showOnActivePage(warning(QStringLiteral("Введите пожалуйста пароль")));
+        m_fields.password->setFocus();
+        return;
+    }
+    m_pages.control()->setCurrentIndex(0);
+
+    CtcpReplies& replies = m_engine.replies();
+    replies.clientInfo = toUtf8(QStringLiteral("\x02") + m_clientName);
+    replies.version = replies.clientInfo;
+    replies.finger = toUtf8(settings->IrcSettings_CTCP_Finger_Edit->text());
+    replies.userInfo = toUtf8(settings->IrcSettings_CTCP_Userinfo_Edit->text());
+
+    m_engine.setNick(toUtf8(m_fields.nick->text()));
+    m_engine.setAltNick(toUtf8(settings->IrcSettings_AltNick_Edit->text()));
+    m_engine.setUsername(toUtf8(settings->IrcSettings_Username_Edit->text()));
+    m_engine.setRealName(toUtf8(settings->IrcSettings_Username_Edit->text()));
+    m_engine.setPassword(toUtf8(m_fields.password->text()));
+    m_engine.setHost(toUtf8(m_fields.server->currentText()));
+    m_engine.setPort(settings->IrcSettings_Port_SpinEdit->value());
+    try {
+        m_engine.openLink(500);
+    } catch (const std::exception& e) {
+        reconnect(fromUtf8(e.what()));
+    }
+}
+
+// ---- Connection events ------------------------------------------------------------
+
+void ConnectionController::onConnected() {
+    m_fields.connectButton->setText(QStringLiteral("Отключиться"));
+    m_fields.nick->setEnabled(false);
+    m_fields.password->setEnabled(false);
+    m_fields.server->setEnabled(false);
+    m_pages.setCaption(m_pages.serverPage(), fromUtf8(m_transport.host()));
+    m_reconnectCount = 0;
+}
+
+void ConnectionController::onDisconnected() {
+    m_fields.connectButton->setText(QStringLiteral("Подключиться"));
+    m_fields.nick->setEnabled(true);
+    m_fields.password->setEnabled(true);
+    m_fields.server->setEnabled(true);
+    // At exit the pages go with the window.
+    if (m_closing)
+        return;
+    if (m_settings.checked(&SettingsDialog::IrcSettings_Servis_Quit_CheckBox, false))
+        return;
+    // Every conversation page goes; the channel list page stays, hidden.
+    m_pages.control()->setCurrentIndex(0);
+    for (int i = m_pages.count() - 1; i > 0; --i) {
+        if (m_pages.count() > 2)
+            m_pages.destroyPage(m_pages.page(m_pages.count() - 1));
+        else
+            m_pages.setTabVisible(m_pages.page(m_pages.count() - 1), false);
+    }
+}
+
+void ConnectionController::onLineReceived(const QString& line) {
+    if (m_settings.checked(&SettingsDialog::IrcSettings_Show_Receive_Commands_CheckBox, false))
+        m_pages.serverView()->lines.append(line);
+}
+
+void ConnectionController::onLineSent(const QString& line) {
+    if (!m_settings.checked(&SettingsDialog::IrcSettings_Show_Send_Commands_CheckBox, false))
+        return;
+    // The password of a PASS line is never shown.
+    const QString word = line.section(QLatin1Char(' '), 0, 0);
+    if (word.compare(QLatin1String("PASS"), Qt::CaseInsensitive) == 0)
+        m_pages.serverView()->lines.append(QStringLiteral("-> ") + word);
+    else
+        m_pages.serverView()->lines.append(QStringLiteral("-> ") + line);
+}
+
+void ConnectionController::onServerInfo(int code) {
+    if (code != 255)
+        return;
+    // Identify to the nick service. A failed write has already reconnected,
+    // so the joins below would only report that the link is gone.
+    if (!writeLine(QStringLiteral("PRIVMSG NICKSERV :IDENTIFY ") + m_fields.password->text()))
+        return;
+
+    if (m_settings.checked(&SettingsDialog::IrcSettings_Servis_Quit_CheckBox, false)) {
+        for (int i = 0; i < m_pages.count(); ++i) {
+            ConversationPage* p = m_pages.page(i);
+            if (!p->caption().startsWith(QLatin1Char('#')))
+                continue;
+            try {
+                m_engine.joinChannel(toUtf8(p->caption()));
+                appendFormattedLine(
+                    p->memo(), warning(QStringLiteral("* Перезаход на канал ") + p->caption()));
+            } catch (const std::exception& e) {
+                showOnActivePage(warning(fromUtf8(e.what())));
+            }
+        }
+    }
+
+    emit readyForAutoJoin(m_pages.count());
+}
+
+void ConnectionController::onPingAnswered() {
+    restartWatchdog();
+    if (m_settings.checked(&SettingsDialog::IrcSettings_Show_PingPong_CheckBox, false))
+        appendFormattedLine(
+            m_pages.serverView(),
+            coloured(LineColour::Status, QStringLiteral("* Ping! Pong! ") + timeText()));
+}
+
+void ConnectionController::restartWatchdog() {
+    m_watchdog->stop();
+    m_watchdog->start();
+}
+
+void ConnectionController::onNicksInUse() {
+    disconnectLink();
+    showOnActivePage(warning(
+        QStringLiteral("Ваши Ники ") + fromUtf8(m_engine.nick()) + QStringLiteral(" и ") +
+        fromUtf8(m_engine.altNick()) + QStringLiteral(" уже используются другими пользователями.") +
+        QStringLiteral("\n\r") + QStringLiteral("Смените ник и подключитесь заново.")));
+}
+
+void ConnectionController::onServerError(const QString& nick, const QString& numeric,
+                                         const QString& error) {
+    showOnActivePage(warning(QStringLiteral("=Eror=") + nick + QLatin1Char(' ') + numeric +
+                             QLatin1Char(' ') + error));
+}
+
+void ConnectionController::onSocketError(const QString& socket, const QString& message) {
+    showOnActivePage(
+        warning(QStringLiteral("=SocketError=") + socket + QLatin1Char(' ') + message));
+}
+
+// ---- Reconnecting -----------------------------------------------------------------
+
+void ConnectionController::reconnect(const QString& message) {
+    showOnActivePage(boldWarning(message));
+    // Several sends failing on the same lost connection are one failure: the
+    // retry already waiting serves them all instead of using up the others.
+    if (m_reconnectTimer->isActive())
+        return;
+    if (m_reconnectCount >= kMaxReconnects) {
+        m_reconnectTimer->stop();
+        disconnectLink();
+        return;
+    }
+    ++m_reconnectCount;
+    disconnectLink();
+    // One second later the connect button's handler runs again; the window
+    // keeps serving events meanwhile.
+    m_reconnectTimer->start();
+}
+
+void ConnectionController::reconnectDelayElapsed() {
+    // The user may have connected by hand during the delay.
+    if (!isConnected())
+        toggleConnection();
+}
+
+void ConnectionController::onWatchdogTimeout() {
+    if (isConnected())
+        reconnect(QStringLiteral("Переподключение"));
+}
+
+void ConnectionController::checkOnline() {
+    if (!m_onlineCheck || !isConnected() || m_onlineCheck->canReach(m_engine.host()))
+        return;
+    m_watchdog->stop();
+    showOnActivePage(boldWarning(QStringLiteral("Нет подключения к Интернету")));
+    disconnectLink();
+}

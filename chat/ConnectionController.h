@@ -1,0 +1,110 @@
+// The main window's side of connecting: the connect button with its checks,
+// what is copied into the engine before each connection, the connection
+// events, the work after the greeting (identify, rejoin, favourites),
+// automatic reconnection, the ping watchdog, the online check and the raw
+// traffic shown on the server page. It is also the one way lines go out.
+#pragma once
+
+#include "chat/LineSender.h"
+#include "engine/Transport.h"
+#include "platform/OnlineCheck.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class IrcSession;
+class PageSet;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class SettingsLink;
+
+// The top panel's controls the connection reads and changes.
+struct LoginFields {
+    QLineEdit* nick;
+    QLineEdit* password;
+    QComboBox* server;
+    QPushButton* connectButton;
+    QLabel* awayLabel;
+};
+
+// The intervals of the connection's timers, in milliseconds.
+struct ConnectionTimings {
+    int reconnectDelay = 1000; // before an automatic retry
+    int watchdog = 200000;     // without a ping or a message, reconnect
+    int onlineCheck = 5000;    // how often the online check runs
+};
+
+class ConnectionController : public QObject, public LineSender {
+    Q_OBJECT
+public:
+    // Binds the engine's connection events; clientName is the window title
+    // (the CTCP version answer).
+    ConnectionController(IrcSession& engine, brevlan::Transport& transport, PageSet& pages,
+                         const SettingsLink& settings, const LoginFields& fields,
+                         std::unique_ptr<brevlan::OnlineCheck> onlineCheck,
+                         const ConnectionTimings& timings, const QString& clientName,
+                         QObject* parent = nullptr);
+
+    // The connect/disconnect button (also reconnecting and connect at start).
+    void toggleConnection();
+    // At exit the pages go with the window: a disconnection leaves them.
+    void setClosing() { m_closing = true; }
+
+    // LineSender
+    bool writeLine(const QString& line) override;
+    void reconnect(const QString& message) override;
+    void disconnectLink() override;
+    bool isConnected() const override;
+
+    // Restarts the watchdog (an answered PING or a received PRIVMSG).
+    void restartWatchdog();
+    // The watchdog's tick: reconnects while connected.
+    void onWatchdogTimeout();
+    // The online check's tick: a lost Internet disconnects.
+    void checkOnline();
+    // Automatic retries since the last successful connect.
+    int reconnectCount() const { return m_reconnectCount; }
+    // The pending delay before an automatic retry, the watchdog and the
+    // online check's timer.
+    QTimer* reconnectTimer() const { return m_reconnectTimer; }
+    QTimer* watchdog() const { return m_watchdog; }
+    QTimer* onlineTimer() const { return m_onlineTimer; }
+
+    void onConnected();
+    void onDisconnected();
+    void onLineReceived(const QString& line);
+    void onLineSent(const QString& line);
+    // Informational numerics; numeric 255 identifies, rejoins and auto-joins.
+    void onServerInfo(int code);
+    void onPingAnswered();
+    void onNicksInUse();
+    void onServerError(const QString& nick, const QString& numeric, const QString& error);
+    void onSocketError(const QString& socket, const QString& message);
+
+signals:
+    // The user name or the second nick is missing: the settings must be filled.
+    void settingsNeeded();
+    // The greeting was handled: favourites may join (pageCount pages open).
+    void readyForAutoJoin(int pageCount);
+
+private:
+    void reconnectDelayElapsed();
+    void showOnActivePage(const QString& line);
+
+    IrcSession& m_engine;
+    brevlan::Transport& m_transport;
+    PageSet& m_pages;
+    const SettingsLink& m_settings;
+    LoginFields m_fields;
+    std::unique_ptr<brevlan::OnlineCheck> m_onlineCheck;
+    QString m_clientName;
+    QTimer* m_watchdog;
+    QTimer* m_onlineTimer;
+    QTimer* m_reconnectTimer;
+    int m_reconnectCount = 0;
+    bool m_closing = false;
+};

@@ -1,0 +1,64 @@
+// Channel membership events: the user's own joins and parts (pages shown and
+// hidden), other users' joins, parts, quits and kicks, nick changes, names
+// and modes. The handlers write status lines on the pages and keep every
+// channel page's nick list in step with the channel.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <string>
+
+class Alerts;
+class BotRules;
+class ConversationLogs;
+class ConversationPage;
+class IrcChannel;
+class IrcSession;
+class IrcUser;
+class NickList;
+class PageSet;
+class SettingsLink;
+
+// The sorted nick list of a channel page (null for other pages).
+NickList* channelNickList(ConversationPage* page);
+
+class MembershipEvents : public QObject {
+    Q_OBJECT
+public:
+    // Binds the engine's membership events.
+    MembershipEvents(IrcSession& engine, PageSet& pages, const SettingsLink& settings,
+                     Alerts* alerts, BotRules& bot, ConversationLogs& logs,
+                     QObject* parent = nullptr);
+
+    // The user's own join of a channel: creates or re-shows its page, which
+    // becomes the active page.
+    void openChannelPage(const QString& channel);
+    // The user's own leaving of a channel: hides its pages.
+    void hideChannelPages(const QString& channel);
+
+    void onUserJoined(IrcUser* user, IrcChannel* channel);
+    void onUserParted(IrcUser* user, IrcChannel* channel);
+    void onUserQuit(IrcUser* user);
+    void onUserKicked(IrcUser* user, IrcUser* victim, IrcChannel* channel);
+    void onKicked(IrcUser* user, IrcChannel* channel);
+    void onNickChange(IrcUser* user, const std::string& newNick);
+    void onOwnNickChanged(const std::string& oldNick);
+    void onNames(IrcChannel* channel);
+    void onChannelMode(IrcUser* user, IrcChannel* channel, const std::string& modes);
+    void onUserMode(const std::string& modes);
+
+signals:
+    // The server confirmed the user's own new nick.
+    void ownNickChanged(const QString& nick);
+
+private:
+    void markPartnerPresent(const QString& nick);
+    void renameInNickLists(const QString& oldNick, const QString& newNick, const QString& line);
+
+    IrcSession& m_engine;
+    PageSet& m_pages;
+    const SettingsLink& m_settings;
+    Alerts* m_alerts;
+    BotRules& m_bot;
+    ConversationLogs& m_logs;
+};

@@ -1,0 +1,350 @@
+#include "chat/MessageEvents.h"
+
+#include "bot/BotRules.h"
+#include "chat/ConversationLogs.h"
+#include "chat/DisplayLine.h"
+#include "chat/LineLimit.h"
+#include "chat/LineSender.h"
+#include "chat/PageSet.h"
+#include "chat/SettingsLink.h"
+#include "engine/IrcSession.h"
+#include "platform/QtText.h"
+#include "view/Alerts.h"
+#include "view/Formatting.h"
+#include "view/MessageView.h"
+
+#include <QColor>
+#include <QFileInfo>
+
+using brevlan::fromUtf8;
+
+namespace {
+
+const QColor kChannelNoticeColour(153, 204, 255);
+const QColor kPrivateNoticeColour(218, 190, 216);
+
+QString nickOf(const IrcUser* user) {
+    return user ? fromUtf8(user->nick) : QString();
+}
+
+// The text of a message with its codes removed, made once and only when an
+// alert needs it.
+class Stripped {
+public:
+    explicit Stripped(const QString& text) : m_text(text) {}
+    const QString& operator()() {
+        if (!m_done) {
+            m_stripped = stripFormatting(m_text);
+            m_done = true;
+        }
+        return m_stripped;
+    }
+
+private:
+    const QString& m_text;
+    QString m_stripped;
+    bool m_done = false;
+};
+
+void addLine(MessageView* view, const QString& line) {
+    if (view)
+        appendFormattedLine(view, line);
+}
+
+} // namespace
+
+MessageEvents::MessageEvents(const MessageEventsParts& parts, QObject* parent)
+    : QObject(parent), m_engine(parts.engine), m_pages(parts.pages), m_settings(parts.settings),
+      m_alerts(parts.alerts), m_logs(parts.logs), m_bot(parts.bot), m_sender(parts.sender),
+      m_lineLimit(parts.lineLimit), m_folder(parts.folder) {
+    IrcSession& e = m_engine;
+    e.onMessage = [this](IrcSession*, IrcUser* u, IrcChannel* c, const std::string& t) {
+        onMessage(u, c, t);
+    };
+    e.onAction = [this](IrcSession*, IrcUser* u, IrcChannel* c, const std::string& t) {
+        onAction(u, c, t);
+    };
+    e.onNotice = [this](IrcSession*, IrcUser* u, IrcChannel* c, const std::string& t) {
+        onNotice(u, c, t);
+    };
+    e.onCtcpQuery = [this](IrcSession*, IrcUser* u, IrcChannel*, const std::string& cmd,
+                           const std::string& args, bool&) { onCtcpQuery(u, cmd, args); };
+    e.onCtcpReply = [this](IrcSession*, IrcUser* u, IrcChannel*, const std::string& cmd,
+                           const std::string& args) { onCtcpReply(u, cmd, args); };
+    e.onInvite = [this](IrcSession*, IrcUser* u, const std::string& c) { onInvite(u, c); };
+    e.onTopic = [this](IrcSession*, IrcUser* u, IrcChannel* c, const std::string&,
+                       const std::string& topic) { onTopic(u, c, topic); };
+    e.onNowAway = [this](IrcSession*, const std::string&) { onNowAway(); };
+    e.onUnAway = [this](IrcSession*, const std::string&) { onUnAway(); };
+    e.onUnknownCommand = [this](IrcSession*, IrcUser* u, const std::string& cmd,
+                                const std::string& text) { onUnknownCommand(u, cmd, text); };
+}
+
+QString MessageEvents::messageChannel(const IrcChannel* AChannel) const {
+    if (AChannel)
+        return fromUtf8(AChannel->name);
+    // A channel the engine does not hold is still a channel: its message never
+    // becomes a private one. A message to the operators ("@#chan") too.
+    std::string_view target = m_engine.tokens()[2];
+    while (!target.empty() && (target.front() == '@' || target.front() == '%') &&
+           target.size() > 1 && IrcSession::isChannelName(target.substr(1)))
+        target.remove_prefix(1);
+    return IrcSession::isChannelName(target) ? fromUtf8(target) : QString();
+}
+
+// PRIVMSG: a channel message on the channel's pages, a private message on the
+// sender's private page (created when there is none).
+void MessageEvents::onMessage(IrcUser* AUser, IrcChannel* AChannel, const std::string& Content) {
+    emit messageReceived();
+    m_lineLimit.trimViews();
+    const QString nick = nickOf(AUser);
+    const QString content = fromUtf8(Content);
+    const QString channel = messageChannel(AChannel);
+    if (!channel.isEmpty())
+        channelMessage(nick, channel, content);
+    else
+        privateMessage(
+            nick, content,
+            coloured(LineColour::Message, QLatin1Char('<') + nick + QStringLiteral("> ") + content),
+            false);
+}
+
+void MessageEvents::channelMessage(const QString& nick, const QString& channel,
+                                   const QString& content) {
+    const QVector<ConversationPage*> pages = m_pages.pagesByCaption(channel);
+    if (pages.isEmpty())
+        return;
+    const bool popup =
+        m_settings.checked(&SettingsDialog::IrcSettings_Show_Channels_Messages_CheckBox, false);
+    const bool speakActive =
+        m_settings.checked(&SettingsDialog::IrcSettings_Sound_Speak_Channel_CheckBox, false);
+    const bool speakAll =
+        m_settings.checked(&SettingsDialog::IrcSettings_Sound_Speak_Channels_CheckBox, false);
+    const bool sound =
+        m_settings.checked(&SettingsDialog::IrcSettings_Sound_Message_CheckBox, false);
+    const QString line =
+        coloured(LineColour::Message, QLatin1Char('<') + nick + QStringLiteral("> ") + content);
+    Stripped stripped(content);
+    for (ConversationPage* p : pages) {
+        addLine(p->memo(), line);
+        if (popup && m_alerts)
+            m_alerts->showPopupNotice(QStringLiteral("IRC ") + channel + QLatin1Char(' ') + nick,
+                                      stripped(), kChannelNoticeColour);
+        m_logs.append(channel, nick, content);
+        m_logs.alertWatchedWords(nick, content, channel);
+        m_bot.IrcBotKick(nick, content, channel);
+        m_bot.IrcBotCommands(nick, content, channel);
+        if (m_alerts) {
+            if (speakActive && brevlan::sameText(m_pages.activeCaption(), channel))
+                m_alerts->speak(nick, stripped(), true);
+            if (speakAll)
+                m_alerts->speak(nick, stripped(), true);
+            if (sound)
+                m_alerts->playEventSound(QStringLiteral("message"));
+        }
+        if (p != m_pages.activePage())
+            m_pages.setPicture(p, PagePicture::ChannelUnseen);
+    }
+}
+
+void MessageEvents::privateMessage(const QString& nick, const QString& content, const QString& line,
+                                   bool action) {
+    if (nick.isEmpty())
+        return;
+    if (m_settings.checked(&SettingsDialog::IrcSettings_Show_Privat_Messages_CheckBox, true) &&
+        m_alerts)
+        m_alerts->showPopupNotice(QStringLiteral("IRC ") + nick, stripFormatting(content),
+                                  kPrivateNoticeColour);
+    m_logs.append(nick, nick, content);
+    if (m_settings.checked(&SettingsDialog::IrcSettings_Sound_Speak_Privat_CheckBox, false) &&
+        m_alerts)
+        m_alerts->speak(nick, stripFormatting(content), false);
+    const bool sound = m_settings.checked(&SettingsDialog::IrcSettings_Sound_Privat_CheckBox, true);
+    const QVector<ConversationPage*> pages = m_pages.pagesByCaption(nick);
+    bool found = false;
+    for (ConversationPage* p : pages) {
+        if (p->kind() != ConversationPage::Kind::Private)
+            continue;
+        found = true;
+        addLine(p->memo(), line);
+        if (sound && m_alerts)
+            m_alerts->playEventSound(QStringLiteral("icq_o_o"));
+        if (p != m_pages.activePage())
+            m_pages.setPicture(p, PagePicture::PrivateUnseen);
+    }
+    if (found)
+        return;
+    ConversationPage* page =
+        action ? m_pages.createPrivatePage(nick, PagePicture::PrivateUnseen)
+               : m_pages.createPrivatePage(nick, PagePicture::PrivateUnseen, nick, content);
+    if (!page)
+        return;
+    if (action || content.isEmpty())
+        addLine(page->memo(), line);
+    if (sound && m_alerts)
+        m_alerts->playEventSound(QStringLiteral("icq_o_o"));
+    // The automatic away reply goes once per conversation: for the message
+    // that opened the page.
+    if (m_engine.isAway()) {
+        m_sender.writeLine(QStringLiteral("PRIVMSG ") + nick + QStringLiteral(" :") +
+                           m_awayMessage);
+        addLine(page->memo(),
+                coloured(LineColour::Message, QLatin1Char('<') + fromUtf8(m_engine.nick()) +
+                                                  QStringLiteral("> ") + m_awayMessage));
+        m_logs.append(nick, fromUtf8(m_engine.nick()), m_awayMessage);
+    }
+}
+
+// CTCP ACTION: on the channel's pages, or on the sender's private page for an
+// action in a private conversation.
+void MessageEvents::onAction(IrcUser* AUser, IrcChannel* AChannel, const std::string& Content) {
+    const QString nick = nickOf(AUser);
+    const QString content = fromUtf8(Content);
+    const QString line =
+        coloured(LineColour::Action, QStringLiteral("* ") + nick + QLatin1Char(' ') + content);
+    const QString channel = messageChannel(AChannel);
+    if (channel.isEmpty()) {
+        privateMessage(nick, content, line, true);
+        return;
+    }
+    const bool popup =
+        m_settings.checked(&SettingsDialog::IrcSettings_Show_Channels_Messages_CheckBox, false);
+    const bool speakActive =
+        m_settings.checked(&SettingsDialog::IrcSettings_Sound_Speak_Channel_CheckBox, false);
+    const bool speakAll =
+        m_settings.checked(&SettingsDialog::IrcSettings_Sound_Speak_Channels_CheckBox, false);
+    const bool sound =
+        m_settings.checked(&SettingsDialog::IrcSettings_Sound_Message_CheckBox, false);
+    Stripped stripped(content);
+    for (ConversationPage* p : m_pages.pagesByCaption(channel)) {
+        addLine(p->memo(), line);
+        if (popup && m_alerts)
+            m_alerts->showPopupNotice(QStringLiteral("IRC ") + channel, stripped(),
+                                      kChannelNoticeColour);
+        m_logs.alertWatchedWords(nick, content, channel);
+        m_bot.IrcBotKick(nick, content, channel);
+        if (m_alerts) {
+            if (speakActive && brevlan::sameText(m_pages.activeCaption(), channel))
+                m_alerts->speak(nick, stripped(), true);
+            if (speakAll)
+                m_alerts->speak(nick, stripped(), true);
+            if (sound)
+                m_alerts->playEventSound(QStringLiteral("message"));
+        }
+        m_logs.append(channel, nick, content);
+        if (p != m_pages.activePage())
+            m_pages.setPicture(p, PagePicture::ChannelUnseen);
+    }
+}
+
+// NOTICE: on the channel's pages, or on the active page for a notice to the user.
+void MessageEvents::onNotice(IrcUser* AUser, IrcChannel* AChannel, const std::string& Content) {
+    const QString line =
+        coloured(LineColour::Notice, QStringLiteral("* - ") + nickOf(AUser) +
+                                         QStringLiteral(" - ") + fromUtf8(Content));
+    const QString channel = messageChannel(AChannel);
+    if (channel.isEmpty()) {
+        addLine(m_pages.activeView(), line);
+        return;
+    }
+    for (ConversationPage* p : m_pages.pagesByCaption(channel))
+        addLine(p->memo(), line);
+}
+
+// A CTCP query to the user (the engine answers it by itself).
+void MessageEvents::onCtcpQuery(IrcUser* User, const std::string& Command,
+                                const std::string& Args) {
+    addLine(m_pages.activeView(),
+            coloured(LineColour::Ctcp, QStringLiteral("* [") + nickOf(User) +
+                                           QStringLiteral("] отправил Вам CTCP запрос : ") +
+                                           fromUtf8(Command) + QLatin1Char(' ') + fromUtf8(Args)));
+}
+
+// The answer to a CTCP query of the user.
+void MessageEvents::onCtcpReply(IrcUser* AUser, const std::string& Command,
+                                const std::string& Args) {
+    addLine(m_pages.activeView(),
+            coloured(LineColour::Ctcp, QStringLiteral("* [") + nickOf(AUser) +
+                                           QStringLiteral("] ответ на CTCP запрос : ") +
+                                           fromUtf8(Command) + QLatin1Char(' ') + fromUtf8(Args)));
+}
+
+// An invitation: the line, and the join when the settings ask for it. Only a
+// single channel name is joined, so an invitation cannot add a key, a second
+// channel or "0" (leave every channel) to the join.
+void MessageEvents::onInvite(IrcUser* AUser, const std::string& AChannel) {
+    const QString channel = fromUtf8(AChannel);
+    addLine(m_pages.activeView(),
+            coloured(LineColour::Action, QStringLiteral("* ") + nickOf(AUser) +
+                                             QStringLiteral(" приглашает вас на канал ") +
+                                             channel));
+    if (!m_settings.checked(&SettingsDialog::IrcSettings_Servis_Invite_CheckBox, true))
+        return;
+    if (!IrcSession::isChannelName(AChannel) || AChannel.find_first_of(" ,\a") != std::string::npos)
+        return;
+    try {
+        m_engine.joinChannel(AChannel);
+    } catch (const std::exception& e) {
+        addLine(m_pages.activeView(), coloured(LineColour::Warning, fromUtf8(e.what())));
+    }
+}
+
+// A topic (changed, or reported on joining): the line on the channel's pages
+// and the topic added to the channel's topic history.
+void MessageEvents::onTopic(IrcUser* AUser, IrcChannel* AChannel, const std::string& ATopic) {
+    if (!AChannel)
+        return;
+    const QString topic = fromUtf8(ATopic);
+    const QString line = coloured(LineColour::Notice, QStringLiteral("* Топик ") + nickOf(AUser) +
+                                                          QLatin1Char(' ') + topic);
+    for (ConversationPage* p : m_pages.pagesByCaption(fromUtf8(AChannel->name))) {
+        addLine(p->memo(), line);
+        appendTopicHistory(p->caption(), topic);
+    }
+}
+
+void MessageEvents::appendTopicHistory(const QString& channel, const QString& topic) {
+    const QString path = m_folder.topicFile(fromUtf8(m_engine.host()), channel);
+    if (path.isEmpty())
+        return;
+    if (!QFileInfo::exists(path)) {
+        if (!m_folder.makeFoldersFor(path) || !brevlan::saveTextLines(path, {}))
+            return;
+    }
+    if (topic.isEmpty())
+        return;
+    bool ok = false;
+    const QStringList known = brevlan::loadTextLines(path, &ok);
+    if (!ok)
+        return;
+    for (const QString& t : known)
+        if (brevlan::sameText(t, topic))
+            return;
+    brevlan::appendTextLine(path, topic);
+}
+
+// The server confirmed away mode: the label shows.
+void MessageEvents::onNowAway() {
+    emit awayChanged(true);
+}
+
+// The server confirmed the end of away mode: the label hides.
+void MessageEvents::onUnAway() {
+    emit awayChanged(false);
+}
+
+// A command the engine does not know: ERROR (the server closing the link)
+// reconnects; anything else is shown on the active page as it came.
+void MessageEvents::onUnknownCommand(IrcUser* AUser, const std::string& ACommand,
+                                     const std::string& AContent) {
+    const QString nick = nickOf(AUser);
+    const QString command = fromUtf8(ACommand);
+    const QString content = fromUtf8(AContent);
+    if (brevlan::upperCase(command) == QLatin1String("ERROR")) {
+        m_sender.reconnect(nick + QLatin1Char(' ') + command + QLatin1Char(' ') + content);
+        return;
+    }
+    if (MessageView* memo = m_pages.activeView())
+        memo->lines.append(QStringLiteral(" = ") + nick + QLatin1Char(' ') + command +
+                           QLatin1Char(' ') + content);
+}

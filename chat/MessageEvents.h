@@ -1,0 +1,82 @@
+// Message events: channel and private messages, actions, notices, CTCP
+// queries and replies, invitations, topics, away confirmations and commands
+// the engine does not know. Around the line the handlers raise the alerts,
+// write the logs, run the bot, open private pages and mark unseen pages.
+#pragma once
+
+#include "platform/DataFolder.h"
+
+#include <QObject>
+#include <QString>
+#include <string>
+
+class Alerts;
+class BotRules;
+class ConversationLogs;
+class IrcChannel;
+class IrcSession;
+class IrcUser;
+class LineLimit;
+class LineSender;
+class PageSet;
+class SettingsLink;
+
+// What the message handlers work with.
+struct MessageEventsParts {
+    IrcSession& engine;
+    PageSet& pages;
+    const SettingsLink& settings;
+    Alerts* alerts;
+    ConversationLogs& logs;
+    BotRules& bot;
+    LineSender& sender;
+    LineLimit& lineLimit;
+    const brevlan::DataFolder& folder;
+};
+
+class MessageEvents : public QObject {
+    Q_OBJECT
+public:
+    // Binds the engine's message events.
+    explicit MessageEvents(const MessageEventsParts& parts, QObject* parent = nullptr);
+
+    // The text of the automatic away reply; empty when away is off.
+    const QString& awayMessage() const { return m_awayMessage; }
+    void setAwayMessage(const QString& text) { m_awayMessage = text; }
+
+    void onMessage(IrcUser* user, IrcChannel* channel, const std::string& content);
+    void onAction(IrcUser* user, IrcChannel* channel, const std::string& content);
+    void onNotice(IrcUser* user, IrcChannel* channel, const std::string& content);
+    void onCtcpQuery(IrcUser* user, const std::string& command, const std::string& args);
+    void onCtcpReply(IrcUser* user, const std::string& command, const std::string& args);
+    void onInvite(IrcUser* user, const std::string& channel);
+    void onTopic(IrcUser* user, IrcChannel* channel, const std::string& topic);
+    void onNowAway();
+    void onUnAway();
+    void onUnknownCommand(IrcUser* user, const std::string& command, const std::string& content);
+
+signals:
+    // A message arrived (the server is alive: the watchdog starts again).
+    void messageReceived();
+    // The server confirmed away mode on or off.
+    void awayChanged(bool away);
+
+private:
+    // The channel a message or notice is addressed to; empty for the user.
+    QString messageChannel(const IrcChannel* channel) const;
+    void channelMessage(const QString& nick, const QString& channel, const QString& content);
+    void privateMessage(const QString& nick, const QString& content, const QString& line,
+                        bool action);
+    void appendTopicHistory(const QString& channel, const QString& topic);
+
+    IrcSession& m_engine;
+    PageSet& m_pages;
+    const SettingsLink& m_settings;
+    Alerts* m_alerts;
+    ConversationLogs& m_logs;
+    BotRules& m_bot;
+    LineSender& m_sender;
+    LineLimit& m_lineLimit;
+    const brevlan::DataFolder& m_folder;
+    QString m_awayMessage;
+};
