@@ -21,6 +21,16 @@ using brevlan::test::viewText;
 
 namespace {
 
+// Retries come quickly here; waiting a few delays shows that none follows.
+constexpr int kReconnectDelay = 20;
+constexpr int kFewDelays = 5 * kReconnectDelay;
+
+ChatTimings quickRetries() {
+    ChatTimings timings;
+    timings.connection.reconnectDelay = kReconnectDelay;
+    return timings;
+}
+
 class ConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -39,7 +49,7 @@ protected:
     int countLines(MessageView* memo, const QString& text) { return viewText(memo).count(text); }
 
     ScriptedIrcServer server;
-    MainWindowHarness h;
+    MainWindowHarness h{quickRetries()};
     MainWindow& w = *h.form1;
 };
 
@@ -237,18 +247,18 @@ TEST_F(ConnectionTest, ChannelPageClosedWhileConnectedSendsPart) {
 TEST_F(ConnectionTest, FailedConnectsRetryThreeTimesThenStop) {
     server.stop(); // nothing listens: every connect is refused
     w.connection().toggleConnection();
-    // One failure and three retries one second apart, then nothing more.
+    // One failure and three retries a delay apart, then nothing more.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return w.connection().reconnectCount() == 3 &&
                    !w.connection().reconnectTimer()->isActive();
         },
         8000));
-    QTest::qWait(1500);
+    QTest::qWait(kFewDelays);
     const QString text = viewText(w.pages().serverView());
     EXPECT_EQ(w.connection().reconnectCount(), 3);
     EXPECT_FALSE(w.connection().reconnectTimer()->isActive());
-    EXPECT_EQ(w.connection().reconnectTimer()->interval(), 1000);
+    EXPECT_EQ(w.connection().reconnectTimer()->interval(), kReconnectDelay);
     // Connecting clears the server page; the last attempt's message remains.
     EXPECT_FALSE(text.isEmpty());
 
@@ -273,7 +283,7 @@ TEST_F(ConnectionTest, FourFailuresShowFourMessages) {
                    !w.connection().reconnectTimer()->isActive();
         },
         8000));
-    QTest::qWait(300);
+    QTest::qWait(kFewDelays);
     const QStringList lines = viewText(w.pages().page(2)->memo()).split('\n');
     EXPECT_EQ(lines.size(), 4) << viewText(w.pages().page(2)->memo()).toStdString();
 }
@@ -309,7 +319,7 @@ TEST_F(ConnectionTest, WatchdogStartsWithThePingAndReconnectsWhenQuiet) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.connection().isConnected(); }));
     const int after = server.connectionCount();
     w.connection().onWatchdogTimeout();
-    QTest::qWait(1300);
+    QTest::qWait(kFewDelays);
     EXPECT_EQ(server.connectionCount(), after);
 }
 
@@ -333,7 +343,7 @@ TEST_F(ConnectionTest, LostInternetDisconnectsOnceAndStopsTheWatchdog) {
     EXPECT_FALSE(w.connection().watchdog()->isActive());
     EXPECT_EQ(countLines(w.pages().activePage()->memo(), "Нет подключения к Интернету"), 1);
     w.connection().checkOnline();
-    QTest::qWait(1200);
+    QTest::qWait(kFewDelays);
     EXPECT_EQ(countLines(w.pages().activePage()->memo(), "Нет подключения к Интернету"), 1);
     EXPECT_FALSE(w.connection().isConnected());
     EXPECT_FALSE(w.connection().reconnectTimer()->isActive());
@@ -375,7 +385,7 @@ TEST_F(ConnectionTest, BothNicksRefusedDisconnectsWithTwoLines) {
     EXPECT_TRUE(text.contains("Ваши Ники tester и other уже используются другими пользователями."))
         << text.toStdString();
     EXPECT_TRUE(text.contains("Смените ник и подключитесь заново."));
-    QTest::qWait(1200);
+    QTest::qWait(kFewDelays);
     EXPECT_EQ(server.connectionCount(), 1); // no retry
 }
 

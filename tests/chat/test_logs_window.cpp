@@ -53,8 +53,14 @@ TEST_F(LogsTest, ConversationsAreLoggedWhileTheServerPageIsShown) {
     feed({":bob!u@h PRIVMSG #a :while away", ":carl!c@h PRIVMSG me :private too"});
     EXPECT_TRUE(readFile(logPath("#a")).endsWith("] <bob> while away\r\n"));
     EXPECT_TRUE(readFile(logPath("carl")).endsWith("] <carl> private too\r\n"));
-    // Text typed on the server page itself has no log.
+    // Text typed on the server page itself has no log: neither a plain line
+    // (only shown there) nor a message sent from there.
+    type("typed on the server page");
+    type("/msg nobody sent from the server page");
+    EXPECT_TRUE(sentAfter("PRIVMSG nobody").contains("PRIVMSG nobody :sent from the server page"));
+    EXPECT_TRUE(lastLine(form->pages().serverView()).endsWith("sent from the server page"));
     EXPECT_EQ(readFile(logPath("127.0.0.1")), "<missing>");
+    EXPECT_EQ(readFile(logPath(form->pages().serverPage()->caption())), "<missing>");
 
     check(&SettingsDialog::IrcSettings_Servis_Logs_CheckBox, false);
     feed({":bob!u@h PRIVMSG #a :not logged"});
@@ -77,7 +83,6 @@ TEST_F(LogsTest, ALogThatCannotBeWrittenIsReportedOnceAndTheChatGoesOn) {
     // A folder where the log file should be.
     QFile::remove(logPath("#a"));
     ASSERT_TRUE(QDir().mkpath(logPath("#a")));
-    QTest::qWait(250); // the writer looks at an open log's name at most five times a second
     feed({":bob!u@h PRIVMSG #a :one", ":bob!u@h PRIVMSG #a :two"});
     const QStringList lines = viewLines(a->memo());
     EXPECT_EQ(lines.filter("Не удалось записать лог").size(), 1);

@@ -69,6 +69,8 @@ TEST_F(PagesTest, WindowStartsWithServerPageAndHiddenChannelList) {
     EXPECT_EQ(w.connection().watchdog()->interval(), 200000);
     EXPECT_TRUE(w.connection().onlineTimer()->isActive());
     EXPECT_EQ(w.connection().onlineTimer()->interval(), 5000);
+    EXPECT_EQ(w.connection().reconnectTimer()->interval(), 1000);
+    EXPECT_TRUE(w.connection().reconnectTimer()->isSingleShot());
 
     const struct {
         const char* name;

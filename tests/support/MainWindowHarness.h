@@ -43,6 +43,8 @@ public:
         if (start)
             this->start();
     }
+    // Creates the windows with the given timer intervals.
+    explicit MainWindowHarness(const ChatTimings& given) : timings(given) { start(); }
     ~MainWindowHarness() { stop(); }
 
     void start() {
