@@ -24,11 +24,6 @@ QString notConnectedLine() {
     return coloured(LineColour::Warning, QStringLiteral("Вы не подключены к IRC серверу"));
 }
 
-void showOn(MessageView* view, const QString& line) {
-    if (view)
-        appendFormattedLine(view, line);
-}
-
 } // namespace
 
 ChannelListController::ChannelListController(QWidget* window, PageSet& pages, IrcSession& engine,
@@ -86,7 +81,7 @@ void ChannelListController::addRow(const QString& row) {
 
 void ChannelListController::openRequestMenu() {
     if (!m_sender.isConnected()) {
-        showOn(m_pages.activeView(), notConnectedLine());
+        addLine(m_pages.activeView(), notConnectedLine());
         return;
     }
     m_requestMenu->popup(QCursor::pos());
@@ -94,7 +89,7 @@ void ChannelListController::openRequestMenu() {
 
 void ChannelListController::requestList(const QString& line) {
     if (!m_sender.isConnected()) {
-        showOn(m_pages.activeView(), notConnectedLine());
+        addLine(m_pages.activeView(), notConnectedLine());
         return;
     }
     m_pages.control()->setCurrentIndex(m_pages.indexOf(m_pages.channelListPage()));
@@ -117,6 +112,6 @@ void ChannelListController::joinSelectedChannel() {
     try {
         m_engine.joinChannel(toUtf8(channel));
     } catch (const std::exception& e) {
-        showOn(m_pages.activeView(), coloured(LineColour::Warning, fromUtf8(e.what())));
+        addLine(m_pages.activeView(), coloured(LineColour::Warning, fromUtf8(e.what())));
     }
 }

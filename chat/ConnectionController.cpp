@@ -111,8 +111,7 @@ bool ConnectionController::writeLine(const QString& line) {
 }
 
 void ConnectionController::showOnActivePage(const QString& line) {
-    if (MessageView* view = m_pages.activeView())
-        appendFormattedLine(view, line);
+    addLine(m_pages.activeView(), line);
 }
 
 // ---- Connect button --------------------------------------------------------------

@@ -18,6 +18,12 @@ enum class LineColour {
     Ctcp = 12,        // light blue: CTCP queries and replies
 };
 
+// Appends a display line to view (codes rendered); nothing without a view.
+inline void addLine(MessageView* view, const QString& displayLine) {
+    if (view)
+        appendFormattedLine(view, displayLine);
+}
+
 // ^C + colour + text, e.g. coloured(LineColour::Status, "* bob Заходит (u@h)").
 inline QString coloured(LineColour colour, const QString& text) {
     return QString(IrcColorCode) + QString::number(int(colour)) + text;

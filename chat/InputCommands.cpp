@@ -63,11 +63,6 @@ QString actionLine(const QString& caption, const QString& text) {
            kCtcpEnd;
 }
 
-void addLine(MessageView* view, const QString& line) {
-    if (view)
-        appendFormattedLine(view, line);
-}
-
 } // namespace
 
 // The slash commands, tried in order; a line none of them takes goes to the

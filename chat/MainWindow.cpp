@@ -9,6 +9,7 @@
 #include "chat/ButtonIcons.h"
 #include "chat/ChannelListController.h"
 #include "chat/ConversationLogs.h"
+#include "chat/DisplayLine.h"
 #include "chat/HelpDocument.h"
 #include "chat/InputCommands.h"
 #include "chat/LineLimit.h"
@@ -507,8 +508,7 @@ void MainWindow::Reconnect(const QString& message) {
 }
 
 void MainWindow::addActiveLine(const QString& displayLine) {
-    if (MessageView* view = m_pages->activeView())
-        appendFormattedLine(view, displayLine);
+    addLine(m_pages->activeView(), displayLine);
 }
 
 void MainWindow::addPageLine(const QString& name, const QString& displayLine) {

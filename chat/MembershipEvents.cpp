@@ -3,6 +3,7 @@
 #include "bot/BotRules.h"
 #include "chat/ConversationLogs.h"
 #include "chat/DisplayLine.h"
+#include "chat/EventText.h"
 #include "chat/ModeText.h"
 #include "chat/NickList.h"
 #include "chat/PageSet.h"
@@ -21,24 +22,6 @@ namespace {
 // The status prefixes in the order every handler tries them.
 const QString kPrefixes[] = {QString(), QStringLiteral("@"), QStringLiteral("+"),
                              QStringLiteral("%")};
-
-QString nickOf(const IrcUser* user) {
-    return user ? fromUtf8(user->nick) : QString();
-}
-QString addressOf(const IrcUser* user) {
-    return user ? fromUtf8(user->address) : QString();
-}
-QString reasonOf(const IrcUser* user) {
-    return user ? fromUtf8(user->lastReason) : QString();
-}
-QString nameOf(const IrcChannel* channel) {
-    return channel ? fromUtf8(channel->name) : QString();
-}
-
-void addLine(MessageView* view, const QString& line) {
-    if (view)
-        appendFormattedLine(view, line);
-}
 
 } // namespace
 
@@ -103,10 +86,10 @@ void MembershipEvents::markPartnerPresent(const QString& nick) {
 
 // Another user joined a channel: the join line, the plain nick in the list,
 // the bot's operator and voice rules, the join sound.
-void MembershipEvents::onUserJoined(IrcUser* AUser, IrcChannel* AChannel) {
-    const QString nick = nickOf(AUser);
-    const QString channel = nameOf(AChannel);
-    if (!AChannel || nick.isEmpty())
+void MembershipEvents::onUserJoined(IrcUser* user, IrcChannel* channelRecord) {
+    const QString nick = nickOf(user);
+    const QString channel = nameOf(channelRecord);
+    if (!channelRecord || nick.isEmpty())
         return;
     const bool show = m_settings.checked(&SettingsDialog::IrcSettings_Show_Join_CheckBox, true);
     const bool sound = m_settings.checked(&SettingsDialog::IrcSettings_Sound_Join_CheckBox, false);
@@ -114,7 +97,7 @@ void MembershipEvents::onUserJoined(IrcUser* AUser, IrcChannel* AChannel) {
         if (show)
             addLine(p->memo(), coloured(LineColour::Status,
                                         QStringLiteral("* ") + nick + QStringLiteral(" Заходит (") +
-                                            addressOf(AUser) + QLatin1Char(')')));
+                                            addressOf(user) + QLatin1Char(')')));
         if (NickList* list = channelNickList(p); list && !list->contains(nick))
             list->add(nick);
         m_bot.IrcBotOp(nick, channel);
@@ -127,17 +110,17 @@ void MembershipEvents::onUserJoined(IrcUser* AUser, IrcChannel* AChannel) {
 
 // Another user left a channel: the part line, the user's entries out of the
 // list, the part sound.
-void MembershipEvents::onUserParted(IrcUser* AUser, IrcChannel* AChannel) {
-    const QString nick = nickOf(AUser);
-    if (!AChannel || nick.isEmpty())
+void MembershipEvents::onUserParted(IrcUser* user, IrcChannel* channelRecord) {
+    const QString nick = nickOf(user);
+    if (!channelRecord || nick.isEmpty())
         return;
     const bool show = m_settings.checked(&SettingsDialog::IrcSettings_Show_Part_CheckBox, true);
     const bool sound = m_settings.checked(&SettingsDialog::IrcSettings_Sound_Part_CheckBox, false);
-    for (ConversationPage* p : m_pages.pagesByCaption(nameOf(AChannel))) {
+    for (ConversationPage* p : m_pages.pagesByCaption(nameOf(channelRecord))) {
         if (show)
             addLine(p->memo(), coloured(LineColour::Status,
                                         QStringLiteral("* ") + nick + QStringLiteral(" Вышел (") +
-                                            addressOf(AUser) + QLatin1Char(')')));
+                                            addressOf(user) + QLatin1Char(')')));
         if (NickList* list = channelNickList(p))
             for (const QString& prefix : kPrefixes)
                 list->remove(prefix + nick);
@@ -148,14 +131,14 @@ void MembershipEvents::onUserParted(IrcUser* AUser, IrcChannel* AChannel) {
 
 // A user quit IRC: out of every channel's list (the quit line once per entry
 // removed), the quit line on the private page with him, which shows picture 16.
-void MembershipEvents::onUserQuit(IrcUser* AUser) {
-    const QString nick = nickOf(AUser);
+void MembershipEvents::onUserQuit(IrcUser* user) {
+    const QString nick = nickOf(user);
     if (nick.isEmpty())
         return;
     const bool show = m_settings.checked(&SettingsDialog::IrcSettings_Show_Quit_CheckBox, true);
     const QString line =
         coloured(LineColour::Quit, QStringLiteral("* ") + nick + QStringLiteral(" Отключился (") +
-                                       addressOf(AUser) + QStringLiteral(") - ") + reasonOf(AUser));
+                                       addressOf(user) + QStringLiteral(") - ") + reasonOf(user));
     for (int i = 0; i < m_pages.count(); ++i) {
         ConversationPage* p = m_pages.page(i);
         NickList* list = channelNickList(p);
@@ -175,15 +158,17 @@ void MembershipEvents::onUserQuit(IrcUser* AUser) {
 }
 
 // Another user was kicked: the kick line and his entries out of the list.
-void MembershipEvents::onUserKicked(IrcUser* AUser, IrcUser* AVictim, IrcChannel* AChannel) {
-    const QString victim = nickOf(AVictim);
-    if (!AChannel)
+void MembershipEvents::onUserKicked(IrcUser* user, IrcUser* victimRecord,
+                                    IrcChannel* channelRecord) {
+    const QString victim = nickOf(victimRecord);
+    if (!channelRecord)
         return;
-    const QString line = coloured(
-        LineColour::Status,
-        QStringLiteral("* ") + nickOf(AUser) + QStringLiteral(" кикнул пользователя ") + victim +
-            QStringLiteral(" (") + addressOf(AVictim) + QStringLiteral(") - ") + reasonOf(AUser));
-    for (ConversationPage* p : m_pages.pagesByCaption(nameOf(AChannel))) {
+    const QString line =
+        coloured(LineColour::Status, QStringLiteral("* ") + nickOf(user) +
+                                         QStringLiteral(" кикнул пользователя ") + victim +
+                                         QStringLiteral(" (") + addressOf(victimRecord) +
+                                         QStringLiteral(") - ") + reasonOf(user));
+    for (ConversationPage* p : m_pages.pagesByCaption(nameOf(channelRecord))) {
         addLine(p->memo(), line);
         if (NickList* list = channelNickList(p); list && !victim.isEmpty())
             for (const QString& prefix : kPrefixes)
@@ -194,22 +179,21 @@ void MembershipEvents::onUserKicked(IrcUser* AUser, IrcUser* AVictim, IrcChannel
 // The user was kicked: the kicked line, and the join sent again at once when
 // the settings ask for it. The page and its list stay; the names reply after
 // the new join refills the list.
-void MembershipEvents::onKicked(IrcUser* AUser, IrcChannel* AChannel) {
-    if (!AChannel)
+void MembershipEvents::onKicked(IrcUser* user, IrcChannel* channelRecord) {
+    if (!channelRecord)
         return;
-    const QString channel = nameOf(AChannel);
+    const QString channel = nameOf(channelRecord);
     const QVector<ConversationPage*> pages = m_pages.pagesByCaption(channel);
     const bool rejoin = m_settings.checked(&SettingsDialog::IrcSettings_Servis_Kick_CheckBox, true);
     for (ConversationPage* p : pages) {
-        addLine(p->memo(),
-                coloured(LineColour::Status,
-                         QStringLiteral("* ") + nickOf(AUser) + QStringLiteral(" (") +
-                             addressOf(AUser) + QStringLiteral(") Вас кикнул с канала ") + channel +
-                             QStringLiteral(" - ") + reasonOf(AUser)));
+        addLine(p->memo(), coloured(LineColour::Status,
+                                    QStringLiteral("* ") + nickOf(user) + QStringLiteral(" (") +
+                                        addressOf(user) + QStringLiteral(") Вас кикнул с канала ") +
+                                        channel + QStringLiteral(" - ") + reasonOf(user)));
         if (!rejoin)
             continue;
         try {
-            m_engine.joinChannel(AChannel->name);
+            m_engine.joinChannel(channelRecord->name);
             addLine(p->memo(), coloured(LineColour::Warning,
                                         QStringLiteral("* Перезаход на канал ") + channel));
         } catch (const std::exception& e) {
@@ -220,9 +204,9 @@ void MembershipEvents::onKicked(IrcUser* AUser, IrcChannel* AChannel) {
 
 // Another user changed nick: a private page with him follows the new nick;
 // every channel list replaces his entries, with a line per entry replaced.
-void MembershipEvents::onNickChange(IrcUser* AUser, const std::string& ANewNick) {
-    const QString oldNick = nickOf(AUser);
-    const QString newNick = fromUtf8(ANewNick);
+void MembershipEvents::onNickChange(IrcUser* user, const std::string& newNickUtf8) {
+    const QString oldNick = nickOf(user);
+    const QString newNick = fromUtf8(newNickUtf8);
     if (oldNick.isEmpty() || newNick.isEmpty())
         return;
     const bool show = m_settings.checked(&SettingsDialog::IrcSettings_Show_Nick_CheckBox, true);
@@ -256,8 +240,8 @@ void MembershipEvents::renameInNickLists(const QString& oldNick, const QString& 
 
 // The server confirmed the user's own new nick: the nick field shows it and
 // every channel list replaces the old one.
-void MembershipEvents::onOwnNickChanged(const std::string& AOldNick) {
-    const QString oldNick = fromUtf8(AOldNick);
+void MembershipEvents::onOwnNickChanged(const std::string& oldNickUtf8) {
+    const QString oldNick = fromUtf8(oldNickUtf8);
     const QString current = fromUtf8(m_engine.activeNick());
     emit ownNickChanged(current);
     const QString line = coloured(LineColour::Status, QStringLiteral("* Ваш новый ник ") + current);
@@ -267,13 +251,13 @@ void MembershipEvents::onOwnNickChanged(const std::string& AOldNick) {
 // The end of a names reply: the channel's list is filled anew from the
 // channel's name list, "@" for operators, "+" for voiced members (a member
 // with both gets both entries), the plain nick otherwise.
-void MembershipEvents::onNames(IrcChannel* AChannel) {
-    if (!AChannel)
+void MembershipEvents::onNames(IrcChannel* channelRecord) {
+    if (!channelRecord)
         return;
-    const QVector<ConversationPage*> pages = m_pages.pagesByCaption(nameOf(AChannel));
+    const QVector<ConversationPage*> pages = m_pages.pagesByCaption(nameOf(channelRecord));
     if (pages.isEmpty())
         return;
-    const IrcMemberList& names = AChannel->members;
+    const IrcMemberList& names = channelRecord->members;
     QStringList entries;
     entries.reserve(names.count() + 8);
     for (int i = 0; i < names.count(); ++i) {
@@ -293,13 +277,13 @@ void MembershipEvents::onNames(IrcChannel* AChannel) {
 
 // A channel mode change (or the reply to a mode query): the mode line, then
 // every status change of the mode text applied to the list.
-void MembershipEvents::onChannelMode(IrcUser* AUser, IrcChannel* AChannel,
-                                     const std::string& AModes) {
-    if (!AChannel)
+void MembershipEvents::onChannelMode(IrcUser* user, IrcChannel* channelRecord,
+                                     const std::string& modesUtf8) {
+    if (!channelRecord)
         return;
-    const QString modes = fromUtf8(AModes);
-    const QVector<ConversationPage*> pages = m_pages.pagesByCaption(nameOf(AChannel));
-    if (!AUser) {
+    const QString modes = fromUtf8(modesUtf8);
+    const QVector<ConversationPage*> pages = m_pages.pagesByCaption(nameOf(channelRecord));
+    if (!user) {
         for (ConversationPage* p : pages)
             addLine(p->memo(),
                     coloured(LineColour::Status, QStringLiteral("* Режим канала: ") + modes));
@@ -307,7 +291,7 @@ void MembershipEvents::onChannelMode(IrcUser* AUser, IrcChannel* AChannel,
     }
     const QString line =
         coloured(LineColour::Status,
-                 QStringLiteral("* ") + nickOf(AUser) + QStringLiteral(" меняет режим: ") + modes);
+                 QStringLiteral("* ") + nickOf(user) + QStringLiteral(" меняет режим: ") + modes);
     const QList<ModeChange> changes = parseModeText(modes);
     for (ConversationPage* p : pages) {
         addLine(p->memo(), line);
@@ -318,9 +302,9 @@ void MembershipEvents::onChannelMode(IrcUser* AUser, IrcChannel* AChannel,
 }
 
 // The user's own user mode changed: a line on the active page.
-void MembershipEvents::onUserMode(const std::string& AModes) {
+void MembershipEvents::onUserMode(const std::string& modesUtf8) {
     addLine(
         m_pages.activeView(),
-        coloured(LineColour::Status,
-                 QStringLiteral("* Ваш пользовательский статус изменен на ") + fromUtf8(AModes)));
+        coloured(LineColour::Status, QStringLiteral("* Ваш пользовательский статус изменен на ") +
+                                         fromUtf8(modesUtf8)));
 }

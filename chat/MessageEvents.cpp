@@ -3,6 +3,7 @@
 #include "bot/BotRules.h"
 #include "chat/ConversationLogs.h"
 #include "chat/DisplayLine.h"
+#include "chat/EventText.h"
 #include "chat/LineLimit.h"
 #include "chat/LineSender.h"
 #include "chat/PageSet.h"
@@ -23,10 +24,6 @@ namespace {
 const QColor kChannelNoticeColour(153, 204, 255);
 const QColor kPrivateNoticeColour(218, 190, 216);
 
-QString nickOf(const IrcUser* user) {
-    return user ? fromUtf8(user->nick) : QString();
-}
-
 // The text of a message with its codes removed, made once and only when an
 // alert needs it.
 class Stripped {
@@ -45,11 +42,6 @@ private:
     QString m_stripped;
     bool m_done = false;
 };
-
-void addLine(MessageView* view, const QString& line) {
-    if (view)
-        appendFormattedLine(view, line);
-}
 
 } // namespace
 
@@ -80,9 +72,9 @@ MessageEvents::MessageEvents(const MessageEventsParts& parts, QObject* parent)
                                 const std::string& text) { onUnknownCommand(u, cmd, text); };
 }
 
-QString MessageEvents::messageChannel(const IrcChannel* AChannel) const {
-    if (AChannel)
-        return fromUtf8(AChannel->name);
+QString MessageEvents::messageChannel(const IrcChannel* channelRecord) const {
+    if (channelRecord)
+        return fromUtf8(channelRecord->name);
     // A channel the engine does not hold is still a channel: its message never
     // becomes a private one. A message to the operators ("@#chan") too.
     std::string_view target = m_engine.tokens()[2];
@@ -94,12 +86,13 @@ QString MessageEvents::messageChannel(const IrcChannel* AChannel) const {
 
 // PRIVMSG: a channel message on the channel's pages, a private message on the
 // sender's private page (created when there is none).
-void MessageEvents::onMessage(IrcUser* AUser, IrcChannel* AChannel, const std::string& Content) {
+void MessageEvents::onMessage(IrcUser* user, IrcChannel* channelRecord,
+                              const std::string& contentUtf8) {
     emit messageReceived();
     m_lineLimit.trimViews();
-    const QString nick = nickOf(AUser);
-    const QString content = fromUtf8(Content);
-    const QString channel = messageChannel(AChannel);
+    const QString nick = nickOf(user);
+    const QString content = fromUtf8(contentUtf8);
+    const QString channel = messageChannel(channelRecord);
     if (!channel.isEmpty())
         channelMessage(nick, channel, content);
     else
@@ -197,12 +190,13 @@ void MessageEvents::privateMessage(const QString& nick, const QString& content, 
 
 // CTCP ACTION: on the channel's pages, or on the sender's private page for an
 // action in a private conversation.
-void MessageEvents::onAction(IrcUser* AUser, IrcChannel* AChannel, const std::string& Content) {
-    const QString nick = nickOf(AUser);
-    const QString content = fromUtf8(Content);
+void MessageEvents::onAction(IrcUser* user, IrcChannel* channelRecord,
+                             const std::string& contentUtf8) {
+    const QString nick = nickOf(user);
+    const QString content = fromUtf8(contentUtf8);
     const QString line =
         coloured(LineColour::Action, QStringLiteral("* ") + nick + QLatin1Char(' ') + content);
-    const QString channel = messageChannel(AChannel);
+    const QString channel = messageChannel(channelRecord);
     if (channel.isEmpty()) {
         privateMessage(nick, content, line, true);
         return;
@@ -238,11 +232,12 @@ void MessageEvents::onAction(IrcUser* AUser, IrcChannel* AChannel, const std::st
 }
 
 // NOTICE: on the channel's pages, or on the active page for a notice to the user.
-void MessageEvents::onNotice(IrcUser* AUser, IrcChannel* AChannel, const std::string& Content) {
+void MessageEvents::onNotice(IrcUser* user, IrcChannel* channelRecord,
+                             const std::string& contentUtf8) {
     const QString line =
-        coloured(LineColour::Notice, QStringLiteral("* - ") + nickOf(AUser) +
-                                         QStringLiteral(" - ") + fromUtf8(Content));
-    const QString channel = messageChannel(AChannel);
+        coloured(LineColour::Notice, QStringLiteral("* - ") + nickOf(user) + QStringLiteral(" - ") +
+                                         fromUtf8(contentUtf8));
+    const QString channel = messageChannel(channelRecord);
     if (channel.isEmpty()) {
         addLine(m_pages.activeView(), line);
         return;
@@ -252,38 +247,41 @@ void MessageEvents::onNotice(IrcUser* AUser, IrcChannel* AChannel, const std::st
 }
 
 // A CTCP query to the user (the engine answers it by itself).
-void MessageEvents::onCtcpQuery(IrcUser* User, const std::string& Command,
-                                const std::string& Args) {
+void MessageEvents::onCtcpQuery(IrcUser* user, const std::string& commandUtf8,
+                                const std::string& argsUtf8) {
     addLine(m_pages.activeView(),
-            coloured(LineColour::Ctcp, QStringLiteral("* [") + nickOf(User) +
+            coloured(LineColour::Ctcp, QStringLiteral("* [") + nickOf(user) +
                                            QStringLiteral("] отправил Вам CTCP запрос : ") +
-                                           fromUtf8(Command) + QLatin1Char(' ') + fromUtf8(Args)));
+                                           fromUtf8(commandUtf8) + QLatin1Char(' ') +
+                                           fromUtf8(argsUtf8)));
 }
 
 // The answer to a CTCP query of the user.
-void MessageEvents::onCtcpReply(IrcUser* AUser, const std::string& Command,
-                                const std::string& Args) {
+void MessageEvents::onCtcpReply(IrcUser* user, const std::string& commandUtf8,
+                                const std::string& argsUtf8) {
     addLine(m_pages.activeView(),
-            coloured(LineColour::Ctcp, QStringLiteral("* [") + nickOf(AUser) +
+            coloured(LineColour::Ctcp, QStringLiteral("* [") + nickOf(user) +
                                            QStringLiteral("] ответ на CTCP запрос : ") +
-                                           fromUtf8(Command) + QLatin1Char(' ') + fromUtf8(Args)));
+                                           fromUtf8(commandUtf8) + QLatin1Char(' ') +
+                                           fromUtf8(argsUtf8)));
 }
 
 // An invitation: the line, and the join when the settings ask for it. Only a
 // single channel name is joined, so an invitation cannot add a key, a second
 // channel or "0" (leave every channel) to the join.
-void MessageEvents::onInvite(IrcUser* AUser, const std::string& AChannel) {
-    const QString channel = fromUtf8(AChannel);
+void MessageEvents::onInvite(IrcUser* user, const std::string& channelRecord) {
+    const QString channel = fromUtf8(channelRecord);
     addLine(m_pages.activeView(),
-            coloured(LineColour::Action, QStringLiteral("* ") + nickOf(AUser) +
+            coloured(LineColour::Action, QStringLiteral("* ") + nickOf(user) +
                                              QStringLiteral(" приглашает вас на канал ") +
                                              channel));
     if (!m_settings.checked(&SettingsDialog::IrcSettings_Servis_Invite_CheckBox, true))
         return;
-    if (!IrcSession::isChannelName(AChannel) || AChannel.find_first_of(" ,\a") != std::string::npos)
+    if (!IrcSession::isChannelName(channelRecord) ||
+        channelRecord.find_first_of(" ,\a") != std::string::npos)
         return;
     try {
-        m_engine.joinChannel(AChannel);
+        m_engine.joinChannel(channelRecord);
     } catch (const std::exception& e) {
         addLine(m_pages.activeView(), coloured(LineColour::Warning, fromUtf8(e.what())));
     }
@@ -291,13 +289,14 @@ void MessageEvents::onInvite(IrcUser* AUser, const std::string& AChannel) {
 
 // A topic (changed, or reported on joining): the line on the channel's pages
 // and the topic added to the channel's topic history.
-void MessageEvents::onTopic(IrcUser* AUser, IrcChannel* AChannel, const std::string& ATopic) {
-    if (!AChannel)
+void MessageEvents::onTopic(IrcUser* user, IrcChannel* channelRecord,
+                            const std::string& topicUtf8) {
+    if (!channelRecord)
         return;
-    const QString topic = fromUtf8(ATopic);
-    const QString line = coloured(LineColour::Notice, QStringLiteral("* Топик ") + nickOf(AUser) +
+    const QString topic = fromUtf8(topicUtf8);
+    const QString line = coloured(LineColour::Notice, QStringLiteral("* Топик ") + nickOf(user) +
                                                           QLatin1Char(' ') + topic);
-    for (ConversationPage* p : m_pages.pagesByCaption(fromUtf8(AChannel->name))) {
+    for (ConversationPage* p : m_pages.pagesByCaption(fromUtf8(channelRecord->name))) {
         addLine(p->memo(), line);
         appendTopicHistory(p->caption(), topic);
     }
@@ -335,11 +334,11 @@ void MessageEvents::onUnAway() {
 
 // A command the engine does not know: ERROR (the server closing the link)
 // reconnects; anything else is shown on the active page as it came.
-void MessageEvents::onUnknownCommand(IrcUser* AUser, const std::string& ACommand,
-                                     const std::string& AContent) {
-    const QString nick = nickOf(AUser);
-    const QString command = fromUtf8(ACommand);
-    const QString content = fromUtf8(AContent);
+void MessageEvents::onUnknownCommand(IrcUser* user, const std::string& commandUtf8,
+                                     const std::string& contentUtf8) {
+    const QString nick = nickOf(user);
+    const QString command = fromUtf8(commandUtf8);
+    const QString content = fromUtf8(contentUtf8);
     if (brevlan::upperCase(command) == QLatin1String("ERROR")) {
         m_sender.reconnect(nick + QLatin1Char(' ') + command + QLatin1Char(' ') + content);
         return;

@@ -22,20 +22,19 @@ namespace {
 
 const QChar kCtcp{0x01};
 
-// Tells the nick list menu about mouse moves over a nick list's viewport.
+// Mouse moves over a channel page's nick list: the splitter beside it tells
+// how many are listed.
 class NickListMouseWatch : public QObject {
 public:
-    NickListMouseWatch(QListWidget* list, NickListMenu* menu)
-        : QObject(list), m_list(list), m_menu(menu) {}
+    explicit NickListMouseWatch(ConversationPage* page) : QObject(page), m_page(page) {}
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
-            m_menu->showMemberCount(m_list);
+            NickListMenu::showMemberCount(m_page);
         return false;
     }
 
 private:
-    QListWidget* m_list;
-    NickListMenu* m_menu;
+    ConversationPage* m_page;
 };
 
 const char* const kCtcpItems[] = {"Ping",     "Time",       "Version", "Finger",
@@ -111,11 +110,6 @@ QString captionOf(const QAction* action) {
         caption += text[i];
     }
     return caption;
-}
-
-void addLine(MessageView* view, const QString& line) {
-    if (view)
-        appendFormattedLine(view, line);
 }
 
 } // namespace
@@ -204,30 +198,22 @@ void NickListMenu::bindNickList(ConversationPage* page) {
     connect(list, &QWidget::customContextMenuRequested, this,
             [this, list](const QPoint& pos) { m_menu->popup(list->viewport()->mapToGlobal(pos)); });
     list->viewport()->setMouseTracking(true);
-    list->viewport()->installEventFilter(new NickListMouseWatch(list, this));
+    list->viewport()->installEventFilter(new NickListMouseWatch(page));
 }
 
 // Click on a nick list: the list's hint shows the selected entry, prefix included.
-void NickListMenu::showSelectedHint(QListWidget* Sender) {
-    if (!Sender)
+void NickListMenu::showSelectedHint(QListWidget* list) {
+    if (!list)
         return;
-    const QListWidgetItem* item = Sender->currentItem();
+    const QListWidgetItem* item = list->currentItem();
     if (item && item->isSelected())
-        Sender->setToolTip(item->text());
+        list->setToolTip(item->text());
 }
 
-// Mouse over a nick list: the splitter beside it tells how many are listed.
-void NickListMenu::showMemberCount(QListWidget* Sender) {
-    if (!Sender)
-        return;
-    const QString name = Sender->objectName();
-    if (!name.endsWith(QLatin1String("_ListBox")))
-        return;
-    const QString pageName = name.left(name.size() - int(sizeof("_ListBox") - 1));
-    ConversationPage* page = m_pages.pageByName(pageName);
-    if (QSplitter* splitter = page ? page->splitter() : nullptr)
-        splitter->setToolTip(QStringLiteral("Пользователей на канале ") +
-                             QString::number(Sender->count()));
+void NickListMenu::showMemberCount(ConversationPage* page) {
+    if (page && page->splitter() && page->nickList())
+        page->splitter()->setToolTip(QStringLiteral("Пользователей на канале ") +
+                                     QString::number(page->nickList()->count()));
 }
 
 bool NickListMenu::selectedNick(QString& nick) {
@@ -319,22 +305,22 @@ void NickListMenu::kick() {
 
 // A CTCP item: the request named by the item's caption, upper-cased, with no
 // argument.
-void NickListMenu::sendCtcp(const QAction* Sender) {
+void NickListMenu::sendCtcp(const QAction* item) {
     QString nick;
-    if (!Sender || !selectedNick(nick))
+    if (!item || !selectedNick(nick))
         return;
     m_sender.writeLine(QStringLiteral("PRIVMSG ") + nick + QStringLiteral(" :") + kCtcp +
-                       captionOf(Sender).toUpper() + kCtcp);
+                       captionOf(item).toUpper() + kCtcp);
 }
 
 // An action phrase: "* <own nick> <phrase> <nick>" on the active channel,
 // shown in its view and written to its log.
-void NickListMenu::sendActionPhrase(const QAction* Sender) {
+void NickListMenu::sendActionPhrase(const QAction* item) {
     QString nick;
-    if (!Sender || !selectedNick(nick))
+    if (!item || !selectedNick(nick))
         return;
     const QString channel = m_pages.activeCaption();
-    const QString phrase = captionOf(Sender);
+    const QString phrase = captionOf(item);
     try {
         if (!m_sender.writeLine(QStringLiteral("PRIVMSG ") + channel + QStringLiteral(" :") +
                                 kCtcp + QStringLiteral("ACTION ") + phrase + QLatin1Char(' ') +

@@ -28,8 +28,9 @@ public:
 
     // Click on a nick list: its hint becomes the selected entry.
     static void showSelectedHint(QListWidget* list);
-    // Mouse over a nick list: the page's splitter hint counts the entries.
-    void showMemberCount(QListWidget* list);
+    // Mouse over a channel page's nick list: the splitter hint counts the
+    // entries.
+    static void showMemberCount(ConversationPage* page);
 
     // The menu items; each works on the active page's nick list.
     void addNickToInputLine();

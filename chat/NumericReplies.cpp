@@ -1,6 +1,7 @@
 #include "chat/NumericReplies.h"
 
 #include "chat/ChannelListController.h"
+#include "chat/DisplayLine.h"
 #include "chat/LineLimit.h"
 #include "chat/PageSet.h"
 #include "engine/IrcSession.h"
@@ -94,10 +95,7 @@ void NumericReplies::onRawLine(const std::string& command, const std::string& co
         return;
     const QString text = replyTextOf(fromUtf8(content));
     MessageView* active = m_pages.activeView();
-    auto show = [active](const QString& line) {
-        if (active)
-            appendFormattedLine(active, line);
-    };
+    auto show = [active](const QString& line) { addLine(active, line); };
     const bool toProperties = m_channelProperties && m_channelProperties->isShowing();
     switch (reply) {
     case Reply::None:
