@@ -8,7 +8,9 @@
 //  BM_NamesReply       a names reply of 10,000 nicks filling the nick list
 #include "chat/ClientComposition.h"
 #include "chat/ConnectionController.h"
+#include "chat/MembershipEvents.h"
 #include "chat/NickList.h"
+#include "chat/PageSet.h"
 #include "engine/IrcSession.h"
 #include "engine/Transport.h"
 #include "platform/DataFolder.h"

@@ -11,7 +11,6 @@
 
 #include <QCursor>
 #include <QMenu>
-#include <QTabWidget>
 #include <QToolButton>
 #include <exception>
 
@@ -70,7 +69,7 @@ void ChannelListController::startListing() {
     if (!m_pages.isTabVisible(page)) {
         m_pages.setTabVisible(page, true);
         page->memo()->clear();
-        m_pages.control()->setCurrentIndex(m_pages.indexOf(page));
+        m_pages.selectPage(page);
     }
     m_list->rows()->clear();
 }
@@ -92,7 +91,7 @@ void ChannelListController::requestList(const QString& line) {
         addLine(m_pages.activeView(), notConnectedLine());
         return;
     }
-    m_pages.control()->setCurrentIndex(m_pages.indexOf(m_pages.channelListPage()));
+    m_pages.selectPage(m_pages.channelListPage());
     m_sender.writeLine(line);
 }
 

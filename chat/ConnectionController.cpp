@@ -154,7 +154,7 @@ void ConnectionController::toggleConnection() {
         m_fields.password->setFocus();
         return;
     }
-    m_pages.control()->setCurrentIndex(0);
+    m_pages.selectPage(m_pages.serverPage());
 
     CtcpReplies& replies = m_engine.replies();
     replies.clientInfo = toUtf8(QStringLiteral("\x02") + m_clientName);
@@ -198,7 +198,7 @@ void ConnectionController::onDisconnected() {
     if (m_settings.checked(&SettingsDialog::IrcSettings_Servis_Quit_CheckBox, false))
         return;
     // Every conversation page goes; the channel list page stays, hidden.
-    m_pages.control()->setCurrentIndex(0);
+    m_pages.selectPage(m_pages.serverPage());
     for (int i = m_pages.count() - 1; i > 0; --i) {
         if (m_pages.count() > 2)
             m_pages.destroyPage(m_pages.page(m_pages.count() - 1));

@@ -86,6 +86,10 @@ void PageSet::setActivePage(ConversationPage* page) {
     m_control->setCurrentIndex(index);
 }
 
+void PageSet::selectPage(ConversationPage* page) {
+    m_control->setCurrentIndex(indexOf(page));
+}
+
 bool PageSet::isTabVisible(const ConversationPage* page) const {
     const int index = indexOf(page);
     return index >= 0 && m_control->isTabVisible(index);

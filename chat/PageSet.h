@@ -38,6 +38,8 @@ public:
     ConversationPage* activePage() const;
     // Shows the page's tab and makes it the current page.
     void setActivePage(ConversationPage* page);
+    // Makes the page current as the page control does, its tab left as it is.
+    void selectPage(ConversationPage* page);
     bool isTabVisible(const ConversationPage* page) const;
     void setTabVisible(ConversationPage* page, bool visible);
 
