@@ -32,13 +32,13 @@ ConversationPage::ConversationPage(Kind kind, const QString& name, const QString
         // The view above a 21-pixel panel with the input line.
         buildInputPanel(width);
         m_edit->setText(QStringLiteral("/join #hack,#anekdot"));
-        m_memo = buildView("_IRCMemo");
+        m_memo = buildView("_IRCMemo", this);
         layout->addWidget(m_memo, 1);
         layout->addWidget(m_panel);
         return;
     case Kind::ChannelList:
         // A 41-pixel view at the top; the list goes below it.
-        m_memo = buildView("_IRCMemo");
+        m_memo = buildView("_IRCMemo", this);
         m_memo->setFixedHeight(kChannelListViewHeight);
         layout->addWidget(m_memo);
         return;
@@ -48,7 +48,10 @@ ConversationPage::ConversationPage(Kind kind, const QString& name, const QString
     }
 
     buildInputPanel(width);
-    m_memo = buildView("_IRCMemo");
+    // Made on its own before it joins the page: a view starts at the size of
+    // a window, which a hidden page keeps until it is first shown, so lines
+    // arriving meanwhile are not cut into many narrow display lines.
+    m_memo = buildView("_IRCMemo", nullptr);
     m_memo->clear();
     m_memo->smileys = defaultSmileyTable();
     m_memo->setSmileyImages(smileys);
@@ -76,8 +79,8 @@ ConversationPage::ConversationPage(Kind kind, const QString& name, const QString
     layout->addWidget(m_panel);
 }
 
-MessageView* ConversationPage::buildView(const char* suffix) {
-    auto* view = new MessageView(this);
+MessageView* ConversationPage::buildView(const char* suffix, QWidget* parent) {
+    auto* view = new MessageView(parent);
     view->setObjectName(objectName() + QLatin1String(suffix));
     view->setReadOnly(true);
     if (m_kind != Kind::ChannelList)

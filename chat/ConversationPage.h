@@ -70,7 +70,7 @@ protected:
 private:
     friend class PageSet;
     void buildInputPanel(int width);
-    MessageView* buildView(const char* suffix);
+    MessageView* buildView(const char* suffix, QWidget* parent);
 
     Kind m_kind;
     QString m_caption;
