@@ -8,6 +8,7 @@
 #include "bot/BotRules.h"
 #include "bot/BotWindow.h"
 #include "chat/DisplayLine.h"
+#include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
 #include "tools/SettingsDialog.h"
@@ -22,6 +23,7 @@
 #include <QTimer>
 
 using brevlan::fromUtf8;
+using brevlan::toUtf8;
 
 namespace {
 
@@ -192,7 +194,8 @@ void MainWindow::privateMessage(const QString& nick, const QString& content, con
     // The automatic away reply goes once per conversation: for the message
     // that opened the page.
     if (IdIRC->isAway()) {
-        writeLine(QStringLiteral("PRIVMSG ") + nick + QStringLiteral(" :") + m_awayMessage);
+        send(brevlan::irc::privmsg(toUtf8(nick), toUtf8(m_awayMessage)),
+             brevlan::SendKind::Automatic);
         addLine(page->memo(), coloured(1, QLatin1Char('<') + fromUtf8(IdIRC->nick()) +
                                               QStringLiteral("> ") + m_awayMessage));
         IRCLogs(nick, fromUtf8(IdIRC->nick()), m_awayMessage);
