@@ -45,7 +45,9 @@ std::string IrcSession::nick() const {
 
 void IrcSession::setNick(const std::string& nick) {
     if (connected())
-        sendLine(irc::nick(nick));
+        // A nick tried again while registering is part of the registration.
+        sendLine(irc::nick(nick),
+                 m_linkState == lsRegistering ? SendKind::Immediate : SendKind::User);
     else
         m_nick = nick;
 }

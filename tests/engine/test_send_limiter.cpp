@@ -157,6 +157,24 @@ TEST_F(PacedEngineTest, RegistrationPongAndQuitNeverWaitWhileOtherLinesArePaced)
     EXPECT_EQ(transport.take(), std::vector<std::string>{"JOIN #b"});
 }
 
+TEST_F(PacedEngineTest, ANickTriedAgainWhileRegisteringDoesNotWait) {
+    irc.setSendLimiter(SendLimiter(SendLimits{{1, milliseconds(1000)}, {1, milliseconds(2000)}},
+                                   clock.function()));
+    irc.openLink();
+    transport.accept();
+    irc.writeLine("PRIVMSG #a :early");
+    irc.writeLine("PRIVMSG #a :waits");
+    transport.take();
+    recv(":srv 433 * me :Nickname is already in use");
+    EXPECT_EQ(transport.take(), std::vector<std::string>{"NICK me_"});
+    recv(":srv 001 me_ :Welcome");
+    irc.setNick("other");
+    elapse(1000);
+    EXPECT_EQ(transport.take(), std::vector<std::string>{"PRIVMSG #a :waits"});
+    elapse(1000);
+    EXPECT_EQ(transport.take(), std::vector<std::string>{"NICK other"});
+}
+
 TEST_F(PacedEngineTest, AFloodOfCtcpQueriesGetsABoundedNumberOfReplies) {
     connect();
     for (int i = 0; i < 2000; ++i)
