@@ -78,7 +78,13 @@ bool MainWindow::writeLine(const QString& line) {
     return send(toUtf8(line));
 }
 
+// An empty line is one the builders refused: an argument that would have
+// shifted the command's parameters.
 bool MainWindow::send(const std::string& line, brevlan::SendKind kind) {
+    if (line.empty()) {
+        addActiveLine(kRed + QStringLiteral("Команда не отправлена: недопустимый параметр"));
+        return false;
+    }
     try {
         return IdIRC->writeLine(line, kind);
     } catch (const std::exception& e) {
