@@ -1,9 +1,14 @@
 #include "tools/CommandsDialog.h"
 
-#include "engine/IrcSession.h"
-#include "platform/QtText.h"
-#include "view/ChatHost.h"
+#include "engine/Transport.h"
+#include "view/ChannelJoiner.h"
+#include "view/ConnectionRecovery.h"
+#include "view/ConnectionState.h"
 #include "view/Formatting.h"
+#include "view/LineSender.h"
+#include "view/LogAppender.h"
+#include "view/PageDirectory.h"
+#include "view/PageWriter.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -45,10 +50,10 @@ const QChar kCtcp{0x01};
 
 } // namespace
 
-CommandsDialog::CommandsDialog(ChatHost& host, QWidget* parent)
+CommandsDialog::CommandsDialog(const CommandsServices& services, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_host(host) {
+      m_services(services) {
     setObjectName(QStringLiteral("IrcCommandsForm"));
     setWindowTitle(QStringLiteral("Команды"));
     auto* layout = new QVBoxLayout(this);
@@ -82,7 +87,7 @@ CommandsDialog::CommandsDialog(ChatHost& host, QWidget* parent)
 }
 
 QString CommandsDialog::channelOrHash(bool withBlank) const {
-    const QString caption = m_host.activeCaption();
+    const QString caption = m_services.pages.activeCaption();
     if (!caption.startsWith(QLatin1Char('#')))
         return QStringLiteral("#");
     return withBlank ? caption + QLatin1Char(' ') : caption;
@@ -150,9 +155,9 @@ void CommandsDialog::buildCommandsMenu(QMenu& menu) {
 }
 
 void CommandsDialog::Irc_Commands_SpeedButtonClick(QMenu& menu, const QPoint& globalPos) {
-    if (!m_host.engine().connected()) {
-        m_host.addActiveLine(QString(IrcColorCode) +
-                             QStringLiteral("4Вы не подключены к IRC серверу"));
+    if (!m_services.connection.isConnected()) {
+        m_services.writer.addActiveLine(QString(IrcColorCode) +
+                                        QStringLiteral("4Вы не подключены к IRC серверу"));
         return;
     }
     menu.popup(globalPos);
@@ -172,16 +177,16 @@ void CommandsDialog::prepare(const QString& title, const QString& prompt, const 
 
 // Joining and parting go through the engine's own operations; their write
 // failure takes the same road as a direct write's.
-void CommandsDialog::engineSend(const std::function<void(IrcSession&)>& operation) {
+void CommandsDialog::engineSend(const std::function<void()>& operation) {
     try {
-        operation(m_host.engine());
+        operation();
     } catch (const brevlan::TransportError& error) {
-        m_host.Reconnect(QString::fromUtf8(error.what()));
+        m_services.recovery.Reconnect(QString::fromUtf8(error.what()));
     }
 }
 
 void CommandsDialog::sendImmediate(const QString& line) {
-    m_host.writeLine(line);
+    m_services.sender.writeLine(line);
 }
 
 void CommandsDialog::Irc_Commands_OK_ButtonClick() {
@@ -199,47 +204,51 @@ void CommandsDialog::Irc_Commands_OK_ButtonClick() {
     const QString colour(IrcColorCode);
 
     if (title == kAwayTitle) {
-        if (m_host.writeLine(QStringLiteral("AWAY :") + text))
-            m_host.setAwayMessage(text);
+        if (m_services.sender.writeLine(QStringLiteral("AWAY :") + text))
+            emit awayMessageSet(text);
     } else if (title == kJoinTitle) {
-        engineSend([&](IrcSession& irc) { irc.joinChannel(brevlan::toUtf8(text)); });
+        engineSend([&] { m_services.joiner.joinChannel(text); });
     } else if (title == kPartTitle) {
-        engineSend([&](IrcSession& irc) { irc.partChannel(brevlan::toUtf8(text)); });
+        engineSend([&] { m_services.joiner.partChannel(text); });
     } else if (title == kPrivateTitle) {
-        if (m_host.writeLine(QStringLiteral("PRIVMSG ") + first + QStringLiteral(" :") + rest)) {
-            m_host.addActiveLine(colour + QStringLiteral("1<") + first + QStringLiteral("> ") +
-                                 rest);
-            m_host.IRCLogs(first, first, rest);
+        if (m_services.sender.writeLine(QStringLiteral("PRIVMSG ") + first + QStringLiteral(" :") +
+                                        rest)) {
+            m_services.writer.addActiveLine(colour + QStringLiteral("1<") + first +
+                                            QStringLiteral("> ") + rest);
+            m_services.logs.appendLog(first, first, rest);
         }
     } else if (title == kNoticeTitle) {
-        if (m_host.writeLine(QStringLiteral("NOTICE ") + first + QStringLiteral(" :") + rest))
-            m_host.addActiveLine(colour + QStringLiteral("7* - ") + first + QStringLiteral(" - ") +
-                                 rest);
+        if (m_services.sender.writeLine(QStringLiteral("NOTICE ") + first + QStringLiteral(" :") +
+                                        rest))
+            m_services.writer.addActiveLine(colour + QStringLiteral("7* - ") + first +
+                                            QStringLiteral(" - ") + rest);
     } else if (title == kActionTitle) {
-        if (m_host.writeLine(QStringLiteral("PRIVMSG ") + first + QStringLiteral(" :") + kCtcp +
-                             QStringLiteral("ACTION ") + rest + kCtcp)) {
-            const QString nick = brevlan::fromUtf8(m_host.engine().activeNick());
-            m_host.addActiveLine(colour + QStringLiteral("6* ") + nick + QLatin1Char(' ') + rest);
-            m_host.IRCLogs(first, nick, rest);
+        if (m_services.sender.writeLine(QStringLiteral("PRIVMSG ") + first + QStringLiteral(" :") +
+                                        kCtcp + QStringLiteral("ACTION ") + rest + kCtcp)) {
+            const QString nick = m_services.connection.ownNick();
+            m_services.writer.addActiveLine(colour + QStringLiteral("6* ") + nick +
+                                            QLatin1Char(' ') + rest);
+            m_services.logs.appendLog(first, nick, rest);
         }
     } else if (title == kWhoisTitle) {
-        m_host.writeLine(QStringLiteral("WHOIS ") + text);
+        m_services.sender.writeLine(QStringLiteral("WHOIS ") + text);
     } else if (title == kWhowasTitle) {
-        m_host.writeLine(QStringLiteral("WHOWAS ") + text);
+        m_services.sender.writeLine(QStringLiteral("WHOWAS ") + text);
     } else if (title == kNickTitle) {
-        m_host.writeLine(QStringLiteral("NICK ") + text);
+        m_services.sender.writeLine(QStringLiteral("NICK ") + text);
     } else if (title.startsWith(kCtcpTitle)) {
         const QString caption = title.mid(kCtcpTitle.size());
         for (const CtcpItem& item : kCtcpItems)
             if (caption == QLatin1String(item.caption))
-                m_host.writeLine(QStringLiteral("PRIVMSG ") + text + QStringLiteral(" :") + kCtcp +
-                                 QLatin1String(item.word) + kCtcp);
+                m_services.sender.writeLine(QStringLiteral("PRIVMSG ") + text +
+                                            QStringLiteral(" :") + kCtcp +
+                                            QLatin1String(item.word) + kCtcp);
     } else if (title == kChannelInfoTitle) {
-        m_host.writeLine(QStringLiteral("CS INFO ") + text + QStringLiteral(" ALL"));
+        m_services.sender.writeLine(QStringLiteral("CS INFO ") + text + QStringLiteral(" ALL"));
     } else if (title == kRegisterNickTitle) {
-        m_host.writeLine(QStringLiteral("NS REGISTER ") + text);
+        m_services.sender.writeLine(QStringLiteral("NS REGISTER ") + text);
     } else if (title == kRegisterChannelTitle) {
-        m_host.writeLine(QStringLiteral("CS REGISTER ") + text);
+        m_services.sender.writeLine(QStringLiteral("CS REGISTER ") + text);
     }
     accept();
 }
