@@ -130,8 +130,8 @@ void MainWindow::bindConnectionEvents() {
 void MainWindow::Irc_Connected_ButtonClick() {
     Irc_Away_Status_Label->hide();
     if (isConnected()) {
-        const QString reason = (IrcSettingsForm ? m_clientSettings.quitMessage : QString()) +
-                               QStringLiteral(" - ") + fromUtf8(IdIRC->replies().clientInfo);
+        const QString reason = m_clientSettings.quitMessage + QStringLiteral(" - ") +
+                               fromUtf8(IdIRC->replies().clientInfo);
         try {
             IdIRC->sendQuit(toUtf8(reason));
         } catch (const std::exception& e) {
