@@ -2,8 +2,9 @@
 
 #include "chat/ChannelListView.h"
 #include "chat/DisplayLine.h"
-#include "chat/LineSender.h"
 #include "chat/PageSet.h"
+#include "chat/ServerLink.h"
+#include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
 #include "view/Formatting.h"
@@ -26,7 +27,7 @@ QString notConnectedLine() {
 } // namespace
 
 ChannelListController::ChannelListController(QWidget* window, PageSet& pages, IrcSession& engine,
-                                             LineSender& sender, QToolButton* channelsButton)
+                                             ServerLink& sender, QToolButton* channelsButton)
     : m_pages(pages), m_engine(engine), m_sender(sender),
       m_list(new ChannelListView(pages.channelListPage())), m_rowMenu(new QMenu(window)),
       m_requestMenu(new QMenu(window)) {
@@ -49,17 +50,17 @@ ChannelListController::ChannelListController(QWidget* window, PageSet& pages, Ir
     const struct {
         const char* name;
         const char* caption;
-        const char* line;
+        const char* filter;
     } requests[] = {
-        {"Irc_List_100_PopupMenu", ">100 пользователей", "LIST >100"},
-        {"Irc_List_50_PopupMenu", ">50   пользователей", "LIST >50"},
-        {"Irc_List_All_PopupMenu", "Все каналы", "LIST"},
+        {"Irc_List_100_PopupMenu", ">100 пользователей", ">100"},
+        {"Irc_List_50_PopupMenu", ">50   пользователей", ">50"},
+        {"Irc_List_All_PopupMenu", "Все каналы", ""},
     };
     for (const auto& request : requests) {
         QAction* action = m_requestMenu->addAction(QString::fromUtf8(request.caption));
         action->setObjectName(QLatin1String(request.name));
         connect(action, &QAction::triggered, this,
-                [this, line = QLatin1String(request.line)] { requestList(line); });
+                [this, filter = request.filter] { requestList(brevlan::irc::list(filter)); });
     }
     connect(channelsButton, &QToolButton::clicked, this, &ChannelListController::openRequestMenu);
 }
@@ -86,13 +87,13 @@ void ChannelListController::openRequestMenu() {
     m_requestMenu->popup(QCursor::pos());
 }
 
-void ChannelListController::requestList(const QString& line) {
+void ChannelListController::requestList(const std::string& line) {
     if (!m_sender.isConnected()) {
         addLine(m_pages.activeView(), notConnectedLine());
         return;
     }
     m_pages.selectPage(m_pages.channelListPage());
-    m_sender.writeLine(line);
+    m_sender.send(line);
 }
 
 void ChannelListController::showRowHint() {

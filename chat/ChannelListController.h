@@ -5,10 +5,11 @@
 
 #include <QObject>
 #include <QString>
+#include <string>
 
 class ChannelListView;
 class IrcSession;
-class LineSender;
+class ServerLink;
 class PageSet;
 class QMenu;
 class QToolButton;
@@ -18,7 +19,7 @@ class ChannelListController : public QObject {
 public:
     // Puts the list on the channel list page of pages and its menus under
     // window; channelsButton opens the request menu.
-    ChannelListController(QWidget* window, PageSet& pages, IrcSession& engine, LineSender& sender,
+    ChannelListController(QWidget* window, PageSet& pages, IrcSession& engine, ServerLink& sender,
                           QToolButton* channelsButton);
 
     ChannelListView* list() const { return m_list; }
@@ -32,9 +33,9 @@ public:
     // The "Список каналов" button: the request menu at the mouse cursor, once
     // connected.
     void openRequestMenu();
-    // A listing request ("LIST >100", "LIST >50", "LIST"): the channel list
-    // page is selected and the request goes to the server.
-    void requestList(const QString& line);
+    // A listing request (a LIST line of the builders): the channel list page
+    // is selected and the request goes to the server.
+    void requestList(const std::string& line);
     // Click on a row: the list's hint becomes the row without codes.
     void showRowHint();
     // Double click on a row and "Зайти в канал": joins the row's channel.
@@ -43,7 +44,7 @@ public:
 private:
     PageSet& m_pages;
     IrcSession& m_engine;
-    LineSender& m_sender;
+    ServerLink& m_sender;
     ChannelListView* m_list;
     QMenu* m_rowMenu;
     QMenu* m_requestMenu;

@@ -6,6 +6,7 @@
 
 #include "chat/MainWindow.h"
 #include "platform/DataFolder.h"
+#include "tools/Favorites.h"
 
 #include <memory>
 
@@ -37,6 +38,8 @@ public:
 
 private:
     std::unique_ptr<MainWindow> m_main;
+    // What the favourites window joins with; it outlives that window.
+    brevlan::FavoriteJoining m_joining;
     std::unique_ptr<SettingsDialog> m_settings;
     std::unique_ptr<CommandsDialog> m_commands;
     std::unique_ptr<ColorPicker> m_colorPicker;

@@ -2,9 +2,11 @@
 
 #include "chat/DisplayLine.h"
 #include "chat/PageSet.h"
-#include "chat/SettingsLink.h"
+#include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
+#include "platform/SendPacer.h"
+#include "tools/ClientSettings.h"
 #include "view/Formatting.h"
 #include "view/MessageView.h"
 
@@ -43,7 +45,7 @@ QString timeText() {
 } // namespace
 
 ConnectionController::ConnectionController(IrcSession& engine, brevlan::Transport& transport,
-                                           PageSet& pages, const SettingsLink& settings,
+                                           PageSet& pages, const brevlan::ClientSettings& settings,
                                            const LoginFields& fields,
                                            std::unique_ptr<brevlan::OnlineCheck> onlineCheck,
                                            const ConnectionTimings& timings,
@@ -64,6 +66,10 @@ ConnectionController::ConnectionController(IrcSession& engine, brevlan::Transpor
     m_reconnectTimer->setSingleShot(true);
     m_reconnectTimer->setInterval(timings.reconnectDelay);
     connect(m_reconnectTimer, &QTimer::timeout, this, &ConnectionController::reconnectDelayElapsed);
+    // Queued lines go out from the event loop; a write failing then takes the
+    // same road as a direct one.
+    new brevlan::SendPacer(
+        engine, [this](const std::string& message) { Reconnect(fromUtf8(message)); }, this);
     connect(fields.connectButton, &QPushButton::clicked, this,
             &ConnectionController::toggleConnection);
 
@@ -84,11 +90,15 @@ ConnectionController::ConnectionController(IrcSession& engine, brevlan::Transpor
     engine.onSystem = [this](IrcSession*, IrcUser*, int code, const std::string&,
                              const std::string&) { onServerInfo(code); };
     engine.onSend = [this](IrcSession*, const std::string& line) { onLineSent(fromUtf8(line)); };
+    engine.onSendOverflow = [this](IrcSession*) {
+        addLine(m_pages.serverView(),
+                boldWarning(QStringLiteral("Сервер не принимает данные: соединение закрыто")));
+    };
     engine.onReceive = [this](IrcSession*, const std::string& line) {
         onLineReceived(fromUtf8(line));
     };
     engine.onConnectError = [this](IrcSession*, const std::string& msg) {
-        reconnect(fromUtf8(msg));
+        Reconnect(fromUtf8(msg));
     };
 }
 
@@ -100,12 +110,17 @@ void ConnectionController::disconnectLink() {
     m_transport.disconnect();
 }
 
-bool ConnectionController::writeLine(const QString& line) {
+// An empty line is one the builders refused: an argument that would have
+// shifted the command's parameters.
+bool ConnectionController::send(const std::string& line, brevlan::SendKind kind) {
+    if (line.empty()) {
+        showOnActivePage(warning(QStringLiteral("Команда не отправлена: недопустимый параметр")));
+        return false;
+    }
     try {
-        m_engine.writeLine(toUtf8(line));
-        return true;
+        return m_engine.writeLine(line, kind);
     } catch (const std::exception& e) {
-        reconnect(fromUtf8(e.what()));
+        Reconnect(fromUtf8(e.what()));
         return false;
     }
 }
@@ -117,11 +132,10 @@ void ConnectionController::showOnActivePage(const QString& line) {
 // ---- Connect button --------------------------------------------------------------
 
 void ConnectionController::toggleConnection() {
-    SettingsDialog* settings = m_settings.dialog();
     m_fields.awayLabel->hide();
     if (isConnected()) {
-        const QString reason = (settings ? settings->IrcSettings_Quit_Edit->text() : QString()) +
-                               QStringLiteral(" - ") + fromUtf8(m_engine.replies().clientInfo);
+        const QString reason = m_settings.quitMessage + QStringLiteral(" - ") +
+                               fromUtf8(m_engine.replies().clientInfo);
         try {
             m_engine.sendQuit(toUtf8(reason));
         } catch (const std::exception& e) {
@@ -132,10 +146,9 @@ void ConnectionController::toggleConnection() {
     }
 
     m_pages.serverView()->clear();
-    if (!settings)
+    if (!m_settingsWindow)
         return;
-    if (settings->IrcSettings_Username_Edit->text().isEmpty() ||
-        settings->IrcSettings_AltNick_Edit->text().isEmpty()) {
+    if (m_settings.username.isEmpty() || m_settings.altNick.isEmpty()) {
         emit settingsNeeded();
         return;
     }
@@ -159,20 +172,20 @@ void ConnectionController::toggleConnection() {
     CtcpReplies& replies = m_engine.replies();
     replies.clientInfo = toUtf8(QStringLiteral("\x02") + m_clientName);
     replies.version = replies.clientInfo;
-    replies.finger = toUtf8(settings->IrcSettings_CTCP_Finger_Edit->text());
-    replies.userInfo = toUtf8(settings->IrcSettings_CTCP_Userinfo_Edit->text());
+    replies.finger = toUtf8(m_settings.fingerReply);
+    replies.userInfo = toUtf8(m_settings.userInfoReply);
 
     m_engine.setNick(toUtf8(m_fields.nick->text()));
-    m_engine.setAltNick(toUtf8(settings->IrcSettings_AltNick_Edit->text()));
-    m_engine.setUsername(toUtf8(settings->IrcSettings_Username_Edit->text()));
-    m_engine.setRealName(toUtf8(settings->IrcSettings_Username_Edit->text()));
+    m_engine.setAltNick(toUtf8(m_settings.altNick));
+    m_engine.setUsername(toUtf8(m_settings.username));
+    m_engine.setRealName(toUtf8(m_settings.username));
     m_engine.setPassword(toUtf8(m_fields.password->text()));
     m_engine.setHost(toUtf8(m_fields.server->currentText()));
-    m_engine.setPort(settings->IrcSettings_Port_SpinEdit->value());
+    m_engine.setPort(m_settings.port);
     try {
         m_engine.openLink(500);
     } catch (const std::exception& e) {
-        reconnect(fromUtf8(e.what()));
+        Reconnect(fromUtf8(e.what()));
     }
 }
 
@@ -195,7 +208,7 @@ void ConnectionController::onDisconnected() {
     // At exit the pages go with the window.
     if (m_closing)
         return;
-    if (m_settings.checked(&SettingsDialog::IrcSettings_Servis_Quit_CheckBox, false))
+    if (m_settings.rejoinAfterReconnect)
         return;
     // Every conversation page goes; the channel list page stays, hidden.
     m_pages.selectPage(m_pages.serverPage());
@@ -208,12 +221,12 @@ void ConnectionController::onDisconnected() {
 }
 
 void ConnectionController::onLineReceived(const QString& line) {
-    if (m_settings.checked(&SettingsDialog::IrcSettings_Show_Receive_Commands_CheckBox, false))
+    if (m_settings.showReceived)
         m_pages.serverView()->lines.append(line);
 }
 
 void ConnectionController::onLineSent(const QString& line) {
-    if (!m_settings.checked(&SettingsDialog::IrcSettings_Show_Send_Commands_CheckBox, false))
+    if (!m_settings.showSent)
         return;
     // The password of a PASS line is never shown.
     const QString word = line.section(QLatin1Char(' '), 0, 0);
@@ -228,10 +241,10 @@ void ConnectionController::onServerInfo(int code) {
         return;
     // Identify to the nick service. A failed write has already reconnected,
     // so the joins below would only report that the link is gone.
-    if (!writeLine(QStringLiteral("PRIVMSG NICKSERV :IDENTIFY ") + m_fields.password->text()))
+    if (!send(brevlan::irc::identify(toUtf8(m_fields.password->text()))))
         return;
 
-    if (m_settings.checked(&SettingsDialog::IrcSettings_Servis_Quit_CheckBox, false)) {
+    if (m_settings.rejoinAfterReconnect) {
         for (int i = 0; i < m_pages.count(); ++i) {
             ConversationPage* p = m_pages.page(i);
             if (!p->caption().startsWith(QLatin1Char('#')))
@@ -251,7 +264,7 @@ void ConnectionController::onServerInfo(int code) {
 
 void ConnectionController::onPingAnswered() {
     restartWatchdog();
-    if (m_settings.checked(&SettingsDialog::IrcSettings_Show_PingPong_CheckBox, false))
+    if (m_settings.showPingPong)
         appendFormattedLine(
             m_pages.serverView(),
             coloured(LineColour::Status, QStringLiteral("* Ping! Pong! ") + timeText()));
@@ -283,7 +296,7 @@ void ConnectionController::onSocketError(const QString& socket, const QString& m
 
 // ---- Reconnecting -----------------------------------------------------------------
 
-void ConnectionController::reconnect(const QString& message) {
+void ConnectionController::Reconnect(const QString& message) {
     showOnActivePage(boldWarning(message));
     // Several sends failing on the same lost connection are one failure: the
     // retry already waiting serves them all instead of using up the others.
@@ -309,7 +322,7 @@ void ConnectionController::reconnectDelayElapsed() {
 
 void ConnectionController::onWatchdogTimeout() {
     if (isConnected())
-        reconnect(QStringLiteral("Переподключение"));
+        Reconnect(QStringLiteral("Переподключение"));
 }
 
 void ConnectionController::checkOnline() {

@@ -5,9 +5,10 @@
 // traffic shown on the server page. It is also the one way lines go out.
 #pragma once
 
-#include "chat/LineSender.h"
+#include "chat/ServerLink.h"
 #include "engine/Transport.h"
 #include "platform/OnlineCheck.h"
+#include "tools/ClientSettings.h"
 
 #include <QObject>
 #include <QString>
@@ -20,7 +21,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
-class SettingsLink;
 
 // The top panel's controls the connection reads and changes.
 struct LoginFields {
@@ -38,13 +38,13 @@ struct ConnectionTimings {
     int onlineCheck = 5000;    // how often the online check runs
 };
 
-class ConnectionController : public QObject, public LineSender {
+class ConnectionController : public QObject, public ServerLink {
     Q_OBJECT
 public:
     // Binds the engine's connection events; clientName is the window title
     // (the CTCP version answer).
     ConnectionController(IrcSession& engine, brevlan::Transport& transport, PageSet& pages,
-                         const SettingsLink& settings, const LoginFields& fields,
+                         const brevlan::ClientSettings& settings, const LoginFields& fields,
                          std::unique_ptr<brevlan::OnlineCheck> onlineCheck,
                          const ConnectionTimings& timings, const QString& clientName,
                          QObject* parent = nullptr);
@@ -53,10 +53,12 @@ public:
     void toggleConnection();
     // At exit the pages go with the window: a disconnection leaves them.
     void setClosing() { m_closing = true; }
+    // Without a settings window there is nothing to connect with.
+    void setSettingsWindowPresent(bool present) { m_settingsWindow = present; }
 
-    // LineSender
-    bool writeLine(const QString& line) override;
-    void reconnect(const QString& message) override;
+    // ServerLink
+    bool send(const std::string& line, brevlan::SendKind kind = brevlan::SendKind::User) override;
+    void Reconnect(const QString& message) override;
     void disconnectLink() override;
     bool isConnected() const override;
 
@@ -98,7 +100,7 @@ private:
     IrcSession& m_engine;
     brevlan::Transport& m_transport;
     PageSet& m_pages;
-    const SettingsLink& m_settings;
+    const brevlan::ClientSettings& m_settings;
     LoginFields m_fields;
     std::unique_ptr<brevlan::OnlineCheck> m_onlineCheck;
     QString m_clientName;
@@ -107,4 +109,5 @@ private:
     QTimer* m_reconnectTimer;
     int m_reconnectCount = 0;
     bool m_closing = false;
+    bool m_settingsWindow = false;
 };

@@ -4,25 +4,26 @@
 #include "chat/InputTerms.h"
 #include "chat/LogWriter.h"
 #include "chat/PageSet.h"
-#include "chat/SettingsLink.h"
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
 #include "platform/ShellOpen.h"
+#include "tools/ClientSettings.h"
 #include "view/Alerts.h"
 #include "view/Formatting.h"
 #include "view/MessageView.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPlainTextEdit>
 #include <QToolTip>
 
 using brevlan::fromUtf8;
 
 ConversationLogs::ConversationLogs(const brevlan::DataFolder& folder, const IrcSession& engine,
-                                   const PageSet& pages, const SettingsLink& settings,
-                                   Alerts* alerts, int recheckMs)
-    : m_folder(folder), m_engine(engine), m_pages(pages), m_settings(settings), m_alerts(alerts),
+                                   const PageSet& pages, const brevlan::ClientSettings& settings,
+                                   const brevlan::WatchedWords& watchedWords, Alerts* alerts,
+                                   int recheckMs)
+    : m_folder(folder), m_engine(engine), m_pages(pages), m_settings(settings),
+      m_watchedWords(watchedWords), m_alerts(alerts),
       m_writer(std::make_unique<LogWriter>(256, recheckMs)) {}
 
 ConversationLogs::~ConversationLogs() = default;
@@ -52,7 +53,7 @@ QString ConversationLogs::logFilePath(const QString& name) {
 // passes the line ("/msg NickServ IDENTIFY ...", the private page of NickServ,
 // the command window).
 void ConversationLogs::append(const QString& name, const QString& nick, const QString& text) {
-    if (!m_settings.checked(&SettingsDialog::IrcSettings_Servis_Logs_CheckBox, true))
+    if (!m_settings.writeLogs)
         return;
     if (name.isEmpty() || brevlan::sameText(name, m_pages.serverPage()->caption()))
         return;
@@ -85,33 +86,17 @@ void ConversationLogs::append(const QString& name, const QString& nick, const QS
                                                     QStringLiteral(": ") + error));
 }
 
-// Letter case is ignored and a word matches anywhere in the text. Trailing
-// blanks of the watched words are removed in the list itself.
+// Letter case is ignored and a word matches anywhere in the text; trailing
+// blanks of a watched word are not part of it.
 void ConversationLogs::alertWatchedWords(const QString& nick, const QString& text,
                                          const QString& channel) {
-    SettingsDialog* settings = m_settings.dialog();
-    if (!settings ||
-        !m_settings.checked(&SettingsDialog::IrcSettings_Show_Find_Messages_CheckBox, false))
+    if (!m_settings.watchWords || !m_alerts)
         return;
-    QPlainTextEdit* list = settings->IrcSettings_Show_Find_Messages_Memo;
-    QStringList words = list->toPlainText().split(QLatin1Char('\n'));
-    bool trimmed = false;
-    for (QString& w : words)
-        while (w.endsWith(QLatin1Char(' '))) {
-            w.chop(1);
-            trimmed = true;
-        }
-    if (trimmed)
-        list->setPlainText(words.join(QLatin1Char('\n')));
     const QString stripped = stripFormatting(text);
-    const QString upper = brevlan::upperCase(stripped);
-    for (const QString& w : std::as_const(words)) {
-        if (w.isEmpty() || !upper.contains(brevlan::upperCase(w)))
-            continue;
-        if (m_alerts)
-            m_alerts->showPopupNotice(QStringLiteral("IRC ") + channel + QLatin1Char(' ') + nick,
-                                      stripped, QToolTip::palette().color(QPalette::ToolTipBase));
-    }
+    const int mentions = m_watchedWords.mentionCount(stripped);
+    for (int i = 0; i < mentions; ++i)
+        m_alerts->showPopupNotice(QStringLiteral("IRC ") + channel + QLatin1Char(' ') + nick,
+                                  stripped, QToolTip::palette().color(QPalette::ToolTipBase));
 }
 
 void ConversationLogs::openActiveLog() {

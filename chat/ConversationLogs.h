@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/DataFolder.h"
+#include "tools/ClientSettings.h"
 
 #include <QHash>
 #include <QString>
@@ -14,15 +15,14 @@ class Alerts;
 class IrcSession;
 class LogWriter;
 class PageSet;
-class SettingsLink;
 
 class ConversationLogs {
 public:
     // recheckMs: how long the writer trusts an open log without looking at
     // its name.
     ConversationLogs(const brevlan::DataFolder& folder, const IrcSession& engine,
-                     const PageSet& pages, const SettingsLink& settings, Alerts* alerts,
-                     int recheckMs);
+                     const PageSet& pages, const brevlan::ClientSettings& settings,
+                     const brevlan::WatchedWords& watchedWords, Alerts* alerts, int recheckMs);
     ~ConversationLogs();
 
     // One log line for conversation name (see the source for the rules).
@@ -40,7 +40,8 @@ private:
     const brevlan::DataFolder& m_folder;
     const IrcSession& m_engine;
     const PageSet& m_pages;
-    const SettingsLink& m_settings;
+    const brevlan::ClientSettings& m_settings;
+    const brevlan::WatchedWords& m_watchedWords;
     Alerts* m_alerts;
     std::unique_ptr<LogWriter> m_writer;
     QHash<QString, QString> m_paths;

@@ -2,8 +2,9 @@
 
 #include "chat/ConversationLogs.h"
 #include "chat/DisplayLine.h"
-#include "chat/LineSender.h"
 #include "chat/PageSet.h"
+#include "chat/ServerLink.h"
+#include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
 #include "view/ColorPicker.h"
@@ -40,10 +41,6 @@ private:
     InputCommands* m_commands;
 };
 
-const QString kActionStart = QStringLiteral("\x01"
-                                            "ACTION ");
-const QString kCtcpEnd = QStringLiteral("\x01");
-
 bool isChannelCaption(const QString& caption) {
     return caption.startsWith(QLatin1Char('#'));
 }
@@ -58,9 +55,8 @@ bool anyPage(const ConversationPage*) {
     return true;
 }
 
-QString actionLine(const QString& caption, const QString& text) {
-    return QStringLiteral("PRIVMSG ") + caption + QStringLiteral(" :") + kActionStart + text +
-           kCtcpEnd;
+std::string actionLine(const QString& caption, const QString& text) {
+    return brevlan::irc::action(toUtf8(caption), toUtf8(text));
 }
 
 } // namespace
@@ -80,7 +76,7 @@ const InputCommands::Command InputCommands::kCommands[] = {
 };
 
 InputCommands::InputCommands(QWidget* window, IrcSession& engine, PageSet& pages,
-                             LineSender& sender, ConversationLogs& logs)
+                             ServerLink& sender, ConversationLogs& logs)
     : m_window(window), m_engine(engine), m_pages(pages), m_sender(sender), m_logs(logs) {
     connect(&pages, &PageSet::pageCreated, this, [this](ConversationPage* p) {
         if (p->edit())
@@ -130,7 +126,7 @@ void InputCommands::sendChatLine(const Typed& t) {
         return;
     }
     const QString caption = t.page->caption();
-    if (!m_sender.writeLine(QStringLiteral("PRIVMSG ") + caption + QStringLiteral(" :") + t.line))
+    if (!m_sender.send(brevlan::irc::privmsg(toUtf8(caption), toUtf8(t.line))))
         return;
     const QString shown = maskServicePassword(caption, t.line);
     addLine(t.view,
@@ -140,7 +136,7 @@ void InputCommands::sendChatLine(const Typed& t) {
 }
 
 void InputCommands::sendAction(const Typed& t) {
-    if (!m_sender.writeLine(actionLine(t.page->caption(), t.terms.arguments)))
+    if (!m_sender.send(actionLine(t.page->caption(), t.terms.arguments)))
         return;
     echoAction(t.page, t.own, t.terms.arguments);
     t.edit->clear();
@@ -151,7 +147,7 @@ void InputCommands::quit(const Typed& t) {
         m_engine.sendQuit(toUtf8(t.terms.arguments + QStringLiteral(" - ")) +
                           m_engine.replies().clientInfo);
     } catch (const std::exception& e) {
-        m_sender.reconnect(fromUtf8(e.what()));
+        m_sender.Reconnect(fromUtf8(e.what()));
         return;
     }
     t.edit->clear();
@@ -159,7 +155,7 @@ void InputCommands::quit(const Typed& t) {
 }
 
 void InputCommands::setAway(const Typed& t) {
-    if (!m_sender.writeLine(QStringLiteral("AWAY :") + t.terms.arguments))
+    if (!m_sender.send(brevlan::irc::away(toUtf8(t.terms.arguments))))
         return;
     emit awayMessageSet(t.terms.arguments);
     t.edit->clear();
@@ -171,10 +167,11 @@ void InputCommands::messageOrQuery(const Typed& t) {
 
 void InputCommands::topic(const Typed& t) {
     // Without a text after the channel this asks for the topic.
-    const QString sent = t.terms.target.isEmpty() ? QStringLiteral("TOPIC ") + t.terms.arguments
-                                                  : QStringLiteral("TOPIC ") + t.terms.target +
-                                                        QStringLiteral(" :") + t.terms.message;
-    if (!m_sender.writeLine(sent))
+    const std::string sent =
+        t.terms.target.isEmpty()
+            ? brevlan::irc::topic(toUtf8(t.terms.arguments))
+            : brevlan::irc::topic(toUtf8(t.terms.target), toUtf8(t.terms.message));
+    if (!m_sender.send(sent))
         return;
     t.edit->clear();
 }
@@ -186,8 +183,7 @@ void InputCommands::notice(const Typed& t) {
                          QStringLiteral("Напишите ник или канал и текст: /notice ник текст")));
         return;
     }
-    if (!m_sender.writeLine(QStringLiteral("NOTICE ") + t.terms.target + QStringLiteral(" :") +
-                            t.terms.message))
+    if (!m_sender.send(brevlan::irc::notice(toUtf8(t.terms.target), toUtf8(t.terms.message))))
         return;
     addLine(t.view,
             coloured(LineColour::Notice, QStringLiteral("* - ") + t.own + QStringLiteral(" - ") +
@@ -207,7 +203,7 @@ void InputCommands::openHelp(const Typed& t) {
 }
 
 void InputCommands::sendRaw(const Typed& t) {
-    if (!m_sender.writeLine(t.line.mid(1)))
+    if (!m_sender.send(brevlan::irc::raw(toUtf8(t.line.mid(1)))))
         return;
     t.edit->clear();
 }
@@ -237,11 +233,11 @@ void InputCommands::privateMessage(bool query, const Typed& typed) {
         }
         return;
     }
-    const QString sent = QStringLiteral("PRIVMSG ") + t.target + QStringLiteral(" :") + t.message;
+    const std::string sent = brevlan::irc::privmsg(toUtf8(t.target), toUtf8(t.message));
     m_logs.append(typedOn->caption(), own, shown);
     const QVector<ConversationPage*> pages = m_pages.pagesByExactCaption(t.target);
     for (ConversationPage* p : pages) {
-        if (!m_sender.writeLine(sent))
+        if (!m_sender.send(sent))
             return;
         addLine(p->memo(), coloured(LineColour::Message,
                                     QLatin1Char('<') + own + QStringLiteral("> ") + shown));
@@ -251,7 +247,7 @@ void InputCommands::privateMessage(bool query, const Typed& typed) {
     if (!pages.isEmpty())
         return;
     if (!query) {
-        if (!m_sender.writeLine(sent))
+        if (!m_sender.send(sent))
             return;
         addLine(typedOn->memo(), coloured(LineColour::OwnElsewhere,
                                           QLatin1Char('<') + own + QStringLiteral("> ") + shown));
@@ -260,7 +256,7 @@ void InputCommands::privateMessage(bool query, const Typed& typed) {
     }
     ConversationPage* created =
         m_pages.createPrivatePage(t.target, PagePicture::Private, own, shown);
-    if (!m_sender.writeLine(sent))
+    if (!m_sender.send(sent))
         return;
     edit->clear();
     if (created)
@@ -287,7 +283,7 @@ bool InputCommands::handleKey(int key, Qt::KeyboardModifiers modifiers) {
             return true;
         const QString line = edit->text();
         // A failed send has gone to reconnecting; the action is still shown.
-        m_sender.writeLine(actionLine(page->caption(), line));
+        m_sender.send(actionLine(page->caption(), line));
         echoAction(page, ownNick(), line);
         edit->clear();
         return true;

@@ -14,7 +14,7 @@ class ColorPicker;
 class ConversationLogs;
 class ConversationPage;
 class IrcSession;
-class LineSender;
+class ServerLink;
 class MessageView;
 class PageSet;
 class QLineEdit;
@@ -24,7 +24,7 @@ class InputCommands : public QObject {
 public:
     // Watches the keys of every input line of pages; window places the
     // colour picker.
-    InputCommands(QWidget* window, IrcSession& engine, PageSet& pages, LineSender& sender,
+    InputCommands(QWidget* window, IrcSession& engine, PageSet& pages, ServerLink& sender,
                   ConversationLogs& logs);
 
     void setColorPicker(ColorPicker* picker);
@@ -82,7 +82,7 @@ private:
     QWidget* m_window;
     IrcSession& m_engine;
     PageSet& m_pages;
-    LineSender& m_sender;
+    ServerLink& m_sender;
     ConversationLogs& m_logs;
     QPointer<ColorPicker> m_colorPicker;
 };

@@ -1,14 +1,13 @@
 #include "chat/LineLimit.h"
 
 #include "chat/PageSet.h"
-#include "chat/SettingsLink.h"
+#include "tools/ClientSettings.h"
 #include "view/MessageView.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QSpinBox>
 #include <QTextDocument>
 
-LineLimit::LineLimit(const PageSet& pages, const SettingsLink& settings, QObject* parent)
+LineLimit::LineLimit(const PageSet& pages, const brevlan::ClientSettings& settings, QObject* parent)
     : QObject(parent), m_pages(pages), m_settings(settings), m_state(std::make_shared<State>()) {
     connect(&pages, &PageSet::pageCreated, this,
             [this](ConversationPage* page) { watch(page->memo()); });
@@ -31,8 +30,7 @@ void LineLimit::watch(MessageView* view) {
 }
 
 int LineLimit::limit() const {
-    SettingsDialog* settings = m_settings.dialog();
-    return settings ? settings->IrcSettings_Servis_MaxLines_SpinEdit->value() : 200;
+    return m_settings.maxLines;
 }
 
 void LineLimit::trim(MessageView* view, int limit) {

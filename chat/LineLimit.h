@@ -3,19 +3,21 @@
 // are looked at; a new limit applies to every view.
 #pragma once
 
+#include "tools/ClientSettings.h"
+
 #include <QHash>
 #include <QObject>
 #include <memory>
 
 class MessageView;
 class PageSet;
-class SettingsLink;
 
 class LineLimit : public QObject {
     Q_OBJECT
 public:
     // Watches every view of pages, the ones created later included.
-    LineLimit(const PageSet& pages, const SettingsLink& settings, QObject* parent = nullptr);
+    LineLimit(const PageSet& pages, const brevlan::ClientSettings& settings,
+              QObject* parent = nullptr);
 
     // One pass over the changed views (run before each received line).
     void trimViews();
@@ -31,7 +33,7 @@ private:
     static void trim(MessageView* view, int limit);
 
     const PageSet& m_pages;
-    const SettingsLink& m_settings;
+    const brevlan::ClientSettings& m_settings;
     // Shared with the views' watchers, which may outlive this object while
     // the window is destroyed.
     std::shared_ptr<State> m_state;

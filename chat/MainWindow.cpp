@@ -13,12 +13,14 @@
 #include "chat/HelpDocument.h"
 #include "chat/InputCommands.h"
 #include "chat/LineLimit.h"
+#include "chat/MainWindowServices.h"
 #include "chat/MembershipEvents.h"
 #include "chat/MessageEvents.h"
 #include "chat/NickListMenu.h"
 #include "chat/NumericReplies.h"
 #include "chat/PageSet.h"
 #include "chat/StartupHelp.h"
+#include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
 #include "platform/QtTransport.h"
@@ -28,6 +30,7 @@
 #include "tools/Favorites.h"
 #include "tools/FavoritesDialog.h"
 #include "tools/MainWindowSettings.h"
+#include "tools/SettingsDialog.h"
 #include "view/Alerts.h"
 #include "view/Formatting.h"
 #include "view/MessageView.h"
@@ -47,6 +50,7 @@
 #include <QVBoxLayout>
 
 using brevlan::fromUtf8;
+using brevlan::toUtf8;
 
 namespace {
 
@@ -220,22 +224,23 @@ void MainWindow::buildParts(MainWindowOptions& options) {
     m_transport =
         options.transport ? std::move(options.transport) : std::make_unique<brevlan::QtTransport>();
     m_engine = std::make_unique<IrcSession>(m_transport.get());
-    m_bot = new BotRules(*this, nullptr, this);
+    m_services = std::make_unique<MainWindowServices>(*this);
+    m_bot = new BotRules(m_services->bot(), this);
 
     const ChatTimings& timings = options.timings;
-    m_logs = std::make_unique<ConversationLogs>(m_folder, *m_engine, *m_pages, m_settings,
-                                                m_alerts.get(), timings.logRecheck);
-    m_lineLimit = std::make_unique<LineLimit>(*m_pages, m_settings);
+    m_logs = std::make_unique<ConversationLogs>(m_folder, *m_engine, *m_pages, m_clientSettings,
+                                                m_watchedWords, m_alerts.get(), timings.logRecheck);
+    m_lineLimit = std::make_unique<LineLimit>(*m_pages, m_clientSettings);
     auto onlineCheck = options.onlineCheck ? std::move(options.onlineCheck)
                                            : std::make_unique<brevlan::SystemOnlineCheck>();
     const LoginFields fields{m_nickEdit, m_passwordEdit, m_serverBox, m_connectButton, m_awayLabel};
     m_connection = std::make_unique<ConnectionController>(
-        *m_engine, *m_transport, *m_pages, m_settings, fields, std::move(onlineCheck),
+        *m_engine, *m_transport, *m_pages, m_clientSettings, fields, std::move(onlineCheck),
         timings.connection, windowTitle());
-    m_membership = std::make_unique<MembershipEvents>(*m_engine, *m_pages, m_settings,
+    m_membership = std::make_unique<MembershipEvents>(*m_engine, *m_pages, m_clientSettings,
                                                       m_alerts.get(), *m_bot, *m_logs);
     m_messages = std::make_unique<MessageEvents>(
-        MessageEventsParts{*m_engine, *m_pages, m_settings, m_alerts.get(), *m_logs, *m_bot,
+        MessageEventsParts{*m_engine, *m_pages, m_clientSettings, m_alerts.get(), *m_logs, *m_bot,
                            *m_connection, *m_lineLimit, m_folder});
     m_channelList = std::make_unique<ChannelListController>(this, *m_pages, *m_engine,
                                                             *m_connection, m_channelsButton);
@@ -263,10 +268,8 @@ void MainWindow::bindParts() {
     connect(m_input.get(), &InputCommands::awayMessageSet, this,
             [this](const QString& text) { m_messages->setAwayMessage(text); });
     connect(m_input.get(), &InputCommands::helpRequested, this, &MainWindow::openHelp);
-    connect(m_connection.get(), &ConnectionController::settingsNeeded, this, [this] {
-        if (m_settings.dialog())
-            showModal(m_settings.dialog());
-    });
+    connect(m_connection.get(), &ConnectionController::settingsNeeded, this,
+            &MainWindow::openSettings);
     connect(m_connection.get(), &ConnectionController::readyForAutoJoin, this,
             [this](int pageCount) {
                 if (m_favorites)
@@ -275,16 +278,59 @@ void MainWindow::bindParts() {
 }
 
 void MainWindow::setWindows(const ClientWindows& windows) {
-    m_settings.setDialog(windows.settings);
+    setSettingsWindow(windows.settings);
     m_commands = windows.commands;
-    m_favorites = windows.favorites;
-    m_botWindow = windows.bot;
-    m_bot->setForm(windows.bot);
+    setFavoritesWindow(windows.favorites);
+    setBotWindow(windows.bot);
     m_channelProperties = windows.channelProperties;
     m_replies->setChannelProperties(windows.channelProperties);
     m_input->setColorPicker(windows.colorPicker);
     m_dcc = windows.dcc;
     bindDccOffers(windows.dcc);
+}
+
+void MainWindow::setClientSettings(const brevlan::ClientSettings& settings) {
+    const bool wordsChanged = settings.watchedWords != m_clientSettings.watchedWords;
+    m_clientSettings = settings;
+    if (wordsChanged)
+        m_watchedWords = brevlan::WatchedWords(m_clientSettings.watchedWords);
+}
+
+void MainWindow::setSettingsWindow(SettingsDialog* dialog) {
+    m_settingsWindow = dialog;
+    m_connection->setSettingsWindowPresent(dialog != nullptr);
+    if (!dialog)
+        return;
+    setClientSettings(dialog->settings());
+    connect(dialog, &SettingsDialog::settingsChanged, this, &MainWindow::setClientSettings);
+    // Closing the settings window copies the identity to the engine at once;
+    // the quit message is read when the connection ends.
+    connect(dialog, &SettingsDialog::settingsAccepted, this,
+            [this](const brevlan::ClientSettings& s) {
+                const std::string username = toUtf8(s.username);
+                m_engine->setUsername(username);
+                m_engine->setRealName(username);
+                m_engine->setAltNick(toUtf8(s.altNick));
+                m_engine->setPort(s.port);
+                m_engine->replies().finger = toUtf8(s.fingerReply);
+                m_engine->replies().userInfo = toUtf8(s.userInfoReply);
+            });
+    connect(dialog, &SettingsDialog::soundTestRequested, m_alerts.get(), &Alerts::playEventSound);
+}
+
+void MainWindow::setFavoritesWindow(FavoritesDialog* dialog) {
+    m_favorites = dialog;
+    if (!dialog)
+        return;
+    dialog->setServer(m_serverBox->currentText());
+    connect(m_serverBox, &QComboBox::currentTextChanged, dialog, &FavoritesDialog::setServer);
+}
+
+void MainWindow::setBotWindow(BotWindow* window) {
+    m_botWindow = window;
+    m_bot->setSettings(window ? window->settings() : BotSettings());
+    if (window)
+        connect(window, &BotWindow::settingsChanged, m_bot, &BotRules::setSettings);
 }
 
 // DCC offers go to the DCC window.
@@ -432,7 +478,7 @@ void MainWindow::closeActivePage() {
         return;
     }
     if (page->caption().startsWith(QLatin1Char('#')) && m_engine->connected())
-        m_connection->writeLine(QStringLiteral("PART ") + page->caption());
+        m_connection->send(brevlan::irc::part(toUtf8(page->caption())));
     // A failed send has reconnected meanwhile, which may have removed the
     // page already.
     if (page && m_pages->indexOf(page) >= 0)
@@ -440,8 +486,8 @@ void MainWindow::closeActivePage() {
 }
 
 void MainWindow::openSettings() {
-    if (m_settings.dialog())
-        showModal(m_settings.dialog());
+    if (m_settingsWindow)
+        showModal(m_settingsWindow);
 }
 
 void MainWindow::openBotWindow() {
@@ -460,7 +506,8 @@ void MainWindow::openCommandsMenu() {
 }
 
 void MainWindow::openFavoritesMenu() {
-    brevlan::rebuildFavoriteMenu(m_favoritesMenu, m_folder, m_serverBox->currentText(), this);
+    const brevlan::FavoriteJoining joining = m_services->favorites();
+    brevlan::rebuildFavoriteMenu(m_favoritesMenu, m_folder, m_serverBox->currentText(), &joining);
     m_favoritesMenu->popup(QCursor::pos());
 }
 
@@ -493,19 +540,7 @@ QString MainWindow::helpDocumentPath() const {
     return m_help->path();
 }
 
-// ---- ChatHost ------------------------------------------------------------------------
-
-IrcSession& MainWindow::engine() {
-    return *m_engine;
-}
-
-bool MainWindow::writeLine(const QString& line) {
-    return m_connection->writeLine(line);
-}
-
-void MainWindow::Reconnect(const QString& message) {
-    m_connection->reconnect(message);
-}
+// ---- Pages and conversation as the other windows see them ---------------------------
 
 void MainWindow::addActiveLine(const QString& displayLine) {
     addLine(m_pages->activeView(), displayLine);
@@ -520,15 +555,11 @@ QString MainWindow::activeCaption() const {
     return m_pages->activeCaption();
 }
 
-QLineEdit* MainWindow::activeInputLine() {
+QLineEdit* MainWindow::activeInputLine() const {
     return m_pages->activeInputLine();
 }
 
-void MainWindow::IRCLogs(const QString& name, const QString& nick, const QString& text) {
-    m_logs->append(name, nick, text);
-}
-
-QString MainWindow::AwayMessage() const {
+QString MainWindow::awayMessage() const {
     return m_messages->awayMessage();
 }
 

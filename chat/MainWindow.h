@@ -6,11 +6,11 @@
 #pragma once
 
 #include "chat/ConnectionController.h"
-#include "chat/SettingsLink.h"
+#include "engine/SendLimiter.h"
 #include "engine/Transport.h"
 #include "platform/DataFolder.h"
 #include "platform/OnlineCheck.h"
-#include "view/ChatHost.h"
+#include "tools/ClientSettings.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -33,6 +33,7 @@ class HelpDocument;
 class InputCommands;
 class IrcSession;
 class LineLimit;
+class MainWindowServices;
 class MembershipEvents;
 class MessageEvents;
 class NickListMenu;
@@ -79,7 +80,7 @@ struct ClientWindows {
     DccReceiveWindow* dcc = nullptr;
 };
 
-class MainWindow : public QMainWindow, public ChatHost {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // folder holds Config.ini and the IRC data tree.
@@ -88,8 +89,20 @@ public:
     // Stores the window's settings and closes the connection.
     ~MainWindow() override;
 
-    // Connects the other windows once they exist.
+    // Connects the other windows once they exist: the settings, favourites
+    // and bot windows' values are taken over and followed from then on.
     void setWindows(const ClientWindows& windows);
+    // One window at a time (null: none, its defaults are in force).
+    void setSettingsWindow(SettingsDialog* dialog);
+    void setFavoritesWindow(FavoritesDialog* dialog);
+    void setBotWindow(BotWindow* window);
+    // The narrow interfaces over this window that the tool windows and the
+    // bot are built with.
+    MainWindowServices& services() const { return *m_services; }
+    // The general settings in force (the settings window's value; the
+    // defaults while there is none).
+    const brevlan::ClientSettings& clientSettings() const { return m_clientSettings; }
+    void setClientSettings(const brevlan::ClientSettings& settings);
 
     PageSet& pages() const { return *m_pages; }
     ConnectionController& connection() const { return *m_connection; }
@@ -100,6 +113,10 @@ public:
     ChannelListController& channelList() const { return *m_channelList; }
     ConversationLogs& logs() const { return *m_logs; }
     Alerts& alerts() const { return *m_alerts; }
+    // The bot's rules, run by the message and membership events.
+    BotRules& bot() const { return *m_bot; }
+    // The TCP connection under the engine.
+    brevlan::Transport& transport() const { return *m_transport; }
     // The menu the commands window fills.
     QMenu* commandsMenu() const { return m_commandsMenu; }
     const brevlan::DataFolder& dataFolder() const { return m_folder; }
@@ -125,20 +142,27 @@ public:
     // active page's input line, its caret at the end.
     void returnFocusToInput();
 
-    // ---- ChatHost -------------------------------------------------------------
-    IrcSession& engine() override;
-    bool writeLine(const QString& line) override;
-    void Reconnect(const QString& message) override;
-    void addActiveLine(const QString& displayLine) override;
-    void addPageLine(const QString& name, const QString& displayLine) override;
-    QString activeCaption() const override;
-    QLineEdit* activeInputLine() override;
-    void IRCLogs(const QString& name, const QString& nick, const QString& text) override;
-    QString AwayMessage() const override;
-    void setAwayMessage(const QString& text) override;
-    QStringList exactCaptionPages(const QString& caption) const override;
-    int pageNickCount(const QString& pageName) const override;
-    void addNamedPageLine(const QString& pageName, const QString& displayLine) override;
+    // ---- Pages and conversation as the other windows see them ----------------
+    // The one IRC engine.
+    IrcSession& engine() const { return *m_engine; }
+    // Appends a display line to the active page's view.
+    void addActiveLine(const QString& displayLine);
+    // Appends a display line to every page whose caption equals name
+    // ignoring case.
+    void addPageLine(const QString& name, const QString& displayLine);
+    QString activeCaption() const;
+    // The active page's input line, or null when it has none.
+    QLineEdit* activeInputLine() const;
+    // Names of the conversation pages whose caption equals caption exactly,
+    // in page order.
+    QStringList exactCaptionPages(const QString& caption) const;
+    // Entries in the nick list of the named page; 0 when it is gone.
+    int pageNickCount(const QString& pageName) const;
+    // Appends a display line to the named page; nothing when it is gone.
+    void addNamedPageLine(const QString& pageName, const QString& displayLine);
+    // The text of the automatic away reply; empty when away is off.
+    QString awayMessage() const;
+    void setAwayMessage(const QString& text);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -190,7 +214,10 @@ private:
     std::unique_ptr<Alerts> m_alerts;
     std::unique_ptr<brevlan::Transport> m_transport;
     std::unique_ptr<IrcSession> m_engine;
-    SettingsLink m_settings;
+    brevlan::ClientSettings m_clientSettings;
+    brevlan::WatchedWords m_watchedWords{m_clientSettings.watchedWords};
+    QPointer<SettingsDialog> m_settingsWindow;
+    std::unique_ptr<MainWindowServices> m_services;
     PageSet* m_pages = nullptr; // a child of the window, like the pages
     BotRules* m_bot = nullptr;  // a child of the window
     std::unique_ptr<ConversationLogs> m_logs;

@@ -7,9 +7,9 @@
 #include "chat/ModeText.h"
 #include "chat/NickList.h"
 #include "chat/PageSet.h"
-#include "chat/SettingsLink.h"
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
+#include "tools/ClientSettings.h"
 #include "view/Alerts.h"
 #include "view/MessageView.h"
 
@@ -30,9 +30,9 @@ NickList* channelNickList(ConversationPage* page) {
                                                                    : nullptr;
 }
 
-MembershipEvents::MembershipEvents(IrcSession& engine, PageSet& pages, const SettingsLink& settings,
-                                   Alerts* alerts, BotRules& bot, ConversationLogs& logs,
-                                   QObject* parent)
+MembershipEvents::MembershipEvents(IrcSession& engine, PageSet& pages,
+                                   const brevlan::ClientSettings& settings, Alerts* alerts,
+                                   BotRules& bot, ConversationLogs& logs, QObject* parent)
     : QObject(parent), m_engine(engine), m_pages(pages), m_settings(settings), m_alerts(alerts),
       m_bot(bot), m_logs(logs) {
     engine.onJoined = [this](IrcSession*, IrcChannel* c) {
@@ -91,8 +91,8 @@ void MembershipEvents::onUserJoined(IrcUser* user, IrcChannel* channelRecord) {
     const QString channel = nameOf(channelRecord);
     if (!channelRecord || nick.isEmpty())
         return;
-    const bool show = m_settings.checked(&SettingsDialog::IrcSettings_Show_Join_CheckBox, true);
-    const bool sound = m_settings.checked(&SettingsDialog::IrcSettings_Sound_Join_CheckBox, false);
+    const bool show = m_settings.showJoin;
+    const bool sound = m_settings.soundJoin;
     for (ConversationPage* p : m_pages.pagesByCaption(channel)) {
         if (show)
             addLine(p->memo(), coloured(LineColour::Status,
@@ -114,8 +114,8 @@ void MembershipEvents::onUserParted(IrcUser* user, IrcChannel* channelRecord) {
     const QString nick = nickOf(user);
     if (!channelRecord || nick.isEmpty())
         return;
-    const bool show = m_settings.checked(&SettingsDialog::IrcSettings_Show_Part_CheckBox, true);
-    const bool sound = m_settings.checked(&SettingsDialog::IrcSettings_Sound_Part_CheckBox, false);
+    const bool show = m_settings.showPart;
+    const bool sound = m_settings.soundPart;
     for (ConversationPage* p : m_pages.pagesByCaption(nameOf(channelRecord))) {
         if (show)
             addLine(p->memo(), coloured(LineColour::Status,
@@ -135,7 +135,7 @@ void MembershipEvents::onUserQuit(IrcUser* user) {
     const QString nick = nickOf(user);
     if (nick.isEmpty())
         return;
-    const bool show = m_settings.checked(&SettingsDialog::IrcSettings_Show_Quit_CheckBox, true);
+    const bool show = m_settings.showQuit;
     const QString line =
         coloured(LineColour::Quit, QStringLiteral("* ") + nick + QStringLiteral(" Отключился (") +
                                        addressOf(user) + QStringLiteral(") - ") + reasonOf(user));
@@ -184,7 +184,7 @@ void MembershipEvents::onKicked(IrcUser* user, IrcChannel* channelRecord) {
         return;
     const QString channel = nameOf(channelRecord);
     const QVector<ConversationPage*> pages = m_pages.pagesByCaption(channel);
-    const bool rejoin = m_settings.checked(&SettingsDialog::IrcSettings_Servis_Kick_CheckBox, true);
+    const bool rejoin = m_settings.rejoinAfterKick;
     for (ConversationPage* p : pages) {
         addLine(p->memo(), coloured(LineColour::Status,
                                     QStringLiteral("* ") + nickOf(user) + QStringLiteral(" (") +
@@ -209,7 +209,7 @@ void MembershipEvents::onNickChange(IrcUser* user, const std::string& newNickUtf
     const QString newNick = fromUtf8(newNickUtf8);
     if (oldNick.isEmpty() || newNick.isEmpty())
         return;
-    const bool show = m_settings.checked(&SettingsDialog::IrcSettings_Show_Nick_CheckBox, true);
+    const bool show = m_settings.showNick;
     const QString line =
         coloured(LineColour::Status,
                  QStringLiteral("* ") + oldNick + QStringLiteral(" меняет ник на ") + newNick);

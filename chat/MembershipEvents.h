@@ -4,6 +4,8 @@
 // channel page's nick list in step with the channel.
 #pragma once
 
+#include "tools/ClientSettings.h"
+
 #include <QObject>
 #include <QString>
 #include <string>
@@ -17,7 +19,6 @@ class IrcSession;
 class IrcUser;
 class NickList;
 class PageSet;
-class SettingsLink;
 
 // The sorted nick list of a channel page (null for other pages).
 NickList* channelNickList(ConversationPage* page);
@@ -26,7 +27,7 @@ class MembershipEvents : public QObject {
     Q_OBJECT
 public:
     // Binds the engine's membership events.
-    MembershipEvents(IrcSession& engine, PageSet& pages, const SettingsLink& settings,
+    MembershipEvents(IrcSession& engine, PageSet& pages, const brevlan::ClientSettings& settings,
                      Alerts* alerts, BotRules& bot, ConversationLogs& logs,
                      QObject* parent = nullptr);
 
@@ -57,7 +58,7 @@ private:
 
     IrcSession& m_engine;
     PageSet& m_pages;
-    const SettingsLink& m_settings;
+    const brevlan::ClientSettings& m_settings;
     Alerts* m_alerts;
     BotRules& m_bot;
     ConversationLogs& m_logs;

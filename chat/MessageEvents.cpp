@@ -5,11 +5,12 @@
 #include "chat/DisplayLine.h"
 #include "chat/EventText.h"
 #include "chat/LineLimit.h"
-#include "chat/LineSender.h"
 #include "chat/PageSet.h"
-#include "chat/SettingsLink.h"
+#include "chat/ServerLink.h"
+#include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
+#include "tools/ClientSettings.h"
 #include "view/Alerts.h"
 #include "view/Formatting.h"
 #include "view/MessageView.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 
 using brevlan::fromUtf8;
+using brevlan::toUtf8;
 
 namespace {
 
@@ -107,14 +109,10 @@ void MessageEvents::channelMessage(const QString& nick, const QString& channel,
     const QVector<ConversationPage*> pages = m_pages.pagesByCaption(channel);
     if (pages.isEmpty())
         return;
-    const bool popup =
-        m_settings.checked(&SettingsDialog::IrcSettings_Show_Channels_Messages_CheckBox, false);
-    const bool speakActive =
-        m_settings.checked(&SettingsDialog::IrcSettings_Sound_Speak_Channel_CheckBox, false);
-    const bool speakAll =
-        m_settings.checked(&SettingsDialog::IrcSettings_Sound_Speak_Channels_CheckBox, false);
-    const bool sound =
-        m_settings.checked(&SettingsDialog::IrcSettings_Sound_Message_CheckBox, false);
+    const bool popup = m_settings.popupChannelMessages;
+    const bool speakActive = m_settings.speakActiveChannel;
+    const bool speakAll = m_settings.speakAllChannels;
+    const bool sound = m_settings.soundChannelMessage;
     const QString line =
         coloured(LineColour::Message, QLatin1Char('<') + nick + QStringLiteral("> ") + content);
     Stripped stripped(content);
@@ -144,15 +142,13 @@ void MessageEvents::privateMessage(const QString& nick, const QString& content, 
                                    bool action) {
     if (nick.isEmpty())
         return;
-    if (m_settings.checked(&SettingsDialog::IrcSettings_Show_Privat_Messages_CheckBox, true) &&
-        m_alerts)
+    if (m_settings.popupPrivateMessages && m_alerts)
         m_alerts->showPopupNotice(QStringLiteral("IRC ") + nick, stripFormatting(content),
                                   kPrivateNoticeColour);
     m_logs.append(nick, nick, content);
-    if (m_settings.checked(&SettingsDialog::IrcSettings_Sound_Speak_Privat_CheckBox, false) &&
-        m_alerts)
+    if (m_settings.speakPrivate && m_alerts)
         m_alerts->speak(nick, stripFormatting(content), false);
-    const bool sound = m_settings.checked(&SettingsDialog::IrcSettings_Sound_Privat_CheckBox, true);
+    const bool sound = m_settings.soundPrivateMessage;
     const QVector<ConversationPage*> pages = m_pages.pagesByCaption(nick);
     bool found = false;
     for (ConversationPage* p : pages) {
@@ -179,8 +175,8 @@ void MessageEvents::privateMessage(const QString& nick, const QString& content, 
     // The automatic away reply goes once per conversation: for the message
     // that opened the page.
     if (m_engine.isAway()) {
-        m_sender.writeLine(QStringLiteral("PRIVMSG ") + nick + QStringLiteral(" :") +
-                           m_awayMessage);
+        m_sender.send(brevlan::irc::privmsg(toUtf8(nick), toUtf8(m_awayMessage)),
+                      brevlan::SendKind::Automatic);
         addLine(page->memo(),
                 coloured(LineColour::Message, QLatin1Char('<') + fromUtf8(m_engine.nick()) +
                                                   QStringLiteral("> ") + m_awayMessage));
@@ -201,14 +197,10 @@ void MessageEvents::onAction(IrcUser* user, IrcChannel* channelRecord,
         privateMessage(nick, content, line, true);
         return;
     }
-    const bool popup =
-        m_settings.checked(&SettingsDialog::IrcSettings_Show_Channels_Messages_CheckBox, false);
-    const bool speakActive =
-        m_settings.checked(&SettingsDialog::IrcSettings_Sound_Speak_Channel_CheckBox, false);
-    const bool speakAll =
-        m_settings.checked(&SettingsDialog::IrcSettings_Sound_Speak_Channels_CheckBox, false);
-    const bool sound =
-        m_settings.checked(&SettingsDialog::IrcSettings_Sound_Message_CheckBox, false);
+    const bool popup = m_settings.popupChannelMessages;
+    const bool speakActive = m_settings.speakActiveChannel;
+    const bool speakAll = m_settings.speakAllChannels;
+    const bool sound = m_settings.soundChannelMessage;
     Stripped stripped(content);
     for (ConversationPage* p : m_pages.pagesByCaption(channel)) {
         addLine(p->memo(), line);
@@ -275,7 +267,7 @@ void MessageEvents::onInvite(IrcUser* user, const std::string& channelRecord) {
             coloured(LineColour::Action, QStringLiteral("* ") + nickOf(user) +
                                              QStringLiteral(" приглашает вас на канал ") +
                                              channel));
-    if (!m_settings.checked(&SettingsDialog::IrcSettings_Servis_Invite_CheckBox, true))
+    if (!m_settings.joinOnInvite)
         return;
     if (!IrcSession::isChannelName(channelRecord) ||
         channelRecord.find_first_of(" ,\a") != std::string::npos)
@@ -340,7 +332,7 @@ void MessageEvents::onUnknownCommand(IrcUser* user, const std::string& commandUt
     const QString command = fromUtf8(commandUtf8);
     const QString content = fromUtf8(contentUtf8);
     if (brevlan::upperCase(command) == QLatin1String("ERROR")) {
-        m_sender.reconnect(nick + QLatin1Char(' ') + command + QLatin1Char(' ') + content);
+        m_sender.Reconnect(nick + QLatin1Char(' ') + command + QLatin1Char(' ') + content);
         return;
     }
     if (MessageView* memo = m_pages.activeView())

@@ -4,6 +4,8 @@
 // write the logs, run the bot, open private pages and mark unseen pages.
 #pragma once
 
+#include "tools/ClientSettings.h"
+
 #include "platform/DataFolder.h"
 
 #include <QObject>
@@ -17,19 +19,18 @@ class IrcChannel;
 class IrcSession;
 class IrcUser;
 class LineLimit;
-class LineSender;
+class ServerLink;
 class PageSet;
-class SettingsLink;
 
 // What the message handlers work with.
 struct MessageEventsParts {
     IrcSession& engine;
     PageSet& pages;
-    const SettingsLink& settings;
+    const brevlan::ClientSettings& settings;
     Alerts* alerts;
     ConversationLogs& logs;
     BotRules& bot;
-    LineSender& sender;
+    ServerLink& sender;
     LineLimit& lineLimit;
     const brevlan::DataFolder& folder;
 };
@@ -71,11 +72,11 @@ private:
 
     IrcSession& m_engine;
     PageSet& m_pages;
-    const SettingsLink& m_settings;
+    const brevlan::ClientSettings& m_settings;
     Alerts* m_alerts;
     ConversationLogs& m_logs;
     BotRules& m_bot;
-    LineSender& m_sender;
+    ServerLink& m_sender;
     LineLimit& m_lineLimit;
     const brevlan::DataFolder& m_folder;
     QString m_awayMessage;

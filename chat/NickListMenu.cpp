@@ -2,8 +2,9 @@
 
 #include "chat/ConversationLogs.h"
 #include "chat/DisplayLine.h"
-#include "chat/LineSender.h"
 #include "chat/PageSet.h"
+#include "chat/ServerLink.h"
+#include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
 #include "view/Formatting.h"
@@ -17,10 +18,9 @@
 #include <exception>
 
 using brevlan::fromUtf8;
+using brevlan::toUtf8;
 
 namespace {
-
-const QChar kCtcp{0x01};
 
 // Mouse moves over a channel page's nick list: the splitter beside it tells
 // how many are listed.
@@ -114,7 +114,7 @@ QString captionOf(const QAction* action) {
 
 } // namespace
 
-NickListMenu::NickListMenu(QWidget* window, IrcSession& engine, PageSet& pages, LineSender& sender,
+NickListMenu::NickListMenu(QWidget* window, IrcSession& engine, PageSet& pages, ServerLink& sender,
                            ConversationLogs& logs)
     : m_engine(engine), m_pages(pages), m_sender(sender), m_logs(logs), m_menu(new QMenu(window)) {
     m_menu->setObjectName(QStringLiteral("Irc_Channel_ListBox_PopupMenu"));
@@ -245,7 +245,7 @@ void NickListMenu::whois() {
     QString nick;
     if (!selectedNick(nick))
         return;
-    m_sender.writeLine(QStringLiteral("WHOIS ") + nick);
+    m_sender.send(brevlan::irc::whois(toUtf8(nick)));
 }
 
 // "Приват" and the double click: the nick's private page (its caption equal
@@ -268,31 +268,30 @@ void NickListMenu::sendNickMode(const char* mode) {
     QString nick;
     if (!selectedNick(nick))
         return;
-    m_sender.writeLine(QStringLiteral("MODE ") + m_pages.activeCaption() + QLatin1String(mode) +
-                       nick);
+    m_sender.send(brevlan::irc::mode(toUtf8(m_pages.activeCaption()), mode, toUtf8(nick)));
 }
 
 void NickListMenu::giveVoice() {
-    sendNickMode(" +v ");
+    sendNickMode("+v");
 }
 void NickListMenu::takeVoice() {
-    sendNickMode(" -v ");
+    sendNickMode("-v");
 }
 void NickListMenu::giveHalfOp() {
-    sendNickMode(" +h ");
+    sendNickMode("+h");
 }
 void NickListMenu::takeHalfOp() {
-    sendNickMode(" -h ");
+    sendNickMode("-h");
 }
 void NickListMenu::giveOp() {
-    sendNickMode(" +o ");
+    sendNickMode("+o");
 }
 void NickListMenu::takeOp() {
-    sendNickMode(" -o ");
+    sendNickMode("-o");
 }
 // The ban names the nick itself, not a mask.
 void NickListMenu::ban() {
-    sendNickMode(" +b ");
+    sendNickMode("+b");
 }
 
 // "Кик": kicks the nick from the active channel, without a reason.
@@ -300,7 +299,7 @@ void NickListMenu::kick() {
     QString nick;
     if (!selectedNick(nick))
         return;
-    m_sender.writeLine(QStringLiteral("KICK ") + m_pages.activeCaption() + QLatin1Char(' ') + nick);
+    m_sender.send(brevlan::irc::kick(toUtf8(m_pages.activeCaption()), toUtf8(nick)));
 }
 
 // A CTCP item: the request named by the item's caption, upper-cased, with no
@@ -309,8 +308,7 @@ void NickListMenu::sendCtcp(const QAction* item) {
     QString nick;
     if (!item || !selectedNick(nick))
         return;
-    m_sender.writeLine(QStringLiteral("PRIVMSG ") + nick + QStringLiteral(" :") + kCtcp +
-                       captionOf(item).toUpper() + kCtcp);
+    m_sender.send(brevlan::irc::ctcpQuery(toUtf8(nick), toUtf8(captionOf(item).toUpper())));
 }
 
 // An action phrase: "* <own nick> <phrase> <nick>" on the active channel,
@@ -322,9 +320,8 @@ void NickListMenu::sendActionPhrase(const QAction* item) {
     const QString channel = m_pages.activeCaption();
     const QString phrase = captionOf(item);
     try {
-        if (!m_sender.writeLine(QStringLiteral("PRIVMSG ") + channel + QStringLiteral(" :") +
-                                kCtcp + QStringLiteral("ACTION ") + phrase + QLatin1Char(' ') +
-                                nick + kCtcp))
+        if (!m_sender.send(
+                brevlan::irc::action(toUtf8(channel), toUtf8(phrase + QLatin1Char(' ') + nick))))
             return;
         const QString own = fromUtf8(m_engine.nick());
         addLine(m_pages.activeView(),
@@ -332,6 +329,6 @@ void NickListMenu::sendActionPhrase(const QAction* item) {
                                                  phrase + QLatin1Char(' ') + nick));
         m_logs.append(channel, own, phrase + QLatin1Char(' ') + nick);
     } catch (const std::exception& e) {
-        m_sender.reconnect(fromUtf8(e.what()));
+        m_sender.Reconnect(fromUtf8(e.what()));
     }
 }

@@ -10,7 +10,7 @@
 class ConversationLogs;
 class ConversationPage;
 class IrcSession;
-class LineSender;
+class ServerLink;
 class PageSet;
 class QAction;
 class QListWidget;
@@ -21,7 +21,7 @@ class NickListMenu : public QObject {
 public:
     // Builds the menu under window and binds the nick list of every channel
     // page of pages.
-    NickListMenu(QWidget* window, IrcSession& engine, PageSet& pages, LineSender& sender,
+    NickListMenu(QWidget* window, IrcSession& engine, PageSet& pages, ServerLink& sender,
                  ConversationLogs& logs);
 
     QMenu* menu() const { return m_menu; }
@@ -59,7 +59,7 @@ private:
 
     IrcSession& m_engine;
     PageSet& m_pages;
-    LineSender& m_sender;
+    ServerLink& m_sender;
     ConversationLogs& m_logs;
     QMenu* m_menu;
 };

@@ -20,6 +20,7 @@
 #include "platform/QtText.h"
 #include "platform/SoundPlayer.h"
 #include "platform/Speech.h"
+#include "support/FindChild.h"
 #include "support/ScriptedIrcServer.h"
 #include "tools/SettingsDialog.h"
 #include "view/Alerts.h"
@@ -135,10 +136,12 @@ protected:
         options.timings.logRecheck = 0;
         client = std::make_unique<ClientComposition>(folder, std::move(options));
         form = &client->mainWindow();
+        form->engine().setSendLimiter(brevlan::SendLimiter(brevlan::SendLimits::unlimited()));
         settings = &client->settings();
         form->alerts().Speak_ComboBoxChange(0);
         form->findChild<QComboBox*>("Irc_Server_Address_ComboBox")->setEditText("127.0.0.1");
-        settings->IrcSettings_Port_SpinEdit->setValue(server.port());
+        brevlan::test::child<QSpinBox>(*settings, "IrcSettings_Port_SpinEdit")
+            ->setValue(server.port());
         form->findChild<QLineEdit*>("Irc_Nik_Edit")->setText("me");
         form->show();
     }
@@ -201,7 +204,10 @@ protected:
 
     QString logPath(const QString& name) { return folder.logFile("127.0.0.1", name); }
 
-    void check(QCheckBox* SettingsDialog::*box, bool on) { (settings->*box)->setChecked(on); }
+    // Sets a check box of the settings window, found by its object name.
+    void check(const char* box, bool on) {
+        brevlan::test::child<QCheckBox>(*settings, box)->setChecked(on);
+    }
 
     QTemporaryDir dir;
     brevlan::DataFolder folder{dir.path()};

@@ -62,7 +62,7 @@ TEST_F(InputTest, CommandsOfTheTable) {
         EXPECT_TRUE(form->pages().activePage()->edit()->text().isEmpty()) << r.typed.toStdString();
     }
     form->pages().setActivePage(a);
-    EXPECT_EQ(form->AwayMessage(), "back soon");
+    EXPECT_EQ(form->awayMessage(), "back soon");
     const QStringList lines = viewLines(a->memo());
     EXPECT_TRUE(lines.contains("* me waves"));
     EXPECT_TRUE(lines.contains("* - me - bob hi there"));
@@ -122,6 +122,17 @@ TEST_F(InputTest, MsgAndQuery) {
     form->pages().setActivePage(a);
     EXPECT_TRUE(sendTyped("/msg Dora").isEmpty());
     EXPECT_EQ(a->edit()->text(), "/msg Dora");
+}
+
+// A target that would shift the parameters (":x" becomes the text, "a b"
+// adds one) is refused with a line; the typed text stays for mending.
+TEST_F(InputTest, ATargetThatWouldShiftTheParametersIsRefused) {
+    for (const char* typed : {"/msg :x hi", "/notice :x hi", "/topic :#a new"}) {
+        form->pages().setActivePage(a);
+        EXPECT_TRUE(sendTyped(typed).isEmpty()) << typed;
+        EXPECT_EQ(lastLine(a->memo()), "Команда не отправлена: недопустимый параметр") << typed;
+        EXPECT_EQ(a->edit()->text(), typed);
+    }
 }
 
 TEST_F(InputTest, ServicePasswordsAreNeitherLoggedNorShown) {

@@ -3,9 +3,11 @@
 // nick field on a refused nick, and the ban list and modes for the channel
 // properties window.
 #include "ConversationFixture.h"
+#include "support/FindChild.h"
 
 #include "chat/ChannelListModel.h"
 #include "chat/ChannelListView.h"
+#include "chat/MainWindowServices.h"
 #include "tools/ChannelPropertiesDialog.h"
 
 #include <QGroupBox>
@@ -98,7 +100,7 @@ class RegistrationTest : public ConversationTest {};
 
 TEST_F(RegistrationTest, RefusedNickWhileRegisteringSetsTheNickFieldToTheAlternative) {
     server.autoWelcome = false;
-    settings->IrcSettings_AltNick_Edit->setText("me_alt");
+    brevlan::test::child<QLineEdit>(*settings, "IrcSettings_AltNick_Edit")->setText("me_alt");
     form->connection().toggleConnection();
     ASSERT_TRUE(server.waitForLine("USER"));
     server.send(":irc.test 433 * me :Nickname is already in use");

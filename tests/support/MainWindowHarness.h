@@ -56,6 +56,8 @@ public:
         options.timings = timings;
         client = std::make_unique<ClientComposition>(folder, std::move(options));
         form1 = &client->mainWindow();
+        // Tests send many lines at once; the pace of sending has tests of its own.
+        form1->engine().setSendLimiter(brevlan::SendLimiter(limits));
         settings = &client->settings();
         favorite = &client->favorites();
     }
@@ -71,7 +73,9 @@ public:
     // Points the window at a loopback server.
     void useServer(quint16 port, const QString& host = QStringLiteral("127.0.0.1")) {
         form1->findChild<QComboBox*>("Irc_Server_Address_ComboBox")->setEditText(host);
-        settings->IrcSettings_Port_SpinEdit->setValue(port);
+        brevlan::ClientSettings next = settings->settings();
+        next.port = port;
+        settings->setSettings(next);
     }
 
     QString path(const QString& relative) const { return dir.filePath(relative); }
@@ -81,6 +85,9 @@ public:
     bool online = true;
     // Read when the windows are built.
     ChatTimings timings;
+    // The send limits of the window's engine (none unless a test sets them
+    // before start()).
+    SendLimits limits = SendLimits::unlimited();
     std::unique_ptr<ClientComposition> client;
     MainWindow* form1 = nullptr;
     SettingsDialog* settings = nullptr;
