@@ -88,6 +88,9 @@ struct BotWindow::Controls {
 BotWindow::BotWindow(QWidget* parent) : BotWindow(QCoreApplication::applicationDirPath(), parent) {}
 
 BotWindow::BotWindow(const QString& folder, QWidget* parent)
+    : BotWindow(brevlan::DataFolder(folder), parent) {}
+
+BotWindow::BotWindow(const brevlan::DataFolder& folder, QWidget* parent)
     : QDialog(parent), m_folder(folder), m_c(new Controls) {
     setObjectName(QStringLiteral("IrcBotForm"));
     buildWindow();
@@ -191,7 +194,7 @@ void BotWindow::buildWindow() {
 // ---- Config.ini and the lists ------------------------------------------------
 
 void BotWindow::loadSettings() {
-    const brevlan::DataFolder data(m_folder);
+    const brevlan::DataFolder& data = m_folder;
     const brevlan::IniFile ini(data.configIni());
     auto readBool = [&](const char* key, QAbstractButton* button) {
         const bool checked = ini.readBool(kSection, QLatin1String(key), button->isChecked());
@@ -241,7 +244,7 @@ void BotWindow::loadSettings() {
 
 bool BotWindow::storeSettings() {
     bool written = true;
-    const brevlan::DataFolder data(m_folder);
+    const brevlan::DataFolder& data = m_folder;
     brevlan::IniFile ini(data.configIni());
     auto writeBool = [&](const char* key, const QAbstractButton* button) {
         ini.writeBool(kSection, QLatin1String(key), button->isChecked());
@@ -346,7 +349,7 @@ QStringList BotWindow::trimmedEntries(QPlainTextEdit* memo) {
 }
 
 QString BotWindow::folder() const {
-    return m_folder;
+    return m_folder.dataRoot();
 }
 
 QCheckBox* BotWindow::botCheckBox() const {

@@ -25,6 +25,8 @@
 //                                 "Справка по камандам"               off
 #pragma once
 
+#include "platform/DataFolder.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -43,6 +45,8 @@ public:
     explicit BotWindow(QWidget* parent = nullptr);
     // Loads from Config.ini and the IRC folder inside folder.
     explicit BotWindow(const QString& folder, QWidget* parent = nullptr);
+    // Loads from the profile's Config.ini and IRC folder.
+    explicit BotWindow(const brevlan::DataFolder& folder, QWidget* parent = nullptr);
     ~BotWindow() override;
 
     // Writes the "IRC_Bot" keys in their order, and the three lists to
@@ -56,7 +60,7 @@ public:
     // the one before them ignoring case. Run on each list when it is loaded.
     void MemoSorter(const QString& name);
 
-    // The folder holding Config.ini and IRC.
+    // The folder holding the IRC data tree.
     QString folder() const;
 
     // The controls the bot reads.
@@ -90,6 +94,6 @@ private:
     void loadSettings();
     QPlainTextEdit* memoByName(const QString& name) const;
 
-    QString m_folder;
+    brevlan::DataFolder m_folder;
     std::unique_ptr<Controls> m_c;
 };
