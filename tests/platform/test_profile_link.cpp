@@ -1,6 +1,10 @@
 // Where the profile lives, the command line, and irc:// links.
 #include "platform/IrcLink.h"
 #include "platform/ProfileLocation.h"
+#include "platform/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <thread>
 
 using namespace brevlan;
 
@@ -176,4 +181,36 @@ TEST(IrcLink, BadLinksGetAMessage) {
         EXPECT_FALSE(r.ok());
         EXPECT_TRUE(r.error.startsWith(QStringLiteral("Неверная ссылка IRC")));
     }
+}
+
+TEST(SingleInstance, ALaterProcessHandsItsLinkToTheFirst) {
+    QTemporaryDir dir;
+    const QString socket = dir.path() + "/instance";
+    SingleInstance first(socket);
+    // Nobody runs yet: the first process keeps going and listens.
+    EXPECT_FALSE(SingleInstance(socket).handToRunning(QString(), 200));
+    ASSERT_TRUE(first.listen());
+    QStringList received;
+    QObject::connect(&first, &SingleInstance::messageReceived,
+                     [&](const QString& m) { received.append(m); });
+
+    // The later one blocks while it waits for the answer, so it runs on
+    // its own thread here as it would in its own process.
+    for (const QString& link : {QStringLiteral("irc://h/#a"), QString()}) {
+        bool handed = false;
+        std::thread later([&] { handed = SingleInstance(socket).handToRunning(link); });
+        QElapsedTimer clock;
+        clock.start();
+        const qsizetype want = received.size() + 1;
+        while (received.size() < want && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        later.join();
+        EXPECT_TRUE(handed);
+    }
+    EXPECT_EQ(received, QStringList({"irc://h/#a", ""}));
+}
+
+TEST(SingleInstance, ProfilesGetTheirOwnSockets) {
+    EXPECT_NE(instanceSocketPath(DataFolder("/a")), instanceSocketPath(DataFolder("/b")));
+    EXPECT_EQ(instanceSocketPath(DataFolder("/a")), instanceSocketPath(DataFolder("/a/")));
 }
