@@ -8,6 +8,23 @@
 using brevlan::caseHash;
 using brevlan::sameText;
 
+int memberFlagOf(char mode) {
+    switch (mode) {
+    case 'q':
+        return nfOwner;
+    case 'a':
+        return nfAdmin;
+    case 'o':
+        return nfOp;
+    case 'h':
+        return nfHalfOp;
+    case 'v':
+        return nfVoice;
+    default:
+        return 0;
+    }
+}
+
 // --- IrcUserList -----------------------------------------------------------
 
 IrcUserList::IrcUserList() = default;
@@ -258,7 +275,7 @@ std::string_view IrcMemberList::at(int index) const {
 int IrcMemberList::flagsAt(int index) const {
     if (index < 0 || index >= int(m_live))
         return 0;
-    return m_entries[slotAt(std::uint32_t(index))].flags & (nfOp | nfVoice);
+    return m_entries[slotAt(std::uint32_t(index))].flags & kMemberFlags;
 }
 
 int IrcMemberList::indexOf(std::string_view nick) const {
@@ -295,24 +312,11 @@ void IrcChannel::setChannelKey(const std::string& key) {
     fire(cuMode, nullptr, 0);
 }
 
-void IrcChannel::addMember(const std::string& entry) {
-    std::string_view nick = entry;
-    int flags = 0;
-    if (!nick.empty() && nick.front() == '@') {
-        nick.remove_prefix(1);
-        flags = nfOp;
-        if (!nick.empty() && nick.back() == '+') {
-            nick.remove_suffix(1);
-            flags = nfOp | nfVoice;
-        }
-    } else if (!nick.empty() && nick.front() == '+') {
-        nick.remove_prefix(1);
-        flags = nfVoice;
-    }
-    if (members.findSlot(nick) != IrcMemberList::kNone)
+void IrcChannel::addMember(std::string_view nick, const std::string& address, int flags) {
+    if (nick.empty() || members.findSlot(nick) != IrcMemberList::kNone)
         return;
-    m_users->addRef(std::string(nick), std::string());
-    members.append(nick, flags);
+    m_users->addRef(std::string(nick), address);
+    members.append(nick, flags & kMemberFlags);
 }
 
 void IrcChannel::memberJoined(IrcUser* user) {
@@ -363,28 +367,15 @@ void IrcChannel::memberRenamed(IrcUser* user, const std::string& newNick) {
         fire(cuNick, user, index);
 }
 
-void IrcChannel::changeFlag(IrcUser* user, int flag, bool on) {
-    if (!user)
+void IrcChannel::setMemberFlag(IrcUser* user, int flag, bool on) {
+    if (!user || !(flag & kMemberFlags))
         return;
     const std::uint32_t slot = members.findSlot(user->nick);
     if (slot == IrcMemberList::kNone)
         return;
     auto& flags = members.m_entries[slot].flags;
     flags = std::uint8_t(on ? (flags | flag) : (flags & ~flag));
-    fire(cuUser, user, flags & (nfOp | nfVoice));
-}
-
-void IrcChannel::grantOp(IrcUser* user) {
-    changeFlag(user, nfOp, true);
-}
-void IrcChannel::revokeOp(IrcUser* user) {
-    changeFlag(user, nfOp, false);
-}
-void IrcChannel::grantVoice(IrcUser* user) {
-    changeFlag(user, nfVoice, true);
-}
-void IrcChannel::revokeVoice(IrcUser* user) {
-    changeFlag(user, nfVoice, false);
+    fire(cuUser, user, flags & kMemberFlags);
 }
 
 // --- IrcChannelList --------------------------------------------------------

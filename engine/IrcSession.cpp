@@ -85,6 +85,7 @@ void IrcSession::openLink(int /*timeout*/) {
         closeLink(true);
     m_channels.clear();
     m_users.clear();
+    m_features = brevlan::ServerFeatures();
     m_ownUser = m_users.addRef(nick(), std::string());
     m_activeNick = m_nick;
     setLinkState(lsOpening);
