@@ -6,7 +6,7 @@
 #include <limits>
 
 using brevlan::caseHash;
-using brevlan::sameText;
+using brevlan::sameName;
 
 int memberFlagOf(char mode) {
     switch (mode) {
@@ -44,9 +44,9 @@ std::uint32_t IrcUserList::newRecord() {
 
 IrcUser* IrcUserList::findNick(std::string_view nick) const {
     IrcUser* best = nullptr;
-    m_index.forEach(caseHash(nick), [&](std::uint32_t id) {
+    m_index.forEach(caseHash(nick, m_mapping), [&](std::uint32_t id) {
         IrcUser* u = record(id);
-        if ((!best || u->m_order < best->m_order) && sameText(u->nick, nick))
+        if ((!best || u->m_order < best->m_order) && sameName(u->nick, nick, m_mapping))
             best = u;
     });
     return best;
@@ -89,7 +89,7 @@ IrcUser* IrcUserList::addRef(const std::string& nick, const std::string& address
     u->address = address;
     u->refCount = 1;
     u->m_order = m_nextOrder++;
-    u->m_hash = caseHash(nick);
+    u->m_hash = caseHash(nick, m_mapping);
     u->m_id = id;
     u->m_listed = true;
     m_items.push_back(id);
@@ -122,8 +122,20 @@ void IrcUserList::rename(IrcUser* user, const std::string& newNick) {
     }
     m_index.erase(user->m_hash, user->m_id);
     user->nick = newNick;
-    user->m_hash = caseHash(newNick);
+    user->m_hash = caseHash(newNick, m_mapping);
     m_index.insert(user->m_hash, user->m_id);
+}
+
+void IrcUserList::setCaseMapping(brevlan::CaseMapping mapping) {
+    if (mapping == m_mapping)
+        return;
+    m_mapping = mapping;
+    m_index.clear();
+    for (std::uint32_t id : m_items) {
+        IrcUser* u = record(id);
+        u->m_hash = caseHash(u->nick, m_mapping);
+        m_index.insert(u->m_hash, id);
+    }
 }
 
 void IrcUserList::clear() {
@@ -162,8 +174,8 @@ std::uint32_t IrcMemberList::store(std::string_view nick) const {
 
 std::uint32_t IrcMemberList::findSlot(std::string_view nick) const {
     std::uint32_t best = kNone;
-    m_index.forEach(caseHash(nick), [&](std::uint32_t slot) {
-        if (slot < best && sameText(text(m_entries[slot]), nick))
+    m_index.forEach(caseHash(nick, m_mapping), [&](std::uint32_t slot) {
+        if (slot < best && sameName(text(m_entries[slot]), nick, m_mapping))
             best = slot;
     });
     return best;
@@ -203,13 +215,13 @@ void IrcMemberList::append(std::string_view nick, int flags) {
     // Tree node slot + 1 counts the slots (slot + 1 - lowbit, slot + 1].
     const std::uint32_t k = slot + 1;
     m_tree.push_back(1 + liveBefore(slot) - liveBefore(k - (k & (~k + 1))));
-    m_index.insert(caseHash(nick), slot);
+    m_index.insert(caseHash(nick, m_mapping), slot);
     ++m_live;
 }
 
 void IrcMemberList::erase(std::uint32_t slot) {
     Entry& e = m_entries[slot];
-    m_index.erase(caseHash(text(e)), slot);
+    m_index.erase(caseHash(text(e), m_mapping), slot);
     e.flags |= kDead;
     --m_live;
     for (std::uint32_t k = slot + 1; k <= m_tree.size(); k += k & (~k + 1))
@@ -227,10 +239,10 @@ void IrcMemberList::erase(std::uint32_t slot) {
 void IrcMemberList::rename(std::uint32_t slot, std::string_view nick) {
     nick = nick.substr(0, std::numeric_limits<std::uint16_t>::max());
     Entry& e = m_entries[slot];
-    m_index.erase(caseHash(text(e)), slot);
+    m_index.erase(caseHash(text(e), m_mapping), slot);
     e.offset = store(nick);
     e.length = std::uint16_t(nick.size());
-    m_index.insert(caseHash(nick), slot);
+    m_index.insert(caseHash(nick, m_mapping), slot);
     if (m_text.size() > 4096 && m_text.size() > 4 * m_live * 16)
         compact();
 }
@@ -255,7 +267,7 @@ void IrcMemberList::compact() const {
         if (e.flags & kDead)
             continue;
         const std::string_view t = text(e);
-        m_index.insert(caseHash(t), std::uint32_t(entries.size()));
+        m_index.insert(caseHash(t, m_mapping), std::uint32_t(entries.size()));
         entries.push_back(Entry{std::uint32_t(textArena.size()), e.length, e.flags});
         textArena.append(t);
     }
@@ -276,6 +288,14 @@ int IrcMemberList::flagsAt(int index) const {
     if (index < 0 || index >= int(m_live))
         return 0;
     return m_entries[slotAt(std::uint32_t(index))].flags & kMemberFlags;
+}
+
+void IrcMemberList::setCaseMapping(brevlan::CaseMapping mapping) {
+    if (mapping == m_mapping)
+        return;
+    m_mapping = mapping;
+    if (!m_entries.empty())
+        compact();
 }
 
 int IrcMemberList::indexOf(std::string_view nick) const {
@@ -386,7 +406,7 @@ IrcChannelList::~IrcChannelList() = default;
 
 int IrcChannelList::indexOfChannel(std::string_view name) const {
     for (std::size_t i = 0; i < m_items.size(); ++i)
-        if (sameText(m_items[i]->name, name))
+        if (sameName(m_items[i]->name, name, m_mapping))
             return int(i);
     return -1;
 }
@@ -414,7 +434,14 @@ IrcChannel* IrcChannelList::addChannel(const std::string& name,
         remove(old);
     m_items.push_back(std::make_unique<IrcChannel>(m_owner, m_users, name));
     m_items.back()->onChannelUpdate = onUpdate;
+    m_items.back()->members.setCaseMapping(m_mapping);
     return m_items.back().get();
+}
+
+void IrcChannelList::setCaseMapping(brevlan::CaseMapping mapping) {
+    m_mapping = mapping;
+    for (auto& c : m_items)
+        c->members.setCaseMapping(mapping);
 }
 
 void IrcChannelList::removeChannel(std::string_view name) {

@@ -1,7 +1,8 @@
 // The engine's registries: the users seen since connecting and the channels
 // we are in, each channel with its name list.
 //
-// Look-ups ignore letter case (brevlan::upperCase) and return the first match
+// Look-ups ignore letter case as the server's case mapping says (the
+// program's own upper-casing until it announces one) and return the first match
 // in insertion order; they are hashed, so a 10,000-nick channel costs the same
 // per line as a small one. Records passed to events are valid only during the
 // event: a record removed while a line is being handled is freed after that
@@ -125,6 +126,9 @@ public:
     IrcUser* at(int index) const;
     // Changes a record's nick (our NICK handling).
     void rename(IrcUser* user, const std::string& newNick);
+    // How nicks compare from now on (the records are indexed anew).
+    void setCaseMapping(brevlan::CaseMapping mapping);
+    brevlan::CaseMapping caseMapping() const { return m_mapping; }
     // Removes every record.
     void clear();
 
@@ -151,6 +155,7 @@ private:
     std::vector<std::uint32_t> m_items;   // ids in insertion order (ascending m_order)
     brevlan::CaseIndex<std::uint32_t> m_index;
     std::uint32_t m_nextOrder = 1;
+    brevlan::CaseMapping m_mapping = brevlan::CaseMapping::Native;
 };
 
 // A channel's name list: nicks with their status flags (nfOp, ...), in order
@@ -164,6 +169,8 @@ public:
     int flagsAt(int index) const;
     // Index of the first entry equal to nick ignoring case, or -1.
     int indexOf(std::string_view nick) const;
+    // How nicks compare from now on (the entries are indexed anew).
+    void setCaseMapping(brevlan::CaseMapping mapping);
 
 private:
     friend class IrcChannel;
@@ -196,6 +203,7 @@ private:
     mutable std::string m_text;
     mutable brevlan::CaseIndex<std::uint32_t> m_index;
     std::size_t m_live = 0;
+    brevlan::CaseMapping m_mapping = brevlan::CaseMapping::Native;
 };
 
 // One channel we are in (or were in, until our PART or KICK has been reported).
@@ -263,6 +271,8 @@ public:
     int count() const { return int(m_items.size()); }
     IrcChannel* at(int index) const;
     void renameInAll(IrcUser* user, const std::string& newNick);
+    // How channel names and every name list's nicks compare from now on.
+    void setCaseMapping(brevlan::CaseMapping mapping);
     void quitFromAll(IrcUser* user);
     // Sorts with sortCompare (quick sort, middle pivot); nothing when unset.
     void sortChannels();
@@ -277,4 +287,5 @@ private:
     IrcUserList* m_users;
     std::vector<std::unique_ptr<IrcChannel>> m_items;
     std::vector<std::unique_ptr<IrcChannel>> m_removed;
+    brevlan::CaseMapping m_mapping = brevlan::CaseMapping::Native;
 };

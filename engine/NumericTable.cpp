@@ -63,6 +63,8 @@ void IrcSession::Dispatch::applyFeatures(IrcSession& e, IrcUser*, int) {
         --last;
     for (int i = 3; i < last; ++i)
         e.m_features.apply(e.m_tokens[std::size_t(i)]);
+    e.m_users.setCaseMapping(e.m_features.caseMapping);
+    e.m_channels.setCaseMapping(e.m_features.caseMapping);
 }
 
 void IrcSession::Dispatch::numeric(IrcSession& e, int n, IrcUser* sender) {

@@ -9,19 +9,13 @@
 // with '!', '#', '&' or '+'; names compare with the program's own upper-casing.
 #pragma once
 
+#include "engine/CaseIndex.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace brevlan {
-
-// How nicks and channel names compare ignoring case.
-enum class CaseMapping : std::uint8_t {
-    Native,       // the program's own upper-casing (no announcement)
-    Ascii,        // only a-z equal A-Z
-    Rfc1459,      // a-z as A-Z, and {}|^ equal []\~
-    StrictRfc1459 // a-z as A-Z, and {}| equal []\ (not ^ and ~)
-};
 
 // How a channel mode letter takes its parameter.
 enum class ModeKind : std::uint8_t {

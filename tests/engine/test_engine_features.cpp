@@ -228,6 +228,44 @@ TEST_F(FeatureEngineTest, AnnouncedChannelTypesDecideWhatIsAChannel) {
     EXPECT_EQ(irc.serverFeatures().memberModes, "ohv");
 }
 
+struct MappingCase {
+    const char* token; // the CASEMAPPING token; null: none announced
+    const char* listed;
+    const char* asked;
+    bool same;
+};
+
+class CaseMappingTest : public EngineTest, public ::testing::WithParamInterface<MappingCase> {};
+
+TEST_P(CaseMappingTest, NicksAndChannelsCompareAsTheServerSays) {
+    const MappingCase& m = GetParam();
+    connect();
+    if (m.token)
+        recv(std::string(":srv 005 me ") + m.token + " :are supported");
+    const std::string listed = m.listed;
+    IrcChannel* c = join("#" + listed, listed);
+    ASSERT_NE(c, nullptr);
+    const std::string asked = m.asked;
+    EXPECT_EQ(irc.channels().findChannel("#" + asked) == c, m.same);
+    EXPECT_EQ(c->indexOfMember(asked) == 0, m.same);
+    EXPECT_EQ(irc.users().findNick(asked) != nullptr, m.same);
+    // The mapping stays for a channel joined after it and for the users seen.
+    recv(":" + asked + "!u@h PART #" + asked + " :bye");
+    EXPECT_EQ(c->members.count(), m.same ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CaseMappingTest,
+    ::testing::Values(MappingCase{nullptr, "Bob", "bOB", true},
+                      MappingCase{nullptr, "Юля", "юЛЯ", true},
+                      MappingCase{nullptr, "a[b]", "a{b}", false},
+                      MappingCase{"CASEMAPPING=rfc1459", "a[b]\\~", "A{B}|^", true},
+                      MappingCase{"CASEMAPPING=strict-rfc1459", "a[b]\\", "A{B}|", true},
+                      MappingCase{"CASEMAPPING=strict-rfc1459", "a~", "a^", false},
+                      MappingCase{"CASEMAPPING=ascii", "Bob", "BOB", true},
+                      MappingCase{"CASEMAPPING=ascii", "a[b]", "a{b}", false},
+                      MappingCase{"CASEMAPPING=ascii", "Юля", "юля", false}));
+
 TEST_F(FeatureEngineTest, ModeKeyAndLimitFollowTheSameReading) {
     IrcChannel* c = join("#a", "x");
     recv(":op!o@h MODE #a +lkv 25 secret x");
