@@ -363,4 +363,32 @@ TEST_F(FeatureEngineTest, RepliesArriveWithTheirFieldsParsed) {
     EXPECT_EQ(a->channelKey, "key");
 }
 
+TEST_F(FeatureEngineTest, InformationalRepliesAreTheOnesShownAsTheyCame) {
+    std::vector<int> shown;
+    irc.onServerReply = [&](IrcSession*, IrcUser*, int n, const std::string& text) {
+        EXPECT_EQ(text, "x #y z :the text") << n;
+        shown.push_back(n);
+    };
+    std::vector<int> expected;
+    for (int n = 1; n < 1000; ++n) {
+        if (n <= 5)
+            continue; // features and welcome lines change state
+        recv(":srv " + std::to_string(n) + " me x #y z :the text");
+    }
+    for (int first : {200, 208, 211, 218, 219, 221, 241, 251, 256, 261, 300, 301, 302, 303,
+                      305, 306, 311, 312, 313, 314, 315, 317, 318, 319, 341, 342, 351, 352,
+                      364, 365, 369, 371, 372, 374, 375, 376, 381, 382, 391, 392}) {
+        const int last = first == 200   ? 206
+                         : first == 211 ? 216
+                         : first == 241 ? 244
+                         : first == 251 ? 255
+                         : first == 256 ? 259
+                         : first == 392 ? 395
+                                        : first;
+        for (int n = first; n <= last; ++n)
+            expected.push_back(n);
+    }
+    EXPECT_EQ(shown, expected);
+}
+
 } // namespace
