@@ -24,6 +24,7 @@ std::vector<ModeChange> parseModes(std::string_view modes,
                                    const std::vector<std::string_view>& parameters,
                                    const ServerFeatures& features) {
     std::vector<ModeChange> out;
+    out.reserve(modes.size());
     std::size_t next = 0;
     bool set = true;
     for (char c : modes) {

@@ -3,6 +3,7 @@
 #include "engine/IrcSession.h"
 #include "engine/IrcSessionInternal.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 
@@ -316,8 +317,12 @@ void IrcSession::Dispatch::nickRecovery(IrcSession& e, int n) {
 }
 
 std::vector<brevlan::ModeChange> IrcSession::Dispatch::modeChanges(const IrcSession& e, int at) {
+    int last = kTokenCount - 1;
+    while (last >= at + 2 && e.param(last).empty())
+        --last;
     std::vector<std::string_view> parameters;
-    for (int i = at + 2; i < kTokenCount; ++i)
+    parameters.reserve(std::size_t(std::max(0, last - at - 1)));
+    for (int i = at + 2; i <= last; ++i)
         parameters.emplace_back(e.param(i));
     return brevlan::parseModes(e.param(at + 1), parameters, e.m_features);
 }
