@@ -168,6 +168,10 @@ QString NickList::entryOf(const QString& nick, int flags, const brevlan::ServerF
     return nick;
 }
 
+QString NickList::nickOf(const QString& entry) const {
+    return hasPrefix(entry) ? entry.mid(1) : entry;
+}
+
 qsizetype NickList::rowOfNick(const QString& nick) const {
     if (nick.isEmpty())
         return -1;

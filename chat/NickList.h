@@ -58,6 +58,8 @@ public:
     // The entry of a member: the server's prefix of its highest status
     // (flags nfOp, ...) followed by the nick.
     static QString entryOf(const QString& nick, int flags, const brevlan::ServerFeatures& features);
+    // The nick of an entry: the entry without its status prefix.
+    QString nickOf(const QString& entry) const;
     // The row of nick whatever its prefix; empty when none.
     QString entryOfNick(const QString& nick) const;
     // Makes entry the only row of its nick (with any prefix) in the list.
