@@ -57,12 +57,15 @@ void IrcSession::Dispatch::reportUnknown(IrcSession& e, IrcUser* sender, int) {
         e.onUnknownCommand(&e, sender, e.m_commandWord, e.m_paramText);
 }
 
-// 005: every parameter but the last (the closing text) is one feature.
+// 005: every parameter after our nick is one feature, but the closing text
+// ("are supported by this server"); a text is never a known feature name.
 void IrcSession::Dispatch::applyFeatures(IrcSession& e, IrcUser*, int) {
     int last = kTokenCount - 1;
     while (last > 2 && e.m_tokens[std::size_t(last)].empty())
         --last;
-    for (int i = 3; i < last; ++i)
+    if (e.m_tokens[std::size_t(last)].find(' ') != std::string::npos)
+        --last;
+    for (int i = 3; i <= last; ++i)
         e.m_features.apply(e.m_tokens[std::size_t(i)]);
     e.m_users.setCaseMapping(e.m_features.caseMapping);
     e.m_channels.setCaseMapping(e.m_features.caseMapping);

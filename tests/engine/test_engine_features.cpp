@@ -222,6 +222,10 @@ TEST_F(FeatureEngineTest, AnnouncedChannelTypesDecideWhatIsAChannel) {
     recv(":srv 005 me CHANTYPES=# :are supported");
     EXPECT_TRUE(irc.isChannel("#a"));
     EXPECT_FALSE(irc.isChannel("&a"));
+    // A line without its closing text loses no feature.
+    recv(":srv 005 me NICKLEN=12 TOPICLEN=300");
+    EXPECT_EQ(irc.serverFeatures().nickLength, 12);
+    EXPECT_EQ(irc.serverFeatures().topicLength, 300);
     // A reconnect starts again from the defaults.
     connect();
     EXPECT_TRUE(irc.isChannel("&a"));
