@@ -1,21 +1,42 @@
-// Program start: the application title, the program's windows built by the
-// composition root, the event loop, and a normal exit that destroys the
-// windows in the reverse order so each stores its settings. SIGTERM and
-// SIGINT end the loop the same way.
+// Program start: the application title, the command line and the profile,
+// the program's windows built by the composition root, the event loop, and a
+// normal exit that destroys the windows in the reverse order so each stores
+// its settings. SIGTERM and SIGINT end the loop the same way.
 #include "platform/TerminationSignals.h"
 
 #include "chat/ClientComposition.h"
 #include "platform/DataFolder.h"
+#include "platform/ProfileLocation.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("КОРЛИ IRC"));
     brevlan::quitOnTerminationSignals(app);
 
-    // Config.ini and the IRC folder live beside the executable.
-    const brevlan::DataFolder folder(QCoreApplication::applicationDirPath());
+    const brevlan::CommandLine commandLine = brevlan::parseCommandLine(app.arguments());
+    if (!commandLine.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", commandLine.error.toLocal8Bit().constData());
+        return 2;
+    }
+    for (const QString& ignored : commandLine.ignored)
+        std::fprintf(stderr, "brevlan-irc: параметр пропущен: %s\n",
+                     ignored.toLocal8Bit().constData());
+
+    // Config.ini and the IRC folder: beside the executable for a portable
+    // copy, in the user's XDG folders for an installed one.
+    const brevlan::Profile profile = brevlan::chooseProfile(
+        brevlan::processProfileInputs(commandLine.profile),
+        [](const QString& folder) { return QFileInfo(folder).isWritable(); });
+    if (!brevlan::createProfileFolders(profile)) {
+        std::fprintf(stderr, "brevlan-irc: не удалось создать папку профиля %s\n",
+                     profile.folder.dataRoot().toLocal8Bit().constData());
+        return 1;
+    }
+    const brevlan::DataFolder& folder = profile.folder;
 
     int result = 0;
     {

@@ -22,7 +22,7 @@ ClientComposition::ClientComposition(const brevlan::DataFolder& folder, MainWind
     m_commands->buildCommandsMenu(*main->commandsMenu());
     m_colorPicker = std::make_unique<ColorPicker>([main] { return main->activeInputLine(); }, main);
     m_favorites = std::make_unique<FavoritesDialog>(folder, &m_joining, main);
-    m_bot = std::make_unique<BotWindow>(folder.root(), main);
+    m_bot = std::make_unique<BotWindow>(folder, main);
     m_channelProperties =
         std::make_unique<ChannelPropertiesDialog>(folder, services.channelProperties(), main);
     m_dcc = std::make_unique<DccReceiveWindow>(services, main);

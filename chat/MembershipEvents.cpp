@@ -4,7 +4,6 @@
 #include "chat/ConversationLogs.h"
 #include "chat/DisplayLine.h"
 #include "chat/EventText.h"
-#include "chat/ModeText.h"
 #include "chat/NickList.h"
 #include "chat/PageSet.h"
 #include "engine/IrcSession.h"
@@ -17,13 +16,7 @@
 
 using brevlan::fromUtf8;
 
-namespace {
-
-// The status prefixes in the order every handler tries them.
-const QString kPrefixes[] = {QString(), QStringLiteral("@"), QStringLiteral("+"),
-                             QStringLiteral("%")};
-
-} // namespace
+namespace {} // namespace
 
 NickList* channelNickList(ConversationPage* page) {
     return page && page->kind() == ConversationPage::Kind::Channel ? NickList::of(page->nickList())
@@ -58,6 +51,34 @@ MembershipEvents::MembershipEvents(IrcSession& engine, PageSet& pages,
     engine.onChannelMode = [this](IrcSession*, IrcUser* u, IrcChannel* c, const std::string&,
                                   const std::string& modes) { onChannelMode(u, c, modes); };
     engine.onUserMode = [this](IrcSession*, const std::string& modes) { onUserMode(modes); };
+    engine.onChannelUpdate = [this](IrcChannel* c, ChannelUpdateType type, IrcUser* u, int info) {
+        onChannelUpdate(c, type, u, info);
+    };
+}
+
+// A change of a channel's record: the nick lists of its pages follow it.
+void MembershipEvents::onChannelUpdate(IrcChannel* channelRecord, ChannelUpdateType type,
+                                       IrcUser* user, int info) {
+    if (!channelRecord)
+        return;
+    for (ConversationPage* p : m_pages.pagesByCaption(nameOf(channelRecord)))
+        if (NickList* list = channelNickList(p))
+            list->channelUpdated(*channelRecord, type, user, info, m_engine.serverFeatures());
+}
+
+// The pages of the channels whose name list holds nick (before the engine
+// takes it off or renames it).
+QVector<ConversationPage*> MembershipEvents::channelPagesListing(const std::string& nick) const {
+    QVector<ConversationPage*> out;
+    for (int i = 0; i < m_pages.count(); ++i) {
+        ConversationPage* p = m_pages.page(i);
+        if (!channelNickList(p))
+            continue;
+        const IrcChannel* c = m_engine.channels().findChannel(p->caption().toStdString());
+        if (c && c->indexOfMember(nick) >= 0)
+            out.append(p);
+    }
+    return out;
 }
 
 void MembershipEvents::openChannelPage(const QString& channel) {
@@ -98,8 +119,6 @@ void MembershipEvents::onUserJoined(IrcUser* user, IrcChannel* channelRecord) {
             addLine(p->memo(), coloured(LineColour::Status,
                                         QStringLiteral("* ") + nick + QStringLiteral(" Заходит (") +
                                             addressOf(user) + QLatin1Char(')')));
-        if (NickList* list = channelNickList(p); list && !list->contains(nick))
-            list->add(nick);
         m_bot.IrcBotOp(nick, channel);
         m_bot.IrcBotVoice(nick, channel);
         if (sound && m_alerts)
@@ -108,8 +127,7 @@ void MembershipEvents::onUserJoined(IrcUser* user, IrcChannel* channelRecord) {
     markPartnerPresent(nick);
 }
 
-// Another user left a channel: the part line, the user's entries out of the
-// list, the part sound.
+// Another user left a channel: the part line, the part sound.
 void MembershipEvents::onUserParted(IrcUser* user, IrcChannel* channelRecord) {
     const QString nick = nickOf(user);
     if (!channelRecord || nick.isEmpty())
@@ -121,16 +139,14 @@ void MembershipEvents::onUserParted(IrcUser* user, IrcChannel* channelRecord) {
             addLine(p->memo(), coloured(LineColour::Status,
                                         QStringLiteral("* ") + nick + QStringLiteral(" Вышел (") +
                                             addressOf(user) + QLatin1Char(')')));
-        if (NickList* list = channelNickList(p))
-            for (const QString& prefix : kPrefixes)
-                list->remove(prefix + nick);
         if (sound && m_alerts)
             m_alerts->playEventSound(QStringLiteral("part"));
     }
 }
 
-// A user quit IRC: out of every channel's list (the quit line once per entry
-// removed), the quit line on the private page with him, which shows picture 16.
+// A user quit IRC: the quit line on every channel page that lists him (the
+// engine then takes him off), and on the private page with him, which shows
+// the picture of a partner gone.
 void MembershipEvents::onUserQuit(IrcUser* user) {
     const QString nick = nickOf(user);
     if (nick.isEmpty())
@@ -139,15 +155,9 @@ void MembershipEvents::onUserQuit(IrcUser* user) {
     const QString line =
         coloured(LineColour::Quit, QStringLiteral("* ") + nick + QStringLiteral(" Отключился (") +
                                        addressOf(user) + QStringLiteral(") - ") + reasonOf(user));
-    for (int i = 0; i < m_pages.count(); ++i) {
-        ConversationPage* p = m_pages.page(i);
-        NickList* list = channelNickList(p);
-        if (!list)
-            continue;
-        for (const QString& prefix : kPrefixes)
-            if (list->remove(prefix + nick) && show)
-                addLine(p->memo(), line);
-    }
+    if (show)
+        for (ConversationPage* p : channelPagesListing(user->nick))
+            addLine(p->memo(), line);
     for (ConversationPage* p : m_pages.pagesByCaption(nick)) {
         if (p->kind() != ConversationPage::Kind::Private)
             continue;
@@ -157,7 +167,7 @@ void MembershipEvents::onUserQuit(IrcUser* user) {
     }
 }
 
-// Another user was kicked: the kick line and his entries out of the list.
+// Another user was kicked: the kick line.
 void MembershipEvents::onUserKicked(IrcUser* user, IrcUser* victimRecord,
                                     IrcChannel* channelRecord) {
     const QString victim = nickOf(victimRecord);
@@ -168,12 +178,8 @@ void MembershipEvents::onUserKicked(IrcUser* user, IrcUser* victimRecord,
                                          QStringLiteral(" кикнул пользователя ") + victim +
                                          QStringLiteral(" (") + addressOf(victimRecord) +
                                          QStringLiteral(") - ") + reasonOf(user));
-    for (ConversationPage* p : m_pages.pagesByCaption(nameOf(channelRecord))) {
+    for (ConversationPage* p : m_pages.pagesByCaption(nameOf(channelRecord)))
         addLine(p->memo(), line);
-        if (NickList* list = channelNickList(p); list && !victim.isEmpty())
-            for (const QString& prefix : kPrefixes)
-                list->remove(prefix + victim);
-    }
 }
 
 // The user was kicked: the kicked line, and the join sent again at once when
@@ -203,7 +209,7 @@ void MembershipEvents::onKicked(IrcUser* user, IrcChannel* channelRecord) {
 }
 
 // Another user changed nick: a private page with him follows the new nick;
-// every channel list replaces his entries, with a line per entry replaced.
+// every channel page that lists him gets a line.
 void MembershipEvents::onNickChange(IrcUser* user, const std::string& newNickUtf8) {
     const QString oldNick = nickOf(user);
     const QString newNick = fromUtf8(newNickUtf8);
@@ -216,67 +222,37 @@ void MembershipEvents::onNickChange(IrcUser* user, const std::string& newNickUtf
     for (ConversationPage* p : m_pages.pagesByCaption(oldNick))
         if (p->kind() == ConversationPage::Kind::Private)
             m_pages.setCaption(p, newNick);
-    renameInNickLists(oldNick, newNick, show ? line : QString());
+    if (show)
+        for (ConversationPage* p : channelPagesListing(user->nick))
+            addLine(p->memo(), line);
     markPartnerPresent(newNick);
 }
 
-// Replaces oldNick by newNick, with its prefix, in every channel's nick
-// list; each page whose list held the nick gets the line (when not empty).
-void MembershipEvents::renameInNickLists(const QString& oldNick, const QString& newNick,
-                                         const QString& line) {
-    for (int i = 0; i < m_pages.count(); ++i) {
-        ConversationPage* p = m_pages.page(i);
-        NickList* list = channelNickList(p);
-        if (!list)
-            continue;
-        for (const QString& prefix : kPrefixes)
-            if (list->remove(prefix + oldNick)) {
-                list->add(prefix + newNick);
-                if (!line.isEmpty())
-                    addLine(p->memo(), line);
-            }
-    }
-}
-
 // The server confirmed the user's own new nick: the nick field shows it and
-// every channel list replaces the old one.
+// every channel page that lists the old one gets a line.
 void MembershipEvents::onOwnNickChanged(const std::string& oldNickUtf8) {
-    const QString oldNick = fromUtf8(oldNickUtf8);
     const QString current = fromUtf8(m_engine.activeNick());
     emit ownNickChanged(current);
     const QString line = coloured(LineColour::Status, QStringLiteral("* Ваш новый ник ") + current);
-    renameInNickLists(oldNick, current, line);
+    for (ConversationPage* p : channelPagesListing(oldNickUtf8))
+        addLine(p->memo(), line);
 }
 
 // The end of a names reply: the channel's list is filled anew from the
-// channel's name list, "@" for operators, "+" for voiced members (a member
-// with both gets both entries), the plain nick otherwise.
+// channel's name list, each member with the prefix of its highest status.
 void MembershipEvents::onNames(IrcChannel* channelRecord) {
     if (!channelRecord)
         return;
     const QVector<ConversationPage*> pages = m_pages.pagesByCaption(nameOf(channelRecord));
     if (pages.isEmpty())
         return;
-    const IrcMemberList& names = channelRecord->members;
-    QStringList entries;
-    entries.reserve(names.count() + 8);
-    for (int i = 0; i < names.count(); ++i) {
-        const QString nick = fromUtf8(names.at(i));
-        const int flags = names.flagsAt(i);
-        if (flags & nfOp)
-            entries.append(QLatin1Char('@') + nick);
-        if (flags & nfVoice)
-            entries.append(QLatin1Char('+') + nick);
-        if (!(flags & (nfOp | nfVoice)))
-            entries.append(nick);
-    }
     for (ConversationPage* p : pages)
         if (NickList* list = channelNickList(p))
-            list->replaceAll(entries);
+            list->showChannel(*channelRecord, m_engine.serverFeatures());
 }
 
-// A channel mode change (or the reply to a mode query): the mode line, then
-// every status change of the mode text applied to the list.
+// A channel mode change (or the reply to a mode query): the mode line. The
+// engine applies the status changes, which the nick lists follow.
 void MembershipEvents::onChannelMode(IrcUser* user, IrcChannel* channelRecord,
                                      const std::string& modesUtf8) {
     if (!channelRecord)
@@ -292,13 +268,8 @@ void MembershipEvents::onChannelMode(IrcUser* user, IrcChannel* channelRecord,
     const QString line =
         coloured(LineColour::Status,
                  QStringLiteral("* ") + nickOf(user) + QStringLiteral(" меняет режим: ") + modes);
-    const QList<ModeChange> changes = parseModeText(modes);
-    for (ConversationPage* p : pages) {
+    for (ConversationPage* p : pages)
         addLine(p->memo(), line);
-        if (NickList* list = channelNickList(p))
-            for (const ModeChange& change : changes)
-                applyModeChange(*list, change);
-    }
 }
 
 // The user's own user mode changed: a line on the active page.

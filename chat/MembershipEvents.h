@@ -4,7 +4,10 @@
 // channel page's nick list in step with the channel.
 #pragma once
 
+#include "engine/IrcRecords.h"
 #include "tools/ClientSettings.h"
+
+#include <QVector>
 
 #include <QObject>
 #include <QString>
@@ -47,6 +50,8 @@ public:
     void onNames(IrcChannel* channel);
     void onChannelMode(IrcUser* user, IrcChannel* channel, const std::string& modes);
     void onUserMode(const std::string& modes);
+    // A change of a channel's record (members, statuses): its nick lists follow.
+    void onChannelUpdate(IrcChannel* channel, ChannelUpdateType type, IrcUser* user, int info);
 
 signals:
     // The server confirmed the user's own new nick.
@@ -54,7 +59,8 @@ signals:
 
 private:
     void markPartnerPresent(const QString& nick);
-    void renameInNickLists(const QString& oldNick, const QString& newNick, const QString& line);
+    // The pages of the channels whose name list holds nick.
+    QVector<ConversationPage*> channelPagesListing(const std::string& nick) const;
 
     IrcSession& m_engine;
     PageSet& m_pages;

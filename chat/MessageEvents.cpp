@@ -81,9 +81,9 @@ QString MessageEvents::messageChannel(const IrcChannel* channelRecord) const {
     // becomes a private one. A message to the operators ("@#chan") too.
     std::string_view target = m_engine.tokens()[2];
     while (!target.empty() && (target.front() == '@' || target.front() == '%') &&
-           target.size() > 1 && IrcSession::isChannelName(target.substr(1)))
+           target.size() > 1 && m_engine.isChannel(target.substr(1)))
         target.remove_prefix(1);
-    return IrcSession::isChannelName(target) ? fromUtf8(target) : QString();
+    return m_engine.isChannel(target) ? fromUtf8(target) : QString();
 }
 
 // PRIVMSG: a channel message on the channel's pages, a private message on the
@@ -269,7 +269,7 @@ void MessageEvents::onInvite(IrcUser* user, const std::string& channelRecord) {
                                              channel));
     if (!m_settings.joinOnInvite)
         return;
-    if (!IrcSession::isChannelName(channelRecord) ||
+    if (!m_engine.isChannel(channelRecord) ||
         channelRecord.find_first_of(" ,\a") != std::string::npos)
         return;
     try {

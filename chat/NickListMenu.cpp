@@ -2,6 +2,7 @@
 
 #include "chat/ConversationLogs.h"
 #include "chat/DisplayLine.h"
+#include "chat/NickList.h"
 #include "chat/PageSet.h"
 #include "chat/ServerLink.h"
 #include "engine/IrcCommands.h"
@@ -225,9 +226,7 @@ bool NickListMenu::selectedNick(QString& nick) {
                 coloured(LineColour::Warning, QStringLiteral("Выберите пользователя из списка")));
         return false;
     }
-    nick = item->text();
-    if (!nick.isEmpty() && (nick[0] == u'+' || nick[0] == u'%' || nick[0] == u'@'))
-        nick.remove(0, 1);
+    nick = NickList::of(list)->nickOf(item->text());
     return true;
 }
 
