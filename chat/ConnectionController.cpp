@@ -4,6 +4,7 @@
 #include "chat/PageSet.h"
 #include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
+#include "platform/IrcSessionSignals.h"
 #include "platform/QtText.h"
 #include "platform/SendPacer.h"
 #include "tools/ClientSettings.h"
@@ -44,13 +45,13 @@ QString timeText() {
 
 } // namespace
 
-ConnectionController::ConnectionController(IrcSession& engine, brevlan::Transport& transport,
+ConnectionController::ConnectionController(IrcSessionSignals& events, brevlan::Transport& transport,
                                            PageSet& pages, const brevlan::ClientSettings& settings,
                                            const LoginFields& fields,
                                            std::unique_ptr<brevlan::OnlineCheck> onlineCheck,
                                            const ConnectionTimings& timings,
                                            const QString& clientName, QObject* parent)
-    : QObject(parent), m_engine(engine), m_transport(transport), m_pages(pages),
+    : QObject(parent), m_engine(events.session()), m_transport(transport), m_pages(pages),
       m_settings(settings), m_fields(fields), m_onlineCheck(std::move(onlineCheck)),
       m_clientName(clientName), m_watchdog(new QTimer(this)), m_onlineTimer(new QTimer(this)),
       m_reconnectTimer(new QTimer(this)) {
@@ -69,37 +70,41 @@ ConnectionController::ConnectionController(IrcSession& engine, brevlan::Transpor
     // Queued lines go out from the event loop; a write failing then takes the
     // same road as a direct one.
     new brevlan::SendPacer(
-        engine, [this](const std::string& message) { Reconnect(fromUtf8(message)); }, this);
+        m_engine, [this](const std::string& message) { Reconnect(fromUtf8(message)); }, this);
     connect(fields.connectButton, &QPushButton::clicked, this,
             &ConnectionController::toggleConnection);
 
-    engine.onConnected = [this](IrcSession*) { onConnected(); };
-    engine.onDisconnected = [this](IrcSession*) { onDisconnected(); };
-    engine.onStatus = [this](IrcSession*, TransportStatus, const std::string& text) {
-        m_pages.serverView()->lines.append(fromUtf8(text));
-    };
-    engine.onPingPong = [this](IrcSession*) { onPingAnswered(); };
-    engine.onError = [this](IrcSession*, IrcUser* user, const std::string& numeric,
-                            const std::string& error) {
-        onServerError(user ? fromUtf8(user->nick) : QString(), fromUtf8(numeric), fromUtf8(error));
-    };
-    engine.onSocketError = [this](IrcSession*, const std::string& socket, const std::string& msg) {
-        onSocketError(fromUtf8(socket), fromUtf8(msg));
-    };
-    engine.onNicksInUse = [this](IrcSession*, std::string&) { onNicksInUse(); };
-    engine.onSystem = [this](IrcSession*, IrcUser*, int code, const std::string&,
-                             const std::string&) { onServerInfo(code); };
-    engine.onSend = [this](IrcSession*, const std::string& line) { onLineSent(fromUtf8(line)); };
-    engine.onSendOverflow = [this](IrcSession*) {
+    using Events = IrcSessionSignals;
+    connect(&events, &Events::socketConnected, this, &ConnectionController::onConnected);
+    connect(&events, &Events::socketDisconnected, this, &ConnectionController::onDisconnected);
+    connect(&events, &Events::transportStatus, this,
+            [this](TransportStatus, const std::string& text) {
+                m_pages.serverView()->lines.append(fromUtf8(text));
+            });
+    connect(&events, &Events::pingAnswered, this, &ConnectionController::onPingAnswered);
+    connect(&events, &Events::errorReceived, this,
+            [this](IrcUser* user, const std::string& numeric, const std::string& error) {
+                onServerError(user ? fromUtf8(user->nick) : QString(), fromUtf8(numeric),
+                              fromUtf8(error));
+            });
+    connect(&events, &Events::socketError, this,
+            [this](const std::string& socket, const std::string& message) {
+                onSocketError(fromUtf8(socket), fromUtf8(message));
+            });
+    connect(&events, &Events::nicksInUse, this, [this](std::string&) { onNicksInUse(); });
+    connect(
+        &events, &Events::systemReply, this,
+        [this](IrcUser*, int code, const std::string&, const std::string&) { onServerInfo(code); });
+    connect(&events, &Events::lineSent, this,
+            [this](const std::string& line) { onLineSent(fromUtf8(line)); });
+    connect(&events, &Events::sendOverflow, this, [this] {
         addLine(m_pages.serverView(),
                 boldWarning(QStringLiteral("Сервер не принимает данные: соединение закрыто")));
-    };
-    engine.onReceive = [this](IrcSession*, const std::string& line) {
-        onLineReceived(fromUtf8(line));
-    };
-    engine.onConnectError = [this](IrcSession*, const std::string& msg) {
-        Reconnect(fromUtf8(msg));
-    };
+    });
+    connect(&events, &Events::lineReceived, this,
+            [this](const std::string& line) { onLineReceived(fromUtf8(line)); });
+    connect(&events, &Events::connectFailed, this,
+            [this](const std::string& message) { Reconnect(fromUtf8(message)); });
 }
 
 bool ConnectionController::isConnected() const {

@@ -15,6 +15,7 @@
 #include <memory>
 
 class IrcSession;
+class IrcSessionSignals;
 class PageSet;
 class QComboBox;
 class QLabel;
@@ -41,9 +42,9 @@ struct ConnectionTimings {
 class ConnectionController : public QObject, public ServerLink {
     Q_OBJECT
 public:
-    // Binds the engine's connection events; clientName is the window title
-    // (the CTCP version answer).
-    ConnectionController(IrcSession& engine, brevlan::Transport& transport, PageSet& pages,
+    // Subscribes to the engine's connection events; clientName is the
+    // window title (the CTCP version answer).
+    ConnectionController(IrcSessionSignals& events, brevlan::Transport& transport, PageSet& pages,
                          const brevlan::ClientSettings& settings, const LoginFields& fields,
                          std::unique_ptr<brevlan::OnlineCheck> onlineCheck,
                          const ConnectionTimings& timings, const QString& clientName,

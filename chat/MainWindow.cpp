@@ -22,6 +22,7 @@
 #include "chat/StartupHelp.h"
 #include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
+#include "platform/IrcSessionSignals.h"
 #include "platform/QtText.h"
 #include "platform/QtTransport.h"
 #include "tools/ChannelPropertiesDialog.h"
@@ -106,10 +107,11 @@ MainWindow::MainWindow(const brevlan::DataFolder& folder, MainWindowOptions opti
 
 MainWindow::~MainWindow() {
     storeFields();
-    // The engine's callbacks point into the parts: drop it (and the
-    // connection under it) before them.
+    // The engine's events reach the parts: drop it (and the connection under
+    // it) before them, then its signals.
     m_engine.reset();
     m_transport.reset();
+    m_events.reset();
 }
 
 // ---- Construction ------------------------------------------------------------
@@ -224,6 +226,7 @@ void MainWindow::buildParts(MainWindowOptions& options) {
     m_transport =
         options.transport ? std::move(options.transport) : std::make_unique<brevlan::QtTransport>();
     m_engine = std::make_unique<IrcSession>(m_transport.get());
+    m_events = std::make_unique<IrcSessionSignals>(*m_engine);
     m_services = std::make_unique<MainWindowServices>(*this);
     m_bot = new BotRules(m_services->bot(), this);
 
@@ -235,16 +238,16 @@ void MainWindow::buildParts(MainWindowOptions& options) {
                                            : std::make_unique<brevlan::SystemOnlineCheck>();
     const LoginFields fields{m_nickEdit, m_passwordEdit, m_serverBox, m_connectButton, m_awayLabel};
     m_connection = std::make_unique<ConnectionController>(
-        *m_engine, *m_transport, *m_pages, m_clientSettings, fields, std::move(onlineCheck),
+        *m_events, *m_transport, *m_pages, m_clientSettings, fields, std::move(onlineCheck),
         timings.connection, windowTitle());
-    m_membership = std::make_unique<MembershipEvents>(*m_engine, *m_pages, m_clientSettings,
+    m_membership = std::make_unique<MembershipEvents>(*m_events, *m_pages, m_clientSettings,
                                                       m_alerts.get(), *m_bot, *m_logs);
     m_messages = std::make_unique<MessageEvents>(
-        MessageEventsParts{*m_engine, *m_pages, m_clientSettings, m_alerts.get(), *m_logs, *m_bot,
+        MessageEventsParts{*m_events, *m_pages, m_clientSettings, m_alerts.get(), *m_logs, *m_bot,
                            *m_connection, *m_lineLimit, m_folder});
     m_channelList = std::make_unique<ChannelListController>(this, *m_pages, *m_engine,
                                                             *m_connection, m_channelsButton);
-    m_replies = std::make_unique<NumericReplies>(*m_engine, *m_pages, *m_channelList, *m_lineLimit);
+    m_replies = std::make_unique<NumericReplies>(*m_events, *m_pages, *m_channelList, *m_lineLimit);
     m_input = std::make_unique<InputCommands>(this, *m_engine, *m_pages, *m_connection, *m_logs);
     m_nickListMenu =
         std::make_unique<NickListMenu>(this, *m_engine, *m_pages, *m_connection, *m_logs);
@@ -335,31 +338,31 @@ void MainWindow::setBotWindow(BotWindow* window) {
 
 // DCC offers go to the DCC window.
 void MainWindow::bindDccOffers(DccReceiveWindow* dcc) {
-    QPointer<DccReceiveWindow> window = dcc;
-    m_engine->onDccChat = [window](IrcSession*, const std::string& nick, const std::string& ip,
-                                   const std::string& port) {
-        if (window)
-            window->IdIRCDCCChat(fromUtf8(nick), fromUtf8(ip), fromUtf8(port));
-    };
-    m_engine->onDccSend = [window](IrcSession*, const std::string& nick, const std::string& ip,
-                                   const std::string& port, const std::string& file,
-                                   const std::string& size) {
-        if (window)
-            window->IdIRCDCCSend(fromUtf8(nick), fromUtf8(ip), fromUtf8(port), fromUtf8(file),
-                                 fromUtf8(size));
-    };
-    m_engine->onDccResume = [window](IrcSession*, const std::string& nick, const std::string& port,
-                                     const std::string& file, const std::string& position) {
-        if (window)
-            window->IdIRCDCCResume(fromUtf8(nick), fromUtf8(port), fromUtf8(file),
-                                   fromUtf8(position));
-    };
-    m_engine->onDccAccept = [window](IrcSession*, const std::string& nick, const std::string& port,
-                                     const std::string& file, const std::string& position) {
-        if (window)
-            window->IdIRCDCCAccept(fromUtf8(nick), fromUtf8(port), fromUtf8(file),
-                                   fromUtf8(position));
-    };
+    if (!dcc)
+        return;
+    using Events = IrcSessionSignals;
+    connect(m_events.get(), &Events::dccChatOffered, dcc,
+            [dcc](const std::string& nick, const std::string& ip, const std::string& port) {
+                dcc->IdIRCDCCChat(fromUtf8(nick), fromUtf8(ip), fromUtf8(port));
+            });
+    connect(m_events.get(), &Events::dccSendOffered, dcc,
+            [dcc](const std::string& nick, const std::string& ip, const std::string& port,
+                  const std::string& file, const std::string& size) {
+                dcc->IdIRCDCCSend(fromUtf8(nick), fromUtf8(ip), fromUtf8(port), fromUtf8(file),
+                                  fromUtf8(size));
+            });
+    connect(m_events.get(), &Events::dccResumeAsked, dcc,
+            [dcc](const std::string& nick, const std::string& port, const std::string& file,
+                  const std::string& position) {
+                dcc->IdIRCDCCResume(fromUtf8(nick), fromUtf8(port), fromUtf8(file),
+                                    fromUtf8(position));
+            });
+    connect(m_events.get(), &Events::dccResumeAccepted, dcc,
+            [dcc](const std::string& nick, const std::string& port, const std::string& file,
+                  const std::string& position) {
+                dcc->IdIRCDCCAccept(fromUtf8(nick), fromUtf8(port), fromUtf8(file),
+                                    fromUtf8(position));
+            });
 }
 
 // ---- Stored fields -------------------------------------------------------------

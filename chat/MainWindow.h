@@ -32,6 +32,7 @@ class FavoritesDialog;
 class HelpDocument;
 class InputCommands;
 class IrcSession;
+class IrcSessionSignals;
 class LineLimit;
 class MainWindowServices;
 class MembershipEvents;
@@ -143,8 +144,10 @@ public:
     void returnFocusToInput();
 
     // ---- Pages and conversation as the other windows see them ----------------
-    // The one IRC engine.
+    // The one IRC engine, and its events as Qt signals (every part
+    // subscribes there).
     IrcSession& engine() const { return *m_engine; }
+    IrcSessionSignals& events() const { return *m_events; }
     // Appends a display line to the active page's view.
     void addActiveLine(const QString& displayLine);
     // Appends a display line to every page whose caption equals name
@@ -214,6 +217,7 @@ private:
     std::unique_ptr<Alerts> m_alerts;
     std::unique_ptr<brevlan::Transport> m_transport;
     std::unique_ptr<IrcSession> m_engine;
+    std::unique_ptr<IrcSessionSignals> m_events;
     brevlan::ClientSettings m_clientSettings;
     brevlan::WatchedWords m_watchedWords{m_clientSettings.watchedWords};
     QPointer<SettingsDialog> m_settingsWindow;

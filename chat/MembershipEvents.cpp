@@ -7,6 +7,7 @@
 #include "chat/NickList.h"
 #include "chat/PageSet.h"
 #include "engine/IrcSession.h"
+#include "platform/IrcSessionSignals.h"
 #include "platform/QtText.h"
 #include "tools/ClientSettings.h"
 #include "view/Alerts.h"
@@ -23,37 +24,35 @@ NickList* channelNickList(ConversationPage* page) {
                                                                    : nullptr;
 }
 
-MembershipEvents::MembershipEvents(IrcSession& engine, PageSet& pages,
+MembershipEvents::MembershipEvents(IrcSessionSignals& events, PageSet& pages,
                                    const brevlan::ClientSettings& settings, Alerts* alerts,
                                    BotRules& bot, ConversationLogs& logs, QObject* parent)
-    : QObject(parent), m_engine(engine), m_pages(pages), m_settings(settings), m_alerts(alerts),
-      m_bot(bot), m_logs(logs) {
-    engine.onJoined = [this](IrcSession*, IrcChannel* c) {
+    : QObject(parent), m_engine(events.session()), m_pages(pages), m_settings(settings),
+      m_alerts(alerts), m_bot(bot), m_logs(logs) {
+    using Events = IrcSessionSignals;
+    connect(&events, &Events::channelJoined, this, [this](IrcChannel* c) {
         if (c)
             openChannelPage(fromUtf8(c->name));
-    };
-    engine.onParted = [this](IrcSession*, IrcChannel* c) {
+    });
+    connect(&events, &Events::channelParted, this, [this](IrcChannel* c) {
         if (c)
             hideChannelPages(fromUtf8(c->name));
-    };
-    engine.onJoin = [this](IrcSession*, IrcUser* u, IrcChannel* c) { onUserJoined(u, c); };
-    engine.onPart = [this](IrcSession*, IrcUser* u, IrcChannel* c) { onUserParted(u, c); };
-    engine.onQuit = [this](IrcSession*, IrcUser* u) { onUserQuit(u); };
-    engine.onKick = [this](IrcSession*, IrcUser* u, IrcUser* v, IrcChannel* c) {
-        onUserKicked(u, v, c);
-    };
-    engine.onKicked = [this](IrcSession*, IrcUser* u, IrcChannel* c) { onKicked(u, c); };
-    engine.onNickChange = [this](IrcSession*, IrcUser* u, const std::string& n) {
-        onNickChange(u, n);
-    };
-    engine.onNickChanged = [this](IrcSession*, const std::string& old) { onOwnNickChanged(old); };
-    engine.onNames = [this](IrcSession*, IrcUserList*, IrcChannel* c) { onNames(c); };
-    engine.onChannelMode = [this](IrcSession*, IrcUser* u, IrcChannel* c, const std::string&,
-                                  const std::string& modes) { onChannelMode(u, c, modes); };
-    engine.onUserMode = [this](IrcSession*, const std::string& modes) { onUserMode(modes); };
-    engine.onChannelUpdate = [this](IrcChannel* c, ChannelUpdateType type, IrcUser* u, int info) {
-        onChannelUpdate(c, type, u, info);
-    };
+    });
+    connect(&events, &Events::userJoined, this, &MembershipEvents::onUserJoined);
+    connect(&events, &Events::userParted, this, &MembershipEvents::onUserParted);
+    connect(&events, &Events::userQuit, this, &MembershipEvents::onUserQuit);
+    connect(&events, &Events::userKicked, this, &MembershipEvents::onUserKicked);
+    connect(&events, &Events::kicked, this, &MembershipEvents::onKicked);
+    connect(&events, &Events::nickChanged, this, &MembershipEvents::onNickChange);
+    connect(&events, &Events::ownNickChanged, this, &MembershipEvents::onOwnNickChanged);
+    connect(&events, &Events::namesComplete, this,
+            [this](IrcUserList*, IrcChannel* c) { onNames(c); });
+    connect(&events, &Events::channelModeChanged, this,
+            [this](IrcUser* u, IrcChannel* c, const std::string&, const std::string& modes) {
+                onChannelMode(u, c, modes);
+            });
+    connect(&events, &Events::userModeReceived, this, &MembershipEvents::onUserMode);
+    connect(&events, &Events::channelUpdated, this, &MembershipEvents::onChannelUpdate);
 }
 
 // A change of a channel's record: the nick lists of its pages follow it.

@@ -19,6 +19,7 @@ class ConversationLogs;
 class ConversationPage;
 class IrcChannel;
 class IrcSession;
+class IrcSessionSignals;
 class IrcUser;
 class NickList;
 class PageSet;
@@ -29,10 +30,10 @@ NickList* channelNickList(ConversationPage* page);
 class MembershipEvents : public QObject {
     Q_OBJECT
 public:
-    // Binds the engine's membership events.
-    MembershipEvents(IrcSession& engine, PageSet& pages, const brevlan::ClientSettings& settings,
-                     Alerts* alerts, BotRules& bot, ConversationLogs& logs,
-                     QObject* parent = nullptr);
+    // Subscribes to the engine's membership events.
+    MembershipEvents(IrcSessionSignals& events, PageSet& pages,
+                     const brevlan::ClientSettings& settings, Alerts* alerts, BotRules& bot,
+                     ConversationLogs& logs, QObject* parent = nullptr);
 
     // The user's own join of a channel: creates or re-shows its page, which
     // becomes the active page.

@@ -9,6 +9,7 @@
 #include "chat/ServerLink.h"
 #include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
+#include "platform/IrcSessionSignals.h"
 #include "platform/QtText.h"
 #include "tools/ClientSettings.h"
 #include "view/Alerts.h"
@@ -48,30 +49,29 @@ private:
 } // namespace
 
 MessageEvents::MessageEvents(const MessageEventsParts& parts, QObject* parent)
-    : QObject(parent), m_engine(parts.engine), m_pages(parts.pages), m_settings(parts.settings),
-      m_alerts(parts.alerts), m_logs(parts.logs), m_bot(parts.bot), m_sender(parts.sender),
-      m_lineLimit(parts.lineLimit), m_folder(parts.folder) {
-    IrcSession& e = m_engine;
-    e.onMessage = [this](IrcSession*, IrcUser* u, IrcChannel* c, const std::string& t) {
-        onMessage(u, c, t);
-    };
-    e.onAction = [this](IrcSession*, IrcUser* u, IrcChannel* c, const std::string& t) {
-        onAction(u, c, t);
-    };
-    e.onNotice = [this](IrcSession*, IrcUser* u, IrcChannel* c, const std::string& t) {
-        onNotice(u, c, t);
-    };
-    e.onCtcpQuery = [this](IrcSession*, IrcUser* u, IrcChannel*, const std::string& cmd,
-                           const std::string& args, bool&) { onCtcpQuery(u, cmd, args); };
-    e.onCtcpReply = [this](IrcSession*, IrcUser* u, IrcChannel*, const std::string& cmd,
-                           const std::string& args) { onCtcpReply(u, cmd, args); };
-    e.onInvite = [this](IrcSession*, IrcUser* u, const std::string& c) { onInvite(u, c); };
-    e.onTopic = [this](IrcSession*, IrcUser* u, IrcChannel* c, const std::string&,
-                       const std::string& topic) { onTopic(u, c, topic); };
-    e.onNowAway = [this](IrcSession*, const std::string&) { onNowAway(); };
-    e.onUnAway = [this](IrcSession*, const std::string&) { onUnAway(); };
-    e.onUnknownCommand = [this](IrcSession*, IrcUser* u, const std::string& cmd,
-                                const std::string& text) { onUnknownCommand(u, cmd, text); };
+    : QObject(parent), m_engine(parts.events.session()), m_pages(parts.pages),
+      m_settings(parts.settings), m_alerts(parts.alerts), m_logs(parts.logs), m_bot(parts.bot),
+      m_sender(parts.sender), m_lineLimit(parts.lineLimit), m_folder(parts.folder) {
+    using Events = IrcSessionSignals;
+    IrcSessionSignals& e = parts.events;
+    connect(&e, &Events::messageReceived, this, &MessageEvents::onMessage);
+    connect(&e, &Events::actionReceived, this, &MessageEvents::onAction);
+    connect(&e, &Events::noticeReceived, this, &MessageEvents::onNotice);
+    connect(&e, &Events::ctcpQuery, this,
+            [this](IrcUser* u, IrcChannel*, const std::string& command, const std::string& args,
+                   bool&) { onCtcpQuery(u, command, args); });
+    connect(&e, &Events::ctcpReply, this,
+            [this](IrcUser* u, IrcChannel*, const std::string& command, const std::string& args) {
+                onCtcpReply(u, command, args);
+            });
+    connect(&e, &Events::invited, this, &MessageEvents::onInvite);
+    connect(&e, &Events::topicReceived, this,
+            [this](IrcUser* u, IrcChannel* c, const std::string&, const std::string& topic) {
+                onTopic(u, c, topic);
+            });
+    connect(&e, &Events::nowAway, this, &MessageEvents::onNowAway);
+    connect(&e, &Events::backFromAway, this, &MessageEvents::onUnAway);
+    connect(&e, &Events::unknownCommand, this, &MessageEvents::onUnknownCommand);
 }
 
 QString MessageEvents::messageChannel(const IrcChannel* channelRecord) const {
@@ -315,12 +315,12 @@ void MessageEvents::appendTopicHistory(const QString& channel, const QString& to
 }
 
 // The server confirmed away mode: the label shows.
-void MessageEvents::onNowAway() {
+void MessageEvents::onNowAway(const std::string&) {
     emit awayChanged(true);
 }
 
 // The server confirmed the end of away mode: the label hides.
-void MessageEvents::onUnAway() {
+void MessageEvents::onUnAway(const std::string&) {
     emit awayChanged(false);
 }
 

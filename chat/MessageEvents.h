@@ -17,6 +17,7 @@ class BotRules;
 class ConversationLogs;
 class IrcChannel;
 class IrcSession;
+class IrcSessionSignals;
 class IrcUser;
 class LineLimit;
 class ServerLink;
@@ -24,7 +25,7 @@ class PageSet;
 
 // What the message handlers work with.
 struct MessageEventsParts {
-    IrcSession& engine;
+    IrcSessionSignals& events;
     PageSet& pages;
     const brevlan::ClientSettings& settings;
     Alerts* alerts;
@@ -38,7 +39,7 @@ struct MessageEventsParts {
 class MessageEvents : public QObject {
     Q_OBJECT
 public:
-    // Binds the engine's message events.
+    // Subscribes to the engine's message events.
     explicit MessageEvents(const MessageEventsParts& parts, QObject* parent = nullptr);
 
     // The text of the automatic away reply; empty when away is off.
@@ -52,8 +53,8 @@ public:
     void onCtcpReply(IrcUser* user, const std::string& command, const std::string& args);
     void onInvite(IrcUser* user, const std::string& channel);
     void onTopic(IrcUser* user, IrcChannel* channel, const std::string& topic);
-    void onNowAway();
-    void onUnAway();
+    void onNowAway(const std::string& text);
+    void onUnAway(const std::string& text);
     void onUnknownCommand(IrcUser* user, const std::string& command, const std::string& content);
 
 signals:

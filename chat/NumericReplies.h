@@ -1,7 +1,9 @@
-// Every received line before the engine's own dispatch: the line limit of
-// the views, the informational numerics shown on the active page, the channel
-// list feed, the nick field on a refused nick and the replies meant for the
-// channel properties window.
+// The replies shown as they came: the informational numerics on the active
+// page, the channel list feed, the names replies for channels other than the
+// active page, the ban list and channel modes meant for the channel
+// properties window, and the nick field when the server refuses the nick
+// while registering. Before each received line the views keep their line
+// limit.
 #pragma once
 
 #include <QObject>
@@ -12,22 +14,18 @@
 class ChannelListController;
 class ChannelPropertiesDialog;
 class IrcSession;
-class IrcUser;
+class IrcSessionSignals;
 class LineLimit;
 class PageSet;
 
 class NumericReplies : public QObject {
     Q_OBJECT
 public:
-    // Binds the engine's raw line event.
-    NumericReplies(IrcSession& engine, PageSet& pages, ChannelListController& channelList,
+    // Subscribes to the engine's reply events.
+    NumericReplies(IrcSessionSignals& events, PageSet& pages, ChannelListController& channelList,
                    LineLimit& lineLimit, QObject* parent = nullptr);
 
     void setChannelProperties(ChannelPropertiesDialog* dialog);
-
-    // Trims the views, then acts on the numerics of the table. Never
-    // suppresses the line.
-    void onRawLine(const std::string& command, const std::string& content);
 
 signals:
     // The server refused the nick while registering: the engine goes on with
@@ -35,9 +33,13 @@ signals:
     void nickReplaced(const QString& nick);
 
 private:
+    // A reply's text on the active page.
+    void showOnActivePage(const std::string& replyText);
+    // A reply for a channel, shown unless that channel's page is the active one.
+    void showUnlessActive(const std::string& channel, const std::string& replyText);
+    bool propertiesShowing() const;
+
     IrcSession& m_engine;
     PageSet& m_pages;
-    ChannelListController& m_channelList;
-    LineLimit& m_lineLimit;
     QPointer<ChannelPropertiesDialog> m_channelProperties;
 };
