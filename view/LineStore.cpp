@@ -5,6 +5,7 @@
 #include <QTextLayout>
 #include <QtMath>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -198,6 +199,201 @@ StoredLine composeLine(const QString& plain, const FormatRuns& runs, const Smile
     return line;
 }
 
+// ---- storage ---------------------------------------------------------------
+
+namespace {
+
+// A block holds this many bytes unless one line needs more.
+constexpr quint32 kBlockBytes = 4096 - 32;
+
+// A stretch as stored: colours as palette numbers.
+struct PackedSpan {
+    quint32 start;
+    quint8 foreground;
+    quint8 background;
+    quint8 flags;
+    quint8 smiley;
+};
+static_assert(sizeof(PackedSpan) == 8);
+
+quint8 paletteIndex(QRgb colour, quint8 fallback) {
+    for (quint8 i = 0; i < 16; ++i)
+        if (IrcPalette[i].rgb() == colour)
+            return i;
+    return fallback;
+}
+
+quint32 aligned(quint32 bytes) {
+    return (bytes + 3u) & ~3u;
+}
+
+} // namespace
+
+struct LineStore::Header {
+    quint32 utf8Bytes;
+    quint32 length; // UTF-16 units
+    quint32 height;
+    quint32 spanCount;
+    quint32 breakCount;
+
+    quint32 bytes() const {
+        return aligned(quint32(sizeof(Header)) + spanCount * quint32(sizeof(PackedSpan)) +
+                       breakCount * 4u + utf8Bytes);
+    }
+};
+
+struct LineStore::Block {
+    std::unique_ptr<char[]> data;
+    quint32 capacity = 0;
+    quint32 used = 0;
+    quint32 live = 0; // lines in it still kept
+};
+
+LineStore::LineStore() = default;
+LineStore::~LineStore() = default;
+
+namespace {
+
+// Writes line at out (which has room for its encoded size).
+void encode(const StoredLine& line, const QByteArray& utf8, char* out) {
+    auto* header = reinterpret_cast<quint32*>(out);
+    header[0] = quint32(utf8.size());
+    header[1] = quint32(line.text.size());
+    header[2] = quint32(line.height);
+    header[3] = quint32(line.spans.size());
+    header[4] = quint32(line.breaks.size());
+    auto* spans = reinterpret_cast<PackedSpan*>(out + 5 * sizeof(quint32));
+    for (size_t i = 0; i < line.spans.size(); ++i) {
+        const TextSpan& s = line.spans[i];
+        spans[i] = {quint32(s.start), paletteIndex(s.foreground, 1), paletteIndex(s.background, 0),
+                    s.flags, s.smiley};
+    }
+    auto* breaks = reinterpret_cast<quint32*>(spans + line.spans.size());
+    for (size_t i = 0; i < line.breaks.size(); ++i)
+        breaks[i] = quint32(line.breaks[i]);
+    memcpy(breaks + line.breaks.size(), utf8.constData(), size_t(utf8.size()));
+}
+
+quint32 encodedBytes(const StoredLine& line, const QByteArray& utf8) {
+    return aligned(quint32(5 * sizeof(quint32) + line.spans.size() * sizeof(PackedSpan) +
+                           line.breaks.size() * 4 + size_t(utf8.size())));
+}
+
+} // namespace
+
+const LineStore::Header& LineStore::header(int index) const {
+    const Slot& slot = m_index[size_t(index)];
+    const Block& block = m_blocks[slot.block - m_firstBlock];
+    return *reinterpret_cast<const Header*>(block.data.get() + slot.offset);
+}
+
+StoredLine LineStore::paragraph(int index) const {
+    const Header& h = header(index);
+    const char* base = reinterpret_cast<const char*>(&h);
+    const auto* spans = reinterpret_cast<const PackedSpan*>(base + sizeof(Header));
+    const auto* breaks = reinterpret_cast<const quint32*>(spans + h.spanCount);
+    const char* utf8 = reinterpret_cast<const char*>(breaks + h.breakCount);
+    StoredLine line;
+    line.text = QString::fromUtf8(utf8, qsizetype(h.utf8Bytes));
+    line.height = int(h.height);
+    line.spans.resize(h.spanCount);
+    for (quint32 i = 0; i < h.spanCount; ++i) {
+        const PackedSpan& p = spans[i];
+        line.spans[i] = {int(p.start), IrcPalette[p.foreground & 15].rgb(),
+                         IrcPalette[p.background & 15].rgb(), p.flags, p.smiley};
+    }
+    line.breaks.assign(breaks, breaks + h.breakCount);
+    return line;
+}
+
+int LineStore::paragraphHeight(int index) const {
+    return int(header(index).height);
+}
+
+int LineStore::paragraphLength(int index) const {
+    return int(header(index).length);
+}
+
+int LineStore::paragraphLineCount(int index) const {
+    return int(header(index).breakCount) + 1;
+}
+
+void LineStore::push(const StoredLine& line) {
+    const QByteArray utf8 = line.text.toUtf8();
+    const quint32 bytes = encodedBytes(line, utf8);
+    if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().used < bytes) {
+        Block block;
+        block.capacity = std::max(kBlockBytes, bytes);
+        block.data.reset(new char[block.capacity]);
+        m_blocks.push_back(std::move(block));
+    }
+    Block& block = m_blocks.back();
+    encode(line, utf8, block.data.get() + block.used);
+    m_index.push_back({m_firstBlock + quint32(m_blocks.size() - 1), block.used});
+    block.used += bytes;
+    ++block.live;
+}
+
+void LineStore::popFront() {
+    const Slot slot = m_index.front();
+    m_index.pop_front();
+    --m_blocks[slot.block - m_firstBlock].live;
+    ++m_firstSerial;
+    // The oldest blocks go once nothing in them is kept; the newest stays
+    // for the next line unless the view is empty.
+    while (!m_blocks.empty() && m_blocks.front().live == 0 &&
+           (m_blocks.size() > 1 || m_index.empty())) {
+        m_blocks.pop_front();
+        ++m_firstBlock;
+    }
+}
+
+void LineStore::replace(int index, const StoredLine& line) {
+    const QByteArray utf8 = line.text.toUtf8();
+    if (encodedBytes(line, utf8) <= header(index).bytes()) {
+        const Slot& slot = m_index[size_t(index)];
+        encode(line, utf8, m_blocks[slot.block - m_firstBlock].data.get() + slot.offset);
+        return;
+    }
+    std::vector<StoredLine> lines;
+    lines.reserve(m_index.size());
+    for (int i = 0; i < paragraphCount(); ++i)
+        lines.push_back(i == index ? line : paragraph(i));
+    rebuild(std::move(lines));
+}
+
+void LineStore::erase(int index) {
+    if (index == 0) {
+        popFront();
+        return;
+    }
+    std::vector<StoredLine> lines;
+    lines.reserve(m_index.size());
+    for (int i = 0; i < paragraphCount(); ++i)
+        if (i != index)
+            lines.push_back(paragraph(i));
+    // The paragraphs after it keep their place in the count of serials.
+    rebuild(std::move(lines));
+}
+
+void LineStore::rebuild(std::vector<StoredLine> lines) {
+    m_index.clear();
+    m_blocks.clear();
+    m_firstBlock = 0;
+    for (const StoredLine& line : lines)
+        push(line);
+    m_index.shrink_to_fit();
+}
+
+size_t LineStore::heldBytes() const {
+    size_t bytes = m_index.size() * sizeof(Slot);
+    for (const Block& b : m_blocks)
+        bytes += b.capacity;
+    return bytes;
+}
+
+// ---- lines -------------------------------------------------------------------
+
 void LineStore::setMeasure(std::shared_ptr<const TextMeasure> measure) {
     m_measure = std::move(measure);
     rewrapAll();
@@ -211,32 +407,39 @@ void LineStore::setWidth(int width) {
 }
 
 void LineStore::rewrapAll() {
+    std::vector<StoredLine> lines;
+    lines.reserve(m_index.size());
     m_displayCount = 0;
     m_height = 0;
-    for (StoredLine& line : m_lines) {
+    for (int i = 0; i < paragraphCount(); ++i) {
+        StoredLine line = paragraph(i);
         wrap(line);
         m_displayCount += line.lineCount();
         m_height += line.height;
+        lines.push_back(std::move(line));
     }
+    rebuild(std::move(lines));
 }
 
 void LineStore::append(StoredLine line) {
     wrap(line);
     m_displayCount += line.lineCount();
     m_height += line.height;
-    m_lines.push_back(std::move(line));
+    push(line);
 }
 
 void LineStore::clear() {
-    m_firstSerial += quint64(m_lines.size());
-    m_lines.clear();
-    m_lines.shrink_to_fit();
+    m_firstSerial += quint64(m_index.size());
+    m_index.clear();
+    m_index.shrink_to_fit();
+    m_blocks.clear();
+    m_firstBlock = 0;
     m_displayCount = 0;
     m_height = 0;
 }
 
 int LineStore::indexOf(quint64 serial) const {
-    if (serial < m_firstSerial || serial >= m_firstSerial + quint64(m_lines.size()))
+    if (serial < m_firstSerial || serial >= m_firstSerial + quint64(m_index.size()))
         return -1;
     return int(serial - m_firstSerial);
 }
@@ -247,8 +450,8 @@ bool LineStore::locate(int index, int& paragraph, int& line) const {
     // Near either end (trimming, the newest lines) without walking far.
     if (index >= m_displayCount / 2) {
         int first = m_displayCount;
-        for (int p = int(m_lines.size()) - 1; p >= 0; --p) {
-            first -= m_lines[size_t(p)].lineCount();
+        for (int p = paragraphCount() - 1; p >= 0; --p) {
+            first -= paragraphLineCount(p);
             if (index >= first) {
                 paragraph = p;
                 line = index - first;
@@ -258,8 +461,8 @@ bool LineStore::locate(int index, int& paragraph, int& line) const {
         return false;
     }
     int first = 0;
-    for (int p = 0; p < int(m_lines.size()); ++p) {
-        const int n = m_lines[size_t(p)].lineCount();
+    for (int p = 0; p < paragraphCount(); ++p) {
+        const int n = paragraphLineCount(p);
         if (index < first + n) {
             paragraph = p;
             line = index - first;
@@ -274,26 +477,23 @@ bool LineStore::removeDisplayLine(int index) {
     int p = 0, k = 0;
     if (!locate(index, p, k))
         return false;
-    StoredLine& line = m_lines[size_t(p)];
-    const bool last = k == line.lineCount() - 1;
-    m_displayCount -= line.lineCount();
-    m_height -= line.height;
-    if (line.lineCount() == 1 || (k == 0 && last)) {
+    const int lines = paragraphLineCount(p);
+    m_displayCount -= lines;
+    m_height -= paragraphHeight(p);
+    if (lines == 1) {
         // A whole paragraph with its line break.
-        if (p == 0) {
-            m_lines.pop_front();
-            ++m_firstSerial;
-        } else {
-            m_lines.erase(m_lines.begin() + p);
-        }
+        erase(p);
         return true;
     }
-    if (!last || size_t(p) + 1 == m_lines.size()) {
+    StoredLine line = paragraph(p);
+    const bool last = k == lines - 1;
+    if (!last || p + 1 == paragraphCount()) {
         cut(line, line.lineStart(k), line.lineEnd(k));
+        replace(p, line);
     } else {
         // The last display line of a wrapped paragraph goes with its line
         // break: what is left of the paragraph joins the next one.
-        StoredLine& next = m_lines[size_t(p) + 1];
+        const StoredLine next = paragraph(p + 1);
         m_displayCount -= next.lineCount();
         m_height -= next.height;
         const int keep = line.lineStart(k);
@@ -306,7 +506,8 @@ bool LineStore::removeDisplayLine(int index) {
         }
         line.text += next.text;
         wrap(line);
-        m_lines.erase(m_lines.begin() + p + 1);
+        erase(p + 1);
+        replace(p, line);
     }
     m_displayCount += line.lineCount();
     m_height += line.height;

@@ -68,8 +68,18 @@ using PictureSizes = std::array<QSize, SmileyTableSize>;
 StoredLine composeLine(const QString& plain, const FormatRuns& runs, const SmileyTable* table,
                        const PictureSizes& pictures);
 
+// The lines of one view. Lines are kept encoded back to back in blocks of a
+// few kilobytes (a header, the stretches with palette colours, the breaks,
+// the text in UTF-8), with one small index entry per line: appending writes at
+// the end of the newest block, trimming at the top lets the oldest block go
+// once no line lives in it. paragraph() decodes a line for the few callers
+// that need all of it (painting, copying); counting, heights and trimming
+// read the headers only.
 class LineStore {
 public:
+    LineStore();
+    ~LineStore();
+
     // Wrapping width in pixels and the font's measure; a change wraps every
     // line again.
     void setMeasure(std::shared_ptr<const TextMeasure> measure);
@@ -82,8 +92,12 @@ public:
     void append(StoredLine line);
     void clear();
 
-    int paragraphCount() const { return int(m_lines.size()); }
-    const StoredLine& paragraph(int index) const { return m_lines[size_t(index)]; }
+    int paragraphCount() const { return int(m_index.size()); }
+    // The whole paragraph, decoded.
+    StoredLine paragraph(int index) const;
+    int paragraphHeight(int index) const;
+    int paragraphLength(int index) const;
+    int paragraphLineCount(int index) const;
     // A number that stays with a paragraph while it is kept; the next
     // appended one gets the next number.
     quint64 serial(int index) const { return m_firstSerial + quint64(index); }
@@ -106,7 +120,17 @@ public:
     // The distance from a display line's top to its baseline.
     qreal lineAscent(const StoredLine& line, int displayLine) const;
 
+    // Bytes held for the lines (blocks and index), for the benchmarks.
+    size_t heldBytes() const;
+
 private:
+    struct Block;
+    struct Slot {
+        quint32 block; // serial of the block
+        quint32 offset;
+    };
+    struct Header;
+
     void wrap(StoredLine& line) const;
     bool wrapByTable(StoredLine& line) const;
     void wrapByLayout(StoredLine& line) const;
@@ -115,7 +139,18 @@ private:
     // Takes characters [from, to) out of a paragraph and wraps it again.
     void cut(StoredLine& line, int from, int to) const;
 
-    std::deque<StoredLine> m_lines;
+    const Header& header(int index) const;
+    void push(const StoredLine& line);
+    void popFront();
+    // Puts line in place of paragraph index (written over it when it fits,
+    // otherwise every line is written anew).
+    void replace(int index, const StoredLine& line);
+    void erase(int index);
+    void rebuild(std::vector<StoredLine> lines);
+
+    std::deque<Block> m_blocks;
+    quint32 m_firstBlock = 0; // serial of m_blocks.front()
+    std::deque<Slot> m_index;
     std::shared_ptr<const TextMeasure> m_measure;
     PictureSizes m_pictures;
     quint64 m_firstSerial = 0;

@@ -35,6 +35,7 @@ const QRgb kDefaultBackground = IrcPalette[0].rgb();
 
 // A paragraph as painted: one layout of one line per display line.
 struct ShapedParagraph {
+    StoredLine stored;
     std::vector<std::unique_ptr<QTextLayout>> lines;
 
     QTextLine line(int k) const {
@@ -87,7 +88,7 @@ public:
     // for a hidden view from the size it has been given.
     int textWidth() const {
         const int bar = q->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, q);
-        return qMax(1, q->width() - 2 * q->frameWidth() - bar - 2 * kMargin);
+        return qMax(1, q->contentsRect().width() - bar - 2 * kMargin);
     }
 
     void syncWidth() {
@@ -160,7 +161,7 @@ public:
         sinceRefresh.start();
         syncWidth();
         QScrollBar* bar = q->verticalScrollBar();
-        const int page = q->viewport()->height();
+        const int page = q->contentsRect().height();
         const qint64 content = store.height() + 2 * kMargin;
         const int maximum = int(std::clamp<qint64>(content - page, 0, INT_MAX));
         bar->setPageStep(qMax(1, page));
@@ -170,7 +171,9 @@ public:
             scrollPending = false;
             bar->setValue(maximum);
         }
-        q->viewport()->update();
+        if (bar->isHidden() == (maximum > 0))
+            bar->setVisible(maximum > 0);
+        q->update();
     }
 
     // The top of paragraph index in content coordinates (0 at the first
@@ -180,12 +183,12 @@ public:
         if (index <= n / 2) {
             qint64 top = 0;
             for (int p = 0; p < index; ++p)
-                top += store.paragraph(p).height;
+                top += store.paragraphHeight(p);
             return top;
         }
         qint64 top = store.height();
         for (int p = n - 1; p >= index; --p)
-            top -= store.paragraph(p).height;
+            top -= store.paragraphHeight(p);
         return top;
     }
 
@@ -200,7 +203,7 @@ public:
         if (y < store.height() / 2) {
             top = 0;
             for (int p = 0; p < n; ++p) {
-                const int h = store.paragraph(p).height;
+                const int h = store.paragraphHeight(p);
                 if (y < top + h || p == n - 1)
                     return p;
                 top += h;
@@ -208,7 +211,7 @@ public:
         }
         top = store.height();
         for (int p = n - 1; p >= 0; --p) {
-            top -= store.paragraph(p).height;
+            top -= store.paragraphHeight(p);
             if (y >= top || p == 0)
                 return p;
         }
@@ -222,10 +225,11 @@ public:
         auto it = layouts.find(serial);
         if (it != layouts.end())
             return it->second;
-        const StoredLine& line = store.paragraph(index);
+        ShapedParagraph shaped;
+        shaped.stored = store.paragraph(index);
+        const StoredLine& line = shaped.stored;
         const TextMeasure& measure = store.measure();
         const QString text = shapedText(line);
-        ShapedParagraph shaped;
         shaped.lines.reserve(size_t(line.lineCount()));
         int top = 0;
         for (int k = 0; k < line.lineCount(); ++k) {
@@ -292,19 +296,20 @@ public:
         const int n = store.paragraphCount();
         if (n == 0)
             return false;
-        const qint64 y = qint64(point.y()) + q->verticalScrollBar()->value() - kMargin;
-        const qreal x = point.x() - kMargin;
+        const QPoint inside = point - q->contentsRect().topLeft();
+        const qint64 y = qint64(inside.y()) + q->verticalScrollBar()->value() - kMargin;
+        const qreal x = inside.x() - kMargin;
         if (y < 0 || y >= store.height()) {
             if (exact)
                 return false;
             paragraph = y < 0 ? 0 : n - 1;
-            offset = y < 0 ? 0 : int(store.paragraph(paragraph).text.size());
+            offset = y < 0 ? 0 : store.paragraphLength(paragraph);
             return true;
         }
         qint64 top = 0;
         paragraph = paragraphAt(y, top);
-        const StoredLine& line = store.paragraph(paragraph);
         const ShapedParagraph& shaped = layoutOf(paragraph);
+        const StoredLine& line = shaped.stored;
         int k = 0;
         int lineTop = 0;
         while (k + 1 < line.lineCount() && y - top >= lineTop + store.lineHeight(line, k)) {
@@ -327,7 +332,7 @@ public:
         const int n = store.paragraphCount();
         const int index = store.indexOf(place.serial);
         if (index >= 0)
-            return {index, qMin(place.offset, int(store.paragraph(index).text.size()))};
+            return {index, qMin(place.offset, store.paragraphLength(index))};
         if (n > 0 && place.serial < store.serial(0))
             return {0, 0};
         return {n, 0};
@@ -349,7 +354,7 @@ public:
         int p = 0, offset = 0;
         if (!hit(point, true, p, offset))
             return false;
-        const StoredLine& line = store.paragraph(p);
+        const StoredLine& line = layoutOf(p).stored;
         if (offset < 0 || offset >= int(line.text.size()))
             return false;
         size_t i = line.spanAt(offset);
@@ -424,8 +429,8 @@ public:
             const qint64 y = top + kMargin - scroll;
             if (y > rect.bottom())
                 break;
-            const StoredLine& line = store.paragraph(p);
             const ShapedParagraph& shaped = layoutOf(p);
+            const StoredLine& line = shaped.stored;
             int a = 0, b = 0;
             if (withSelection && p >= selStart.first && p <= selEnd.first) {
                 a = p == selStart.first ? selStart.second : 0;
@@ -491,7 +496,7 @@ public:
         int p = 0, offset = 0;
         if (!hit(point, false, p, offset))
             return;
-        const QString& text = store.paragraph(p).text;
+        const QString text = layoutOf(p).stored.text;
         QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
         finder.setPosition(qMin(offset, int(text.size())));
         int start = offset, end = offset;
@@ -506,12 +511,17 @@ public:
         anchor = {store.serial(p), start};
         cursor = {store.serial(p), end};
         selected = start < end;
-        q->viewport()->update();
+        q->update();
     }
 };
 
 MessageView::MessageView(QWidget* parent)
-    : QAbstractScrollArea(parent), lines(this), d(std::make_unique<MessageViewPrivate>(this)) {
+    : QFrame(parent), lines(this), m_bar(new QScrollBar(Qt::Vertical, this)),
+      d(std::make_unique<MessageViewPrivate>(this)) {
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    m_bar->hide();
+    m_bar->setCursor(Qt::ArrowCursor);
+    connect(m_bar, &QScrollBar::valueChanged, this, [this] { update(); });
     d->refreshTimer.setSingleShot(true);
     connect(&d->refreshTimer, &QTimer::timeout, this, [this] { d->pass(); });
 
@@ -520,14 +530,11 @@ MessageView::MessageView(QWidget* parent)
     font.setStyleStrategy(QFont::PreferNoShaping);
     setFont(font);
     d->store.setMeasure(TextMeasure::forFont(this->font()));
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setContextMenuPolicy(Qt::PreventContextMenu);
     setFocusPolicy(Qt::StrongFocus);
-    viewport()->setCursor(Qt::IBeamCursor);
-    viewport()->setMouseTracking(true);
-    viewport()->setAutoFillBackground(false);
-    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    setCursor(Qt::IBeamCursor);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 MessageView::~MessageView() {
@@ -535,9 +542,8 @@ MessageView::~MessageView() {
 }
 
 void MessageView::setSmileyImages(const QList<QImage>& images) {
-    d->images.clear();
-    for (const QImage& image : images)
-        d->images.append(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    // Kept as given: the pictures are shared with every other view.
+    d->images = images;
 }
 
 const QList<QImage>& MessageView::smileyImages() const {
@@ -618,8 +624,8 @@ QRect MessageView::characterRect(int paragraph, int offset) const {
     if (paragraph < 0 || paragraph >= d->store.paragraphCount())
         return {};
     d->syncWidth();
-    const StoredLine& line = d->store.paragraph(paragraph);
     const ShapedParagraph& shaped = d->layoutOf(paragraph);
+    const StoredLine& line = shaped.stored;
     const int k = MessageViewPrivate::lineOf(line, qMin(offset, int(line.text.size())));
     const QTextLine l = shaped.line(k);
     if (!l.isValid())
@@ -630,7 +636,8 @@ QRect MessageView::characterRect(int paragraph, int offset) const {
     const qint64 top = d->paragraphTop(paragraph) + d->store.lineTop(line, k) + kMargin -
                        verticalScrollBar()->value();
     return QRect(kMargin + qFloor(x), int(top), qMax(1, qCeil(next - x)),
-                 d->store.lineHeight(line, k));
+                 d->store.lineHeight(line, k))
+        .translated(contentsRect().topLeft());
 }
 
 int MessageView::shapedParagraphCount() const {
@@ -653,14 +660,14 @@ void MessageView::selectAll() {
     d->anchor = {d->store.serial(0), 0};
     d->cursor = {d->store.serial(d->store.paragraphCount()), 0};
     d->selected = true;
-    viewport()->update();
+    update();
 }
 
 void MessageView::clearSelection() {
     if (!d->selected)
         return;
     d->selected = false;
-    viewport()->update();
+    update();
 }
 
 void MessageView::copy() {
@@ -669,8 +676,14 @@ void MessageView::copy() {
 }
 
 void MessageView::paintEvent(QPaintEvent* event) {
-    QPainter painter(viewport());
-    d->paint(painter, event->rect());
+    QPainter painter(this);
+    const QRect inside = contentsRect();
+    painter.setClipRect(inside & event->rect());
+    painter.translate(inside.topLeft());
+    d->paint(painter, event->rect().translated(-inside.topLeft()) & QRect(QPoint(), inside.size()));
+    painter.setClipping(false);
+    painter.resetTransform();
+    drawFrame(&painter);
 }
 
 void MessageView::mousePressEvent(QMouseEvent* event) {
@@ -744,14 +757,14 @@ void MessageView::mouseMoveEvent(QMouseEvent* event) {
         int p = 0, offset = 0;
         if (d->hit(point, false, p, offset)) {
             d->cursor = {d->store.serial(p), offset};
-            viewport()->update();
+            update();
         }
     }
     // A hand over links, as in a browser.
     quint64 serial = 0;
     int start = -1, end = -1;
     const bool overLink = d->linkAt(point, serial, start, end);
-    viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
 }
 
 void MessageView::resizeEvent(QResizeEvent* event) {
@@ -759,7 +772,10 @@ void MessageView::resizeEvent(QResizeEvent* event) {
     // the wrapping.
     const QScrollBar* bar = verticalScrollBar();
     const bool atBottom = bar->value() == bar->maximum();
-    QAbstractScrollArea::resizeEvent(event);
+    QFrame::resizeEvent(event);
+    const QRect inside = contentsRect();
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    m_bar->setGeometry(inside.right() - extent + 1, inside.top(), extent, inside.height());
     d->syncWidth();
     if (atBottom)
         d->scrollPending = true;
@@ -769,7 +785,7 @@ void MessageView::resizeEvent(QResizeEvent* event) {
 void MessageView::hideEvent(QHideEvent* event) {
     // A hidden page keeps no shaped text.
     d->layouts.clear();
-    QAbstractScrollArea::hideEvent(event);
+    QFrame::hideEvent(event);
 }
 
 void MessageView::changeEvent(QEvent* event) {
@@ -781,15 +797,15 @@ void MessageView::changeEvent(QEvent* event) {
             emit linesChanged();
         d->schedulePass();
     }
-    QAbstractScrollArea::changeEvent(event);
+    QFrame::changeEvent(event);
 }
 
 void MessageView::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
 }
 
-void MessageView::scrollContentsBy(int, int) {
-    viewport()->update();
+void MessageView::wheelEvent(QWheelEvent* event) {
+    QCoreApplication::sendEvent(m_bar, event);
 }
 
 int MessageViewLines::count() const {

@@ -16,8 +16,8 @@
 
 #include "view/Smileys.h"
 
-#include <QAbstractScrollArea>
 #include <QColor>
+#include <QFrame>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -26,6 +26,7 @@
 
 class MessageView;
 class MessageViewPrivate;
+class QScrollBar;
 
 // The view's text as a list of display lines: with word wrap a long paragraph
 // that wraps counts as several lines. The empty line after the last line
@@ -51,7 +52,7 @@ private:
     MessageView* m_view;
 };
 
-class MessageView : public QAbstractScrollArea {
+class MessageView : public QFrame {
     Q_OBJECT
 public:
     explicit MessageView(QWidget* parent = nullptr);
@@ -87,6 +88,11 @@ public:
     std::function<void()> onDoubleClick;
     // Raised after a clicked link has been opened: the link text and the button.
     std::function<void(const QString& link, Qt::MouseButton button)> onLinkClick;
+
+    // The widget the text is painted on and mouse events arrive at (the view
+    // itself), and its vertical scroll bar (shown while it is needed).
+    QWidget* viewport() const { return const_cast<MessageView*>(this); }
+    QScrollBar* verticalScrollBar() const { return m_bar; }
 
     // Scrolls to the last line now (every appendFormattedLine asks for it at
     // the next pass of the event loop).
@@ -146,12 +152,13 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     friend class MessageViewLines;
     friend class MessageViewPrivate;
     friend void appendFormattedLine(MessageView* view, const QString& line);
+    QScrollBar* m_bar;
     std::unique_ptr<MessageViewPrivate> d;
     bool m_readOnly = false;
 };
