@@ -86,9 +86,12 @@ public:
     // a vertical scroll bar (kept free whether the bar shows or not, so the
     // wrapping does not change when it appears) and the margins. Known also
     // for a hidden view from the size it has been given.
-    int textWidth() const {
-        const int bar = q->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, q);
-        return qMax(1, q->contentsRect().width() - bar - 2 * kMargin);
+    int textWidth() const { return qMax(1, q->contentsRect().width() - barExtent - 2 * kMargin); }
+
+    // The width of a scroll bar in the view's style (asked once per style).
+    int barExtent = 0;
+    void readStyle() {
+        barExtent = q->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, q);
     }
 
     void syncWidth() {
@@ -522,6 +525,7 @@ MessageView::MessageView(QWidget* parent)
     m_bar->hide();
     m_bar->setCursor(Qt::ArrowCursor);
     connect(m_bar, &QScrollBar::valueChanged, this, [this] { update(); });
+    d->readStyle();
     d->refreshTimer.setSingleShot(true);
     connect(&d->refreshTimer, &QTimer::timeout, this, [this] { d->pass(); });
 
@@ -774,8 +778,8 @@ void MessageView::resizeEvent(QResizeEvent* event) {
     const bool atBottom = bar->value() == bar->maximum();
     QFrame::resizeEvent(event);
     const QRect inside = contentsRect();
-    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    m_bar->setGeometry(inside.right() - extent + 1, inside.top(), extent, inside.height());
+    m_bar->setGeometry(inside.right() - d->barExtent + 1, inside.top(), d->barExtent,
+                       inside.height());
     d->syncWidth();
     if (atBottom)
         d->scrollPending = true;
@@ -789,6 +793,8 @@ void MessageView::hideEvent(QHideEvent* event) {
 }
 
 void MessageView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::StyleChange)
+        d->readStyle();
     if (event->type() == QEvent::FontChange) {
         const int before = d->store.displayCount();
         d->store.setMeasure(TextMeasure::forFont(font()));
