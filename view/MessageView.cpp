@@ -495,25 +495,25 @@ public:
         }
     }
 
+    // A double click selects the word under the pointer (or the blanks or
+    // signs between words), as in a text field.
     void selectWordAt(const QPoint& point) {
         int p = 0, offset = 0;
         if (!hit(point, false, p, offset))
             return;
         const QString text = layoutOf(p).stored.text;
+        if (text.isEmpty())
+            return;
+        offset = qBound(0, offset, int(text.size()) - 1);
         QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
-        finder.setPosition(qMin(offset, int(text.size())));
-        int start = offset, end = offset;
-        if (!finder.isAtBoundary() || (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem))
-            start = finder.isAtBoundary() ? offset : int(finder.toPreviousBoundary());
-        finder.setPosition(qMin(offset, int(text.size())));
-        end = int(finder.toNextBoundary());
-        if (start < 0)
-            start = 0;
-        if (end < 0)
-            end = int(text.size());
-        anchor = {store.serial(p), start};
-        cursor = {store.serial(p), end};
-        selected = start < end;
+        // The last boundary at or before the character and the first after it.
+        finder.setPosition(offset + 1);
+        const int start = int(finder.toPreviousBoundary());
+        finder.setPosition(offset);
+        const int end = int(finder.toNextBoundary());
+        anchor = {store.serial(p), qMax(0, start)};
+        cursor = {store.serial(p), end < 0 ? int(text.size()) : end};
+        selected = anchor.offset < cursor.offset;
         q->update();
     }
 };

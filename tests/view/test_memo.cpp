@@ -408,8 +408,15 @@ TEST_F(LinkTest, HandOverLinksAndDoubleClickEvent) {
     EXPECT_EQ(memo->viewport()->cursor().shape(), Qt::IBeamCursor);
     int doubleClicks = 0;
     memo->onDoubleClick = [&] { ++doubleClicks; };
+    QApplication::clipboard()->setText("before");
     QTest::mouseDClick(memo->viewport(), Qt::LeftButton, {}, at("c"));
     EXPECT_EQ(doubleClicks, 1);
+    // The double click selected the word; the release that follows it puts
+    // the word on the clipboard.
+    EXPECT_TRUE(memo->hasSelection());
+    QTest::mouseRelease(memo->viewport(), Qt::LeftButton, {}, at("c"));
+    EXPECT_EQ(QApplication::clipboard()->text(), "c");
+    EXPECT_FALSE(memo->hasSelection());
 }
 
 TEST_F(LinkTest, PressOnOneReleaseOnAnotherOpensNothing) {
