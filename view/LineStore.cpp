@@ -69,13 +69,6 @@ size_t StoredLine::spanAt(int offset) const {
     return it == spans.begin() ? 0 : size_t(it - spans.begin() - 1);
 }
 
-bool StoredLine::hasPicture(int from, int to) const {
-    for (size_t i = spanAt(from); i < spans.size() && spans[i].start < to; ++i)
-        if (spans[i].flags & TextSpan::Picture)
-            return true;
-    return false;
-}
-
 QString shapedText(const StoredLine& line) {
     QString text = line.text;
     for (QChar& c : text) {
@@ -383,13 +376,6 @@ void LineStore::rebuild(std::vector<StoredLine> lines) {
     for (const StoredLine& line : lines)
         push(line);
     m_index.shrink_to_fit();
-}
-
-size_t LineStore::heldBytes() const {
-    size_t bytes = m_index.size() * sizeof(Slot);
-    for (const Block& b : m_blocks)
-        bytes += b.capacity;
-    return bytes;
 }
 
 // ---- lines -------------------------------------------------------------------

@@ -1,9 +1,9 @@
 // LineStore: the lines of one message view as compact records. Each line
 // keeps its text once (a smiley is one U+FFFC character standing for its
-// picture), a short list of styled stretches, and where it wraps at the
-// view's width. The lines wrap by the widths of their characters (a shared
-// TextMeasure), so counting, trimming and scrolling never shape text; the
-// view shapes only the lines it paints and follows the breaks kept here.
+// picture), a short list of styled stretches (colours, bold, underline, links,
+// pictures), and where it wraps at the view's width. The lines wrap by the widths of their
+// characters (a shared TextMeasure), so counting, trimming and scrolling never shape text; the view
+// shapes only the lines it paints and follows the breaks kept here.
 #pragma once
 
 #include "view/Formatting.h"
@@ -46,7 +46,6 @@ struct StoredLine {
     }
     // Index of the span that holds character offset.
     size_t spanAt(int offset) const;
-    bool hasPicture(int from, int to) const;
 };
 
 // A picture takes the room of this character in a shaped line, widened to
@@ -63,8 +62,9 @@ QString shapedText(const StoredLine& line);
 using PictureSizes = std::array<QSize, SmileyTableSize>;
 
 // Builds a stored line from text whose codes are already removed (runs tell
-// where the look changes): smileys of table become pictures where
-// hasPicture(entry) says there is one, web addresses become links.
+// where the look changes): smileys of table become pictures where their
+// entry has a picture size, web addresses become links. Without a table no
+// smileys are looked for.
 StoredLine composeLine(const QString& plain, const FormatRuns& runs, const SmileyTable* table,
                        const PictureSizes& pictures);
 
@@ -119,9 +119,6 @@ public:
     int lineHeight(const StoredLine& line, int displayLine) const;
     // The distance from a display line's top to its baseline.
     qreal lineAscent(const StoredLine& line, int displayLine) const;
-
-    // Bytes held for the lines (blocks and index), for the benchmarks.
-    size_t heldBytes() const;
 
 private:
     struct Block;
