@@ -4,9 +4,6 @@
 #include "tools/ClientSettings.h"
 #include "view/MessageView.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QTextDocument>
-
 LineLimit::LineLimit(const PageSet& pages, const brevlan::ClientSettings& settings, QObject* parent)
     : QObject(parent), m_pages(pages), m_settings(settings), m_state(std::make_shared<State>()) {
     connect(&pages, &PageSet::pageCreated, this,
@@ -21,9 +18,7 @@ void LineLimit::watch(MessageView* view) {
         if (!state->trimming)
             state->pending.insert(view, true);
     };
-    connect(view->document(), &QTextDocument::contentsChanged, view, changed);
-    connect(view->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
-            view, changed);
+    connect(view, &MessageView::linesChanged, view, changed);
     connect(view, &QObject::destroyed, view,
             [state = m_state, view] { state->pending.remove(view); });
     m_state->pending.insert(view, true);
