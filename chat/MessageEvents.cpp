@@ -46,6 +46,20 @@ private:
     bool m_done = false;
 };
 
+// Speech and the message sound for a line in a channel, as the settings
+// ask; channelShown: the channel's page is the active one.
+void channelLineAlerts(Alerts* alerts, const brevlan::ClientSettings& settings, bool channelShown,
+                       const QString& nick, Stripped& stripped) {
+    if (!alerts)
+        return;
+    if (settings.speakActiveChannel && channelShown)
+        alerts->speak(nick, stripped(), true);
+    if (settings.speakAllChannels)
+        alerts->speak(nick, stripped(), true);
+    if (settings.soundChannelMessage)
+        alerts->playEventSound(QStringLiteral("message"));
+}
+
 } // namespace
 
 MessageEvents::MessageEvents(const MessageEventsParts& parts, QObject* parent)
@@ -110,9 +124,6 @@ void MessageEvents::channelMessage(const QString& nick, const QString& channel,
     if (pages.isEmpty())
         return;
     const bool popup = m_settings.popupChannelMessages;
-    const bool speakActive = m_settings.speakActiveChannel;
-    const bool speakAll = m_settings.speakAllChannels;
-    const bool sound = m_settings.soundChannelMessage;
     const QString line =
         coloured(LineColour::Message, QLatin1Char('<') + nick + QStringLiteral("> ") + content);
     Stripped stripped(content);
@@ -125,14 +136,8 @@ void MessageEvents::channelMessage(const QString& nick, const QString& channel,
         m_logs.alertWatchedWords(nick, content, channel);
         m_bot.IrcBotKick(nick, content, channel);
         m_bot.IrcBotCommands(nick, content, channel);
-        if (m_alerts) {
-            if (speakActive && brevlan::sameText(m_pages.activeCaption(), channel))
-                m_alerts->speak(nick, stripped(), true);
-            if (speakAll)
-                m_alerts->speak(nick, stripped(), true);
-            if (sound)
-                m_alerts->playEventSound(QStringLiteral("message"));
-        }
+        channelLineAlerts(m_alerts, m_settings, brevlan::sameText(m_pages.activeCaption(), channel),
+                          nick, stripped);
         if (p != m_pages.activePage())
             m_pages.setPicture(p, PagePicture::ChannelUnseen);
     }
@@ -198,9 +203,6 @@ void MessageEvents::onAction(IrcUser* user, IrcChannel* channelRecord,
         return;
     }
     const bool popup = m_settings.popupChannelMessages;
-    const bool speakActive = m_settings.speakActiveChannel;
-    const bool speakAll = m_settings.speakAllChannels;
-    const bool sound = m_settings.soundChannelMessage;
     Stripped stripped(content);
     for (ConversationPage* p : m_pages.pagesByCaption(channel)) {
         addLine(p->memo(), line);
@@ -209,14 +211,8 @@ void MessageEvents::onAction(IrcUser* user, IrcChannel* channelRecord,
                                       kChannelNoticeColour);
         m_logs.alertWatchedWords(nick, content, channel);
         m_bot.IrcBotKick(nick, content, channel);
-        if (m_alerts) {
-            if (speakActive && brevlan::sameText(m_pages.activeCaption(), channel))
-                m_alerts->speak(nick, stripped(), true);
-            if (speakAll)
-                m_alerts->speak(nick, stripped(), true);
-            if (sound)
-                m_alerts->playEventSound(QStringLiteral("message"));
-        }
+        channelLineAlerts(m_alerts, m_settings, brevlan::sameText(m_pages.activeCaption(), channel),
+                          nick, stripped);
         m_logs.append(channel, nick, content);
         if (p != m_pages.activePage())
             m_pages.setPicture(p, PagePicture::ChannelUnseen);

@@ -141,27 +141,31 @@ void NickListMenu::buildMenu() {
 
     QMenu* control =
         addSubmenu(menu, "Irc_Channels_ListBox_PopupMenu_Control", QStringLiteral("Управление"));
+    // The status items send "MODE <channel> <mode> <nick>"; the ban names the
+    // nick itself, not a mask. Kick has no mode.
     struct ControlItem {
         const char* name;
         const char* caption;
-        void (NickListMenu::*handler)();
+        const char* mode;
     };
     const ControlItem controls[] = {
-        {"Irc_Channels_ListBox_PopupMenu_Control_Voice", "Дать Войса [+v]",
-         &NickListMenu::giveVoice},
-        {"Irc_Channels_ListBox_PopupMenu_Control_DeVoice", "Убрать Войса [-v]",
-         &NickListMenu::takeVoice},
-        {"Irc_Channels_ListBox_PopupMenu_Control_PoluOp", "Дать Полуопа [+h]",
-         &NickListMenu::giveHalfOp},
-        {"Irc_Channels_ListBox_PopupMenu_Control_DePoluOp", "Убрать Полуопа [-h]",
-         &NickListMenu::takeHalfOp},
-        {"Irc_Channels_ListBox_PopupMenu_Control_Op", "Дать Опа [+o]", &NickListMenu::giveOp},
-        {"Irc_Channels_ListBox_PopupMenu_Control_DeOp", "Убрать Опа [-o]", &NickListMenu::takeOp},
-        {"Irc_Channels_ListBox_PopupMenu_Control_Kick", "Кик", &NickListMenu::kick},
-        {"Irc_Channels_ListBox_PopupMenu_Control_Ban", "Бан", &NickListMenu::ban},
+        {"Irc_Channels_ListBox_PopupMenu_Control_Voice", "Дать Войса [+v]", "+v"},
+        {"Irc_Channels_ListBox_PopupMenu_Control_DeVoice", "Убрать Войса [-v]", "-v"},
+        {"Irc_Channels_ListBox_PopupMenu_Control_PoluOp", "Дать Полуопа [+h]", "+h"},
+        {"Irc_Channels_ListBox_PopupMenu_Control_DePoluOp", "Убрать Полуопа [-h]", "-h"},
+        {"Irc_Channels_ListBox_PopupMenu_Control_Op", "Дать Опа [+o]", "+o"},
+        {"Irc_Channels_ListBox_PopupMenu_Control_DeOp", "Убрать Опа [-o]", "-o"},
+        {"Irc_Channels_ListBox_PopupMenu_Control_Kick", "Кик", nullptr},
+        {"Irc_Channels_ListBox_PopupMenu_Control_Ban", "Бан", "+b"},
     };
-    for (const ControlItem& item : controls)
-        bind(addItem(control, item.name, QString::fromUtf8(item.caption)), item.handler);
+    for (const ControlItem& item : controls) {
+        QAction* action = addItem(control, item.name, QString::fromUtf8(item.caption));
+        if (item.mode)
+            connect(action, &QAction::triggered, this,
+                    [this, mode = item.mode] { sendNickMode(mode); });
+        else
+            bind(action, &NickListMenu::kick);
+    }
 
     QMenu* ctcp = addSubmenu(menu, "Irc_Channels_ListBox_PopupMenu_CTCP", QStringLiteral("CTCP"));
     for (const char* caption : kCtcpItems) {
@@ -262,35 +266,11 @@ void NickListMenu::openPrivatePage() {
         m_pages.setActivePage(created);
 }
 
-// The status items: "MODE <channel> <mode> <nick>".
 void NickListMenu::sendNickMode(const char* mode) {
     QString nick;
     if (!selectedNick(nick))
         return;
     m_sender.send(brevlan::irc::mode(toUtf8(m_pages.activeCaption()), mode, toUtf8(nick)));
-}
-
-void NickListMenu::giveVoice() {
-    sendNickMode("+v");
-}
-void NickListMenu::takeVoice() {
-    sendNickMode("-v");
-}
-void NickListMenu::giveHalfOp() {
-    sendNickMode("+h");
-}
-void NickListMenu::takeHalfOp() {
-    sendNickMode("-h");
-}
-void NickListMenu::giveOp() {
-    sendNickMode("+o");
-}
-void NickListMenu::takeOp() {
-    sendNickMode("-o");
-}
-// The ban names the nick itself, not a mask.
-void NickListMenu::ban() {
-    sendNickMode("+b");
 }
 
 // "Кик": kicks the nick from the active channel, without a reason.

@@ -37,14 +37,9 @@ public:
     void whois();
     // Also the double click on a nick list.
     void openPrivatePage();
-    void giveVoice();
-    void takeVoice();
-    void giveHalfOp();
-    void takeHalfOp();
-    void giveOp();
-    void takeOp();
+    // A status item: "MODE <channel> <mode> <nick>" ("+v", "-o", "+b", ...).
+    void sendNickMode(const char* mode);
     void kick();
-    void ban();
     // A CTCP item (its caption names the request) and an action phrase item.
     void sendCtcp(const QAction* item);
     void sendActionPhrase(const QAction* item);
@@ -55,7 +50,6 @@ private:
     // The selected nick of the active page's list without its status prefix;
     // false (after telling the user) when no entry is selected.
     bool selectedNick(QString& nick);
-    void sendNickMode(const char* mode);
 
     IrcSession& m_engine;
     PageSet& m_pages;
