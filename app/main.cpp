@@ -2,11 +2,14 @@
 // their fixed order (each loads its settings as it is created), the event
 // loop, and a normal exit that destroys the windows in the reverse order so
 // each stores its settings. SIGTERM and SIGINT end the loop the same way.
+// A file the exit could not write keeps its old contents, and the user is
+// told once which files and why.
 #include "platform/TerminationSignals.h"
 
 #include "bot/BotWindow.h"
 #include "chat/MainWindow.h"
 #include "platform/DataFolder.h"
+#include "platform/FileWriter.h"
 #include "tools/ChannelPropertiesDialog.h"
 #include "tools/CommandsDialog.h"
 #include "tools/DccReceiveWindow.h"
@@ -15,6 +18,8 @@
 #include "view/ColorPicker.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char** argv) {
@@ -45,6 +50,7 @@ int main(int argc, char** argv) {
 
     form1->show();
     const int result = app.exec();
+    brevlan::clearWriteFailures(); // failures while running were shown where they happened
 
     dcc.reset();
     channelSettings.reset();
@@ -55,5 +61,14 @@ int main(int argc, char** argv) {
     commands.reset();
     settings.reset();
     form1.reset();
+
+    const QStringList failed = brevlan::writeFailures();
+    if (!failed.isEmpty()) {
+        const QString text = failed.join(u'\n');
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        // A session that is ending (a termination signal) gets no window to wait on.
+        if (!brevlan::terminationSignalReceived())
+            QMessageBox::critical(nullptr, QCoreApplication::applicationName(), text);
+    }
     return result;
 }
