@@ -4,6 +4,7 @@
 #pragma once
 
 #include "chat/ConversationPage.h"
+#include "chat/TopicHistory.h"
 #include "engine/Transport.h"
 #include "platform/DataFolder.h"
 #include "platform/OnlineCheck.h"
@@ -480,6 +481,7 @@ public:
 
 private:
     brevlan::DataFolder m_folder;
+    TopicHistory m_topicHistory{m_folder};
     std::unique_ptr<brevlan::Transport> m_transport;
     std::unique_ptr<brevlan::OnlineCheck> m_onlineCheck;
     QTimer* m_reconnectTimer = nullptr;

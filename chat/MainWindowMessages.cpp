@@ -302,23 +302,7 @@ void MainWindow::IdIRCTopic(IrcSession*, IrcUser* AUser, IrcChannel* AChannel, c
 }
 
 void MainWindow::appendTopicHistory(const QString& channel, const QString& topic) {
-    const QString path = m_folder.topicFile(fromUtf8(IdIRC->host()), channel);
-    if (path.isEmpty())
-        return;
-    if (!QFileInfo::exists(path)) {
-        if (!m_folder.makeFoldersFor(path) || !brevlan::saveTextLines(path, {}))
-            return;
-    }
-    if (topic.isEmpty())
-        return;
-    bool ok = false;
-    const QStringList known = brevlan::loadTextLines(path, &ok);
-    if (!ok)
-        return;
-    for (const QString& t : known)
-        if (brevlan::sameText(t, topic))
-            return;
-    brevlan::appendTextLine(path, topic);
+    m_topicHistory.add(fromUtf8(IdIRC->host()), channel, topic);
 }
 
 // The server confirmed away mode: the label shows.
