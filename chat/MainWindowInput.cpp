@@ -72,6 +72,7 @@ QString MainWindow::AwayMessage() const {
 
 void MainWindow::setAwayMessage(const QString& text) {
     m_awayMessage = text;
+    m_awayReply.setAwayText(text);
 }
 
 QString MainWindow::ownNick() const {
@@ -136,6 +137,7 @@ void MainWindow::Irc_Channels_MessageText_EditKeyPress(QLineEdit*, QChar Key) {
         if (!writeLine(QStringLiteral("AWAY :") + t.arguments))
             return;
         m_awayMessage = t.arguments;
+        m_awayReply.setAwayText(t.arguments);
         edit->clear();
     } else if (command == QLatin1String("/MSG") || command == QLatin1String("/QUERY")) {
         privateMessageCommand(command == QLatin1String("/QUERY"), t, edit);

@@ -189,13 +189,15 @@ void MainWindow::privateMessage(const QString& nick, const QString& content, con
         addLine(page->memo(), line);
     if (sound && alerts)
         alerts->playEventSound(QStringLiteral("icq_o_o"));
-    // The automatic away reply goes once per conversation: for the message
-    // that opened the page.
-    if (IdIRC->isAway()) {
-        writeLine(QStringLiteral("PRIVMSG ") + nick + QStringLiteral(" :") + m_awayMessage);
+    // The automatic away reply goes once per conversation (for the message
+    // that opened the page) and once per nick in an away period, and only
+    // with an away text the user set.
+    if (IdIRC->isAway() && m_awayReply.replyTo(nick)) {
+        const QString text = m_awayReply.text();
+        writeLine(QStringLiteral("PRIVMSG ") + nick + QStringLiteral(" :") + text);
         addLine(page->memo(), coloured(1, QLatin1Char('<') + fromUtf8(IdIRC->nick()) +
-                                              QStringLiteral("> ") + m_awayMessage));
-        IRCLogs(nick, fromUtf8(IdIRC->nick()), m_awayMessage);
+                                              QStringLiteral("> ") + text));
+        IRCLogs(nick, fromUtf8(IdIRC->nick()), text);
     }
 }
 
@@ -279,6 +281,10 @@ void MainWindow::IdIRCInvite(IrcSession*, IrcUser* AUser, const std::string& ACh
         return;
     if (!IrcSession::isChannelName(AChannel) || AChannel.find_first_of(" ,\a") != std::string::npos)
         return;
+    // Invitations cannot pull the client from channel to channel as fast as
+    // they come, nor back into one it was just kicked from.
+    if (!m_rejoin.inviteJoin(channel))
+        return;
     try {
         IdIRC->joinChannel(AChannel);
     } catch (const std::exception& e) {
@@ -312,6 +318,7 @@ void MainWindow::IdIRCNowAway(IrcSession*, const std::string&) {
 
 // The server confirmed the end of away mode: the label hides.
 void MainWindow::IdIRCUnAway(IrcSession*, const std::string&) {
+    m_awayReply.awayEnded();
     Irc_Away_Status_Label->hide();
 }
 
@@ -323,6 +330,7 @@ void MainWindow::IdIRCUnknownCommand(IrcSession*, IrcUser* AUser, const std::str
     const QString command = fromUtf8(ACommand);
     const QString content = fromUtf8(AContent);
     if (brevlan::upperCase(command) == QLatin1String("ERROR")) {
+        m_reconnect.serverRefused(command + QLatin1Char(' ') + content);
         Reconnect(nick + QLatin1Char(' ') + command + QLatin1Char(' ') + content);
         return;
     }

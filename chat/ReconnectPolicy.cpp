@@ -1,0 +1,29 @@
+#include "chat/ReconnectPolicy.h"
+
+ReconnectPolicy::Decision ReconnectPolicy::retry() {
+    if (m_count < m_limit) {
+        ++m_count;
+        return Decision::Retry;
+    }
+    if (m_stopped)
+        return Decision::Stopped;
+    m_stopped = true;
+    return Decision::Stop;
+}
+
+void ReconnectPolicy::registered() {
+    m_count = 0;
+    m_stopped = false;
+    m_reason.clear();
+}
+
+void ReconnectPolicy::restart() {
+    registered();
+}
+
+QString ReconnectPolicy::stopLine() const {
+    QString line = QStringLiteral("Переподключение прекращено после %1 попыток").arg(m_limit);
+    if (!m_reason.isEmpty())
+        line += QStringLiteral(": ") + m_reason;
+    return line;
+}
