@@ -297,7 +297,7 @@ void MainWindow::IdIRCNicksInUse() {
 void MainWindow::IdIRCError(const QString& nick, const QString& numeric, const QString& error) {
     // A wrong server password: the reason the retries stop, if they do.
     if (numeric == QLatin1String("464"))
-        m_reconnect.serverRefused(numeric + QLatin1Char(' ') + error);
+        m_reconnect.serverRefused(numeric, error);
     addActiveLine(kRed + QStringLiteral("=Eror=") + nick + QLatin1Char(' ') + numeric +
                   QLatin1Char(' ') + error);
 }

@@ -330,7 +330,7 @@ void MainWindow::IdIRCUnknownCommand(IrcSession*, IrcUser* AUser, const std::str
     const QString command = fromUtf8(ACommand);
     const QString content = fromUtf8(AContent);
     if (brevlan::upperCase(command) == QLatin1String("ERROR")) {
-        m_reconnect.serverRefused(command + QLatin1Char(' ') + content);
+        m_reconnect.serverRefused(command, content);
         Reconnect(nick + QLatin1Char(' ') + command + QLatin1Char(' ') + content);
         return;
     }

@@ -27,8 +27,11 @@ public:
     // The user connects by hand: the retries start anew.
     void restart();
 
-    // The server's reason for refusing or closing the link.
-    void serverRefused(const QString& reason) { m_reason = reason; }
+    // The server's reason for refusing or closing the link: what (a numeric
+    // or ERROR) and the parameters as received, of which the text after " :"
+    // is kept. A reply and the ERROR after it are both kept, until the next
+    // retry.
+    void serverRefused(const QString& what, const QString& parameters);
     // The line shown when the retries stop.
     QString stopLine() const;
 

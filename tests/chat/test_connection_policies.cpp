@@ -78,11 +78,12 @@ TEST(ReconnectPolicy, OnlyARegistrationEndsTheRetries) {
     // Connected, greeted without 001, refused: over and over.
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(policy.retry(), D::Retry) << i;
-    policy.serverRefused("ERROR Closing Link: Access denied");
+    policy.serverRefused("464", "tester :Password incorrect");
+    policy.serverRefused("ERROR", ":Closing Link: Access denied");
     EXPECT_EQ(policy.retry(), D::Stop);
     EXPECT_EQ(policy.stopLine(),
-              QStringLiteral("Переподключение прекращено после 3 попыток: ERROR Closing Link: "
-                             "Access denied"));
+              QStringLiteral("Переподключение прекращено после 3 попыток: 464 Password "
+                             "incorrect; ERROR Closing Link: Access denied"));
     EXPECT_EQ(policy.retry(), D::Stopped) << "told once";
 
     policy.restart();
@@ -90,6 +91,7 @@ TEST(ReconnectPolicy, OnlyARegistrationEndsTheRetries) {
     EXPECT_EQ(policy.retry(), D::Retry);
     policy.registered();
     EXPECT_EQ(policy.count(), 0);
+    policy.serverRefused("ERROR", ":an earlier attempt's reason");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(policy.retry(), D::Retry) << i;
     EXPECT_EQ(policy.retry(), D::Stop);

@@ -42,6 +42,9 @@ public:
             return std::make_unique<Alerts>(window, nullptr, nullptr, nullptr);
         };
         options.onlineCheck = std::make_unique<FunctionOnlineCheck>([this] { return online; });
+        options.clock = clock;
+        options.rejoinTiming = rejoinTiming;
+        options.watchdogTiming = watchdogTiming;
         form1 = std::make_unique<MainWindow>(folder, std::move(options));
         settings = std::make_unique<SettingsDialog>(folder, form1.get(), form1.get());
         form1->IrcSettingsForm = settings.get();
@@ -67,6 +70,10 @@ public:
     QTemporaryDir dir;
     DataFolder folder{dir.path()};
     bool online = true;
+    // Set before start(): the clock and periods of the window's connection bounds.
+    PolicyClock clock;
+    RejoinTiming rejoinTiming;
+    WatchdogTiming watchdogTiming;
     std::unique_ptr<MainWindow> form1;
     std::unique_ptr<SettingsDialog> settings;
     std::unique_ptr<FavoritesDialog> favorite;
