@@ -2,8 +2,8 @@
 // their fixed order (each loads its settings as it is created), the event
 // loop, and a normal exit that destroys the windows in the reverse order so
 // each stores its settings. SIGTERM and SIGINT end the loop the same way.
-// A file the exit could not write keeps its old contents, and the user is
-// told once which files and why.
+// A file the run could not write (and did not write later) keeps its old
+// contents, and the user is told once at exit which files and why.
 #include "platform/TerminationSignals.h"
 
 #include "bot/BotWindow.h"
@@ -50,7 +50,6 @@ int main(int argc, char** argv) {
 
     form1->show();
     const int result = app.exec();
-    brevlan::clearWriteFailures(); // failures while running were shown where they happened
 
     dcc.reset();
     channelSettings.reset();

@@ -19,9 +19,18 @@ constexpr mode_t PrivateFolderMode = 0700;
 // More distinct failures than this in one run are not worth a longer message.
 constexpr qsizetype MaxRecordedFailures = 20;
 
-QStringList& failures() {
-    static QStringList list;
+// The last failed replacement of each file, in the order they failed.
+struct Failure {
+    QString path;
+    QString message;
+};
+QList<Failure>& failures() {
+    static QList<Failure> list;
     return list;
+}
+
+void forgetFailure(const QString& path) {
+    failures().removeIf([&](const Failure& f) { return f.path == path; });
 }
 
 QString reason(int error) {
@@ -83,9 +92,9 @@ bool FileWriter::fail(const QString& path, int error, bool replacing) {
     m_error = QStringLiteral("Не удалось записать файл %1: %2.").arg(file, reason(error));
     if (replacing) {
         m_error += QStringLiteral(" Прежнее содержимое файла сохранено.");
-        QStringList& list = failures();
-        if (!list.contains(m_error) && list.size() < MaxRecordedFailures)
-            list.append(m_error);
+        forgetFailure(path);
+        if (failures().size() < MaxRecordedFailures)
+            failures().append({path, m_error});
     }
     return false;
 }
@@ -133,6 +142,7 @@ bool FileWriter::replace(const QString& path, const QByteArray& bytes) {
         ::fsync(dir);
         ::close(dir);
     }
+    forgetFailure(path);
     return true;
 }
 
@@ -184,7 +194,10 @@ bool FileWriter::makeFolders(const QString& path) {
 }
 
 QStringList writeFailures() {
-    return failures();
+    QStringList messages;
+    for (const Failure& f : std::as_const(failures()))
+        messages.append(f.message);
+    return messages;
 }
 
 void clearWriteFailures() {

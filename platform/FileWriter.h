@@ -58,8 +58,9 @@ private:
     QString m_error;
 };
 
-// The files this run could not replace, one sentence each (the same file and
-// reason only once), so the program can tell the user once, at exit.
+// The files this run could not replace and has not replaced since, one
+// sentence each (the last failure of each file), so the program can tell the
+// user once, at exit.
 QStringList writeFailures();
 void clearWriteFailures();
 

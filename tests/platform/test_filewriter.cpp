@@ -97,6 +97,8 @@ TEST(FileWriter, AFailureAtAnyStepKeepsTheOldFileAndNamesFileAndReason) {
         EXPECT_FALSE(writer.replace(path, QByteArray(4096, 'x')));
         EXPECT_EQ(brevlan::writeFailures(), QStringList{writer.errorMessage()})
             << "the same failure is told once";
+        EXPECT_TRUE(FileWriter().replace(path, "new"));
+        EXPECT_TRUE(brevlan::writeFailures().isEmpty()) << "a file written since is no failure";
     }
     brevlan::clearWriteFailures();
 }
