@@ -200,6 +200,7 @@ void MainWindow::IdIRCConnected() {
     // the server confirms the registration.
     m_watchdog.lineReceived();
     m_pingAnswerTimer->stop();
+    restartPingWatchdog();
 }
 
 void MainWindow::IdIRCDisconnected() {
