@@ -5,9 +5,11 @@
 #include "platform/IniFile.h"
 #include "support/DiskLimits.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -137,6 +139,52 @@ TEST(FileWriter, AFullDiskKeepsConfigIniAndLaterSavesKeepEverySection) {
         EXPECT_EQ(after.readString("IRC_Bot", "KickText", ""), QStringLiteral("вон"));
         EXPECT_EQ(after.readString("Position", "Left", ""), "5");
     }
+    brevlan::clearWriteFailures();
+}
+
+// The same on a real full file system, where the test may mount a small one
+// of its own (in a user namespace); skipped where it may not.
+TEST(FileWriter, ARealFullFileSystemKeepsTheOldFile) {
+    const QString inside = qEnvironmentVariable("BREVLAN_SMALL_TMPFS");
+    if (inside.isEmpty()) {
+        QTemporaryDir mountPoint;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("BREVLAN_SMALL_TMPFS", mountPoint.path());
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start("unshare", {"-r", "-m", "sh", "-c",
+                                "mount -t tmpfs -o size=64k tmpfs \"$0\" || exit 77; exec \"$1\" "
+                                "--gtest_filter=FileWriter.ARealFullFileSystemKeepsTheOldFile",
+                                mountPoint.path(), QCoreApplication::applicationFilePath()});
+        if (!child.waitForStarted(10000))
+            GTEST_SKIP() << "no unshare here";
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QByteArray said = child.readAll();
+        if (child.exitCode() == 77 || said.contains("unshare failed") || said.contains("unshare: "))
+            GTEST_SKIP() << "no file system of the test's own here: " << said.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << said.toStdString();
+        return;
+    }
+    const QString path = inside + "/Config.ini";
+    writeBytes(path, OldIni);
+    // Fill the file system to the last byte.
+    {
+        QFile filler(inside + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(512, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    brevlan::IniFile ini(path);
+    ini.writeString("IRC_Settings", "Quit", QString(8192, 'q'));
+    EXPECT_FALSE(ini.save());
+    EXPECT_EQ(fileBytes(path), OldIni);
+    FileWriter writer;
+    EXPECT_FALSE(writer.replace(path, QByteArray(8192, 'x')));
+    EXPECT_TRUE(writer.errorMessage().contains(QStringLiteral("на диске нет места")))
+        << writer.errorMessage().toStdString();
+    EXPECT_EQ(fileBytes(path), OldIni);
     brevlan::clearWriteFailures();
 }
 
