@@ -1,6 +1,7 @@
 #include "bot/BotRules.h"
 
 #include "bot/BotWindow.h"
+#include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
 #include "view/ChatHost.h"
@@ -14,6 +15,9 @@
 
 #include <algorithm>
 #include <bitset>
+
+namespace irc = brevlan::irc;
+using brevlan::toUtf8;
 
 namespace {
 
@@ -113,8 +117,9 @@ void BotRules::IrcBotKick(const QString& nick, const QString& text, const QStrin
         if (!pairs.mayContain(entry) || !contains(upperText, entry) || !inScope(channel))
             continue;
         // The reason is read for every line: it is the edit's text of this moment.
-        m_host.writeLine(QStringLiteral("KICK ") + channel + QLatin1Char(' ') + nick +
-                         QStringLiteral(" :") + m_form->kickReasonEdit()->text());
+        m_host.send(
+            irc::kick(toUtf8(channel), toUtf8(nick), toUtf8(m_form->kickReasonEdit()->text())),
+            brevlan::SendKind::Automatic);
     }
 }
 
@@ -126,8 +131,8 @@ void BotRules::sendModeForList(bool featureChecked, ListEntries& entries, QPlain
     const QStringList upperEntries = entries.upperEntries(list);
     for (const QString& entry : upperEntries) {
         if (contains(upperNick, entry) && inScope(channel))
-            m_host.writeLine(QStringLiteral("MODE ") + channel + QLatin1Char(' ') + mode +
-                             QLatin1Char(' ') + nick);
+            m_host.send(irc::mode(toUtf8(channel), toUtf8(mode), toUtf8(nick)),
+                        brevlan::SendKind::Automatic);
     }
 }
 
@@ -160,9 +165,9 @@ void BotRules::IrcBotCommands(const QString& nick, const QString& text, const QS
         }
     }
     if (triggered(2))
-        m_host.writeLine(QStringLiteral("MODE ") + channel + QStringLiteral(" +v ") + nick);
+        m_host.send(irc::mode(toUtf8(channel), "+v", toUtf8(nick)), brevlan::SendKind::Automatic);
     if (triggered(3))
-        m_host.writeLine(QStringLiteral("MODE ") + channel + QStringLiteral(" -v ") + nick);
+        m_host.send(irc::mode(toUtf8(channel), "-v", toUtf8(nick)), brevlan::SendKind::Automatic);
     if (triggered(4))
         startHelp(channel);
 }
@@ -170,7 +175,7 @@ void BotRules::IrcBotCommands(const QString& nick, const QString& text, const QS
 // Sends text in bold to channel, shows it on the page under the own nick and
 // logs it. The display and log lines are written even when the send failed.
 void BotRules::postToPage(const QString& pageName, const QString& channel, const QString& text) {
-    m_host.writeLine(QStringLiteral("PRIVMSG ") + channel + QStringLiteral(" :") + kBold + text);
+    m_host.send(irc::privmsg(toUtf8(channel), toUtf8(kBold + text)), brevlan::SendKind::Automatic);
     const QString nick = ownNick();
     m_host.addNamedPageLine(pageName, kColor + QStringLiteral("1<") + nick + QStringLiteral("> ") +
                                           kBold + text);

@@ -4,7 +4,7 @@
 //
 // The bot keeps no settings of its own: every call reads the controls of the
 // bot window (BotWindow) as they are at that moment, so a change there takes
-// effect at once. Lines go to the server through ChatHost::writeLine, one call
+// effect at once. Lines go to the server through ChatHost::send, one call
 // per line; a failed line is handed to Reconnect by the host and the bot goes
 // on with the next step. Display lines go to the main window's pages, log
 // lines through ChatHost::IRCLogs.

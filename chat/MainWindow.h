@@ -264,6 +264,7 @@ public:
     // ---- ChatHost -------------------------------------------------------------
     IrcSession& engine() override;
     bool writeLine(const QString& line) override;
+    bool send(const std::string& line, brevlan::SendKind kind = brevlan::SendKind::User) override;
     void Reconnect(const QString& message) override;
     void addActiveLine(const QString& displayLine) override;
     void addPageLine(const QString& name, const QString& displayLine) override;
@@ -451,7 +452,7 @@ public:
     void Go_To_ChannelClick();
 
 private:
-    void requestChannelList(const QString& line);
+    void requestChannelList(const std::string& line);
 
     // =========================================================================
     // End of the sections owned by others.

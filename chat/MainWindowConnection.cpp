@@ -5,10 +5,12 @@
 // traffic shown on the server page.
 #include "chat/MainWindow.h"
 
+#include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "platform/OnlineCheck.h"
 #include "platform/QtText.h"
 #include "platform/QtTransport.h"
+#include "platform/SendPacer.h"
 #include "tools/DccReceiveWindow.h"
 #include "tools/FavoritesDialog.h"
 #include "tools/SettingsDialog.h"
@@ -45,6 +47,10 @@ QString timeText() {
 void MainWindow::createEngine(std::unique_ptr<brevlan::Transport> transport) {
     m_transport = transport ? std::move(transport) : std::make_unique<brevlan::QtTransport>();
     IdIRC = std::make_unique<IrcSession>(m_transport.get());
+    // Queued lines go out from the event loop; a write failing then takes the
+    // same road as a direct one.
+    new brevlan::SendPacer(
+        *IdIRC, [this](const std::string& message) { Reconnect(fromUtf8(message)); }, this);
 }
 
 IrcSession& MainWindow::engine() {
@@ -65,9 +71,18 @@ bool MainWindow::settingChecked(QCheckBox* SettingsDialog::*box) const {
 }
 
 bool MainWindow::writeLine(const QString& line) {
+    return send(toUtf8(line));
+}
+
+// An empty line is one the builders refused: an argument that would have
+// shifted the command's parameters.
+bool MainWindow::send(const std::string& line, brevlan::SendKind kind) {
+    if (line.empty()) {
+        addActiveLine(kRed + QStringLiteral("Команда не отправлена: недопустимый параметр"));
+        return false;
+    }
     try {
-        IdIRC->writeLine(toUtf8(line));
-        return true;
+        return IdIRC->writeLine(line, kind);
     } catch (const std::exception& e) {
         Reconnect(fromUtf8(e.what()));
         return false;
@@ -92,6 +107,10 @@ void MainWindow::bindConnectionEvents() {
     IdIRC->onSystem = [this](IrcSession*, IrcUser*, int code, const std::string&,
                              const std::string&) { IdIRCSystem(code); };
     IdIRC->onSend = [this](IrcSession*, const std::string& line) { IdIRCSend(fromUtf8(line)); };
+    IdIRC->onSendOverflow = [this](IrcSession*) {
+        addLine(Irc_Server->m_memo,
+                kBoldRed + QStringLiteral("Сервер не принимает данные: соединение закрыто"));
+    };
     IdIRC->onReceive = [this](IrcSession*, const std::string& line) {
         IdIRCReceive(fromUtf8(line));
     };
@@ -254,7 +273,7 @@ void MainWindow::IdIRCSystem(int code) {
         return;
     // Identify to the nick service. A failed write has already reconnected,
     // so the joins below would only report that the link is gone.
-    if (!writeLine(QStringLiteral("PRIVMSG NICKSERV :IDENTIFY ") + Irc_Password_Edit->text()))
+    if (!send(brevlan::irc::identify(toUtf8(Irc_Password_Edit->text()))))
         return;
 
     if (settingChecked(&SettingsDialog::IrcSettings_Servis_Quit_CheckBox)) {
@@ -345,7 +364,8 @@ void MainWindow::Irc_Ping_TimerTimer() {
         return;
     switch (m_watchdog.quietPeriodEnded()) {
     case ConnectionWatchdog::Step::Ping:
-        if (writeLine(QStringLiteral("PING :") + m_watchdog.token()))
+        // The question goes at once, ahead of lines waiting for their turn.
+        if (send(brevlan::irc::ping(toUtf8(m_watchdog.token())), brevlan::SendKind::Immediate))
             m_pingAnswerTimer->start();
         break;
     case ConnectionWatchdog::Step::Reconnect:

@@ -8,6 +8,7 @@
 #include "bot/BotRules.h"
 #include "bot/BotWindow.h"
 #include "chat/DisplayLine.h"
+#include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
 #include "tools/SettingsDialog.h"
@@ -22,6 +23,7 @@
 #include <QTimer>
 
 using brevlan::fromUtf8;
+using brevlan::toUtf8;
 
 namespace {
 
@@ -194,7 +196,7 @@ void MainWindow::privateMessage(const QString& nick, const QString& content, con
     // with an away text the user set.
     if (IdIRC->isAway() && m_awayReply.replyTo(nick)) {
         const QString text = m_awayReply.text();
-        writeLine(QStringLiteral("PRIVMSG ") + nick + QStringLiteral(" :") + text);
+        send(brevlan::irc::privmsg(toUtf8(nick), toUtf8(text)), brevlan::SendKind::Automatic);
         addLine(page->memo(), coloured(1, QLatin1Char('<') + fromUtf8(IdIRC->nick()) +
                                               QStringLiteral("> ") + text));
         IRCLogs(nick, fromUtf8(IdIRC->nick()), text);

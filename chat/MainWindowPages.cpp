@@ -5,6 +5,7 @@
 #include "chat/MainWindow.h"
 
 #include "bot/BotWindow.h"
+#include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
 #include "platform/ShellOpen.h"
@@ -392,7 +393,7 @@ void MainWindow::Irc_Close_SpeedButtonClick() {
         return;
     }
     if (isChannelCaption(page->m_caption) && IdIRC->connected())
-        writeLine(QStringLiteral("PART ") + page->m_caption);
+        send(brevlan::irc::part(brevlan::toUtf8(page->m_caption)));
     // A failed send has reconnected meanwhile, which may have removed the
     // page already.
     if (page && pageIndex(page) >= 0)

@@ -1,5 +1,6 @@
 #include "tools/ChannelPropertiesDialog.h"
 
+#include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "platform/DataFolder.h"
 #include "platform/QtText.h"
@@ -19,6 +20,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <climits>
+
+namespace irc = brevlan::irc;
+using brevlan::toUtf8;
 
 namespace {
 
@@ -160,8 +164,8 @@ QString ChannelPropertiesDialog::channel() const {
 }
 
 // A failed write has already gone to Reconnect; the caller carries on.
-void ChannelPropertiesDialog::send(const QString& line) {
-    m_host.writeLine(line);
+void ChannelPropertiesDialog::send(const std::string& line) {
+    m_host.send(line);
 }
 
 QCheckBox* ChannelPropertiesDialog::modeBox(QChar letter) const {
@@ -193,7 +197,7 @@ bool ChannelPropertiesDialog::openForActivePage() {
     m_modeGroup->setTitle(QStringLiteral("MODE"));
     loadTopicHistory();
     IrcChannelSettings_Ban_Refresh_ButtonClick();
-    send(QStringLiteral("MODE ") + channel());
+    send(irc::mode(toUtf8(channel())));
 
     setWindowModality(Qt::ApplicationModal);
     show();
@@ -264,12 +268,12 @@ void ChannelPropertiesDialog::channelModeReply(const QString& replyText) {
 void ChannelPropertiesDialog::IrcChannelSettings_Topic_ButtonClick() {
     const QString text = m_topic->currentText();
     if (!text.isEmpty())
-        send(QStringLiteral("TOPIC ") + channel() + QStringLiteral(" :") + text);
+        send(irc::topic(toUtf8(channel()), toUtf8(text)));
 }
 
 void ChannelPropertiesDialog::IrcChannelSettings_Ban_Refresh_ButtonClick() {
     m_bans->clear();
-    send(QStringLiteral("MODE ") + channel() + QStringLiteral(" +b"));
+    send(irc::mode(toUtf8(channel()), "+b"));
 }
 
 void ChannelPropertiesDialog::IrcChannelSettings_Ban_Edit_ButtonClick() {
@@ -282,7 +286,7 @@ void ChannelPropertiesDialog::IrcChannelSettings_Ban_Delete_ButtonClick() {
     const auto selected = m_bans->selectedItems();
     if (selected.isEmpty())
         return;
-    send(QStringLiteral("MODE ") + channel() + QStringLiteral(" -b ") + selected.first()->text());
+    send(irc::mode(toUtf8(channel()), "-b", toUtf8(selected.first()->text())));
     IrcChannelSettings_Ban_Refresh_ButtonClick();
 }
 
@@ -291,9 +295,8 @@ void ChannelPropertiesDialog::IrcChannelSettings_Ban_Delete_ButtonClick() {
 void ChannelPropertiesDialog::IrcChannelSettings_Ban_Apply_ButtonClick() {
     const auto selected = m_bans->selectedItems();
     if (!selected.isEmpty())
-        send(QStringLiteral("MODE ") + channel() + QStringLiteral(" -b ") +
-             selected.first()->text());
-    send(QStringLiteral("MODE ") + channel() + QStringLiteral(" +b ") + m_banEdit->text());
+        send(irc::mode(toUtf8(channel()), "-b", toUtf8(selected.first()->text())));
+    send(irc::mode(toUtf8(channel()), "+b", toUtf8(m_banEdit->text())));
     m_banEdit->clear();
     IrcChannelSettings_Ban_Refresh_ButtonClick();
 }
@@ -310,23 +313,23 @@ void ChannelPropertiesDialog::IrcChannelSettings_Mode_Apply_ButtonClick() {
     if (!limited)
         unset.append(u'l');
 
-    const QString prefix = QStringLiteral("MODE ") + channel() + QLatin1Char(' ');
+    const std::string target = toUtf8(channel());
     if (!set.isEmpty() && !unset.isEmpty())
-        send(prefix + u'+' + set + u'-' + unset);
+        send(irc::mode(target, toUtf8(u'+' + set + u'-' + unset)));
     else if (!set.isEmpty())
-        send(prefix + u'+' + set);
+        send(irc::mode(target, toUtf8(u'+' + set)));
     else if (!unset.isEmpty())
-        send(prefix + u'-' + unset);
+        send(irc::mode(target, toUtf8(u'-' + unset)));
     if (keyed)
-        send(prefix + QStringLiteral("+k ") + m_key->text());
+        send(irc::mode(target, "+k", toUtf8(m_key->text())));
     if (limited) {
         const int limit = m_limit->cleanText().isEmpty() ? 0 : m_limit->value();
-        send(prefix + QStringLiteral("+l ") + QString::number(limit));
+        send(irc::mode(target, "+l", std::to_string(limit)));
     }
 
     clearModes();
     m_key->clear();
-    send(QStringLiteral("MODE ") + channel());
+    send(irc::mode(target));
 }
 
 // Ctrl+B, Ctrl+K, Ctrl+R and Ctrl+U in the topic insert formatting codes.

@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <string>
+
 class ChatHost;
 class QCheckBox;
 class QComboBox;
@@ -58,7 +60,7 @@ protected:
 
 private:
     QString channel() const;
-    void send(const QString& line);
+    void send(const std::string& line);
     void clearModes();
     void loadTopicHistory();
     QCheckBox* modeBox(QChar letter) const;

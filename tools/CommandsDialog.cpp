@@ -1,5 +1,6 @@
 #include "tools/CommandsDialog.h"
 
+#include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
 #include "view/ChatHost.h"
@@ -40,8 +41,6 @@ constexpr CtcpItem kCtcpItems[] = {
     {"Finger", "FINGER"}, {"UserInfo", "USERINFO"}, {"ClientInfo", "CLIENTINFO"},
     {"Source", "SOURCE"}, {"Sound", "SOUND"},
 };
-
-const QChar kCtcp{0x01};
 
 } // namespace
 
@@ -99,7 +98,7 @@ void CommandsDialog::buildCommandsMenu(QMenu& menu) {
                 [this, title, prompt, text] { prepare(title, prompt, text ? text() : QString()); });
         return action;
     };
-    auto immediateItem = [this](QMenu& into, const QString& caption, const QString& line) {
+    auto immediateItem = [this](QMenu& into, const QString& caption, const std::string& line) {
         QAction* action = into.addAction(caption);
         connect(action, &QAction::triggered, this, [this, line] { sendImmediate(line); });
         return action;
@@ -111,7 +110,7 @@ void CommandsDialog::buildCommandsMenu(QMenu& menu) {
     QMenu* away = menu.addMenu(QStringLiteral("Режим AWAY"));
     windowItem(*away, QStringLiteral("Включить"), kAwayTitle,
                QStringLiteral("Введите текст сообщения"), {});
-    immediateItem(*away, QStringLiteral("Выключить"), QStringLiteral("AWAY"));
+    immediateItem(*away, QStringLiteral("Выключить"), brevlan::irc::away());
     windowItem(menu, QStringLiteral("Зайти в канал"), kJoinTitle,
                QStringLiteral("Введите имя канала (и пароль если необходимо)"), hash);
     windowItem(menu, QStringLiteral("Покинуть канал"), kPartTitle,
@@ -141,8 +140,8 @@ void CommandsDialog::buildCommandsMenu(QMenu& menu) {
     }
     windowItem(menu, QStringLiteral("Получить информацию о канале"), kChannelInfoTitle,
                QStringLiteral("Введите имя канала"), channel);
-    immediateItem(menu, QStringLiteral("Получить список серверов сети"), QStringLiteral("LINKS"));
-    immediateItem(menu, QStringLiteral("Получить данные админа сервера"), QStringLiteral("ADMIN"));
+    immediateItem(menu, QStringLiteral("Получить список серверов сети"), brevlan::irc::links());
+    immediateItem(menu, QStringLiteral("Получить данные админа сервера"), brevlan::irc::admin());
     windowItem(menu, QStringLiteral("Зарегистрировать ник"), kRegisterNickTitle,
                QStringLiteral("Введите пароль и E-mail"), {});
     windowItem(menu, QStringLiteral("Зарегистрировать канал"), kRegisterChannelTitle,
@@ -180,8 +179,8 @@ void CommandsDialog::engineSend(const std::function<void(IrcSession&)>& operatio
     }
 }
 
-void CommandsDialog::sendImmediate(const QString& line) {
-    m_host.writeLine(line);
+void CommandsDialog::sendImmediate(const std::string& line) {
+    m_host.send(line);
 }
 
 void CommandsDialog::Irc_Commands_OK_ButtonClick() {
@@ -198,48 +197,51 @@ void CommandsDialog::Irc_Commands_OK_ButtonClick() {
     const QString rest = blank < 0 ? text : text.mid(blank + 1);
     const QString colour(IrcColorCode);
 
+    namespace irc = brevlan::irc;
+    using brevlan::toUtf8;
     if (title == kAwayTitle) {
-        if (m_host.writeLine(QStringLiteral("AWAY :") + text))
+        if (m_host.send(irc::away(toUtf8(text))))
             m_host.setAwayMessage(text);
     } else if (title == kJoinTitle) {
-        engineSend([&](IrcSession& irc) { irc.joinChannel(brevlan::toUtf8(text)); });
+        // "#channel key": the key after the first blank.
+        const QString key = blank < 0 ? QString() : rest;
+        const QString channel = blank < 0 ? text : first;
+        engineSend([&](IrcSession& irc) { irc.joinChannel(toUtf8(channel), toUtf8(key)); });
     } else if (title == kPartTitle) {
-        engineSend([&](IrcSession& irc) { irc.partChannel(brevlan::toUtf8(text)); });
+        engineSend([&](IrcSession& irc) { irc.partChannel(toUtf8(text)); });
     } else if (title == kPrivateTitle) {
-        if (m_host.writeLine(QStringLiteral("PRIVMSG ") + first + QStringLiteral(" :") + rest)) {
+        if (m_host.send(irc::privmsg(toUtf8(first), toUtf8(rest)))) {
             m_host.addActiveLine(colour + QStringLiteral("1<") + first + QStringLiteral("> ") +
                                  rest);
             m_host.IRCLogs(first, first, rest);
         }
     } else if (title == kNoticeTitle) {
-        if (m_host.writeLine(QStringLiteral("NOTICE ") + first + QStringLiteral(" :") + rest))
+        if (m_host.send(irc::notice(toUtf8(first), toUtf8(rest))))
             m_host.addActiveLine(colour + QStringLiteral("7* - ") + first + QStringLiteral(" - ") +
                                  rest);
     } else if (title == kActionTitle) {
-        if (m_host.writeLine(QStringLiteral("PRIVMSG ") + first + QStringLiteral(" :") + kCtcp +
-                             QStringLiteral("ACTION ") + rest + kCtcp)) {
+        if (m_host.send(irc::action(toUtf8(first), toUtf8(rest)))) {
             const QString nick = brevlan::fromUtf8(m_host.engine().activeNick());
             m_host.addActiveLine(colour + QStringLiteral("6* ") + nick + QLatin1Char(' ') + rest);
             m_host.IRCLogs(first, nick, rest);
         }
     } else if (title == kWhoisTitle) {
-        m_host.writeLine(QStringLiteral("WHOIS ") + text);
+        m_host.send(irc::whois(toUtf8(text)));
     } else if (title == kWhowasTitle) {
-        m_host.writeLine(QStringLiteral("WHOWAS ") + text);
+        m_host.send(irc::whowas(toUtf8(text)));
     } else if (title == kNickTitle) {
-        m_host.writeLine(QStringLiteral("NICK ") + text);
+        m_host.send(irc::nick(toUtf8(text)));
     } else if (title.startsWith(kCtcpTitle)) {
         const QString caption = title.mid(kCtcpTitle.size());
         for (const CtcpItem& item : kCtcpItems)
             if (caption == QLatin1String(item.caption))
-                m_host.writeLine(QStringLiteral("PRIVMSG ") + text + QStringLiteral(" :") + kCtcp +
-                                 QLatin1String(item.word) + kCtcp);
+                m_host.send(irc::ctcpQuery(toUtf8(text), item.word));
     } else if (title == kChannelInfoTitle) {
-        m_host.writeLine(QStringLiteral("CS INFO ") + text + QStringLiteral(" ALL"));
+        m_host.send(irc::channelInfo(toUtf8(text)));
     } else if (title == kRegisterNickTitle) {
-        m_host.writeLine(QStringLiteral("NS REGISTER ") + text);
+        m_host.send(irc::registerNick(toUtf8(text)));
     } else if (title == kRegisterChannelTitle) {
-        m_host.writeLine(QStringLiteral("CS REGISTER ") + text);
+        m_host.send(irc::registerChannel(toUtf8(text)));
     }
     accept();
 }

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <string>
 
 class ChatHost;
 class QGroupBox;
@@ -37,7 +38,7 @@ public:
     void Irc_Commands_OK_ButtonClick();
 
     // The immediate items: "AWAY", "LINKS", "ADMIN".
-    void sendImmediate(const QString& line);
+    void sendImmediate(const std::string& line);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

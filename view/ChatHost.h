@@ -3,8 +3,12 @@
 // Methods added later get a default body so existing implementations still build.
 #pragma once
 
+#include "engine/SendLimiter.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <string>
 
 class QLineEdit;
 class IrcSession;
@@ -20,6 +24,15 @@ public:
     // event). On failure it calls Reconnect with the error's message and
     // returns false.
     virtual bool writeLine(const QString& line) = 0;
+
+    // Sends one line made by the builders of engine/IrcCommands.h (UTF-8)
+    // through the engine's send limiter; kind says how it is paced. Returns
+    // false when nothing is sent: a refused (empty) line, an automatic line
+    // beyond its budget, or a failed write (which has gone to Reconnect).
+    virtual bool send(const std::string& line, brevlan::SendKind kind = brevlan::SendKind::User) {
+        (void)kind;
+        return !line.empty() && writeLine(QString::fromStdString(line));
+    }
 
     // The one recovery operation for failed sends and lost connections.
     virtual void Reconnect(const QString& message) = 0;

@@ -95,6 +95,8 @@ protected:
             rules.IrcBotVoice(fromUtf8(user->nick), fromUtf8(channel->name));
         };
 
+        // The pace of sending has tests of its own.
+        engine.setSendLimiter(brevlan::SendLimiter(brevlan::SendLimits::unlimited()));
         engine.openLink();
         ASSERT_TRUE(QTest::qWaitFor([&] { return engine.linkState() == lsOnline; }, 10000));
         engine.joinChannel("#test");

@@ -124,6 +124,7 @@ protected:
         };
         options.onlineCheck = std::make_unique<brevlan::FunctionOnlineCheck>([] { return true; });
         form = std::make_unique<MainWindow>(folder, std::move(options));
+        form->engine().setSendLimiter(brevlan::SendLimiter(brevlan::SendLimits::unlimited()));
         settings = std::make_unique<SettingsDialog>(folder, form.get(), form.get());
         form->IrcSettingsForm = settings.get();
         form->alerts->Speak_ComboBoxChange(0);

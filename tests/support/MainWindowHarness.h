@@ -46,6 +46,8 @@ public:
         options.rejoinTiming = rejoinTiming;
         options.watchdogTiming = watchdogTiming;
         form1 = std::make_unique<MainWindow>(folder, std::move(options));
+        // Tests send many lines at once; the pace of sending has tests of its own.
+        form1->engine().setSendLimiter(brevlan::SendLimiter(limits));
         settings = std::make_unique<SettingsDialog>(folder, form1.get(), form1.get());
         form1->IrcSettingsForm = settings.get();
         favorite = std::make_unique<FavoritesDialog>(folder, form1.get(), form1.get());
@@ -74,6 +76,9 @@ public:
     PolicyClock clock;
     RejoinTiming rejoinTiming;
     WatchdogTiming watchdogTiming;
+    // The send limits of the window's engine (none unless a test sets them
+    // before start()).
+    SendLimits limits = SendLimits::unlimited();
     std::unique_ptr<MainWindow> form1;
     std::unique_ptr<SettingsDialog> settings;
     std::unique_ptr<FavoritesDialog> favorite;

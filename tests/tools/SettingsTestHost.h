@@ -35,6 +35,7 @@ public:
 class SettingsTestHost : public ChatHost {
 public:
     explicit SettingsTestHost(brevlan::Transport* transport = nullptr) : m_engine(transport) {
+        m_engine.setSendLimiter(brevlan::SendLimiter(brevlan::SendLimits::unlimited()));
         server = new QComboBox(&window);
         server->setObjectName(QStringLiteral("Irc_Server_Address_ComboBox"));
         server->setEditable(true);

@@ -50,6 +50,7 @@ public:
     // Registers as "me" with irc.example.net; the registration lines are
     // forgotten.
     ToolsHost() : m_engine(&transport) {
+        m_engine.setSendLimiter(brevlan::SendLimiter(brevlan::SendLimits::unlimited()));
         transport.open = false;
         m_engine.setHost("irc.example.net");
         m_engine.setNick("me");
