@@ -17,7 +17,6 @@
 #include "view/Formatting.h"
 #include "view/MessageView.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,10 +63,6 @@ bool MainWindow::isConnected() const {
 void MainWindow::transportDisconnect() {
     if (m_transport)
         m_transport->disconnect();
-}
-
-bool MainWindow::settingChecked(QCheckBox* SettingsDialog::*box) const {
-    return IrcSettingsForm && (IrcSettingsForm->*box)->isChecked();
 }
 
 bool MainWindow::writeLine(const QString& line) {
@@ -150,9 +145,8 @@ void MainWindow::bindConnectionEvents() {
 void MainWindow::Irc_Connected_ButtonClick() {
     Irc_Away_Status_Label->hide();
     if (isConnected()) {
-        const QString reason =
-            (IrcSettingsForm ? IrcSettingsForm->IrcSettings_Quit_Edit->text() : QString()) +
-            QStringLiteral(" - ") + fromUtf8(IdIRC->replies().clientInfo);
+        const QString reason = m_clientSettings.quitMessage + QStringLiteral(" - ") +
+                               fromUtf8(IdIRC->replies().clientInfo);
         try {
             IdIRC->sendQuit(toUtf8(reason));
         } catch (const std::exception& e) {
@@ -165,8 +159,7 @@ void MainWindow::Irc_Connected_ButtonClick() {
     Irc_Server->m_memo->clear();
     if (!IrcSettingsForm)
         return;
-    if (IrcSettingsForm->IrcSettings_Username_Edit->text().isEmpty() ||
-        IrcSettingsForm->IrcSettings_AltNick_Edit->text().isEmpty()) {
+    if (m_clientSettings.username.isEmpty() || m_clientSettings.altNick.isEmpty()) {
         showModal(IrcSettingsForm);
         return;
     }
@@ -190,16 +183,16 @@ void MainWindow::Irc_Connected_ButtonClick() {
     CtcpReplies& replies = IdIRC->replies();
     replies.clientInfo = toUtf8(QStringLiteral("\x02") + windowTitle());
     replies.version = replies.clientInfo;
-    replies.finger = toUtf8(IrcSettingsForm->IrcSettings_CTCP_Finger_Edit->text());
-    replies.userInfo = toUtf8(IrcSettingsForm->IrcSettings_CTCP_Userinfo_Edit->text());
+    replies.finger = toUtf8(m_clientSettings.fingerReply);
+    replies.userInfo = toUtf8(m_clientSettings.userInfoReply);
 
     IdIRC->setNick(toUtf8(Irc_Nik_Edit->text()));
-    IdIRC->setAltNick(toUtf8(IrcSettingsForm->IrcSettings_AltNick_Edit->text()));
-    IdIRC->setUsername(toUtf8(IrcSettingsForm->IrcSettings_Username_Edit->text()));
-    IdIRC->setRealName(toUtf8(IrcSettingsForm->IrcSettings_Username_Edit->text()));
+    IdIRC->setAltNick(toUtf8(m_clientSettings.altNick));
+    IdIRC->setUsername(toUtf8(m_clientSettings.username));
+    IdIRC->setRealName(toUtf8(m_clientSettings.username));
     IdIRC->setPassword(toUtf8(Irc_Password_Edit->text()));
     IdIRC->setHost(toUtf8(Irc_Server_Address_ComboBox->currentText()));
-    IdIRC->setPort(IrcSettingsForm->IrcSettings_Port_SpinEdit->value());
+    IdIRC->setPort(m_clientSettings.port);
     try {
         IdIRC->openLink(500);
     } catch (const std::exception& e) {
@@ -230,7 +223,7 @@ void MainWindow::IdIRCDisconnected() {
     // At exit the pages go with the window.
     if (m_destroyed)
         return;
-    if (settingChecked(&SettingsDialog::IrcSettings_Servis_Quit_CheckBox))
+    if (m_clientSettings.rejoinAfterReconnect)
         return;
     // Every conversation page goes; the channel list page stays, hidden.
     Irc_PageControl->setCurrentIndex(0);
@@ -251,12 +244,12 @@ void MainWindow::IdIRCReceive(const QString& line) {
     m_watchdog.lineReceived();
     m_pingAnswerTimer->stop();
     restartPingWatchdog();
-    if (settingChecked(&SettingsDialog::IrcSettings_Show_Receive_Commands_CheckBox))
+    if (m_clientSettings.showReceived)
         Irc_Server->m_memo->lines.append(line);
 }
 
 void MainWindow::IdIRCSend(const QString& line) {
-    if (!settingChecked(&SettingsDialog::IrcSettings_Show_Send_Commands_CheckBox))
+    if (!m_clientSettings.showSent)
         return;
     // The password of a PASS line is never shown.
     const QString word = line.section(QLatin1Char(' '), 0, 0);
@@ -276,7 +269,7 @@ void MainWindow::IdIRCSystem(int code) {
     if (!send(brevlan::irc::identify(toUtf8(Irc_Password_Edit->text()))))
         return;
 
-    if (settingChecked(&SettingsDialog::IrcSettings_Servis_Quit_CheckBox)) {
+    if (m_clientSettings.rejoinAfterReconnect) {
         for (int i = 0; i < pageCount(); ++i) {
             ConversationPage* p = page(i);
             if (!isChannelCaption(p->m_caption))
@@ -296,7 +289,7 @@ void MainWindow::IdIRCSystem(int code) {
 
 void MainWindow::IdIRCPingPong() {
     restartPingWatchdog();
-    if (settingChecked(&SettingsDialog::IrcSettings_Show_PingPong_CheckBox))
+    if (m_clientSettings.showPingPong)
         addLine(Irc_Server->m_memo,
                 QStringLiteral("\x03") + QStringLiteral("3* Ping! Pong! ") + timeText());
 }

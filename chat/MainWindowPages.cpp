@@ -5,6 +5,7 @@
 #include "chat/MainWindow.h"
 
 #include "bot/BotWindow.h"
+#include "chat/MainWindowServices.h"
 #include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
@@ -429,8 +430,9 @@ void MainWindow::Irc_Commands_SpeedButtonClick() {
 }
 
 void MainWindow::Irc_Favorite_SpeedButtonClick() {
+    const brevlan::FavoriteJoining joining = services().favorites();
     brevlan::rebuildFavoriteMenu(Irc_Favorite_PopupMenu, m_folder,
-                                 Irc_Server_Address_ComboBox->currentText(), this);
+                                 Irc_Server_Address_ComboBox->currentText(), &joining);
     Irc_Favorite_PopupMenu->popup(QCursor::pos());
 }
 
@@ -491,7 +493,7 @@ QString MainWindow::helpDocumentPath() const {
                : QString();
 }
 
-// ---- ChatHost: pages ---------------------------------------------------------------
+// ---- Pages as the other windows see them -------------------------------------------
 
 void MainWindow::addActiveLine(const QString& displayLine) {
     addLine(activeMemo(), displayLine);

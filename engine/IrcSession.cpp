@@ -90,6 +90,9 @@ void IrcSession::openLink(int /*timeout*/) {
         closeLink(true);
     m_channels.clear();
     m_users.clear();
+    m_features = brevlan::ServerFeatures();
+    m_users.setCaseMapping(m_features.caseMapping);
+    m_channels.setCaseMapping(m_features.caseMapping);
     m_ownUser = m_users.addRef(nick(), std::string());
     m_activeNick = m_nick;
     m_limiter.reset();

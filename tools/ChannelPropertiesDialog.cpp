@@ -1,11 +1,13 @@
 #include "tools/ChannelPropertiesDialog.h"
 
 #include "engine/IrcCommands.h"
-#include "engine/IrcSession.h"
 #include "platform/DataFolder.h"
 #include "platform/QtText.h"
-#include "view/ChatHost.h"
+#include "view/ConnectionState.h"
 #include "view/Formatting.h"
+#include "view/LineSender.h"
+#include "view/PageDirectory.h"
+#include "view/PageWriter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,11 +61,12 @@ QFrame* sunkenPanel(QWidget* parent) {
 
 } // namespace
 
-ChannelPropertiesDialog::ChannelPropertiesDialog(const brevlan::DataFolder& folder, ChatHost& host,
+ChannelPropertiesDialog::ChannelPropertiesDialog(const brevlan::DataFolder& folder,
+                                                 const ChannelPropertiesServices& services,
                                                  QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_folder(folder), m_host(host) {
+      m_folder(folder), m_services(services) {
     setObjectName(QStringLiteral("IrcChannelSettingsForm"));
     setWindowTitle(QStringLiteral("Свойства канала"));
     auto* layout = new QVBoxLayout(this);
@@ -160,12 +163,12 @@ ChannelPropertiesDialog::ChannelPropertiesDialog(const brevlan::DataFolder& fold
 }
 
 QString ChannelPropertiesDialog::channel() const {
-    return m_host.activeCaption();
+    return m_services.pages.activeCaption();
 }
 
 // A failed write has already gone to Reconnect; the caller carries on.
 void ChannelPropertiesDialog::send(const std::string& line) {
-    m_host.send(line);
+    m_services.sender.send(line);
 }
 
 QCheckBox* ChannelPropertiesDialog::modeBox(QChar letter) const {
@@ -176,15 +179,15 @@ QCheckBox* ChannelPropertiesDialog::modeBox(QChar letter) const {
 }
 
 bool ChannelPropertiesDialog::openForActivePage() {
-    if (!m_host.engine().connected()) {
-        m_host.addActiveLine(QString(IrcColorCode) +
-                             QStringLiteral("4Вы не подключены к IRC серверу"));
+    if (!m_services.connection.isConnected()) {
+        m_services.writer.addActiveLine(QString(IrcColorCode) +
+                                        QStringLiteral("4Вы не подключены к IRC серверу"));
         return false;
     }
-    const QString caption = m_host.activeCaption();
+    const QString caption = m_services.pages.activeCaption();
     if (!caption.startsWith(QLatin1Char('#'))) {
-        m_host.addActiveLine(QString(IrcColorCode) +
-                             QStringLiteral("4Переключитесь на вкладку канала"));
+        m_services.writer.addActiveLine(QString(IrcColorCode) +
+                                        QStringLiteral("4Переключитесь на вкладку канала"));
         return false;
     }
     setWindowTitle(QStringLiteral("Свойства канала ") + caption);
@@ -220,7 +223,7 @@ void ChannelPropertiesDialog::clearModes() {
 }
 
 void ChannelPropertiesDialog::loadTopicHistory() {
-    const QString path = m_folder.topicFile(brevlan::fromUtf8(m_host.engine().host()), channel());
+    const QString path = m_folder.topicFile(m_services.connection.serverHost(), channel());
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
     const QStringList topics = brevlan::loadTextLines(path);

@@ -1,10 +1,16 @@
 #include "tools/CommandsDialog.h"
 
 #include "engine/IrcCommands.h"
-#include "engine/IrcSession.h"
+#include "engine/Transport.h"
 #include "platform/QtText.h"
-#include "view/ChatHost.h"
+#include "view/ChannelJoiner.h"
+#include "view/ConnectionRecovery.h"
+#include "view/ConnectionState.h"
 #include "view/Formatting.h"
+#include "view/LineSender.h"
+#include "view/LogAppender.h"
+#include "view/PageDirectory.h"
+#include "view/PageWriter.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -44,10 +50,10 @@ constexpr CtcpItem kCtcpItems[] = {
 
 } // namespace
 
-CommandsDialog::CommandsDialog(ChatHost& host, QWidget* parent)
+CommandsDialog::CommandsDialog(const CommandsServices& services, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_host(host) {
+      m_services(services) {
     setObjectName(QStringLiteral("IrcCommandsForm"));
     setWindowTitle(QStringLiteral("Команды"));
     auto* layout = new QVBoxLayout(this);
@@ -81,7 +87,7 @@ CommandsDialog::CommandsDialog(ChatHost& host, QWidget* parent)
 }
 
 QString CommandsDialog::channelOrHash(bool withBlank) const {
-    const QString caption = m_host.activeCaption();
+    const QString caption = m_services.pages.activeCaption();
     if (!caption.startsWith(QLatin1Char('#')))
         return QStringLiteral("#");
     return withBlank ? caption + QLatin1Char(' ') : caption;
@@ -149,9 +155,9 @@ void CommandsDialog::buildCommandsMenu(QMenu& menu) {
 }
 
 void CommandsDialog::Irc_Commands_SpeedButtonClick(QMenu& menu, const QPoint& globalPos) {
-    if (!m_host.engine().connected()) {
-        m_host.addActiveLine(QString(IrcColorCode) +
-                             QStringLiteral("4Вы не подключены к IRC серверу"));
+    if (!m_services.connection.isConnected()) {
+        m_services.writer.addActiveLine(QString(IrcColorCode) +
+                                        QStringLiteral("4Вы не подключены к IRC серверу"));
         return;
     }
     menu.popup(globalPos);
@@ -171,16 +177,16 @@ void CommandsDialog::prepare(const QString& title, const QString& prompt, const 
 
 // Joining and parting go through the engine's own operations; their write
 // failure takes the same road as a direct write's.
-void CommandsDialog::engineSend(const std::function<void(IrcSession&)>& operation) {
+void CommandsDialog::engineSend(const std::function<void()>& operation) {
     try {
-        operation(m_host.engine());
+        operation();
     } catch (const brevlan::TransportError& error) {
-        m_host.Reconnect(QString::fromUtf8(error.what()));
+        m_services.recovery.Reconnect(QString::fromUtf8(error.what()));
     }
 }
 
 void CommandsDialog::sendImmediate(const std::string& line) {
-    m_host.send(line);
+    m_services.sender.send(line);
 }
 
 void CommandsDialog::Irc_Commands_OK_ButtonClick() {
@@ -200,48 +206,49 @@ void CommandsDialog::Irc_Commands_OK_ButtonClick() {
     namespace irc = brevlan::irc;
     using brevlan::toUtf8;
     if (title == kAwayTitle) {
-        if (m_host.send(irc::away(toUtf8(text))))
-            m_host.setAwayMessage(text);
+        if (m_services.sender.send(irc::away(toUtf8(text))))
+            emit awayMessageSet(text);
     } else if (title == kJoinTitle) {
         // "#channel key": the key after the first blank.
         const QString key = blank < 0 ? QString() : rest;
         const QString channel = blank < 0 ? text : first;
-        engineSend([&](IrcSession& irc) { irc.joinChannel(toUtf8(channel), toUtf8(key)); });
+        engineSend([&] { m_services.joiner.joinChannel(channel, key); });
     } else if (title == kPartTitle) {
-        engineSend([&](IrcSession& irc) { irc.partChannel(toUtf8(text)); });
+        engineSend([&] { m_services.joiner.partChannel(text); });
     } else if (title == kPrivateTitle) {
-        if (m_host.send(irc::privmsg(toUtf8(first), toUtf8(rest)))) {
-            m_host.addActiveLine(colour + QStringLiteral("1<") + first + QStringLiteral("> ") +
-                                 rest);
-            m_host.IRCLogs(first, first, rest);
+        if (m_services.sender.send(irc::privmsg(toUtf8(first), toUtf8(rest)))) {
+            m_services.writer.addActiveLine(colour + QStringLiteral("1<") + first +
+                                            QStringLiteral("> ") + rest);
+            m_services.logs.appendLog(first, first, rest);
         }
     } else if (title == kNoticeTitle) {
-        if (m_host.send(irc::notice(toUtf8(first), toUtf8(rest))))
-            m_host.addActiveLine(colour + QStringLiteral("7* - ") + first + QStringLiteral(" - ") +
-                                 rest);
+        if (m_services.sender.send(irc::notice(toUtf8(first), toUtf8(rest))))
+            m_services.writer.addActiveLine(colour + QStringLiteral("7* - ") + first +
+                                            QStringLiteral(" - ") + rest);
     } else if (title == kActionTitle) {
-        if (m_host.send(irc::action(toUtf8(first), toUtf8(rest)))) {
-            const QString nick = brevlan::fromUtf8(m_host.engine().activeNick());
-            m_host.addActiveLine(colour + QStringLiteral("6* ") + nick + QLatin1Char(' ') + rest);
-            m_host.IRCLogs(first, nick, rest);
+        if (m_services.sender.send(irc::action(toUtf8(first), toUtf8(rest)))) {
+            const QString nick = m_services.connection.ownNick();
+            m_services.writer.addActiveLine(colour + QStringLiteral("6* ") + nick +
+                                            QLatin1Char(' ') + rest);
+            m_services.logs.appendLog(first, nick, rest);
         }
     } else if (title == kWhoisTitle) {
-        m_host.send(irc::whois(toUtf8(text)));
+        m_services.sender.send(irc::whois(toUtf8(text)));
     } else if (title == kWhowasTitle) {
-        m_host.send(irc::whowas(toUtf8(text)));
+        m_services.sender.send(irc::whowas(toUtf8(text)));
     } else if (title == kNickTitle) {
-        m_host.send(irc::nick(toUtf8(text)));
+        m_services.sender.send(irc::nick(toUtf8(text)));
     } else if (title.startsWith(kCtcpTitle)) {
         const QString caption = title.mid(kCtcpTitle.size());
         for (const CtcpItem& item : kCtcpItems)
             if (caption == QLatin1String(item.caption))
-                m_host.send(irc::ctcpQuery(toUtf8(text), item.word));
+                m_services.sender.send(irc::ctcpQuery(toUtf8(text), item.word));
     } else if (title == kChannelInfoTitle) {
-        m_host.send(irc::channelInfo(toUtf8(text)));
+        m_services.sender.send(irc::channelInfo(toUtf8(text)));
     } else if (title == kRegisterNickTitle) {
-        m_host.send(irc::registerNick(toUtf8(text)));
+        m_services.sender.send(irc::registerNick(toUtf8(text)));
     } else if (title == kRegisterChannelTitle) {
-        m_host.send(irc::registerChannel(toUtf8(text)));
+        m_services.sender.send(irc::registerChannel(toUtf8(text)));
     }
     accept();
 }

@@ -207,7 +207,7 @@ TEST_F(InputTest, FormattingKeysInsertTheirCodes) {
 }
 
 TEST_F(InputTest, CtrlKOpensTheColourPickerAndTheNextKeyClosesIt) {
-    ColorPicker picker(*form, form.get());
+    ColorPicker picker([&] { return form->activeInputLine(); }, form.get());
     form->IrcColorForm = &picker;
     QLineEdit* edit = a->edit();
     edit->clear();
