@@ -1,15 +1,19 @@
 // Program start: the application title, the command line and the profile,
 // the program's windows built by the composition root, the event loop, and a
 // normal exit that destroys the windows in the reverse order so each stores
-// its settings. SIGTERM and SIGINT end the loop the same way.
+// its settings. SIGTERM and SIGINT end the loop the same way. A file the run
+// could not write (and did not write later) keeps its old contents, and the
+// user is told once at exit which files and why.
 #include "platform/TerminationSignals.h"
 
 #include "chat/ClientComposition.h"
 #include "platform/DataFolder.h"
+#include "platform/FileWriter.h"
 #include "platform/ProfileLocation.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -43,6 +47,15 @@ int main(int argc, char** argv) {
         ClientComposition client(folder);
         client.mainWindow().show();
         result = app.exec();
+    }
+
+    const QStringList failed = brevlan::writeFailures();
+    if (!failed.isEmpty()) {
+        const QString text = failed.join(u'\n');
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        // A session that is ending (a termination signal) gets no window to wait on.
+        if (!brevlan::terminationSignalReceived())
+            QMessageBox::critical(nullptr, QCoreApplication::applicationName(), text);
     }
     return result;
 }

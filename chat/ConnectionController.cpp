@@ -32,10 +32,6 @@ QString boldWarning(const QString& text) {
     return QStringLiteral("\x02") + coloured(LineColour::Warning, text);
 }
 
-// The reconnect counter's limit: one failure starts at most this many
-// automatic retries in a row.
-constexpr int kMaxReconnects = 3;
-
 QString timeText() {
     // The locale's long time format without a time zone.
     QString format = QLocale::system().timeFormat(QLocale::LongFormat);
@@ -50,16 +46,20 @@ ConnectionController::ConnectionController(IrcSessionSignals& events, brevlan::T
                                            const LoginFields& fields,
                                            std::unique_ptr<brevlan::OnlineCheck> onlineCheck,
                                            const ConnectionTimings& timings,
+                                           const WatchdogTiming& watchdog,
                                            const QString& clientName, QObject* parent)
     : QObject(parent), m_engine(events.session()), m_transport(transport), m_pages(pages),
       m_settings(settings), m_fields(fields), m_onlineCheck(std::move(onlineCheck)),
-      m_clientName(clientName), m_watchdog(new QTimer(this)), m_onlineTimer(new QTimer(this)),
-      m_reconnectTimer(new QTimer(this)) {
+      m_clientName(clientName), m_watchdog(new QTimer(this)), m_pingAnswerTimer(new QTimer(this)),
+      m_onlineTimer(new QTimer(this)), m_reconnectTimer(new QTimer(this)), m_quiet(watchdog) {
     // The watchdog is off until the first answered ping; the online check runs
     // from the start.
     m_watchdog->setObjectName(QStringLiteral("Irc_Ping_Timer"));
-    m_watchdog->setInterval(timings.watchdog);
+    m_watchdog->setInterval(watchdog.quietMs);
     connect(m_watchdog, &QTimer::timeout, this, &ConnectionController::onWatchdogTimeout);
+    m_pingAnswerTimer->setSingleShot(true);
+    m_pingAnswerTimer->setInterval(watchdog.answerMs);
+    connect(m_pingAnswerTimer, &QTimer::timeout, this, &ConnectionController::onPingAnswerTimeout);
     m_onlineTimer->setObjectName(QStringLiteral("Inet_Timer"));
     m_onlineTimer->setInterval(timings.onlineCheck);
     connect(m_onlineTimer, &QTimer::timeout, this, &ConnectionController::checkOnline);
@@ -71,8 +71,22 @@ ConnectionController::ConnectionController(IrcSessionSignals& events, brevlan::T
     // same road as a direct one.
     new brevlan::SendPacer(
         m_engine, [this](const std::string& message) { Reconnect(fromUtf8(message)); }, this);
-    connect(fields.connectButton, &QPushButton::clicked, this,
-            &ConnectionController::toggleConnection);
+    // The user's own click: the automatic retries start anew.
+    connect(fields.connectButton, &QPushButton::clicked, this, [this] {
+        m_reconnect.restart();
+        toggleConnection();
+    });
+    // ERROR is the server closing the link: the reason the retries stop, if
+    // they do.
+    connect(&events, &IrcSessionSignals::unknownCommand, this,
+            [this](IrcUser* user, const std::string& command, const std::string& text) {
+                const QString word = fromUtf8(command);
+                if (brevlan::upperCase(word) != QLatin1String("ERROR"))
+                    return;
+                serverRefused(word, fromUtf8(text));
+                Reconnect((user ? fromUtf8(user->nick) : QString()) + QLatin1Char(' ') + word +
+                          QLatin1Char(' ') + fromUtf8(text));
+            });
 
     using Events = IrcSessionSignals;
     connect(&events, &Events::socketConnected, this, &ConnectionController::onConnected);
@@ -202,7 +216,11 @@ void ConnectionController::onConnected() {
     m_fields.password->setEnabled(false);
     m_fields.server->setEnabled(false);
     m_pages.setCaption(m_pages.serverPage(), fromUtf8(m_transport.host()));
-    m_reconnectCount = 0;
+    // A new link: its quiet period starts now. The retries are counted until
+    // the server confirms the registration.
+    m_quiet.lineReceived();
+    m_pingAnswerTimer->stop();
+    restartWatchdog();
 }
 
 void ConnectionController::onDisconnected() {
@@ -226,6 +244,10 @@ void ConnectionController::onDisconnected() {
 }
 
 void ConnectionController::onLineReceived(const QString& line) {
+    // Any line shows the link is alive.
+    m_quiet.lineReceived();
+    m_pingAnswerTimer->stop();
+    restartWatchdog();
     if (m_settings.showReceived)
         m_pages.serverView()->lines.append(line);
 }
@@ -242,6 +264,8 @@ void ConnectionController::onLineSent(const QString& line) {
 }
 
 void ConnectionController::onServerInfo(int code) {
+    if (code == 1)
+        m_reconnect.registered();
     if (code != 255)
         return;
     // Identify to the nick service. A failed write has already reconnected,
@@ -290,6 +314,9 @@ void ConnectionController::onNicksInUse() {
 
 void ConnectionController::onServerError(const QString& nick, const QString& numeric,
                                          const QString& error) {
+    // A wrong server password: the reason the retries stop, if they do.
+    if (numeric == QLatin1String("464"))
+        serverRefused(numeric, error);
     showOnActivePage(warning(QStringLiteral("=Eror=") + nick + QLatin1Char(' ') + numeric +
                              QLatin1Char(' ') + error));
 }
@@ -307,12 +334,17 @@ void ConnectionController::Reconnect(const QString& message) {
     // retry already waiting serves them all instead of using up the others.
     if (m_reconnectTimer->isActive())
         return;
-    if (m_reconnectCount >= kMaxReconnects) {
+    switch (m_reconnect.retry()) {
+    case ReconnectPolicy::Decision::Retry:
+        break;
+    case ReconnectPolicy::Decision::Stop:
+        showOnActivePage(warning(m_reconnect.stopLine()));
+        [[fallthrough]];
+    case ReconnectPolicy::Decision::Stopped:
         m_reconnectTimer->stop();
         disconnectLink();
         return;
     }
-    ++m_reconnectCount;
     disconnectLink();
     // One second later the connect button's handler runs again; the window
     // keeps serving events meanwhile.
@@ -326,14 +358,36 @@ void ConnectionController::reconnectDelayElapsed() {
 }
 
 void ConnectionController::onWatchdogTimeout() {
-    if (isConnected())
+    if (!isConnected())
+        return;
+    switch (m_quiet.quietPeriodEnded()) {
+    case ConnectionWatchdog::Step::Ping:
+        // The question goes at once, ahead of lines waiting for their turn.
+        if (send(brevlan::irc::ping(toUtf8(m_quiet.token())), brevlan::SendKind::Immediate))
+            m_pingAnswerTimer->start();
+        break;
+    case ConnectionWatchdog::Step::Reconnect:
         Reconnect(QStringLiteral("Переподключение"));
+        break;
+    case ConnectionWatchdog::Step::Wait:
+        break;
+    }
+}
+
+void ConnectionController::onPingAnswerTimeout() {
+    if (isConnected() && m_quiet.answerPeriodEnded() == ConnectionWatchdog::Step::Reconnect)
+        Reconnect(QStringLiteral("Переподключение"));
+}
+
+void ConnectionController::serverRefused(const QString& command, const QString& text) {
+    m_reconnect.serverRefused(command, text);
 }
 
 void ConnectionController::checkOnline() {
     if (!m_onlineCheck || !isConnected() || m_onlineCheck->canReach(m_engine.host()))
         return;
     m_watchdog->stop();
+    m_pingAnswerTimer->stop();
     showOnActivePage(boldWarning(QStringLiteral("Нет подключения к Интернету")));
     disconnectLink();
 }

@@ -5,6 +5,8 @@
 // traffic shown on the server page. It is also the one way lines go out.
 #pragma once
 
+#include "chat/ConnectionWatchdog.h"
+#include "chat/ReconnectPolicy.h"
 #include "chat/ServerLink.h"
 #include "engine/Transport.h"
 #include "platform/OnlineCheck.h"
@@ -32,10 +34,10 @@ struct LoginFields {
     QLabel* awayLabel;
 };
 
-// The intervals of the connection's timers, in milliseconds.
+// The intervals of the connection's timers, in milliseconds (the
+// watchdog's periods are its own).
 struct ConnectionTimings {
     int reconnectDelay = 1000; // before an automatic retry
-    int watchdog = 200000;     // without a ping or a message, reconnect
     int onlineCheck = 5000;    // how often the online check runs
 };
 
@@ -47,8 +49,8 @@ public:
     ConnectionController(IrcSessionSignals& events, brevlan::Transport& transport, PageSet& pages,
                          const brevlan::ClientSettings& settings, const LoginFields& fields,
                          std::unique_ptr<brevlan::OnlineCheck> onlineCheck,
-                         const ConnectionTimings& timings, const QString& clientName,
-                         QObject* parent = nullptr);
+                         const ConnectionTimings& timings, const WatchdogTiming& watchdog,
+                         const QString& clientName, QObject* parent = nullptr);
 
     // The connect/disconnect button (also reconnecting and connect at start).
     void toggleConnection();
@@ -63,19 +65,27 @@ public:
     void disconnectLink() override;
     bool isConnected() const override;
 
-    // Restarts the watchdog (an answered PING or a received PRIVMSG).
+    // Restarts the watchdog's quiet period.
     void restartWatchdog();
-    // The watchdog's tick: reconnects while connected.
+    // The quiet period ended without a line: the server is asked with a
+    // PING; a second end without any line in between reconnects.
     void onWatchdogTimeout();
+    // Nothing arrived in the answer period after the PING: reconnects.
+    void onPingAnswerTimeout();
+    // The server refused the link (a wrong password, ERROR): the reason the
+    // retries stop, if they do.
+    void serverRefused(const QString& command, const QString& text);
     // The online check's tick: a lost Internet disconnects.
     void checkOnline();
-    // Automatic retries since the last successful connect.
-    int reconnectCount() const { return m_reconnectCount; }
+    // Automatic retries since the last confirmed registration.
+    int reconnectCount() const { return m_reconnect.count(); }
     // The pending delay before an automatic retry, the watchdog and the
     // online check's timer.
     QTimer* reconnectTimer() const { return m_reconnectTimer; }
     QTimer* watchdog() const { return m_watchdog; }
     QTimer* onlineTimer() const { return m_onlineTimer; }
+    // The wait for any line after the watchdog's PING.
+    QTimer* pingAnswerTimer() const { return m_pingAnswerTimer; }
 
     void onConnected();
     void onDisconnected();
@@ -106,9 +116,11 @@ private:
     std::unique_ptr<brevlan::OnlineCheck> m_onlineCheck;
     QString m_clientName;
     QTimer* m_watchdog;
+    QTimer* m_pingAnswerTimer;
     QTimer* m_onlineTimer;
     QTimer* m_reconnectTimer;
-    int m_reconnectCount = 0;
+    ReconnectPolicy m_reconnect;
+    ConnectionWatchdog m_quiet;
     bool m_closing = false;
     bool m_settingsWindow = false;
 };

@@ -225,6 +225,7 @@ void MainWindow::buildParts(MainWindowOptions& options) {
     m_alerts = options.makeAlerts ? options.makeAlerts(this) : std::make_unique<Alerts>(this);
     m_transport =
         options.transport ? std::move(options.transport) : std::make_unique<brevlan::QtTransport>();
+    m_rejoin = RejoinPolicy(options.clock ? options.clock : steadyClock(), options.rejoinTiming);
     m_engine = std::make_unique<IrcSession>(m_transport.get());
     m_events = std::make_unique<IrcSessionSignals>(*m_engine);
     m_services = std::make_unique<MainWindowServices>(*this);
@@ -239,12 +240,12 @@ void MainWindow::buildParts(MainWindowOptions& options) {
     const LoginFields fields{m_nickEdit, m_passwordEdit, m_serverBox, m_connectButton, m_awayLabel};
     m_connection = std::make_unique<ConnectionController>(
         *m_events, *m_transport, *m_pages, m_clientSettings, fields, std::move(onlineCheck),
-        timings.connection, windowTitle());
+        timings.connection, options.watchdogTiming, windowTitle());
     m_membership = std::make_unique<MembershipEvents>(*m_events, *m_pages, m_clientSettings,
-                                                      m_alerts.get(), *m_bot, *m_logs);
+                                                      m_alerts.get(), *m_bot, *m_logs, m_rejoin);
     m_messages = std::make_unique<MessageEvents>(
         MessageEventsParts{*m_events, *m_pages, m_clientSettings, m_alerts.get(), *m_logs, *m_bot,
-                           *m_connection, *m_lineLimit, m_folder});
+                           *m_connection, *m_lineLimit, m_rejoin, m_topicHistory});
     m_channelList = std::make_unique<ChannelListController>(this, *m_pages, *m_engine,
                                                             *m_connection, m_channelsButton);
     m_replies = std::make_unique<NumericReplies>(*m_events, *m_pages, *m_channelList, *m_lineLimit);
@@ -256,6 +257,11 @@ void MainWindow::buildParts(MainWindowOptions& options) {
 
 void MainWindow::bindParts() {
     connect(m_pages, &PageSet::pageShown, this, &MainWindow::onPageShown);
+    // A closed channel page forgets the channel's topics.
+    connect(m_pages, &PageSet::pageDestroying, this, [this](ConversationPage* page) {
+        if (page->kind() == ConversationPage::Kind::Channel)
+            m_topicHistory.forget(fromUtf8(m_engine->host()), page->caption());
+    });
     connect(m_pages, &PageSet::pageCreated, this, [this](ConversationPage* page) {
         connect(page, &ConversationPage::released, this, &MainWindow::returnFocusToInput);
         connect(page, &ConversationPage::viewDoubleClicked, this,

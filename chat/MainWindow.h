@@ -6,6 +6,10 @@
 #pragma once
 
 #include "chat/ConnectionController.h"
+#include "chat/ConnectionWatchdog.h"
+#include "chat/PolicyClock.h"
+#include "chat/RejoinPolicy.h"
+#include "chat/TopicHistory.h"
 #include "engine/SendLimiter.h"
 #include "engine/Transport.h"
 #include "platform/DataFolder.h"
@@ -67,6 +71,10 @@ struct MainWindowOptions {
     // The TCP connection under the engine.
     std::unique_ptr<brevlan::Transport> transport;
     ChatTimings timings;
+    // The clock and periods of the automatic joins and the ping watchdog.
+    PolicyClock clock;
+    RejoinPolicy::Timing rejoinTiming;
+    ConnectionWatchdog::Timing watchdogTiming;
 };
 
 // The program's other windows, as the composition root hands them over; any
@@ -184,6 +192,8 @@ private:
     void showModal(QDialog* dialog);
 
     brevlan::DataFolder m_folder;
+    TopicHistory m_topicHistory{m_folder};
+    RejoinPolicy m_rejoin;
     bool m_closing = false;
 
     // Top panel.

@@ -14,6 +14,8 @@
 #include "view/MessageView.h"
 
 #include <QListWidget>
+#include <QTimer>
+#include <chrono>
 
 using brevlan::fromUtf8;
 
@@ -26,9 +28,10 @@ NickList* channelNickList(ConversationPage* page) {
 
 MembershipEvents::MembershipEvents(IrcSessionSignals& events, PageSet& pages,
                                    const brevlan::ClientSettings& settings, Alerts* alerts,
-                                   BotRules& bot, ConversationLogs& logs, QObject* parent)
+                                   BotRules& bot, ConversationLogs& logs, RejoinPolicy& rejoin,
+                                   QObject* parent)
     : QObject(parent), m_engine(events.session()), m_pages(pages), m_settings(settings),
-      m_alerts(alerts), m_bot(bot), m_logs(logs) {
+      m_alerts(alerts), m_bot(bot), m_logs(logs), m_rejoin(rejoin) {
     using Events = IrcSessionSignals;
     connect(&events, &Events::channelJoined, this, [this](IrcChannel* c) {
         if (c)
@@ -190,21 +193,49 @@ void MembershipEvents::onKicked(IrcUser* user, IrcChannel* channelRecord) {
     const QString channel = nameOf(channelRecord);
     const QVector<ConversationPage*> pages = m_pages.pagesByCaption(channel);
     const bool rejoin = m_settings.rejoinAfterKick;
-    for (ConversationPage* p : pages) {
+    const RejoinPolicy::Rejoin next =
+        rejoin && !pages.isEmpty() ? m_rejoin.kicked(channel) : RejoinPolicy::Rejoin();
+    for (ConversationPage* p : pages)
         addLine(p->memo(), coloured(LineColour::Status,
                                     QStringLiteral("* ") + nickOf(user) + QStringLiteral(" (") +
                                         addressOf(user) + QStringLiteral(") Вас кикнул с канала ") +
                                         channel + QStringLiteral(" - ") + reasonOf(user)));
-        if (!rejoin)
-            continue;
-        try {
-            m_engine.joinChannel(channelRecord->name);
+    if (!rejoin || pages.isEmpty())
+        return;
+    if (!next.join) {
+        for (ConversationPage* p : pages)
             addLine(p->memo(), coloured(LineColour::Warning,
-                                        QStringLiteral("* Перезаход на канал ") + channel));
-        } catch (const std::exception& e) {
-            addLine(p->memo(), coloured(LineColour::Warning, fromUtf8(e.what())));
-        }
+                                        QStringLiteral("* Перезаход на канал ") + channel +
+                                            QStringLiteral(" прекращён: слишком много "
+                                                           "киков подряд")));
+        return;
     }
+    rejoinLater(channel, next.delayMs);
+}
+
+// Joins channel again, at once for a delayMs of 0; a later join is made only
+// while the channel's page is still there and the link is up.
+void MembershipEvents::rejoinLater(const QString& channel, qint64 delayMs) {
+    auto join = [this, channel] {
+        const QVector<ConversationPage*> pages = m_pages.pagesByCaption(channel);
+        try {
+            m_engine.joinChannel(brevlan::toUtf8(channel));
+            for (ConversationPage* p : pages)
+                addLine(p->memo(), coloured(LineColour::Warning,
+                                            QStringLiteral("* Перезаход на канал ") + channel));
+        } catch (const std::exception& e) {
+            for (ConversationPage* p : pages)
+                addLine(p->memo(), coloured(LineColour::Warning, fromUtf8(e.what())));
+        }
+    };
+    if (delayMs <= 0) {
+        join();
+        return;
+    }
+    QTimer::singleShot(std::chrono::milliseconds(delayMs), this, [this, channel, join] {
+        if (m_engine.connected() && !m_pages.pagesByCaption(channel).isEmpty())
+            join();
+    });
 }
 
 // Another user changed nick: a private page with him follows the new nick;

@@ -4,6 +4,7 @@
 // channel page's nick list in step with the channel.
 #pragma once
 
+#include "chat/RejoinPolicy.h"
 #include "engine/IrcRecords.h"
 #include "tools/ClientSettings.h"
 
@@ -33,7 +34,7 @@ public:
     // Subscribes to the engine's membership events.
     MembershipEvents(IrcSessionSignals& events, PageSet& pages,
                      const brevlan::ClientSettings& settings, Alerts* alerts, BotRules& bot,
-                     ConversationLogs& logs, QObject* parent = nullptr);
+                     ConversationLogs& logs, RejoinPolicy& rejoin, QObject* parent = nullptr);
 
     // The user's own join of a channel: creates or re-shows its page, which
     // becomes the active page.
@@ -60,6 +61,8 @@ signals:
 
 private:
     void markPartnerPresent(const QString& nick);
+    // Joins channel again after a kick, at once or after delayMs.
+    void rejoinLater(const QString& channel, qint64 delayMs);
     // The pages of the channels whose name list holds nick.
     QVector<ConversationPage*> channelPagesListing(const std::string& nick) const;
 
@@ -69,4 +72,5 @@ private:
     Alerts* m_alerts;
     BotRules& m_bot;
     ConversationLogs& m_logs;
+    RejoinPolicy& m_rejoin;
 };

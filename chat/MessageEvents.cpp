@@ -65,7 +65,8 @@ void channelLineAlerts(Alerts* alerts, const brevlan::ClientSettings& settings, 
 MessageEvents::MessageEvents(const MessageEventsParts& parts, QObject* parent)
     : QObject(parent), m_engine(parts.events.session()), m_pages(parts.pages),
       m_settings(parts.settings), m_alerts(parts.alerts), m_logs(parts.logs), m_bot(parts.bot),
-      m_sender(parts.sender), m_lineLimit(parts.lineLimit), m_folder(parts.folder) {
+      m_sender(parts.sender), m_lineLimit(parts.lineLimit), m_rejoin(parts.rejoin),
+      m_topics(parts.topics) {
     using Events = IrcSessionSignals;
     IrcSessionSignals& e = parts.events;
     connect(&e, &Events::messageReceived, this, &MessageEvents::onMessage);
@@ -177,15 +178,17 @@ void MessageEvents::privateMessage(const QString& nick, const QString& content, 
         addLine(page->memo(), line);
     if (sound && m_alerts)
         m_alerts->playEventSound(QStringLiteral("icq_o_o"));
-    // The automatic away reply goes once per conversation: for the message
-    // that opened the page.
-    if (m_engine.isAway()) {
-        m_sender.send(brevlan::irc::privmsg(toUtf8(nick), toUtf8(m_awayMessage)),
+    // The automatic away reply goes once per conversation (for the message
+    // that opened the page) and once per nick in an away period, and only
+    // with an away text the user set.
+    if (m_engine.isAway() && m_awayReply.replyTo(nick)) {
+        const QString text = m_awayReply.text();
+        m_sender.send(brevlan::irc::privmsg(toUtf8(nick), toUtf8(text)),
                       brevlan::SendKind::Automatic);
         addLine(page->memo(),
                 coloured(LineColour::Message, QLatin1Char('<') + fromUtf8(m_engine.nick()) +
-                                                  QStringLiteral("> ") + m_awayMessage));
-        m_logs.append(nick, fromUtf8(m_engine.nick()), m_awayMessage);
+                                                  QStringLiteral("> ") + text));
+        m_logs.append(nick, fromUtf8(m_engine.nick()), text);
     }
 }
 
@@ -268,6 +271,10 @@ void MessageEvents::onInvite(IrcUser* user, const std::string& channelRecord) {
     if (!m_engine.isChannel(channelRecord) ||
         channelRecord.find_first_of(" ,\a") != std::string::npos)
         return;
+    // Invitations cannot pull the client from channel to channel as fast as
+    // they come, nor back into one it was just kicked from.
+    if (!m_rejoin.inviteJoin(channel))
+        return;
     try {
         m_engine.joinChannel(channelRecord);
     } catch (const std::exception& e) {
@@ -291,23 +298,7 @@ void MessageEvents::onTopic(IrcUser* user, IrcChannel* channelRecord,
 }
 
 void MessageEvents::appendTopicHistory(const QString& channel, const QString& topic) {
-    const QString path = m_folder.topicFile(fromUtf8(m_engine.host()), channel);
-    if (path.isEmpty())
-        return;
-    if (!QFileInfo::exists(path)) {
-        if (!m_folder.makeFoldersFor(path) || !brevlan::saveTextLines(path, {}))
-            return;
-    }
-    if (topic.isEmpty())
-        return;
-    bool ok = false;
-    const QStringList known = brevlan::loadTextLines(path, &ok);
-    if (!ok)
-        return;
-    for (const QString& t : known)
-        if (brevlan::sameText(t, topic))
-            return;
-    brevlan::appendTextLine(path, topic);
+    m_topics.add(fromUtf8(m_engine.host()), channel, topic);
 }
 
 // The server confirmed away mode: the label shows.
@@ -317,20 +308,19 @@ void MessageEvents::onNowAway(const std::string&) {
 
 // The server confirmed the end of away mode: the label hides.
 void MessageEvents::onUnAway(const std::string&) {
+    m_awayReply.awayEnded();
     emit awayChanged(false);
 }
 
-// A command the engine does not know: ERROR (the server closing the link)
-// reconnects; anything else is shown on the active page as it came.
+// A command the engine does not know, shown on the active page as it came;
+// ERROR (the server closing the link) is the connection's to handle.
 void MessageEvents::onUnknownCommand(IrcUser* user, const std::string& commandUtf8,
                                      const std::string& contentUtf8) {
     const QString nick = nickOf(user);
     const QString command = fromUtf8(commandUtf8);
     const QString content = fromUtf8(contentUtf8);
-    if (brevlan::upperCase(command) == QLatin1String("ERROR")) {
-        m_sender.Reconnect(nick + QLatin1Char(' ') + command + QLatin1Char(' ') + content);
+    if (brevlan::upperCase(command) == QLatin1String("ERROR"))
         return;
-    }
     if (MessageView* memo = m_pages.activeView())
         memo->lines.append(QStringLiteral(" = ") + nick + QLatin1Char(' ') + command +
                            QLatin1Char(' ') + content);

@@ -6,7 +6,9 @@
 
 #include "tools/ClientSettings.h"
 
-#include "platform/DataFolder.h"
+#include "chat/AwayReplyPolicy.h"
+#include "chat/RejoinPolicy.h"
+#include "chat/TopicHistory.h"
 
 #include <QObject>
 #include <QString>
@@ -33,7 +35,8 @@ struct MessageEventsParts {
     BotRules& bot;
     ServerLink& sender;
     LineLimit& lineLimit;
-    const brevlan::DataFolder& folder;
+    RejoinPolicy& rejoin;
+    TopicHistory& topics;
 };
 
 class MessageEvents : public QObject {
@@ -44,7 +47,10 @@ public:
 
     // The text of the automatic away reply; empty when away is off.
     const QString& awayMessage() const { return m_awayMessage; }
-    void setAwayMessage(const QString& text) { m_awayMessage = text; }
+    void setAwayMessage(const QString& text) {
+        m_awayMessage = text;
+        m_awayReply.setAwayText(text);
+    }
 
     void onMessage(IrcUser* user, IrcChannel* channel, const std::string& content);
     void onAction(IrcUser* user, IrcChannel* channel, const std::string& content);
@@ -79,6 +85,8 @@ private:
     BotRules& m_bot;
     ServerLink& m_sender;
     LineLimit& m_lineLimit;
-    const brevlan::DataFolder& m_folder;
+    RejoinPolicy& m_rejoin;
+    TopicHistory& m_topics;
     QString m_awayMessage;
+    AwayReplyPolicy m_awayReply;
 };

@@ -275,7 +275,7 @@ TEST_F(ConnectionTest, FailedConnectsRetryThreeTimesThenStop) {
     EXPECT_EQ(w.connection().reconnectCount(), 0);
 }
 
-TEST_F(ConnectionTest, FourFailuresShowFourMessages) {
+TEST_F(ConnectionTest, FourFailuresShowFourMessagesAndWhyTheRetriesStopped) {
     server.stop();
     w.pages().createPrivatePage("bob", PagePicture::Private);
     // Failures are shown on the active page; keep one that connect does not clear.
@@ -291,31 +291,47 @@ TEST_F(ConnectionTest, FourFailuresShowFourMessages) {
         8000));
     QTest::qWait(kFewDelays);
     const QStringList lines = viewText(w.pages().page(2)->memo()).split('\n');
-    EXPECT_EQ(lines.size(), 4) << viewText(w.pages().page(2)->memo()).toStdString();
+    ASSERT_EQ(lines.size(), 5) << viewText(w.pages().page(2)->memo()).toStdString();
+    EXPECT_EQ(lines.back(), QStringLiteral("Переподключение прекращено после 3 попыток"));
 }
 
-TEST_F(ConnectionTest, WatchdogStartsWithThePingAndReconnectsWhenQuiet) {
+TEST_F(ConnectionTest, WatchdogRestartsOnAnyLineAndReconnectsOnlyWhenThePingIsUnanswered) {
     connectAndGreet();
-    EXPECT_FALSE(w.connection().watchdog()->isActive());
-    server.send("PING :irc.test");
-    ASSERT_TRUE(server.waitForLine("PONG"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.connection().watchdog()->isActive(); }));
+    // Every line, the greeting's too, starts a new quiet period.
+    EXPECT_TRUE(w.connection().watchdog()->isActive());
     EXPECT_EQ(w.connection().watchdog()->interval(), 200000);
+    EXPECT_EQ(w.connection().pingAnswerTimer()->interval(), 30000);
 
-    // Its own tick while connected reconnects.
+    // The end of a quiet period asks the server; its answer keeps the link.
     const int connections = server.connectionCount();
+    server.clearReceived();
     w.connection().watchdog()->setInterval(50);
     w.connection().restartWatchdog();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.connection().isConnected(); }, 2000));
+    ASSERT_TRUE(server.waitForLine("PING :"));
     w.connection().watchdog()->setInterval(200000);
+    w.connection().restartWatchdog();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.connection().pingAnswerTimer()->isActive(); }));
+    w.connection().onPingAnswerTimeout();
+    EXPECT_TRUE(w.connection().isConnected());
+    EXPECT_EQ(server.connectionCount(), connections);
+
+    // A server that answers nothing is left after the answer period.
+    server.autoWelcome = false;
+    server.clearReceived();
+    w.connection().pingAnswerTimer()->setInterval(50);
+    w.connection().onWatchdogTimeout();
+    ASSERT_TRUE(server.waitForLine("PING :"));
+    server.autoWelcome = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() > connections; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return w.connection().isConnected() && w.connection().reconnectCount() == 0; },
         5000));
+    ASSERT_TRUE(server.waitForLine("PRIVMSG NICKSERV :IDENTIFY"));
 
-    // So does the handler called directly.
+    // A second quiet period without any line after the ping reconnects too.
     w.connection().onWatchdogTimeout();
-    EXPECT_FALSE(w.connection().isConnected());
+    w.connection().pingAnswerTimer()->stop();
+    w.connection().onWatchdogTimeout();
     EXPECT_EQ(w.connection().reconnectCount(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() > connections + 1; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.connection().isConnected(); }, 5000));

@@ -54,6 +54,9 @@ public:
         };
         options.onlineCheck = std::make_unique<FunctionOnlineCheck>([this] { return online; });
         options.timings = timings;
+        options.clock = clock;
+        options.rejoinTiming = rejoinTiming;
+        options.watchdogTiming = watchdogTiming;
         client = std::make_unique<ClientComposition>(folder, std::move(options));
         form1 = &client->mainWindow();
         // Tests send many lines at once; the pace of sending has tests of its own.
@@ -85,6 +88,10 @@ public:
     bool online = true;
     // Read when the windows are built.
     ChatTimings timings;
+    // Set before start(): the clock and periods of the window's connection bounds.
+    PolicyClock clock;
+    RejoinTiming rejoinTiming;
+    WatchdogTiming watchdogTiming;
     // The send limits of the window's engine (none unless a test sets them
     // before start()).
     SendLimits limits = SendLimits::unlimited();
