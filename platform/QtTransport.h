@@ -6,6 +6,13 @@
 // line codec and handed to the listener one at a time, in order. A line longer
 // than kMaxLineBytes raw bytes is dropped and reported; reading goes on. A
 // long burst is handed over in slices so the window keeps painting.
+//
+// With TLS switched on (Transport::setTls) the socket is a QSslSocket: the
+// server's chain is checked against the system's certificate authorities and
+// its host name, and the connection counts as open only once it is
+// encrypted. A certificate that fails a check is accepted only when its
+// fingerprint is trusted; otherwise the connection is closed before anything
+// is sent and onCertificateRejected reports it.
 #pragma once
 
 #include "engine/Transport.h"
@@ -15,6 +22,7 @@
 #include <QHostInfo>
 #include <QObject>
 #include <QPointer>
+#include <QSslError>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -38,6 +46,7 @@ public:
     void writeLine(std::string_view line) override;
     void disconnect() override;
     std::string localAddress() const override;
+    bool secure() const override;
 
     // The socket of the current connection (null when none), for tests.
     QTcpSocket* socket() const { return m_socket; }
@@ -45,7 +54,10 @@ public:
 private:
     void dropConnection();
     void lookedUp(const QHostInfo& info, unsigned generation);
+    QTcpSocket* makeSocket(unsigned generation);
     void socketConnected(unsigned generation);
+    void tlsErrors(const QList<QSslError>& errors, unsigned generation);
+    void rejectCertificate(const CertificateReport& report);
     void socketError(unsigned generation);
     void socketClosed(unsigned generation);
     void readAvailable(unsigned generation);
@@ -69,6 +81,7 @@ private:
     bool m_discarding = false; // inside an overlong line, up to its LF
     bool m_peerClosed = false; // closed by the server; report it once the buffer is handed over
     bool m_continuePending = false; // the rest of a long burst waits for the next event-loop pass
+    bool m_refusing = false;        // the server's certificate was refused; its errors are no news
     static constexpr int kSliceMs = 10;
     QByteArray m_buffer;
 };
