@@ -83,7 +83,7 @@ MainWindow::MainWindow(const brevlan::DataFolder& folder, MainWindowOptions opti
     alerts = options.makeAlerts ? options.makeAlerts(this) : std::make_unique<Alerts>(this);
     m_onlineCheck = options.onlineCheck ? std::move(options.onlineCheck)
                                         : std::make_unique<brevlan::SystemOnlineCheck>();
-    createEngine(std::move(options.transport));
+    createEngine(std::move(options.transport), std::move(options.certificatePrompt));
     bindConnectionEvents();
     bindPageEvents();
 

@@ -7,6 +7,7 @@
 #include "engine/Transport.h"
 #include "platform/DataFolder.h"
 #include "platform/OnlineCheck.h"
+#include "tools/CertificatePrompt.h"
 #include "view/ChatHost.h"
 
 #include <QHash>
@@ -21,6 +22,7 @@
 #include <memory>
 
 class Alerts;
+class ConnectionSecurity;
 class QCheckBox;
 class QComboBox;
 class QDialog;
@@ -54,6 +56,8 @@ struct MainWindowOptions {
     std::unique_ptr<brevlan::OnlineCheck> onlineCheck;
     // The TCP connection under the engine.
     std::unique_ptr<brevlan::Transport> transport;
+    // Asks whether to trust a server certificate that failed the checks.
+    std::unique_ptr<CertificatePrompt> certificatePrompt;
 };
 
 class MainWindow : public QMainWindow, public ChatHost {
@@ -239,6 +243,10 @@ public:
     QTimer* reconnectTimer() const { return m_reconnectTimer; }
     void setOnlineCheck(std::unique_ptr<brevlan::OnlineCheck> check);
     brevlan::Transport& transport() { return *m_transport; }
+    // Where connections go, TLS, the certificate question and STS.
+    ConnectionSecurity& security() { return *m_security; }
+    // The value of the server's "sts" capability on the current connection.
+    void IdIRCStsPolicy(const QString& value);
 
 signals:
     // A page with an input line was created (the server page once the window
@@ -260,6 +268,7 @@ public:
     QStringList exactCaptionPages(const QString& caption) const override;
     int pageNickCount(const QString& pageName) const override;
     void addNamedPageLine(const QString& pageName, const QString& displayLine) override;
+    QString serverAddress() const override;
 
     // =========================================================================
     // Membership events — chat/Form1Membership.cpp (owner: conversations)
@@ -455,7 +464,8 @@ private:
     void bindViewMouse(MessageView* memo, bool channelPage);
     void bindPageEvents();
     void bindConnectionEvents();
-    void createEngine(std::unique_ptr<brevlan::Transport> transport);
+    void createEngine(std::unique_ptr<brevlan::Transport> transport,
+                      std::unique_ptr<CertificatePrompt> certificatePrompt);
     void FormCreate();
     void FormDestroy();
     ConversationPage* createConversationPage(ConversationPage::Kind kind, const QString& caption,
@@ -481,6 +491,7 @@ public:
 private:
     brevlan::DataFolder m_folder;
     std::unique_ptr<brevlan::Transport> m_transport;
+    ConnectionSecurity* m_security = nullptr;
     std::unique_ptr<brevlan::OnlineCheck> m_onlineCheck;
     QTimer* m_reconnectTimer = nullptr;
     int m_reconnectCount = 0;

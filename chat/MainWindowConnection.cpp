@@ -5,10 +5,12 @@
 // traffic shown on the server page.
 #include "chat/MainWindow.h"
 
+#include "chat/ConnectionSecurity.h"
 #include "engine/IrcSession.h"
 #include "platform/OnlineCheck.h"
 #include "platform/QtText.h"
 #include "platform/QtTransport.h"
+#include "tools/CertificateDialog.h"
 #include "tools/DccReceiveWindow.h"
 #include "tools/FavoritesDialog.h"
 #include "tools/SettingsDialog.h"
@@ -46,9 +48,30 @@ QString timeText() {
 
 } // namespace
 
-void MainWindow::createEngine(std::unique_ptr<brevlan::Transport> transport) {
+void MainWindow::createEngine(std::unique_ptr<brevlan::Transport> transport,
+                              std::unique_ptr<CertificatePrompt> certificatePrompt) {
     m_transport = transport ? std::move(transport) : std::make_unique<brevlan::QtTransport>();
     IdIRC = std::make_unique<IrcSession>(m_transport.get());
+    if (!certificatePrompt)
+        certificatePrompt = std::make_unique<CertificateDialogPrompt>(this);
+    ConnectionSecurity::Hooks hooks;
+    hooks.serverLine = [this](const QString& line) { addLine(Irc_Server->m_memo, line); };
+    hooks.connect = [this] { Irc_Connected_ButtonClick(); };
+    hooks.disconnect = [this] { transportDisconnect(); };
+    hooks.connected = [this] { return isConnected(); };
+    m_security = new ConnectionSecurity(m_folder.configIni(), std::move(certificatePrompt),
+                                        std::move(hooks), this);
+    m_transport->onCertificateRejected = [this](const brevlan::CertificateReport& report) {
+        m_security->certificateRejected(report);
+    };
+}
+
+void MainWindow::IdIRCStsPolicy(const QString& value) {
+    m_security->stsAdvertised(toUtf8(value), m_transport->secure());
+}
+
+QString MainWindow::serverAddress() const {
+    return Irc_Server_Address_ComboBox ? Irc_Server_Address_ComboBox->currentText() : QString();
 }
 
 IrcSession& MainWindow::engine() {
@@ -183,8 +206,10 @@ void MainWindow::Irc_Connected_ButtonClick() {
     IdIRC->setUsername(toUtf8(IrcSettingsForm->IrcSettings_Username_Edit->text()));
     IdIRC->setRealName(toUtf8(IrcSettingsForm->IrcSettings_Username_Edit->text()));
     IdIRC->setPassword(toUtf8(Irc_Password_Edit->text()));
-    IdIRC->setHost(toUtf8(Irc_Server_Address_ComboBox->currentText()));
-    IdIRC->setPort(IrcSettingsForm->IrcSettings_Port_SpinEdit->value());
+    // Host, port and TLS from the server field, the server's options and the
+    // general port.
+    m_security->prepare(*IdIRC, *m_transport, Irc_Server_Address_ComboBox->currentText(),
+                        IrcSettingsForm->IrcSettings_Port_SpinEdit->value());
     try {
         IdIRC->openLink(500);
     } catch (const std::exception& e) {

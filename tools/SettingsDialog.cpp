@@ -1,8 +1,11 @@
 #include "tools/SettingsDialog.h"
 
 #include "engine/IrcSession.h"
+#include "engine/ServerAddress.h"
 #include "platform/IniFile.h"
 #include "platform/QtText.h"
+#include "tools/ServerOptionsStore.h"
+#include "tools/ServerSecurityDialog.h"
 #include "view/Alerts.h"
 #include "view/ChatHost.h"
 #include "view/Formatting.h"
@@ -18,6 +21,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -109,6 +113,13 @@ void SettingsDialog::buildControls() {
         groupHolding(QStringLiteral("Второй ник "), IrcSettings_AltNick_Edit, page));
     identity->addWidget(groupHolding(QStringLiteral("Порт :"), IrcSettings_Port_SpinEdit, page));
     column->addLayout(identity);
+    IrcSettings_Server_Security_Button =
+        new QPushButton(QStringLiteral("Сервер: безопасность, вход и кодировка…"), page);
+    IrcSettings_Server_Security_Button->setObjectName(
+        QStringLiteral("IrcSettings_Server_Security_Button"));
+    connect(IrcSettings_Server_Security_Button, &QPushButton::clicked, this,
+            &SettingsDialog::editServerOptions);
+    column->addWidget(IrcSettings_Server_Security_Button);
 
     // What the pages show.
     QGroupBox* show = group(QStringLiteral("Показывать"), page);
@@ -416,6 +427,25 @@ void SettingsDialog::showCloseMessage(const QString& text, QWidget* field) {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
     field->setFocus();
+}
+
+void SettingsDialog::editServerOptions() {
+    const QString host =
+        m_host ? fromUtf8(parseServerAddress(toUtf8(m_host->serverAddress())).host) : QString();
+    if (host.isEmpty()) {
+        showCloseMessage(QStringLiteral("Выберите пожалуйста сервер"),
+                         IrcSettings_Server_Security_Button);
+        return;
+    }
+    auto* dialog =
+        new ServerSecurityDialog(host, loadServerOptions(m_folder.configIni(), host), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog, host] {
+        if (!storeServerOptions(m_folder.configIni(), host, dialog->options()))
+            showCloseMessage(QStringLiteral("Не удалось записать файл ") + m_folder.configIni(),
+                             IrcSettings_Server_Security_Button);
+    });
+    dialog->open();
 }
 
 bool SettingsDialog::closeCheck() {

@@ -19,6 +19,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QSpinBox;
 class QToolButton;
 
@@ -59,6 +60,8 @@ public:
     QLineEdit* IrcSettings_Username_Edit;
     QLineEdit* IrcSettings_AltNick_Edit;
     QSpinBox* IrcSettings_Port_SpinEdit;
+    // Opens "Сервер: безопасность" for the server of the main window.
+    QPushButton* IrcSettings_Server_Security_Button;
 
     // "Показывать"
     QCheckBox* IrcSettings_Show_PingPong_CheckBox;
@@ -129,6 +132,9 @@ private:
     void speakChannelClicked();
     void speakChannelsClicked();
     void showCloseMessage(const QString& text, QWidget* field);
+    // The per-server options of the main window's server, edited in their own
+    // window and stored when it is accepted.
+    void editServerOptions();
     // A test button: plays the stored sound through the main window's alerts.
     void playSound(const QString& name);
 

@@ -54,4 +54,7 @@ public:
     // Appends a display line to the view of the named page; nothing when the
     // page is gone.
     virtual void addNamedPageLine(const QString& /*pageName*/, const QString& /*displayLine*/) {}
+
+    // The server as typed in the main window's server field.
+    virtual QString serverAddress() const { return {}; }
 };

@@ -1,8 +1,9 @@
 // The program's windows for a test, in a temporary data folder: the main
-// window (silent alerts, an online answer the test sets), the settings window
-// and the favourites window, created in the program's order and destroyed in
-// the reverse order so each stores its settings. Header-only: it is used by
-// tests that link the chat library.
+// window (silent alerts, an online answer the test sets, certificate
+// questions the test answers), the settings window and the favourites
+// window, created in the program's order and destroyed in the reverse order
+// so each stores its settings. Header-only: it is used by tests that link the
+// chat library.
 #pragma once
 
 #include "chat/MainWindow.h"
@@ -11,6 +12,7 @@
 #include "platform/OnlineCheck.h"
 #include "platform/SoundPlayer.h"
 #include "platform/Speech.h"
+#include "support/CertificateAnswers.h"
 #include "tools/FavoritesDialog.h"
 #include "tools/SettingsDialog.h"
 #include "view/Alerts.h"
@@ -42,6 +44,9 @@ public:
             return std::make_unique<Alerts>(window, nullptr, nullptr, nullptr);
         };
         options.onlineCheck = std::make_unique<FunctionOnlineCheck>([this] { return online; });
+        auto answers = std::make_unique<CertificateAnswers>();
+        certificates = answers.get();
+        options.certificatePrompt = std::move(answers);
         form1 = std::make_unique<MainWindow>(folder, std::move(options));
         settings = std::make_unique<SettingsDialog>(folder, form1.get(), form1.get());
         form1->IrcSettingsForm = settings.get();
@@ -67,6 +72,9 @@ public:
     QTemporaryDir dir;
     DataFolder folder{dir.path()};
     bool online = true;
+    // The certificate question of the main window (owned by it): refused
+    // unless the test says otherwise.
+    CertificateAnswers* certificates = nullptr;
     std::unique_ptr<MainWindow> form1;
     std::unique_ptr<SettingsDialog> settings;
     std::unique_ptr<FavoritesDialog> favorite;
