@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <utility>
+
 using brevlan::fromUtf8;
 
 namespace {
@@ -104,10 +107,13 @@ void CertificateDialogPrompt::ask(const brevlan::CertificateReport& report,
     if (m_dialog)
         m_dialog->reject();
     auto* dialog = new CertificateDialog(report, m_parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_dialog = dialog;
-    QObject::connect(dialog, &QDialog::finished, dialog, [answer = std::move(answer)](int result) {
-        answer(result == QDialog::Accepted);
+    // One answer per question, however the window ends.
+    auto pending = std::make_shared<std::function<void(bool)>>(std::move(answer));
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, pending](int result) {
+        dialog->deleteLater();
+        if (auto reply = std::exchange(*pending, nullptr))
+            reply(result == QDialog::Accepted);
     });
     dialog->open();
 }

@@ -152,7 +152,7 @@ ServerSecurityDialog::ServerSecurityDialog(const QString& host, const ServerOpti
         auto* dialog = new QFileDialog(
             this, QStringLiteral("Сертификат клиента"), IrcServer_Client_Certificate_Edit->text(),
             QStringLiteral("Сертификат PEM (*.pem *.crt);;Все файлы (*)"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
         dialog->setFileMode(QFileDialog::ExistingFile);
         connect(dialog, &QFileDialog::fileSelected, this,
                 [this](const QString& file) { IrcServer_Client_Certificate_Edit->setText(file); });

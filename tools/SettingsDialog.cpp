@@ -431,7 +431,8 @@ void SettingsDialog::showCloseMessage(const QString& text, QWidget* field) {
 
 void SettingsDialog::editServerOptions() {
     const QString host =
-        m_host ? fromUtf8(parseServerAddress(toUtf8(m_host->serverAddress())).host) : QString();
+        m_host ? fromUtf8(parseServerAddress(toUtf8(m_host->serverAddress())).host).toLower()
+               : QString();
     if (host.isEmpty()) {
         showCloseMessage(QStringLiteral("Выберите пожалуйста сервер"),
                          IrcSettings_Server_Security_Button);
@@ -439,7 +440,7 @@ void SettingsDialog::editServerOptions() {
     }
     auto* dialog =
         new ServerSecurityDialog(host, loadServerOptions(m_folder.configIni(), host), this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     connect(dialog, &QDialog::accepted, this, [this, dialog, host] {
         if (!storeServerOptions(m_folder.configIni(), host, dialog->options()))
             showCloseMessage(QStringLiteral("Не удалось записать файл ") + m_folder.configIni(),

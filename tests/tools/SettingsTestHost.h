@@ -51,6 +51,7 @@ public:
     QString activeCaption() const override { return caption; }
     QLineEdit* activeInputLine() override { return nullptr; }
     void IRCLogs(const QString&, const QString&, const QString&) override {}
+    QString serverAddress() const override { return server->currentText(); }
 
     QWidget window;              // the main window: parent of the tool windows
     QComboBox* server = nullptr; // Irc_Server_Address_ComboBox
