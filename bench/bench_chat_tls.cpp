@@ -174,7 +174,7 @@ void replay(benchmark::State& state, bool tls) {
     QElapsedTimer clock;
     clock.start();
     while (!(w.form->isConnected() && w.form->transport().secure() == tls) &&
-           clock.elapsed() < 10000)
+           clock.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     if (!w.form->isConnected()) {
         state.SkipWithError("no connection");
