@@ -13,7 +13,8 @@ namespace brevlan {
 QtTransport::QtTransport(QObject* parent) : QObject(parent) {
     m_timeout.setSingleShot(true);
     connect(&m_timeout, &QTimer::timeout, this, [this] {
-        if (m_connecting)
+        // (A refused certificate is being reported already.)
+        if (m_connecting && !m_refusing)
             fail(QStringLiteral("Connection timed out"));
     });
 }
