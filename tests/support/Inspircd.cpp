@@ -2,6 +2,8 @@
 
 #include "support/FreePort.h"
 
+#include "platform/QtText.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -164,8 +166,11 @@ bool Inspircd::writeConfig(const QString& path) {
         m_error = QStringLiteral("cannot write the configuration in %1").arg(m_dir.path());
         return false;
     }
-    motd.write(m_options.motd.toUtf8() + '\n');
-    file.write(configText().toUtf8());
+    auto encoded = [&](const QString& text) {
+        return m_options.utf8 ? text.toUtf8() : brevlan::toCp1251(text);
+    };
+    motd.write(encoded(m_options.motd) + '\n');
+    file.write(encoded(configText()));
     return true;
 }
 
