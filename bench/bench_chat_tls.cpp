@@ -33,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -79,6 +80,7 @@ public:
                                  [this, server] {
                                      while (QTcpSocket* s = server->nextPendingConnection())
                                          m_peer = s;
+                                     m_hasPeer = m_peer != nullptr;
                                  });
                 server->listen(QHostAddress::LocalHost, 0);
                 m_port = server->serverPort();
@@ -92,6 +94,9 @@ public:
         m_thread.wait();
     }
     quint16 port() const { return m_port; }
+    // The server has taken the connection (for TLS: its side of the handshake
+    // is done too, which may be after the client's).
+    bool hasPeer() const { return m_hasPeer; }
     void send(const QByteArray& bytes) {
         QMetaObject::invokeMethod(m_context, [this, bytes] {
             if (m_peer)
@@ -104,6 +109,7 @@ private:
     QObject* m_context = new QObject;
     QTcpSocket* m_peer = nullptr; // touched on the server's thread only
     std::atomic<quint16> m_port = 0;
+    std::atomic<bool> m_hasPeer = false;
 };
 
 // The main window and settings window connected to the server and greeted,
@@ -154,6 +160,13 @@ struct Window {
     long received = 0;
 };
 
+// Google Benchmark cannot sum up repetitions of which one failed; the reason
+// goes to the console too.
+void fail(benchmark::State& state, const char* reason) {
+    std::fprintf(stderr, "%s\n", reason);
+    state.SkipWithError(reason);
+}
+
 void replay(benchmark::State& state, bool tls) {
     static TestCertificates certs;
     static const TestCertificates::Files files = [] {
@@ -166,18 +179,18 @@ void replay(benchmark::State& state, bool tls) {
         return made;
     }();
     if (tls && !files.valid()) {
-        state.SkipWithError("no test certificate (openssl)");
+        fail(state, "no test certificate (openssl)");
         return;
     }
     StreamServer server(tls ? &files : nullptr);
     Window w(server.port(), tls);
     QElapsedTimer clock;
     clock.start();
-    while (!(w.form->isConnected() && w.form->transport().secure() == tls) &&
+    while (!(w.form->isConnected() && w.form->transport().secure() == tls && server.hasPeer()) &&
            clock.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    if (!w.form->isConnected()) {
-        state.SkipWithError("no connection");
+    if (!w.form->isConnected() || !server.hasPeer()) {
+        fail(state, "no connection");
         return;
     }
     server.send(":irc.test 001 me :Welcome\r\n"
@@ -186,14 +199,14 @@ void replay(benchmark::State& state, bool tls) {
                 ":irc.test 353 me = #busy :@me alice bob\r\n"
                 ":irc.test 366 me #busy :End of /NAMES list.\r\n");
     if (!w.waitForLines(5)) {
-        state.SkipWithError("no greeting");
+        fail(state, "no greeting");
         return;
     }
     const QByteArray bytes = stream();
     for (auto _ : state) {
         server.send(bytes);
         if (!w.waitForLines(kMessages)) {
-            state.SkipWithError("the stream stopped");
+            fail(state, "the stream stopped");
             return;
         }
     }
