@@ -91,6 +91,7 @@ public:
 
 private:
     bool startOnce(int timeoutMs);
+    QString program();
     bool writeConfig(const QString& path);
     QString configText() const;
 
