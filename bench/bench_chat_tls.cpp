@@ -23,7 +23,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QSpinBox>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
@@ -123,14 +122,16 @@ struct Window {
         options.onlineCheck = std::make_unique<brevlan::FunctionOnlineCheck>([] { return true; });
         options.certificatePrompt = std::make_unique<brevlan::test::CertificateAnswers>();
         form = std::make_unique<MainWindow>(folder, std::move(options));
-        settings = std::make_unique<SettingsDialog>(folder, form.get(), form.get());
-        form->IrcSettingsForm = settings.get();
+        settings = std::make_unique<SettingsDialog>(folder, form.get());
+        form->attachSettingsDialog(settings.get());
         form->resize(1000, 700);
         form->show();
         form->Irc_Nik_Edit->setText("me");
         form->Irc_Server_Address_ComboBox->setEditText(
             tls ? QStringLiteral("ircs://127.0.0.1:%1").arg(port) : QStringLiteral("127.0.0.1"));
-        settings->IrcSettings_Port_SpinEdit->setValue(port);
+        brevlan::ClientSettings general = settings->settings();
+        general.port = port;
+        settings->setSettings(general);
         auto previous = form->IdIRC->onReceive;
         form->IdIRC->onReceive = [this, previous](IrcSession* s, const std::string& line) {
             ++received;

@@ -6,10 +6,12 @@
 #include "chat/MainWindow.h"
 
 #include "chat/ConnectionSecurity.h"
+#include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "platform/OnlineCheck.h"
 #include "platform/QtText.h"
 #include "platform/QtTransport.h"
+#include "platform/SendPacer.h"
 #include "tools/CertificateDialog.h"
 #include "tools/DccReceiveWindow.h"
 #include "tools/FavoritesDialog.h"
@@ -17,7 +19,6 @@
 #include "view/Formatting.h"
 #include "view/MessageView.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,6 +53,10 @@ void MainWindow::createEngine(std::unique_ptr<brevlan::Transport> transport,
                               std::unique_ptr<CertificatePrompt> certificatePrompt) {
     m_transport = transport ? std::move(transport) : std::make_unique<brevlan::QtTransport>();
     IdIRC = std::make_unique<IrcSession>(m_transport.get());
+    // Queued lines go out from the event loop; a write failing then takes the
+    // same road as a direct one.
+    new brevlan::SendPacer(
+        *IdIRC, [this](const std::string& message) { Reconnect(fromUtf8(message)); }, this);
     if (!certificatePrompt)
         certificatePrompt = std::make_unique<CertificateDialogPrompt>(this);
     ConnectionSecurity::Hooks hooks;
@@ -70,10 +75,6 @@ void MainWindow::IdIRCStsPolicy(const QString& value) {
     m_security->stsAdvertised(toUtf8(value), m_transport->secure());
 }
 
-QString MainWindow::serverAddress() const {
-    return Irc_Server_Address_ComboBox ? Irc_Server_Address_ComboBox->currentText() : QString();
-}
-
 IrcSession& MainWindow::engine() {
     return *IdIRC;
 }
@@ -87,14 +88,19 @@ void MainWindow::transportDisconnect() {
         m_transport->disconnect();
 }
 
-bool MainWindow::settingChecked(QCheckBox* SettingsDialog::*box) const {
-    return IrcSettingsForm && (IrcSettingsForm->*box)->isChecked();
+bool MainWindow::writeLine(const QString& line) {
+    return send(toUtf8(line));
 }
 
-bool MainWindow::writeLine(const QString& line) {
+// An empty line is one the builders refused: an argument that would have
+// shifted the command's parameters.
+bool MainWindow::send(const std::string& line, brevlan::SendKind kind) {
+    if (line.empty()) {
+        addActiveLine(kRed + QStringLiteral("Команда не отправлена: недопустимый параметр"));
+        return false;
+    }
     try {
-        IdIRC->writeLine(toUtf8(line));
-        return true;
+        return IdIRC->writeLine(line, kind);
     } catch (const std::exception& e) {
         Reconnect(fromUtf8(e.what()));
         return false;
@@ -119,6 +125,10 @@ void MainWindow::bindConnectionEvents() {
     IdIRC->onSystem = [this](IrcSession*, IrcUser*, int code, const std::string&,
                              const std::string&) { IdIRCSystem(code); };
     IdIRC->onSend = [this](IrcSession*, const std::string& line) { IdIRCSend(fromUtf8(line)); };
+    IdIRC->onSendOverflow = [this](IrcSession*) {
+        addLine(Irc_Server->m_memo,
+                kBoldRed + QStringLiteral("Сервер не принимает данные: соединение закрыто"));
+    };
     IdIRC->onReceive = [this](IrcSession*, const std::string& line) {
         IdIRCReceive(fromUtf8(line));
     };
@@ -158,9 +168,8 @@ void MainWindow::bindConnectionEvents() {
 void MainWindow::Irc_Connected_ButtonClick() {
     Irc_Away_Status_Label->hide();
     if (isConnected()) {
-        const QString reason =
-            (IrcSettingsForm ? IrcSettingsForm->IrcSettings_Quit_Edit->text() : QString()) +
-            QStringLiteral(" - ") + fromUtf8(IdIRC->replies().clientInfo);
+        const QString reason = m_clientSettings.quitMessage + QStringLiteral(" - ") +
+                               fromUtf8(IdIRC->replies().clientInfo);
         try {
             IdIRC->sendQuit(toUtf8(reason));
         } catch (const std::exception& e) {
@@ -173,8 +182,7 @@ void MainWindow::Irc_Connected_ButtonClick() {
     Irc_Server->m_memo->clear();
     if (!IrcSettingsForm)
         return;
-    if (IrcSettingsForm->IrcSettings_Username_Edit->text().isEmpty() ||
-        IrcSettingsForm->IrcSettings_AltNick_Edit->text().isEmpty()) {
+    if (m_clientSettings.username.isEmpty() || m_clientSettings.altNick.isEmpty()) {
         showModal(IrcSettingsForm);
         return;
     }
@@ -198,18 +206,18 @@ void MainWindow::Irc_Connected_ButtonClick() {
     CtcpReplies& replies = IdIRC->replies();
     replies.clientInfo = toUtf8(QStringLiteral("\x02") + windowTitle());
     replies.version = replies.clientInfo;
-    replies.finger = toUtf8(IrcSettingsForm->IrcSettings_CTCP_Finger_Edit->text());
-    replies.userInfo = toUtf8(IrcSettingsForm->IrcSettings_CTCP_Userinfo_Edit->text());
+    replies.finger = toUtf8(m_clientSettings.fingerReply);
+    replies.userInfo = toUtf8(m_clientSettings.userInfoReply);
 
     IdIRC->setNick(toUtf8(Irc_Nik_Edit->text()));
-    IdIRC->setAltNick(toUtf8(IrcSettingsForm->IrcSettings_AltNick_Edit->text()));
-    IdIRC->setUsername(toUtf8(IrcSettingsForm->IrcSettings_Username_Edit->text()));
-    IdIRC->setRealName(toUtf8(IrcSettingsForm->IrcSettings_Username_Edit->text()));
+    IdIRC->setAltNick(toUtf8(m_clientSettings.altNick));
+    IdIRC->setUsername(toUtf8(m_clientSettings.username));
+    IdIRC->setRealName(toUtf8(m_clientSettings.username));
     IdIRC->setPassword(toUtf8(Irc_Password_Edit->text()));
     // Host, port and TLS from the server field, the server's options and the
     // general port.
     m_security->prepare(*IdIRC, *m_transport, Irc_Server_Address_ComboBox->currentText(),
-                        IrcSettingsForm->IrcSettings_Port_SpinEdit->value());
+                        m_clientSettings.port);
     try {
         IdIRC->openLink(500);
     } catch (const std::exception& e) {
@@ -236,7 +244,7 @@ void MainWindow::IdIRCDisconnected() {
     // At exit the pages go with the window.
     if (m_destroyed)
         return;
-    if (settingChecked(&SettingsDialog::IrcSettings_Servis_Quit_CheckBox))
+    if (m_clientSettings.rejoinAfterReconnect)
         return;
     // Every conversation page goes; the channel list page stays, hidden.
     Irc_PageControl->setCurrentIndex(0);
@@ -253,12 +261,12 @@ void MainWindow::IdIRCStatus(TransportStatus, const QString& text) {
 }
 
 void MainWindow::IdIRCReceive(const QString& line) {
-    if (settingChecked(&SettingsDialog::IrcSettings_Show_Receive_Commands_CheckBox))
+    if (m_clientSettings.showReceived)
         Irc_Server->m_memo->lines.append(line);
 }
 
 void MainWindow::IdIRCSend(const QString& line) {
-    if (!settingChecked(&SettingsDialog::IrcSettings_Show_Send_Commands_CheckBox))
+    if (!m_clientSettings.showSent)
         return;
     // The password of a PASS line is never shown.
     const QString word = line.section(QLatin1Char(' '), 0, 0);
@@ -273,10 +281,10 @@ void MainWindow::IdIRCSystem(int code) {
         return;
     // Identify to the nick service. A failed write has already reconnected,
     // so the joins below would only report that the link is gone.
-    if (!writeLine(QStringLiteral("PRIVMSG NICKSERV :IDENTIFY ") + Irc_Password_Edit->text()))
+    if (!send(brevlan::irc::identify(toUtf8(Irc_Password_Edit->text()))))
         return;
 
-    if (settingChecked(&SettingsDialog::IrcSettings_Servis_Quit_CheckBox)) {
+    if (m_clientSettings.rejoinAfterReconnect) {
         for (int i = 0; i < pageCount(); ++i) {
             ConversationPage* p = page(i);
             if (!isChannelCaption(p->m_caption))
@@ -296,7 +304,7 @@ void MainWindow::IdIRCSystem(int code) {
 
 void MainWindow::IdIRCPingPong() {
     restartPingWatchdog();
-    if (settingChecked(&SettingsDialog::IrcSettings_Show_PingPong_CheckBox))
+    if (m_clientSettings.showPingPong)
         addLine(Irc_Server->m_memo,
                 QStringLiteral("\x03") + QStringLiteral("3* Ping! Pong! ") + timeText());
 }

@@ -1,5 +1,6 @@
 // Splitting received lines and routing them by command word or numeric.
 #include "engine/CodePage.h"
+#include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "engine/IrcSessionInternal.h"
 
@@ -107,6 +108,7 @@ void IrcSession::Dispatch::SplitLine(IrcSession& e, const std::string& text) {
         token.assign(rest.substr(0, sp));
         rest = rest.substr(sp + 1);
     }
+    e.m_paramCount = slot - 2;
     for (; slot < kTokenCount; ++slot)
         e.m_tokens[std::size_t(slot)].clear();
 }
@@ -125,6 +127,18 @@ void IrcSession::Dispatch::DispatchLine(IrcSession& e, const std::string& text) 
         word(e, sender.get());
     else
         numeric(e, n, sender.get());
+}
+
+bool IrcSession::Dispatch::hasParams(const IrcSession& e, int count) {
+    for (int i = 2; i < 2 + count && i < kTokenCount; ++i)
+        if (e.m_tokens[std::size_t(i)].empty())
+            return false;
+    return true;
+}
+
+std::string IrcSession::Dispatch::replyText(const IrcSession& e) {
+    const std::size_t blank = e.m_paramText.find(' ');
+    return blank == std::string::npos ? e.m_paramText : e.m_paramText.substr(blank + 1);
 }
 
 std::string IrcSession::Dispatch::joinModes(const IrcSession& e, int at) {
@@ -150,17 +164,20 @@ bool isCtcp(const std::string& text) {
 using WordHandler = void (*)(IrcSession& e, IrcUser* sender);
 struct WordRow {
     std::string_view word;
+    int minParams; // parameters that must be there (a text may be empty)
+    int names;     // of those, the leading ones that name something (never empty)
     WordHandler handler;
 };
 
 } // namespace
 
 void IrcSession::Dispatch::word(IrcSession& e, IrcUser* sender) {
-    // One row per command word, in look-up order; the comparison is exact
-    // and case-sensitive. "Own" means the nick equals activeNick exactly.
+    // One row per command word, in look-up order, with the parameters it
+    // needs; the comparison is exact and case-sensitive. "Own" means the nick
+    // equals activeNick exactly.
     static const WordRow kWords[] = {
         // PRIVMSG: a CTCP query, or a message to a channel or to us
-        {"PRIVMSG",
+        {"PRIVMSG", 2, 1,
          [](IrcSession& e, IrcUser* sender) {
              const auto& t = e.m_tokens;
              if (isCtcp(t[3]))
@@ -169,7 +186,7 @@ void IrcSession::Dispatch::word(IrcSession& e, IrcUser* sender) {
                  e.onMessage(&e, sender, e.m_channels.findChannel(t[2]), t[3]);
          }},
         // NOTICE: a CTCP reply, or a notice
-        {"NOTICE",
+        {"NOTICE", 2, 1,
          [](IrcSession& e, IrcUser* sender) {
              const auto& t = e.m_tokens;
              if (isCtcp(t[3]))
@@ -179,7 +196,7 @@ void IrcSession::Dispatch::word(IrcSession& e, IrcUser* sender) {
          }},
         // JOIN: another user is listed; our own registers the channel afresh
         // and asks for its modes
-        {"JOIN",
+        {"JOIN", 1, 1,
          [](IrcSession& e, IrcUser* sender) {
              const auto& t = e.m_tokens;
              if (e.m_senderNick != e.m_activeNick) {
@@ -198,7 +215,7 @@ void IrcSession::Dispatch::word(IrcSession& e, IrcUser* sender) {
          }},
         // PART: another user leaves the list before the event; our own
         // removes the channel after it
-        {"PART",
+        {"PART", 1, 1,
          [](IrcSession& e, IrcUser* sender) {
              const auto& t = e.m_tokens;
              sender->lastReason = t[3];
@@ -220,7 +237,7 @@ void IrcSession::Dispatch::word(IrcSession& e, IrcUser* sender) {
          }},
         // KICK: another user leaves the list after the event; our own kick
         // removes the channel after it
-        {"KICK",
+        {"KICK", 2, 2,
          [](IrcSession& e, IrcUser* sender) {
              const auto& t = e.m_tokens;
              sender->lastReason = t[4];
@@ -243,17 +260,17 @@ void IrcSession::Dispatch::word(IrcSession& e, IrcUser* sender) {
              }
          }},
         // MODE on a registered channel, or on our own nick
-        {"MODE",
+        {"MODE", 2, 2,
          [](IrcSession& e, IrcUser*) {
              const auto& t = e.m_tokens;
-             if (isChannelName(t[2])) {
+             if (e.isChannel(t[2])) {
                  IrcChannel* ch = e.m_channels.findChannel(t[2]);
                  if (!ch)
                      return;
                  if (e.onChannelMode)
                      e.onChannelMode(&e, e.m_users.findNick(e.m_senderNick), ch, t[2],
                                      joinModes(e, 3));
-                 ApplyChannelModes(e, 2);
+                 ApplyChannelModes(e, 2, modeChanges(e, 2));
              } else if (t[2] == e.m_activeNick) {
                  if (e.onUserMode)
                      e.onUserMode(&e, t[3]);
@@ -262,7 +279,7 @@ void IrcSession::Dispatch::word(IrcSession& e, IrcUser* sender) {
              }
          }},
         // NICK: ours changes activeNick; every name list and the record follow
-        {"NICK",
+        {"NICK", 1, 1,
          [](IrcSession& e, IrcUser* sender) {
              const std::string newNick = e.m_tokens[2];
              if (e.m_senderNick == e.m_activeNick) {
@@ -277,7 +294,7 @@ void IrcSession::Dispatch::word(IrcSession& e, IrcUser* sender) {
              e.m_users.rename(sender, newNick);
          }},
         // QUIT: the handler still finds the user in every name list
-        {"QUIT",
+        {"QUIT", 0, 0,
          [](IrcSession& e, IrcUser* sender) {
              sender->lastReason = e.m_tokens[2];
              if (e.onQuit)
@@ -285,32 +302,32 @@ void IrcSession::Dispatch::word(IrcSession& e, IrcUser* sender) {
              e.m_channels.quitFromAll(sender);
          }},
         // INVITE: the channel we are invited to
-        {"INVITE",
+        {"INVITE", 2, 2,
          [](IrcSession& e, IrcUser* sender) {
              if (e.onInvite)
                  e.onInvite(&e, sender, e.m_tokens[3]);
          }},
         // KILL: victim and reason
-        {"KILL",
+        {"KILL", 1, 1,
          [](IrcSession& e, IrcUser* sender) {
              if (e.onKill)
                  e.onKill(&e, sender, e.m_tokens[2], e.m_tokens[3]);
          }},
         // PING: answered at once
-        {"PING",
+        {"PING", 0, 0,
          [](IrcSession& e, IrcUser*) {
-             e.sendLine("PONG :" + e.m_tokens[2]);
+             e.sendLine(brevlan::irc::pong(e.m_tokens[2]), brevlan::SendKind::Immediate);
              if (e.onPingPong)
                  e.onPingPong(&e);
          }},
         // WALLOPS
-        {"WALLOPS",
+        {"WALLOPS", 1, 0,
          [](IrcSession& e, IrcUser* sender) {
              if (e.onWallops)
                  e.onWallops(&e, sender, e.m_tokens[2]);
          }},
         // TOPIC of a registered channel
-        {"TOPIC",
+        {"TOPIC", 1, 1,
          [](IrcSession& e, IrcUser* sender) {
              const auto& t = e.m_tokens;
              IrcChannel* ch = e.m_channels.findChannel(t[2]);
@@ -324,7 +341,10 @@ void IrcSession::Dispatch::word(IrcSession& e, IrcUser* sender) {
 
     for (const WordRow& row : kWords) {
         if (row.word == e.m_commandWord) {
-            row.handler(e, sender);
+            if (e.m_paramCount >= row.minParams && hasParams(e, row.names))
+                row.handler(e, sender);
+            else if (e.onUnknownCommand)
+                e.onUnknownCommand(&e, sender, e.m_commandWord, e.m_paramText);
             return;
         }
     }

@@ -126,6 +126,9 @@ public:
     // fires transportDisconnected().
     virtual void disconnect() = 0;
 
+    // Bytes written but not yet handed to the network (0 when unknown).
+    virtual std::size_t unsentBytes() const { return 0; }
+
     // The address the connection is bound to locally, or when none the
     // machine's own address, as text.
     virtual std::string localAddress() const = 0;

@@ -2,6 +2,7 @@
 // handlers read what they are given, and a few lines make them send, close
 // or reopen the link from inside an event.
 #include "engine/CodePage.h"
+#include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "tests/engine/ScriptedTransport.h"
 
@@ -110,6 +111,35 @@ void bindAll(IrcSession& e) {
     e.onDeop = op;
     e.onVoice = op;
     e.onDevoice = op;
+    e.onHalfOp = op;
+    e.onDehalfOp = op;
+    e.onChannelListStart = [](IrcSession*) {};
+    e.onChannelListEntry = [](IrcSession*, const ChannelListEntry& r) {
+        touch(r.channel), touch(r.topic), touch(r.replyText);
+    };
+    e.onChannelListEnd = [](IrcSession*) {};
+    e.onNamesReply = [](IrcSession*, IrcChannel* c, const NamesReply& r) {
+        touch(c), touch(r.channel), touch(r.replyText);
+        for (const auto& entry : r.entries)
+            touch(entry.nick), touch(entry.address), touch(entry.prefixes);
+    };
+    auto listEnd = [](IrcSession*, IrcChannel* c, const std::string& n, const std::string& t) {
+        touch(c), touch(n), touch(t);
+    };
+    e.onEndOfNames = listEnd;
+    e.onEndOfBanList = listEnd;
+    e.onBanListEntry = [](IrcSession*, IrcChannel* c, const BanListEntry& b) {
+        touch(c), touch(b.mask), touch(b.setBy), touch(b.setAt), touch(b.replyText);
+    };
+    e.onChannelModeIs = [](IrcSession*, IrcChannel* c, const std::string& n,
+                           const std::vector<brevlan::ModeChange>& changes, const std::string& t) {
+        touch(c), touch(n), touch(t);
+        for (const auto& change : changes)
+            touch(change.parameter);
+    };
+    e.onServerReply = [](IrcSession*, IrcUser* u, int, const std::string& t) {
+        touch(u), touch(t);
+    };
     auto ban = [](IrcSession*, IrcUser* u, IrcChannel* c, const std::string& m) {
         touch(u), touch(c), touch(m);
     };
@@ -177,6 +207,9 @@ void bindAll(IrcSession& e) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     brevlan::test::ScriptedTransport transport;
     IrcSession irc(&transport);
+    // A clock that stands still keeps a run repeatable while lines still
+    // queue and drop as they do against a flood.
+    irc.setSendLimiter(brevlan::SendLimiter({}, [] { return brevlan::SendClock::time_point{}; }));
     bindAll(irc);
     irc.setNick("me");
     irc.setAltNick("me_");
@@ -198,6 +231,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (transport.connectPending)
             transport.accept();
         const std::string text = raw ? std::string(line) : brevlan::cp1251::decode(line);
+        // Network text in any argument of a built line never ends it early.
+        const std::string built =
+            brevlan::irc::kick(text, text, text) + brevlan::irc::privmsg(text, text);
+        if (built.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+            std::abort();
         if (transport.connected())
             transport.receive(text);
         else

@@ -2,6 +2,7 @@
 // quits, kicks, nick changes, names replies and modes, with their lines, nick
 // lists and page pictures.
 #include "ConversationFixture.h"
+#include "support/FindChild.h"
 
 using namespace convtest;
 
@@ -21,8 +22,8 @@ protected:
 };
 
 TEST_F(MembershipTest, JoinAndPartShowTheirLinesAndKeepTheListSorted) {
-    check(&SettingsDialog::IrcSettings_Sound_Join_CheckBox, true);
-    check(&SettingsDialog::IrcSettings_Sound_Part_CheckBox, true);
+    check("IrcSettings_Sound_Join_CheckBox", true);
+    check("IrcSettings_Sound_Part_CheckBox", true);
     feed({":bob!u@host.net JOIN :#a", ":Al!x@y JOIN #A"});
     EXPECT_EQ(viewLines(a->memo()).mid(viewLines(a->memo()).size() - 2),
               (QStringList{"* bob Заходит (u@host.net)", "* Al Заходит (x@y)"}));
@@ -43,8 +44,8 @@ TEST_F(MembershipTest, JoinAndPartShowTheirLinesAndKeepTheListSorted) {
     EXPECT_EQ(alerts.events, QStringList{"sound:part"});
 
     // Lines switched off: the list still follows.
-    check(&SettingsDialog::IrcSettings_Show_Join_CheckBox, false);
-    check(&SettingsDialog::IrcSettings_Show_Part_CheckBox, false);
+    check("IrcSettings_Show_Join_CheckBox", false);
+    check("IrcSettings_Show_Part_CheckBox", false);
     const int lines = viewLines(a->memo()).size();
     feed({":carl!c@h JOIN :#a", ":Al!x@y PART #a"});
     EXPECT_EQ(viewLines(a->memo()).size(), lines);
@@ -71,7 +72,7 @@ TEST_F(MembershipTest, QuitLeavesEveryChannelAndMarksThePrivatePage) {
     EXPECT_EQ(nicks(b), (QStringList{"@me"}));
 
     // With quits hidden the list and the picture still change.
-    check(&SettingsDialog::IrcSettings_Show_Quit_CheckBox, false);
+    check("IrcSettings_Show_Quit_CheckBox", false);
     const int lines = viewLines(a->memo()).size();
     feed({":v!v@h PRIVMSG me :x", ":v!v@h QUIT :bye"});
     EXPECT_EQ(viewLines(a->memo()).size(), lines);
@@ -104,7 +105,7 @@ TEST_F(MembershipTest, KicksOfOthersAndOfTheUser) {
     EXPECT_TRUE(server.waitForLine("JOIN #a"));
     EXPECT_TRUE(form->isPageTabVisible(a));
 
-    check(&SettingsDialog::IrcSettings_Servis_Kick_CheckBox, false);
+    check("IrcSettings_Servis_Kick_CheckBox", false);
     sync();
     server.clearReceived();
     feed({":op!o@h KICK #a me :again"});
@@ -135,7 +136,8 @@ TEST_F(MembershipTest, NickChangesFollowThePrivatePageAndTheLists) {
 TEST_F(MembershipTest, NamesReplyRefillsTheList) {
     feed({":irc.test 353 me = #a :@op +voice plain @both+",
           ":irc.test 366 me #a :End of /NAMES list."});
-    EXPECT_EQ(nicks(a), (QStringList{"@both", "@me", "@op", "+both", "+voice", "plain"}));
+    // One row per member, with its highest status.
+    EXPECT_EQ(nicks(a), (QStringList{"@both", "@me", "@op", "+voice", "plain"}));
     // A member who joined after our join is still listed after the next reply.
     feed({":late!l@h JOIN :#a", ":irc.test 353 me = #a :@op", ":irc.test 366 me #a :End"});
     EXPECT_TRUE(nicks(a).contains("late"));
@@ -148,14 +150,18 @@ TEST_F(MembershipTest, ModeTextsUpdateEveryNamedNick) {
     EXPECT_TRUE(lastDescribed(a->memo()).startsWith("[* op меняет режим: +ov a b|3,"));
     EXPECT_EQ(nicks(a), (QStringList{"@a", "@d", "@me", "+b", "c"}));
     feed({":op!o@h MODE #a +h d", ":op!o@h MODE #a -o+v-v d c b"});
-    EXPECT_EQ(nicks(a), (QStringList{"@a", "@me", "%d", "+c", "b", "d"}));
+    EXPECT_EQ(nicks(a), (QStringList{"@a", "@me", "%d", "+c", "b"}));
     feed({":op!o@h MODE #a +v a"});
-    EXPECT_EQ(nicks(a), (QStringList{"@a", "@me", "%d", "+c", "b", "d"}));
+    EXPECT_EQ(nicks(a), (QStringList{"@a", "@me", "%d", "+c", "b"}));
 
     // A mode set by the server itself updates the list too.
     feed({":irc.test MODE #a +v b"});
     EXPECT_EQ(lastLine(a->memo()), "*  меняет режим: +v b");
     EXPECT_TRUE(nicks(a).contains("+b"));
+
+    // Half-operator and voice each go to their own nick.
+    feed({":op!o@h MODE #a -h+hv d b c"});
+    EXPECT_EQ(nicks(a), (QStringList{"@a", "@me", "%b", "+c", "d"}));
 
     // The reply to a mode query names no user and leaves the list alone.
     feed({":irc.test 324 me #a +nt"});
@@ -163,6 +169,32 @@ TEST_F(MembershipTest, ModeTextsUpdateEveryNamedNick) {
 
     feed({":me MODE me :+i"});
     EXPECT_EQ(lastLine(form->activeMemo()), "* Ваш пользовательский статус изменен на +i");
+}
+
+TEST_F(MembershipTest, TheServersPrefixesAreShownAndSortedInItsOrder) {
+    feed({":irc.test 005 me PREFIX=(qaohv)~&@%+ CHANMODES=beI,k,fl,imnpst :are supported"});
+    ConversationPage* b = join("#b");
+    ASSERT_NE(b, nullptr);
+    feed({":irc.test 353 me = #b :+v %h ~q @o &a plain", ":irc.test 366 me #b :End"});
+    EXPECT_EQ(nicks(b), (QStringList{"~q", "&a", "@me", "@o", "%h", "+v", "plain"}));
+    // f takes its parameter as announced: the nick after it keeps its own.
+    feed({":q!q@h MODE #b +fq 5:10 plain", ":q!q@h MODE #b -q+a q q"});
+    EXPECT_EQ(lastLine(b->memo()), "* q меняет режим: -q+a q q");
+    EXPECT_EQ(nicks(b), (QStringList{"~plain", "&a", "&q", "@me", "@o", "%h", "+v"}));
+}
+
+TEST_F(MembershipTest, LinesWithoutTheirParametersOpenNothingAndSendNothing) {
+    feed({":irc.test 353 me = #a :bob", ":irc.test 366 me #a :End"});
+    const int pages = form->pageCount();
+    const QStringList before = nicks(a);
+    server.clearReceived();
+    feed({":me!user@127.0.0.1 JOIN", ":me!user@127.0.0.1 JOIN :", ":bob!u@h PART",
+          ":bob!u@h KICK #a", ":op!o@h KICK", ":op!o@h MODE", ":op!o@h MODE #a", ":bob!u@h NICK",
+          ":bob!u@h NICK :", ":me!user@127.0.0.1 PART"});
+    EXPECT_EQ(form->pageCount(), pages);
+    EXPECT_EQ(nicks(a), before);
+    for (const QString& line : server.received())
+        EXPECT_TRUE(line.startsWith("PONG :sync")) << line.toStdString();
 }
 
 } // namespace

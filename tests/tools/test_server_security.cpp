@@ -7,7 +7,6 @@
 #include "tools/ServerSecurityDialog.h"
 #include "tools/SettingsDialog.h"
 
-#include "SettingsTestHost.h"
 #include "platform/QtText.h"
 
 #include <QCheckBox>
@@ -115,20 +114,27 @@ TEST(ServerSecurityDialog, FieldsFollowTheChoices) {
 
 class ServerSecurityFromSettingsTest : public ::testing::Test {
 protected:
+    ServerSecurityFromSettingsTest() {
+        settings.setServerAddressSource([this] { return serverField; });
+    }
+    QPushButton* button() {
+        return settings.findChild<QPushButton*>("IrcSettings_Server_Security_Button");
+    }
     ServerSecurityDialog* openFor(const QString& server) {
-        host.server->setEditText(server);
-        settings.IrcSettings_Server_Security_Button->click();
+        serverField = server;
+        button()->click();
         return settings.findChild<ServerSecurityDialog*>("IrcServerSecurityForm");
     }
     QTemporaryDir dir;
     DataFolder folder{dir.path()};
-    SettingsTestHost host;
-    SettingsDialog settings{folder, &host, &host.window};
+    QWidget window;
+    SettingsDialog settings{folder, &window};
+    QString serverField; // the main window's server field
 };
 
 TEST_F(ServerSecurityFromSettingsTest, TheButtonEditsTheOptionsOfTheMainWindowsServer) {
-    EXPECT_EQ(settings.IrcSettings_Server_Security_Button->text(),
-              "Сервер: безопасность, вход и кодировка…");
+    ASSERT_NE(button(), nullptr);
+    EXPECT_EQ(button()->text(), "Сервер: безопасность, вход и кодировка…");
     ASSERT_TRUE(storeServerOptions(folder.configIni(), "irc.example.net", someOptions()));
     ServerSecurityDialog* dialog = openFor("ircs://IRC.example.net:7000");
     ASSERT_NE(dialog, nullptr);
