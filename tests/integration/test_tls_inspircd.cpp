@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QSslConfiguration>
 #include <QTest>
-#include <QTextBlock>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,9 +32,9 @@ namespace {
 
 QStringList lines(MessageView* memo) {
     QStringList out;
-    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
-        if (b.length() > 1)
-            out << b.text();
+    for (int p = 0; p < memo->paragraphCount(); ++p)
+        if (!memo->paragraphText(p).isEmpty())
+            out << memo->paragraphText(p);
     return out;
 }
 
