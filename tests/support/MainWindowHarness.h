@@ -49,6 +49,9 @@ public:
         auto answers = std::make_unique<CertificateAnswers>();
         certificates = answers.get();
         options.certificatePrompt = std::move(answers);
+        options.clock = clock;
+        options.rejoinTiming = rejoinTiming;
+        options.watchdogTiming = watchdogTiming;
         form1 = std::make_unique<MainWindow>(folder, std::move(options));
         // Tests send many lines at once; the pace of sending has tests of its own.
         form1->engine().setSendLimiter(brevlan::SendLimiter(limits));
@@ -82,6 +85,10 @@ public:
     // The certificate question of the main window (owned by it): refused
     // unless the test says otherwise.
     CertificateAnswers* certificates = nullptr;
+    // Set before start(): the clock and periods of the window's connection bounds.
+    PolicyClock clock;
+    RejoinTiming rejoinTiming;
+    WatchdogTiming watchdogTiming;
     // The send limits of the window's engine (none unless a test sets them
     // before start()).
     SendLimits limits = SendLimits::unlimited();
