@@ -11,6 +11,7 @@ class QLineEdit;
 class QListWidget;
 class QSplitter;
 class MessageView;
+class TopicBar;
 
 class ConversationPage : public QWidget {
     Q_OBJECT
@@ -35,6 +36,8 @@ public:
     QListWidget* nickList() const { return m_nickList; }
     QSplitter* splitter() const { return m_splitter; }
     MessageView* memo() const { return m_memo; }
+    // The channel's topic above its view (channel pages only).
+    TopicBar* topicBar() const { return m_topicBar; }
 
 private:
     friend class MainWindow;
@@ -47,4 +50,5 @@ private:
     QListWidget* m_nickList = nullptr;
     QSplitter* m_splitter = nullptr;
     MessageView* m_memo = nullptr;
+    TopicBar* m_topicBar = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "view/Alerts.h"
 #include "view/Formatting.h"
 #include "view/MessageView.h"
+#include "view/SearchBar.h"
 #include "view/Smileys.h"
 
 #include <QComboBox>
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -309,6 +311,11 @@ void MainWindow::buildTimers() {
 // ---- Creation and destruction --------------------------------------------------
 
 void MainWindow::FormCreate() {
+    m_viewSettings.load(m_folder.configIni());
+    Irc_Server->m_memo->setTimestampsShown(m_viewSettings.timestamps);
+    // Ctrl+F searches the view of the page shown.
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] { SearchBar::openOn(activeMemo()); });
     for (const QString& line : brevlan::startupHelpLines())
         appendFormattedLine(Irc_Server->m_memo, line);
 
@@ -343,6 +350,7 @@ void MainWindow::FormDestroy() {
     stored.server = Irc_Server_Address_ComboBox->currentText();
     stored.password = Irc_Password_Edit->text();
     stored.store(m_folder.configIni());
+    m_viewSettings.store(m_folder.configIni());
     // The field itself keeps the plain text: it is never written anywhere but
     // scrambled into Config.ini.
     try {

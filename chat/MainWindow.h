@@ -10,6 +10,7 @@
 #include "platform/DataFolder.h"
 #include "platform/OnlineCheck.h"
 #include "tools/ClientSettings.h"
+#include "view/ViewSettings.h"
 
 #include <QHash>
 #include <QIcon>
@@ -297,6 +298,8 @@ public:
 private:
     std::unique_ptr<MainWindowServices> m_services;
     brevlan::ClientSettings m_clientSettings;
+    // How the views show lines ([Brevlan_View]), read at start, written at exit.
+    brevlan::ViewSettings m_viewSettings;
     brevlan::WatchedWords m_watchedWords{m_clientSettings.watchedWords};
 
     // =========================================================================

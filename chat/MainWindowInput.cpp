@@ -11,6 +11,7 @@
 #include "view/ColorPicker.h"
 #include "view/Formatting.h"
 #include "view/MessageView.h"
+#include "view/NickColours.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -34,6 +35,13 @@ public:
         auto* edit = static_cast<QLineEdit*>(watched);
         if (m_form->Irc_Channels_EditKeyDown(edit, key->key(), key->modifiers()))
             return true;
+        // Page Up/Down, Ctrl+Home and Ctrl+End scroll the page's view.
+        const bool pageKey = key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown;
+        const bool endKey = (key->key() == Qt::Key_Home || key->key() == Qt::Key_End) &&
+                            key->modifiers() == Qt::ControlModifier;
+        if (pageKey || endKey)
+            if (MessageView* view = m_form->activeMemo())
+                return view->scrollByKey(key->key(), key->modifiers());
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             m_form->Irc_Channels_MessageText_EditKeyPress(edit, QLatin1Char('\r'));
         return false; // Enter itself goes on to the line as usual
@@ -89,6 +97,9 @@ void MainWindow::Irc_Channels_MessageText_EditKeyPress(QLineEdit*, QChar Key) {
         return;
     const QString caption = page->caption();
     MessageView* view = page->memo();
+    // Sending a line shows the newest lines again.
+    if (view)
+        view->scrollToBottom();
     const QString own = ownNick();
 
     if (!line.startsWith(QLatin1Char('/'))) {
@@ -103,7 +114,7 @@ void MainWindow::Irc_Channels_MessageText_EditKeyPress(QLineEdit*, QChar Key) {
         if (!send(brevlan::irc::privmsg(toUtf8(caption), toUtf8(line))))
             return;
         const QString shown = maskServicePassword(caption, line);
-        addLine(view, coloured(1, QLatin1Char('<') + own + QStringLiteral("> ") + shown));
+        addLine(view, messageLine(own, shown, m_viewSettings.nickColours));
         IRCLogs(caption, own, shown);
         edit->clear();
         return;
@@ -196,7 +207,7 @@ void MainWindow::privateMessageCommand(bool query, const InputTerms& t, QLineEdi
     for (ConversationPage* p : pages) {
         if (!send(sent))
             return;
-        addLine(p->memo(), coloured(1, QLatin1Char('<') + own + QStringLiteral("> ") + shown));
+        addLine(p->memo(), messageLine(own, shown, m_viewSettings.nickColours));
         edit->clear();
         setActivePage(p);
     }

@@ -14,6 +14,8 @@
 #include "view/Alerts.h"
 #include "view/Formatting.h"
 #include "view/MessageView.h"
+#include "view/NickColours.h"
+#include "view/TopicBar.h"
 
 #include <QColor>
 #include <QFileInfo>
@@ -111,8 +113,7 @@ void MainWindow::IdIRCMessage(IrcSession*, IrcUser* AUser, IrcChannel* AChannel,
     if (!channel.isEmpty())
         channelMessage(nick, channel, content);
     else
-        privateMessage(nick, content,
-                       coloured(1, QLatin1Char('<') + nick + QStringLiteral("> ") + content),
+        privateMessage(nick, content, messageLine(nick, content, m_viewSettings.nickColours),
                        false);
 }
 
@@ -125,7 +126,7 @@ void MainWindow::channelMessage(const QString& nick, const QString& channel,
     const bool speakActive = m_clientSettings.speakActiveChannel;
     const bool speakAll = m_clientSettings.speakAllChannels;
     const bool sound = m_clientSettings.soundChannelMessage;
-    const QString line = coloured(1, QLatin1Char('<') + nick + QStringLiteral("> ") + content);
+    const QString line = messageLine(nick, content, m_viewSettings.nickColours);
     Stripped stripped(content);
     for (ConversationPage* p : pages) {
         addLine(p->memo(), line);
@@ -187,8 +188,8 @@ void MainWindow::privateMessage(const QString& nick, const QString& content, con
     if (IdIRC->isAway()) {
         send(brevlan::irc::privmsg(toUtf8(nick), toUtf8(m_awayMessage)),
              brevlan::SendKind::Automatic);
-        addLine(page->memo(), coloured(1, QLatin1Char('<') + fromUtf8(IdIRC->nick()) +
-                                              QStringLiteral("> ") + m_awayMessage));
+        addLine(page->memo(),
+                messageLine(fromUtf8(IdIRC->nick()), m_awayMessage, m_viewSettings.nickColours));
         IRCLogs(nick, fromUtf8(IdIRC->nick()), m_awayMessage);
     }
 }
@@ -290,6 +291,8 @@ void MainWindow::IdIRCTopic(IrcSession*, IrcUser* AUser, IrcChannel* AChannel, c
         coloured(7, QStringLiteral("* Топик ") + nickOf(AUser) + QLatin1Char(' ') + topic);
     for (ConversationPage* p : pagesByCaption(fromUtf8(AChannel->name))) {
         addLine(p->memo(), line);
+        if (p->topicBar())
+            p->topicBar()->setTopic(topic);
         appendTopicHistory(p->caption(), topic);
     }
 }

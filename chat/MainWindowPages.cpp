@@ -17,7 +17,9 @@
 #include "tools/SettingsDialog.h"
 #include "view/Formatting.h"
 #include "view/MessageView.h"
+#include "view/NickColours.h"
 #include "view/Smileys.h"
+#include "view/TopicBar.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -219,12 +221,16 @@ ConversationPage* MainWindow::createConversationPage(ConversationPage::Kind kind
     page->m_memo->clear();
     page->m_memo->smileys = defaultSmileyTable();
     page->m_memo->setSmileyImages(IRC_ImageList);
+    page->m_memo->setTimestampsShown(m_viewSettings.timestamps);
     bindViewMouse(page->m_memo, kind == ConversationPage::Kind::Channel);
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     if (kind == ConversationPage::Kind::Channel) {
+        page->m_topicBar = new TopicBar(page);
+        page->m_topicBar->setObjectName(name + QLatin1String("_Topic"));
+        layout->addWidget(page->m_topicBar);
         page->m_nickList = new QListWidget;
         page->m_nickList->setObjectName(name + QLatin1String("_ListBox"));
         page->m_nickList->setSortingEnabled(true);
@@ -283,8 +289,7 @@ ConversationPage* MainWindow::IrcNewPrivatPage(const QString& nick, const QStrin
     ConversationPage* page =
         createConversationPage(ConversationPage::Kind::Private, caption, imageIndex);
     if (!author.isEmpty() && !text.isEmpty())
-        appendFormattedLine(page->m_memo, QStringLiteral("\x03") + QStringLiteral("1<") + author +
-                                              QStringLiteral("> ") + text);
+        appendFormattedLine(page->m_memo, messageLine(author, text, m_viewSettings.nickColours));
     ++m_pageCounter;
     return page;
 }
@@ -327,6 +332,9 @@ void MainWindow::currentPageChanged(int index) {
     ConversationPage* shown = index >= 0 ? page(index) : nullptr;
     ConversationPage* left = m_shownPage.data();
     m_shownPage = shown;
+    // The page left keeps where the user stopped reading it.
+    if (left && left != shown && left->memo())
+        left->memo()->markRead();
     if (!shown)
         return;
     switch (shown->kind()) {
