@@ -270,6 +270,8 @@ public:
         const QRect rect = markerRect();
         if (rect.isEmpty())
             return;
+        // The frame is drawn with the same painter afterwards.
+        painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(q->palette().brush(QPalette::Highlight));
@@ -277,6 +279,7 @@ public:
         painter.setPen(q->palette().color(QPalette::HighlightedText));
         painter.setFont(q->font());
         painter.drawText(rect, Qt::AlignCenter, markerText());
+        painter.restore();
     }
 
     // Where needle occurs in text, ignoring case: [start, end) pairs.
@@ -520,7 +523,6 @@ public:
         currentFound.setBackground(QColor::fromRgb(IrcPalette[7].rgb()));
         currentFound.setForeground(QColor::fromRgb(kDefaultForeground));
         const int markIndex = q->unreadMarkerParagraph();
-        painter.setPen(QColor::fromRgb(kDefaultForeground));
         for (; p < n; ++p) {
             const qint64 y = top + kMargin - scroll;
             if (y > rect.bottom())
@@ -533,6 +535,8 @@ public:
                 b = p == selEnd.first ? selEnd.second : int(line.text.size());
             }
             const QPointF origin(textLeft(), qreal(y));
+            // Text without a colour of its own is drawn with the pen.
+            painter.setPen(QColor::fromRgb(kDefaultForeground));
             const std::vector<std::pair<int, int>> matches = matchesIn(line.text);
             const bool currentHere = hasCurrent && current.serial == store.serial(p);
             for (int k = 0; k < int(shaped.lines.size()); ++k) {

@@ -61,7 +61,14 @@ TEST_F(MemoReading, ScrolledUpViewKeepsItsPlaceWhileLinesArriveAndTheTopIsTrimme
     }
     EXPECT_EQ(topOf(watched), top);
     EXPECT_TRUE(memo->hasNewLinesBelow());
-    EXPECT_TRUE(memo->rect().contains(memo->newLinesMarkerRect()));
+    const QRect marker = memo->newLinesMarkerRect();
+    EXPECT_TRUE(memo->rect().contains(marker));
+    // The marker covers its own place only.
+    const QImage image = memo->grab().toImage();
+    EXPECT_EQ(image.pixelColor(marker.left() + 3, marker.center().y()),
+              memo->palette().color(QPalette::Highlight));
+    EXPECT_EQ(image.pixelColor(memo->contentsRect().topLeft() + QPoint(1, 1)),
+              memo->palette().color(QPalette::Base));
 
     // End follows again: the last line shows and the marker goes.
     QTest::keyClick(memo.get(), Qt::Key_End);
@@ -221,6 +228,16 @@ TEST(MemoTimestamps, ColumnShowsTheGivenTimeAndLeavesTheTextAlone) {
         return grey;
     };
     EXPECT_GT(greyBefore(stampedLeft - 2), 0);
+    // The stamp's grey does not spill into the text of the next line.
+    {
+        const QImage image = memo.grab().toImage();
+        const QRect next = memo.characterRect(1, 0).united(memo.characterRect(1, 2));
+        int darkest = 255;
+        for (int x = next.left(); x <= next.right(); ++x)
+            for (int y = next.top(); y <= next.bottom(); ++y)
+                darkest = qMin(darkest, image.pixelColor(x, y).red());
+        EXPECT_LT(darkest, 60);
+    }
     memo.setTimestampsShown(false);
     memo.flushLayout();
     EXPECT_EQ(memo.characterRect(0, 0).left(), plainLeft);
