@@ -3,6 +3,7 @@
 // marker after a page switch, timestamps, nick colours and the topic bar.
 #include "ConversationFixture.h"
 
+#include "chat/PageSet.h"
 #include "platform/IniFile.h"
 #include "view/SearchBar.h"
 #include "view/TopicBar.h"
@@ -101,19 +102,19 @@ TEST_F(ReadingTest, UnreadMarkerShowsWhereReadingStoppedOnComingBack) {
     ConversationPage* b = join("#b");
     EXPECT_EQ(a->memo()->unreadMarkerParagraph(), -1); // left, nothing new yet
     say("bob", 3, 5);
-    form->setActivePage(a);
+    form->pages().setActivePage(a);
     EXPECT_EQ(a->memo()->unreadMarkerParagraph(), paragraphOf(a->memo(), "<bob> message 3"));
     // Lines read on the page stay below the marker until it is left again.
     say("eve", 5, 6);
     EXPECT_EQ(a->memo()->unreadMarkerParagraph(), paragraphOf(a->memo(), "<bob> message 3"));
-    form->setActivePage(b);
-    form->setActivePage(a);
+    form->pages().setActivePage(b);
+    form->pages().setActivePage(a);
     EXPECT_EQ(a->memo()->unreadMarkerParagraph(), -1);
 }
 
 TEST_F(ReadingTest, TimestampsNickColoursAndTheTopicBar) {
     EXPECT_TRUE(a->memo()->timestampsShown());
-    EXPECT_TRUE(form->Irc_Server->memo()->timestampsShown());
+    EXPECT_TRUE(form->pages().serverView()->timestampsShown());
     say("bob", 0, 1);
     const int last = a->memo()->paragraphCount() - 1;
     EXPECT_EQ(a->memo()->paragraphText(last), "<bob> message 0");
@@ -133,8 +134,9 @@ TEST_F(ReadingTest, TimestampsNickColoursAndTheTopicBar) {
     EXPECT_EQ(topic->topic(), "new topic");
 
     // Both settings are written to their own section at exit.
-    settings.reset();
-    form.reset();
+    form = nullptr;
+    settings = nullptr;
+    client.reset();
     const brevlan::IniFile ini(folder.configIni());
     EXPECT_TRUE(ini.readBool("Brevlan_View", "Timestamps", false));
     EXPECT_TRUE(ini.readBool("Brevlan_View", "NickColours", false));
@@ -151,9 +153,11 @@ TEST(ReadingSettings, SwitchedOffInConfigTheViewsShowPlainLines) {
     }
     MainWindowOptions options;
     options.onlineCheck = std::make_unique<brevlan::FunctionOnlineCheck>([] { return true; });
-    MainWindow form(folder, std::move(options));
-    EXPECT_FALSE(form.Irc_Server->memo()->timestampsShown());
-    ConversationPage* page = form.IrcNewPrivatPage("bob", "bob", "hi", 6);
+    ClientComposition client(folder, std::move(options));
+    PageSet& pages = client.mainWindow().pages();
+    EXPECT_FALSE(pages.serverView()->timestampsShown());
+    ConversationPage* page =
+        pages.createPrivatePage("bob", PagePicture::PrivateUnseen, "bob", "hi");
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->memo()->timestampsShown());
     EXPECT_EQ(memoprobe::describeParagraph(*page->memo(), 0), "[<bob> hi|1,0]");
