@@ -52,7 +52,8 @@ public:
     // display line (to the end of the text for the last one). Out of range:
     // nothing happens.
     void removeAt(int index);
-    // Appends a plain line: no code rendering, no smileys, no scrolling.
+    // Appends a plain line: no code rendering, no smileys; a following view
+    // scrolls on as for any line.
     void append(const QString& line);
 
 private:
