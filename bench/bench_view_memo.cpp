@@ -48,7 +48,7 @@ std::unique_ptr<Page> makeView(bool shown) {
     layout->addWidget(page->input);
     MessageView* memo = page->memo;
     memo->smileys = defaultSmileyTable();
-    memo->setSmileyImages(LoadSmileyImages());
+    memo->setSmileyImages(loadSmileyImages());
     memo->clear();
     if (shown) {
         page->window.show();
@@ -205,7 +205,7 @@ void BM_PageCost(benchmark::State& state) {
     for (int i = 0; i < 1000; ++i)
         lines << typicalLine(i);
     // One set of pictures for all pages, as the main window has.
-    const QList<QImage> pictures = LoadSmileyImages();
+    const QList<QImage> pictures = loadSmileyImages();
     for (auto _ : state) {
         QWidget window;
         window.resize(800, 530);

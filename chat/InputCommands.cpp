@@ -158,7 +158,7 @@ void InputCommands::quit(const Typed& t) {
         m_engine.sendQuit(toUtf8(t.terms.arguments + QStringLiteral(" - ")) +
                           m_engine.replies().clientInfo);
     } catch (const std::exception& e) {
-        m_sender.Reconnect(fromUtf8(e.what()));
+        m_sender.reconnect(fromUtf8(e.what()));
         return;
     }
     t.edit->clear();

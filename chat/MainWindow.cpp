@@ -93,7 +93,7 @@ MainWindow::MainWindow(const brevlan::DataFolder& folder, MainWindowOptions opti
     setCentralWidget(central);
     buildTopPanel();
     layout->addWidget(m_topPanel);
-    m_pages = new PageSet(this, LoadSmileyImages());
+    m_pages = new PageSet(this, loadSmileyImages());
     layout->addWidget(m_pages->control(), 1);
     // Ctrl+F searches the view of the page shown.
     auto* find = new QShortcut(QKeySequence::Find, this);
@@ -386,25 +386,25 @@ void MainWindow::bindDccOffers(DccReceiveWindow* dcc) {
     using Events = IrcSessionSignals;
     connect(m_events.get(), &Events::dccChatOffered, dcc,
             [dcc](const std::string& nick, const std::string& ip, const std::string& port) {
-                dcc->IdIRCDCCChat(fromUtf8(nick), fromUtf8(ip), fromUtf8(port));
+                dcc->showChatOffer(fromUtf8(nick), fromUtf8(ip), fromUtf8(port));
             });
     connect(m_events.get(), &Events::dccSendOffered, dcc,
             [dcc](const std::string& nick, const std::string& ip, const std::string& port,
                   const std::string& file, const std::string& size) {
-                dcc->IdIRCDCCSend(fromUtf8(nick), fromUtf8(ip), fromUtf8(port), fromUtf8(file),
-                                  fromUtf8(size));
+                dcc->showSendOffer(fromUtf8(nick), fromUtf8(ip), fromUtf8(port), fromUtf8(file),
+                                   fromUtf8(size));
             });
     connect(m_events.get(), &Events::dccResumeAsked, dcc,
             [dcc](const std::string& nick, const std::string& port, const std::string& file,
                   const std::string& position) {
-                dcc->IdIRCDCCResume(fromUtf8(nick), fromUtf8(port), fromUtf8(file),
-                                    fromUtf8(position));
+                dcc->reportResume(fromUtf8(nick), fromUtf8(port), fromUtf8(file),
+                                  fromUtf8(position));
             });
     connect(m_events.get(), &Events::dccResumeAccepted, dcc,
             [dcc](const std::string& nick, const std::string& port, const std::string& file,
                   const std::string& position) {
-                dcc->IdIRCDCCAccept(fromUtf8(nick), fromUtf8(port), fromUtf8(file),
-                                    fromUtf8(position));
+                dcc->reportAccept(fromUtf8(nick), fromUtf8(port), fromUtf8(file),
+                                  fromUtf8(position));
             });
 }
 
@@ -552,7 +552,7 @@ void MainWindow::openChannelProperties() {
 
 void MainWindow::openCommandsMenu() {
     if (m_commands)
-        m_commands->Irc_Commands_SpeedButtonClick(*m_commandsMenu, QCursor::pos());
+        m_commands->popUpCommandsMenu(*m_commandsMenu, QCursor::pos());
 }
 
 void MainWindow::openFavoritesMenu() {

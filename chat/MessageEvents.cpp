@@ -132,8 +132,8 @@ void MessageEvents::channelMessage(const QString& nick, const QString& channel,
                                       stripped(), kChannelNoticeColour);
         m_logs.append(channel, nick, content);
         m_logs.alertWatchedWords(nick, content, channel);
-        m_bot.IrcBotKick(nick, content, channel);
-        m_bot.IrcBotCommands(nick, content, channel);
+        m_bot.kickForWords(nick, content, channel);
+        m_bot.answerCommand(nick, content, channel);
         channelLineAlerts(m_alerts, m_settings, brevlan::sameText(m_pages.activeCaption(), channel),
                           nick, stripped);
         if (p != m_pages.activePage())
@@ -208,7 +208,7 @@ void MessageEvents::onAction(IrcUser* user, IrcChannel* channelRecord,
             m_alerts->showPopupNotice(QStringLiteral("IRC ") + channel, stripped(),
                                       kChannelNoticeColour);
         m_logs.alertWatchedWords(nick, content, channel);
-        m_bot.IrcBotKick(nick, content, channel);
+        m_bot.kickForWords(nick, content, channel);
         channelLineAlerts(m_alerts, m_settings, brevlan::sameText(m_pages.activeCaption(), channel),
                           nick, stripped);
         m_logs.append(channel, nick, content);

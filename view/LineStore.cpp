@@ -20,22 +20,22 @@ struct RunState {
 
     void apply(const FormatRun& run) {
         switch (run.Kind) {
-        case fkBold:
+        case FormatKind::Bold:
             bold = !bold;
             break;
-        case fkUnderline:
+        case FormatKind::Underline:
             underline = !underline;
             break;
-        case fkReverse:
+        case FormatKind::Reverse:
             reverse = !reverse;
             foreground = (reverse ? IrcPalette[0] : IrcPalette[1]).rgb();
             background = (reverse ? IrcPalette[1] : IrcPalette[0]).rgb();
             break;
-        case fkColor:
+        case FormatKind::Color:
             foreground = run.Foreground.rgb();
             background = run.Background.rgb();
             break;
-        case fkPlain:
+        case FormatKind::Plain:
             *this = RunState();
             break;
         }
@@ -133,7 +133,7 @@ StoredLine composeLine(const QString& plain, const FormatRuns& runs, const Smile
     if (table) {
         int from = 0;
         for (;;) {
-            const SmileyMatch m = FindSmiley(*table, plain, from);
+            const SmileyMatch m = findSmiley(*table, plain, from);
             if (m.Position < 0)
                 break;
             if (!pictures[size_t(m.Entry)].isEmpty())
@@ -179,7 +179,7 @@ StoredLine composeLine(const QString& plain, const FormatRuns& runs, const Smile
         pictureAt[i] = found[i].Position - int(shift);
         shift += size_t(found[i].Length - 1);
     }
-    const std::vector<LinkRange> links = FindLinks(line.text);
+    const std::vector<LinkRange> links = findLinks(line.text);
     const int length = int(line.text.size());
 
     // Boundaries where the look may change.

@@ -981,7 +981,7 @@ void MessageView::mouseReleaseEvent(QMouseEvent* event) {
             start == d->linkStart && end == d->linkEnd) {
             const int p = d->store.indexOf(serial);
             const QString link = d->store.paragraph(p).text.mid(start, end - start);
-            brevlan::openUrl(LinkUrl(link));
+            brevlan::openUrl(linkUrl(link));
             if (onLinkClick)
                 onLinkClick(link, button);
         }

@@ -147,7 +147,7 @@ protected:
         form = &client->mainWindow();
         form->engine().setSendLimiter(brevlan::SendLimiter(brevlan::SendLimits::unlimited()));
         settings = &client->settings();
-        form->alerts().Speak_ComboBoxChange(0);
+        form->alerts().chooseVoice(0);
         form->findChild<QComboBox*>("Irc_Server_Address_ComboBox")->setEditText("127.0.0.1");
         brevlan::test::child<QSpinBox>(*settings, "IrcSettings_Port_SpinEdit")
             ->setValue(server.port());
@@ -165,7 +165,8 @@ protected:
     void connectToServer() {
         form->connection().toggleConnection();
         ASSERT_TRUE(server.waitForClient());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->engine().linkState() == lsOnline; }, 5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return form->engine().linkState() == LinkState::Online; }, 5000));
         sync();
         server.clearReceived();
         alerts.events.clear();

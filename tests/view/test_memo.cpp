@@ -31,7 +31,7 @@ protected:
     }
     void withSmileys() {
         memo->smileys = defaultSmileyTable();
-        memo->setSmileyImages(LoadSmileyImages());
+        memo->setSmileyImages(loadSmileyImages());
     }
     QString render(const QString& line) {
         memo->clear();
@@ -136,7 +136,7 @@ TEST_F(MemoTest, EachSmileyShowsItsFace) {
         {":-D", 2}, {":P", 3},  {":-P", 3},  {";)", 4}, {";-)", 4}, {"8)", 5},
         {"8-)", 5}, {":\\", 6}, {":-\\", 6}, {"'(", 7}, {":'(", 7},
     };
-    const QList<QImage> images = LoadSmileyImages();
+    const QList<QImage> images = loadSmileyImages();
     ASSERT_EQ(images.size(), 8);
     for (const auto& [smile, face] : faces) {
         EXPECT_EQ(render(QString("x") + smile), QString("[x@") + smile + "|1,0]") << smile;
