@@ -1,8 +1,13 @@
 #include "chat/ChannelListModel.h"
 
+#include "platform/QtText.h"
+#include "view/Formatting.h"
+
 #include <QStringView>
 #include <algorithm>
 #include <iterator>
+#include <numeric>
+#include <utility>
 
 namespace {
 
@@ -26,6 +31,31 @@ bool lessByName(const QString& a, int aName, const QString& b, int bName) {
     return a < b;
 }
 
+// Index of the first character after the blanks from i.
+qsizetype skipBlanks(const QString& row, qsizetype i) {
+    while (i < row.size() && row[i] == u' ')
+        ++i;
+    return i;
+}
+
+// Where the user count starts: after the name and the blanks that follow it.
+qsizetype usersStart(const QString& row, int nameLength) {
+    return skipBlanks(row, nameLength);
+}
+
+bool isAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+int usersAt(const QString& row, qsizetype i) {
+    // Counts beyond what a network has are held at a bound, not overflowed.
+    constexpr int kMaxUsers = 100'000'000;
+    int users = 0;
+    for (; i < row.size() && isAsciiDigit(row[i]); ++i)
+        users = std::min(kMaxUsers, users * 10 + (row[i].unicode() - u'0'));
+    return users;
+}
+
 } // namespace
 
 ChannelListModel::ChannelListModel(QObject* parent) : QAbstractListModel(parent) {
@@ -39,23 +69,52 @@ ChannelListModel::ChannelListModel(QObject* parent) : QAbstractListModel(parent)
 }
 
 int ChannelListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_shown.size());
 }
 
 QVariant ChannelListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(m_rows.size()))
-        return {};
-    if (role == Qt::DisplayRole)
-        return m_rows[size_t(index.row())].text;
+    const Row* r = index.isValid() ? shownRow(index.row()) : nullptr;
+    if (r && role == Qt::DisplayRole)
+        return r->text;
     return {};
+}
+
+const ChannelListModel::Row* ChannelListModel::shownRow(int index) const {
+    return index >= 0 && index < int(m_shown.size()) ? &m_rows[size_t(m_shown[size_t(index)])]
+                                                     : nullptr;
+}
+
+ChannelListModel::Row* ChannelListModel::shownRow(int index) {
+    return const_cast<Row*>(std::as_const(*this).shownRow(index));
 }
 
 bool ChannelListModel::lessThan(const QString& a, const QString& b) {
     return lessByName(a, nameLengthOf(a), b, nameLengthOf(b));
 }
 
+int ChannelListModel::usersOf(const QString& row) {
+    return usersAt(row, usersStart(row, nameLengthOf(row)));
+}
+
+QString ChannelListModel::searchKeyOf(const QString& row) {
+    const int nameLength = nameLengthOf(row);
+    qsizetype topic = usersStart(row, nameLength);
+    while (topic < row.size() && isAsciiDigit(row[topic]))
+        ++topic;
+    topic = skipBlanks(row, topic);
+    if (topic < row.size() && row[topic] == u':')
+        ++topic;
+    QString plain = row.left(nameLength);
+    plain += u'\n';
+    plain += QStringView(row).mid(topic);
+    ScanFormatting(plain, ColorRule::ChannelList);
+    return brevlan::upperCase(plain);
+}
+
 ChannelListModel::Row ChannelListModel::makeRow(const QString& text) {
-    return Row{text, nameLengthOf(text), kUnmeasured, 0};
+    const int nameLength = nameLengthOf(text);
+    return Row{text,        QString(), nameLength, usersAt(text, usersStart(text, nameLength)),
+               kUnmeasured, 0};
 }
 
 bool ChannelListModel::rowLess(const Row& a, const Row& b) {
@@ -71,6 +130,8 @@ void ChannelListModel::clear() {
     beginResetModel();
     m_rows.clear();
     m_rows.shrink_to_fit();
+    m_shown.clear();
+    m_shown.shrink_to_fit();
     endResetModel();
 }
 
@@ -113,25 +174,103 @@ void ChannelListModel::merge(size_t maxRows) {
     }
     std::move(old, m_rows.end(), std::back_inserter(merged));
     m_rows.swap(merged);
+    rebuildShown();
     endResetModel();
     emit rowsMerged();
 }
 
+void ChannelListModel::setQuery(const ChannelListQuery& query) {
+    if (query == m_query)
+        return;
+    const bool narrower = query.narrows(m_query);
+    // The view remembers its place under the old query.
+    beginResetModel();
+    m_query = query;
+    if (narrower) {
+        const std::vector<int> wider = std::move(m_shown);
+        pickShown(wider);
+    } else {
+        rebuildShown();
+    }
+    endResetModel();
+}
+
+void ChannelListModel::rebuildShown() {
+    std::vector<int> order(m_rows.size());
+    using Order = ChannelListQuery::Order;
+    const Order by = m_query.order;
+    if (by == Order::NameDescending)
+        std::iota(order.rbegin(), order.rend(), 0);
+    else
+        std::iota(order.begin(), order.end(), 0);
+    // Equal counts stay in name order.
+    if (by == Order::UsersAscending)
+        std::stable_sort(order.begin(), order.end(),
+                         [this](int a, int b) { return m_rows[a].users < m_rows[b].users; });
+    else if (by == Order::UsersDescending)
+        std::stable_sort(order.begin(), order.end(),
+                         [this](int a, int b) { return m_rows[a].users > m_rows[b].users; });
+    if (!m_query.filters()) {
+        m_shown = std::move(order);
+        return;
+    }
+    pickShown(order);
+}
+
+void ChannelListModel::pickShown(const std::vector<int>& from) {
+    const QString needle = brevlan::upperCase(m_query.text);
+    std::vector<int> shown;
+    shown.reserve(from.size());
+    for (const int i : from) {
+        Row& r = m_rows[size_t(i)];
+        if (!m_query.acceptsUsers(r.users))
+            continue;
+        if (!needle.isEmpty()) {
+            if (r.key.isNull())
+                r.key = searchKeyOf(r.text);
+            if (!r.key.contains(needle))
+                continue;
+        }
+        shown.push_back(i);
+    }
+    shown.shrink_to_fit();
+    m_shown = std::move(shown);
+}
+
 QString ChannelListModel::row(int index) const {
-    return index >= 0 && index < int(m_rows.size()) ? m_rows[size_t(index)].text : QString();
+    const Row* r = shownRow(index);
+    return r ? r->text : QString();
+}
+
+int ChannelListModel::indexOf(const QString& text) const {
+    const int nameLength = nameLengthOf(text);
+    auto it = std::lower_bound(m_rows.begin(), m_rows.end(), text,
+                               [nameLength](const Row& r, const QString& t) {
+                                   return lessByName(r.text, r.nameLength, t, nameLength);
+                               });
+    for (; it != m_rows.end() && it->text == text; ++it) {
+        const int stored = int(it - m_rows.begin());
+        const auto shown = std::find(m_shown.begin(), m_shown.end(), stored);
+        if (shown != m_shown.end())
+            return int(shown - m_shown.begin());
+    }
+    return -1;
 }
 
 int ChannelListModel::cachedHeight(int index) const {
-    return index >= 0 && index < int(m_rows.size()) ? m_rows[size_t(index)].height : kUnmeasured;
+    const Row* r = shownRow(index);
+    return r ? r->height : kUnmeasured;
 }
 
 int ChannelListModel::measuredWidth(int index) const {
-    return index >= 0 && index < int(m_rows.size()) ? m_rows[size_t(index)].width : 0;
+    const Row* r = shownRow(index);
+    return r ? r->width : 0;
 }
 
 void ChannelListModel::setHeight(int index, int height, int width) {
-    if (index < 0 || index >= int(m_rows.size()))
+    Row* r = shownRow(index);
+    if (!r)
         return;
-    m_rows[size_t(index)].height = height;
-    m_rows[size_t(index)].width = width;
+    r->height = height;
+    r->width = width;
 }

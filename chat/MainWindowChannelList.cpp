@@ -1,8 +1,10 @@
 // The channel list page: the request menu under the "Список каналов" button,
 // the list of the last listing (rows drawn with their formatting codes and
-// wrapped to the list's width), the hint on click and joining from a row.
+// wrapped to the list's width) under its search and sort bar, the hint on
+// click and joining from a row.
 #include "chat/MainWindow.h"
 
+#include "chat/ChannelListFilterBar.h"
 #include "chat/ChannelListView.h"
 #include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
@@ -35,8 +37,10 @@ void MainWindow::bindChannelListEvents() {
     Channels_ListBox = new ChannelListView(channelListPage);
     Channels_ListBox->setObjectName(QStringLiteral("Channels_ListBox"));
     Channels_ListBox->setContextMenuPolicy(Qt::CustomContextMenu);
-    if (auto* layout = qobject_cast<QBoxLayout*>(channelListPage->layout()))
+    if (auto* layout = qobject_cast<QBoxLayout*>(channelListPage->layout())) {
+        layout->addWidget(new ChannelListFilterBar(Channels_ListBox->rows(), channelListPage));
         layout->addWidget(Channels_ListBox, 1);
+    }
     connect(Channels_ListBox, &QAbstractItemView::clicked, this,
             [this] { Channels_ListBoxClick(); });
     connect(Channels_ListBox, &QAbstractItemView::doubleClicked, this,
