@@ -97,6 +97,12 @@ int ChannelListModel::usersOf(const QString& row) {
 }
 
 QString ChannelListModel::searchKeyOf(const QString& row) {
+    QString key;
+    appendSearchKey(row, key);
+    return key;
+}
+
+void ChannelListModel::appendSearchKey(const QString& row, QString& keys) {
     const int nameLength = nameLengthOf(row);
     qsizetype topic = usersStart(row, nameLength);
     while (topic < row.size() && isAsciiDigit(row[topic]))
@@ -104,17 +110,30 @@ QString ChannelListModel::searchKeyOf(const QString& row) {
     topic = skipBlanks(row, topic);
     if (topic < row.size() && row[topic] == u':')
         ++topic;
-    QString plain = row.left(nameLength);
-    plain += u'\n';
-    plain += QStringView(row).mid(topic);
-    ScanFormatting(plain, ColorRule::ChannelList);
-    return brevlan::upperCase(plain);
+    const qsizetype at = keys.size();
+    keys.append(QStringView(row).left(nameLength));
+    keys.append(u'\n');
+    keys.append(QStringView(row).sliced(topic));
+    const auto isCode = [](QChar c) {
+        return c == IrcBoldCode || c == IrcColorCode || c == IrcPlainCode || c == IrcReverseCode ||
+               c == IrcUnderlineCode;
+    };
+    if (std::any_of(row.cbegin(), row.cend(), isCode)) {
+        QString plain = keys.sliced(at);
+        ScanFormatting(plain, ColorRule::ChannelList);
+        keys.truncate(at);
+        keys.append(plain);
+    }
+    brevlan::upperCaseInPlace(keys.data() + at, keys.size() - at);
 }
 
 ChannelListModel::Row ChannelListModel::makeRow(const QString& text) {
     const int nameLength = nameLengthOf(text);
-    return Row{text,        QString(), nameLength, usersAt(text, usersStart(text, nameLength)),
-               kUnmeasured, 0};
+    Row row;
+    row.text = text;
+    row.nameLength = nameLength;
+    row.users = usersAt(text, usersStart(text, nameLength));
+    return row;
 }
 
 bool ChannelListModel::rowLess(const Row& a, const Row& b) {
@@ -132,6 +151,8 @@ void ChannelListModel::clear() {
     m_rows.shrink_to_fit();
     m_shown.clear();
     m_shown.shrink_to_fit();
+    m_keys.clear();
+    m_keys.squeeze();
     endResetModel();
 }
 
@@ -219,6 +240,13 @@ void ChannelListModel::rebuildShown() {
 
 void ChannelListModel::pickShown(const std::vector<int>& from) {
     const QString needle = brevlan::upperCase(m_query.text);
+    if (!needle.isEmpty() && m_keys.isEmpty()) {
+        // The first search: room for the search texts of every row.
+        qsizetype size = 0;
+        for (const Row& r : m_rows)
+            size += r.text.size() + 1;
+        m_keys.reserve(size);
+    }
     std::vector<int> shown;
     shown.reserve(from.size());
     for (const int i : from) {
@@ -226,9 +254,12 @@ void ChannelListModel::pickShown(const std::vector<int>& from) {
         if (!m_query.acceptsUsers(r.users))
             continue;
         if (!needle.isEmpty()) {
-            if (r.key.isNull())
-                r.key = searchKeyOf(r.text);
-            if (!r.key.contains(needle))
+            if (r.keyStart < 0) {
+                r.keyStart = m_keys.size();
+                appendSearchKey(r.text, m_keys);
+                r.keyLength = int(m_keys.size() - r.keyStart);
+            }
+            if (!QStringView(m_keys).sliced(r.keyStart, r.keyLength).contains(needle))
                 continue;
         }
         shown.push_back(i);

@@ -13,7 +13,8 @@
 // query's order. A query is applied by one pass over the rows; a query that
 // narrows the last one (the user typed one more letter) passes over the rows
 // shown only. Each row keeps its user count and, once a search text was
-// given, the upper-cased plain text searched in, so typing costs no parsing.
+// given, the upper-cased plain text searched in (all of them in one buffer),
+// so typing costs no parsing.
 #pragma once
 
 #include "chat/ChannelListQuery.h"
@@ -81,9 +82,13 @@ private:
     // Keeps of `from` (indices of m_rows) the rows the query accepts.
     void pickShown(const std::vector<int>& from);
 
+    // Appends searchKeyOf(row) to keys.
+    static void appendSearchKey(const QString& row, QString& keys);
+
     struct Row {
         QString text;
-        QString key;        // searchKeyOf(text), made by the first search
+        qsizetype keyStart = -1; // where searchKeyOf(text) is in m_keys; -1: not made yet
+        int keyLength = 0;
         int nameLength = 0; // characters before the first blank
         int users = 0;
         int height = kUnmeasured;
@@ -98,5 +103,8 @@ private:
     std::vector<Row> m_pending;
     ChannelListQuery m_query;
     std::vector<int> m_shown; // indices of m_rows shown, in the query's order
+    // The search texts of the rows, one after another, made by the first
+    // search; a row merged later appends its own.
+    QString m_keys;
     QTimer m_merge;
 };
