@@ -48,14 +48,20 @@ ChannelListFilterBar::ChannelListFilterBar(ChannelListModel* rows, QWidget* pare
     m_header = new QHeaderView(Qt::Horizontal, this);
     m_header->setObjectName(QStringLiteral("Channels_Sort_Header"));
     m_header->setModel(columns);
+    m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_header->setSectionsClickable(true);
     m_header->setSortIndicatorShown(true);
     m_header->setSortIndicator(NameColumn, Qt::AscendingOrder);
     m_header->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     m_header->setSectionResizeMode(UsersColumn, QHeaderView::ResizeToContents);
+    // As high as its captions, however tall the page (a scroll area's
+    // least height would make room for scroll bars it never shows).
+    m_header->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_header->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_header->setFixedHeight(m_header->sizeHint().height());
 
     auto* fields = new QHBoxLayout;
-    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setContentsMargins(0, 0, 4, 0);
     fields->addWidget(m_search, 1);
     fields->addWidget(new QLabel(QStringLiteral("Пользователей от"), this));
     fields->addWidget(m_minUsers);
