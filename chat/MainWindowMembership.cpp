@@ -10,6 +10,7 @@
 #include "chat/NickList.h"
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
+#include "tools/ChannelPropertiesDialog.h"
 #include "view/Alerts.h"
 #include "view/MessageView.h"
 
@@ -252,6 +253,10 @@ void MainWindow::IdIRCChannelMode(IrcSession*, IrcUser* AUser, IrcChannel* AChan
     const QString modes = fromUtf8(AModes);
     const QVector<ConversationPage*> pages = pagesByCaption(nameOf(AChannel));
     if (!AUser) {
+        // The answer to the channel properties window's query fills that
+        // window, not the view.
+        if (IrcChannelSettingsForm && IrcChannelSettingsForm->isShowing())
+            return;
         for (ConversationPage* p : pages)
             addLine(p->memo(), coloured(3, QStringLiteral("* Режим канала: ") + modes));
         return;
