@@ -17,6 +17,8 @@ constexpr int kMergeDelayMs = 40;
 // Rows merged in one pass of the event loop at most; more wait for the next
 // pass, so the window paints between merges of a listing that came at once.
 constexpr size_t kMergeRowsPerPass = 4000;
+// The search texts kept, in characters at most (row offsets are ints).
+constexpr qsizetype kMaxKeyChars = 1'000'000'000;
 
 int nameLengthOf(const QString& row) {
     const qsizetype blank = row.indexOf(u' ');
@@ -254,12 +256,18 @@ void ChannelListModel::pickShown(const std::vector<int>& from) {
         if (!m_query.acceptsUsers(r.users))
             continue;
         if (!needle.isEmpty()) {
-            if (r.keyStart < 0) {
-                r.keyStart = m_keys.size();
+            if (r.keyStart < 0 && m_keys.size() < kMaxKeyChars) {
+                r.keyStart = int(m_keys.size());
                 appendSearchKey(r.text, m_keys);
                 r.keyLength = int(m_keys.size() - r.keyStart);
             }
-            if (!QStringView(m_keys).sliced(r.keyStart, r.keyLength).contains(needle))
+            // Past the buffer's bound (a listing no network sends) a row's
+            // search text is made each time instead.
+            const QString unkept = r.keyStart < 0 ? searchKeyOf(r.text) : QString();
+            const QStringView key = r.keyStart < 0
+                                        ? QStringView(unkept)
+                                        : QStringView(m_keys).sliced(r.keyStart, r.keyLength);
+            if (!key.contains(needle))
                 continue;
         }
         shown.push_back(i);

@@ -87,7 +87,7 @@ private:
 
     struct Row {
         QString text;
-        qsizetype keyStart = -1; // where searchKeyOf(text) is in m_keys; -1: not made yet
+        int keyStart = -1; // where searchKeyOf(text) is in m_keys; -1: not kept
         int keyLength = 0;
         int nameLength = 0; // characters before the first blank
         int users = 0;
