@@ -253,6 +253,27 @@ void BM_FirstSearchKeystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstSearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same once the search field had the focus and the idle passes made the
+// search texts ahead.
+void BM_FirstSearchKeystrokeAfterFocus(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = makeList();
+        feed(*view);
+        ChannelListFilterBar bar(view->rows());
+        view->rows()->prepareSearch();
+        while (!view->rows()->searchPrepared())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        state.ResumeTiming();
+        bar.searchEdit()->setText(QStringLiteral("w"));
+        applyAndPaint(bar, *view);
+        state.PauseTiming();
+        view.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstSearchKeystrokeAfterFocus)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Typing the least number of users digit by digit ("2", "25", "250") and
 // erasing it.
 void BM_UserBoundKeystroke(benchmark::State& state) {

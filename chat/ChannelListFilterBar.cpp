@@ -3,6 +3,7 @@
 #include "chat/ChannelListModel.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,6 +84,7 @@ ChannelListFilterBar::ChannelListFilterBar(ChannelListModel* rows, QWidget* pare
     connect(m_maxUsers, &QSpinBox::valueChanged, this, later);
     connect(m_header, &QHeaderView::sortIndicatorChanged, this, later);
     connect(m_rows, &QAbstractItemModel::modelReset, this, &ChannelListFilterBar::showCounts);
+    m_search->installEventFilter(this);
     showCounts();
 }
 
@@ -93,6 +95,14 @@ ChannelListQuery ChannelListFilterBar::query() const {
                             ? (descending ? Order::UsersDescending : Order::UsersAscending)
                             : (descending ? Order::NameDescending : Order::NameAscending);
     return ChannelListQuery{m_search->text(), m_minUsers->value(), m_maxUsers->value(), order};
+}
+
+// The search field got the focus: the rows' search texts are made while the
+// user is still to type.
+bool ChannelListFilterBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_search && event->type() == QEvent::FocusIn)
+        m_rows->prepareSearch();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ChannelListFilterBar::apply() {

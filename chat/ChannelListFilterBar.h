@@ -3,7 +3,8 @@
 // rows are shown of how many, and a header with a "Канал" and a
 // "Пользователи" column whose click sorts the list by that column (a second
 // click reverses the order). Edits are applied as the user types; edits that
-// arrive together are applied once.
+// arrive together are applied once. When the search field gets the focus the
+// rows are made ready for a search while the user is still to type.
 #pragma once
 
 #include "chat/ChannelListQuery.h"
@@ -36,6 +37,9 @@ public:
     QSpinBox* maxUsersEdit() const { return m_maxUsers; }
     QHeaderView* header() const { return m_header; }
     QLabel* shownLabel() const { return m_shown; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showCounts();

@@ -3,6 +3,7 @@
 #include "platform/QtText.h"
 #include "view/Formatting.h"
 
+#include <QElapsedTimer>
 #include <QStringView>
 #include <algorithm>
 #include <iterator>
@@ -17,6 +18,8 @@ constexpr int kMergeDelayMs = 40;
 // Rows merged in one pass of the event loop at most; more wait for the next
 // pass, so the window paints between merges of a listing that came at once.
 constexpr size_t kMergeRowsPerPass = 4000;
+// Time one idle pass may spend making search texts ahead of a search.
+constexpr qint64 kPrepareSliceNs = 4'000'000;
 // The search texts kept, in characters at most (row offsets are ints).
 constexpr qsizetype kMaxKeyChars = 1'000'000'000;
 
@@ -68,6 +71,8 @@ ChannelListModel::ChannelListModel(QObject* parent) : QAbstractListModel(parent)
         if (!m_pending.empty())
             m_merge.start(0);
     });
+    m_prepare.setInterval(0);
+    connect(&m_prepare, &QTimer::timeout, this, &ChannelListModel::prepareSlice);
 }
 
 int ChannelListModel::rowCount(const QModelIndex& parent) const {
@@ -144,6 +149,8 @@ bool ChannelListModel::rowLess(const Row& a, const Row& b) {
 
 void ChannelListModel::clear() {
     m_merge.stop();
+    m_prepare.stop();
+    m_prepareWanted = false;
     m_pending.clear();
     m_pending.shrink_to_fit();
     if (m_rows.empty())
@@ -199,6 +206,8 @@ void ChannelListModel::merge(size_t maxRows) {
     m_rows.swap(merged);
     rebuildShown();
     endResetModel();
+    if (m_prepareWanted)
+        m_prepare.start();
     emit rowsMerged();
 }
 
@@ -240,15 +249,58 @@ void ChannelListModel::rebuildShown() {
     pickShown(order);
 }
 
+void ChannelListModel::prepareSearch() {
+    m_prepareWanted = true;
+    if (!searchPrepared())
+        m_prepare.start();
+}
+
+bool ChannelListModel::searchPrepared() const {
+    return m_pending.empty() &&
+           std::all_of(m_rows.begin(), m_rows.end(), [](const Row& r) { return r.keyStart >= 0; });
+}
+
+void ChannelListModel::reserveKeys() {
+    if (!m_keys.isEmpty())
+        return;
+    qsizetype size = 0;
+    for (const Row& r : m_rows)
+        size += r.text.size() + 1;
+    m_keys.reserve(size);
+}
+
+bool ChannelListModel::keepKey(Row& r) {
+    if (r.keyStart >= 0)
+        return true;
+    if (m_keys.size() >= kMaxKeyChars)
+        return false;
+    r.keyStart = int(m_keys.size());
+    appendSearchKey(r.text, m_keys);
+    r.keyLength = int(m_keys.size() - r.keyStart);
+    return true;
+}
+
+void ChannelListModel::prepareSlice() {
+    QElapsedTimer clock;
+    clock.start();
+    reserveKeys();
+    size_t i = 0;
+    for (; i < m_rows.size(); ++i) {
+        if (!keepKey(m_rows[i])) {
+            i = m_rows.size(); // the bound is reached: the rest are made when searched
+            break;
+        }
+        if ((i & 255) == 0 && clock.nsecsElapsed() > kPrepareSliceNs)
+            return; // rows made so far keep theirs; the next pass skips them
+    }
+    // Rows still pending get theirs after their merge.
+    m_prepare.stop();
+}
+
 void ChannelListModel::pickShown(const std::vector<int>& from) {
     const QString needle = brevlan::upperCase(m_query.text);
-    if (!needle.isEmpty() && m_keys.isEmpty()) {
-        // The first search: room for the search texts of every row.
-        qsizetype size = 0;
-        for (const Row& r : m_rows)
-            size += r.text.size() + 1;
-        m_keys.reserve(size);
-    }
+    if (!needle.isEmpty())
+        reserveKeys();
     std::vector<int> shown;
     shown.reserve(from.size());
     for (const int i : from) {
@@ -256,14 +308,9 @@ void ChannelListModel::pickShown(const std::vector<int>& from) {
         if (!m_query.acceptsUsers(r.users))
             continue;
         if (!needle.isEmpty()) {
-            if (r.keyStart < 0 && m_keys.size() < kMaxKeyChars) {
-                r.keyStart = int(m_keys.size());
-                appendSearchKey(r.text, m_keys);
-                r.keyLength = int(m_keys.size() - r.keyStart);
-            }
             // Past the buffer's bound (a listing no network sends) a row's
             // search text is made each time instead.
-            const QString unkept = r.keyStart < 0 ? searchKeyOf(r.text) : QString();
+            const QString unkept = keepKey(r) ? QString() : searchKeyOf(r.text);
             const QStringView key = r.keyStart < 0
                                         ? QStringView(unkept)
                                         : QStringView(m_keys).sliced(r.keyStart, r.keyLength);

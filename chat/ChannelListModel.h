@@ -50,6 +50,12 @@ public:
     bool hasPending() const { return !m_pending.empty(); }
 
     const ChannelListQuery& query() const { return m_query; }
+    // Makes the rows' search texts in short passes while the program is idle
+    // (the user is about to search), so the first letter typed finds them
+    // made; rows merged meanwhile are included.
+    void prepareSearch();
+    // True when every listed row's search text is made.
+    bool searchPrepared() const;
     // Shows the rows the query selects, in its order.
     void setQuery(const ChannelListQuery& query);
 
@@ -81,6 +87,9 @@ private:
     void rebuildShown();
     // Keeps of `from` (indices of m_rows) the rows the query accepts.
     void pickShown(const std::vector<int>& from);
+    void prepareSlice();
+    // Room in m_keys for the search texts of every row, before the first.
+    void reserveKeys();
 
     // Appends searchKeyOf(row) to keys.
     static void appendSearchKey(const QString& row, QString& keys);
@@ -95,6 +104,9 @@ private:
         int width = 0;
     };
     static Row makeRow(const QString& text);
+    // Makes and keeps the row's search text unless it has one; false when
+    // the buffer is full.
+    bool keepKey(Row& row);
     static bool rowLess(const Row& a, const Row& b);
     const Row* shownRow(int index) const;
     Row* shownRow(int index);
@@ -107,4 +119,6 @@ private:
     // search; a row merged later appends its own.
     QString m_keys;
     QTimer m_merge;
+    QTimer m_prepare;
+    bool m_prepareWanted = false; // rows merged later get theirs too
 };

@@ -134,6 +134,25 @@ TEST(ChannelListQueryTest, RowsMergedLaterFollowTheQueryAndAClearKeepsIt) {
     EXPECT_EQ(shown(model), QStringList{"#e"});
 }
 
+TEST(ChannelListQueryTest, SearchTextsAreMadeAheadWhileIdleRowsMergedLaterIncluded) {
+    ChannelListModel model;
+    fill(model, kRows);
+    EXPECT_FALSE(model.searchPrepared());
+    model.prepareSearch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.searchPrepared(); }, 3000));
+    fill(model, {"#new 8 :свежий ЧАТ"});
+    EXPECT_FALSE(model.searchPrepared());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.searchPrepared(); }, 3000));
+    model.setQuery({"Чат"});
+    EXPECT_EQ(shown(model), (QStringList{"#Big", "#new", "#Чат"}));
+    // Without a search, a new listing starts without them until asked again.
+    model.setQuery({});
+    model.clear();
+    fill(model, {"#a 1 :x"});
+    QTest::qWait(50);
+    EXPECT_FALSE(model.searchPrepared());
+}
+
 TEST(ChannelListQueryTest, UserCountsAndSearchTextsOfOddRows) {
     const struct {
         QString row;
@@ -224,6 +243,10 @@ TEST_F(ChannelListFilterViewTest, TheBarsFieldsAndHeaderSetTheQuery) {
     bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
     EXPECT_EQ(bar.shownLabel()->text(), "Каналов: 400");
+    // Going to the search field makes the rows ready for the search.
+    bar.activateWindow();
+    bar.searchEdit()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.rows()->searchPrepared(); }, 3000));
     QTest::keyClicks(bar.searchEdit(), "DRO");
     bar.minUsersEdit()->setValue(10);
     bar.maxUsersEdit()->setValue(19);
