@@ -1,7 +1,10 @@
 // The channel list at the size of a large network: 50,000 replies 322 (a
 // third with colour codes in the topic) read by the engine in socket-sized
 // slices and listed while the window paints, a full repaint of the filled list
-// while scrolling and after a resize, and the resident memory the rows take.
+// while scrolling and after a resize, the resident memory the rows take, and
+// the search bar: one keystroke in the search field or a user bound, and a
+// click on a column, each until the list is laid out and painted again.
+#include "chat/ChannelListFilterBar.h"
 #include "chat/ChannelListView.h"
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
@@ -12,7 +15,10 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTest>
 #include <algorithm>
 
@@ -198,5 +204,111 @@ void BM_LayoutOfAllRows(benchmark::State& state) {
         view->doItemsLayout();
 }
 BENCHMARK(BM_LayoutOfAllRows)->Unit(benchmark::kMicrosecond);
+
+// What the user sees after an edit of the bar: the query applied, the list
+// laid out and painted.
+void applyAndPaint(ChannelListFilterBar& bar, ChannelListView& view) {
+    bar.apply();
+    view.doItemsLayout();
+    view.viewport()->repaint();
+}
+
+// Typing a search text letter by letter and erasing it again; each iteration
+// is one keystroke (the first search of a list is measured on its own below).
+void BM_SearchKeystroke(benchmark::State& state) {
+    auto view = makeList();
+    feed(*view);
+    ChannelListFilterBar bar(view->rows());
+    const QString word = QStringLiteral("the news");
+    bar.searchEdit()->setText(word.left(1));
+    applyAndPaint(bar, *view);
+    std::vector<QString> steps;
+    for (qsizetype n = 1; n <= word.size(); ++n)
+        steps.push_back(word.left(n));
+    for (qsizetype n = word.size() - 1; n >= 1; --n)
+        steps.push_back(word.left(n));
+    size_t step = 0;
+    for (auto _ : state) {
+        bar.searchEdit()->setText(steps[step++ % steps.size()]);
+        applyAndPaint(bar, *view);
+    }
+}
+BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
+
+// The first letter typed over a fresh list, which also makes every row's
+// search text.
+void BM_FirstSearchKeystroke(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = makeList();
+        feed(*view);
+        ChannelListFilterBar bar(view->rows());
+        state.ResumeTiming();
+        bar.searchEdit()->setText(QStringLiteral("w"));
+        applyAndPaint(bar, *view);
+        state.PauseTiming();
+        view.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstSearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same once the search field had the focus and the idle passes made the
+// search texts ahead.
+void BM_FirstSearchKeystrokeAfterFocus(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = makeList();
+        feed(*view);
+        ChannelListFilterBar bar(view->rows());
+        view->rows()->prepareSearch();
+        while (!view->rows()->searchPrepared())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        state.ResumeTiming();
+        bar.searchEdit()->setText(QStringLiteral("w"));
+        applyAndPaint(bar, *view);
+        state.PauseTiming();
+        view.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstSearchKeystrokeAfterFocus)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Typing the least number of users digit by digit ("2", "25", "250") and
+// erasing it.
+void BM_UserBoundKeystroke(benchmark::State& state) {
+    auto view = makeList();
+    feed(*view);
+    ChannelListFilterBar bar(view->rows());
+    const int steps[] = {2, 25, 250, 25, 2, 0};
+    size_t step = 0;
+    for (auto _ : state) {
+        bar.minUsersEdit()->setValue(steps[step++ % std::size(steps)]);
+        applyAndPaint(bar, *view);
+    }
+}
+BENCHMARK(BM_UserBoundKeystroke)->Unit(benchmark::kMillisecond);
+
+// A click on a column of the header: by users (largest first), reversed, by
+// name, reversed.
+void BM_SortClick(benchmark::State& state) {
+    auto view = makeList();
+    feed(*view);
+    ChannelListFilterBar bar(view->rows());
+    using Column = ChannelListFilterBar::Column;
+    const std::pair<Column, Qt::SortOrder> clicks[] = {
+        {ChannelListFilterBar::UsersColumn, Qt::DescendingOrder},
+        {ChannelListFilterBar::UsersColumn, Qt::AscendingOrder},
+        {ChannelListFilterBar::NameColumn, Qt::AscendingOrder},
+        {ChannelListFilterBar::NameColumn, Qt::DescendingOrder},
+    };
+    size_t step = 0;
+    for (auto _ : state) {
+        const auto& [column, order] = clicks[step++ % std::size(clicks)];
+        bar.header()->setSortIndicator(column, order);
+        applyAndPaint(bar, *view);
+    }
+}
+BENCHMARK(BM_SortClick)->Unit(benchmark::kMillisecond);
 
 } // namespace

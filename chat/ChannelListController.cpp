@@ -1,5 +1,6 @@
 #include "chat/ChannelListController.h"
 
+#include "chat/ChannelListFilterBar.h"
 #include "chat/ChannelListView.h"
 #include "chat/DisplayLine.h"
 #include "chat/PageSet.h"
@@ -36,7 +37,8 @@ ChannelListController::ChannelListController(QWidget* window, PageSet& pages, Ir
 
     m_list->setObjectName(QStringLiteral("Channels_ListBox"));
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    pages.channelListPage()->addListView(m_list);
+    pages.channelListPage()->addListView(
+        new ChannelListFilterBar(m_list->rows(), pages.channelListPage()), m_list);
     connect(m_list, &QAbstractItemView::clicked, this, &ChannelListController::showRowHint);
     connect(m_list, &QAbstractItemView::doubleClicked, this,
             &ChannelListController::joinSelectedChannel);

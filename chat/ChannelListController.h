@@ -1,6 +1,7 @@
 // The channel list page: the request menu under the "Список каналов" button,
 // the list of the last listing (rows drawn with their formatting codes and
-// wrapped to the list's width), the hint on click and joining from a row.
+// wrapped to the list's width) under its search and sort bar, the hint on
+// click and joining from a row.
 #pragma once
 
 #include <QObject>

@@ -229,47 +229,38 @@ void ChannelListView::rememberPlace() {
     const int row = selectedRow();
     m_hadSelection = row >= 0;
     m_selectedText = m_hadSelection ? m_model->row(row) : QString();
+    m_order = m_model->query().order;
     m_scrolled = verticalScrollBar()->value() > 0;
     const QModelIndex top = m_scrolled ? indexAt(QPoint(0, 0)) : QModelIndex();
     m_topText = top.isValid() ? m_model->row(top.row()) : QString();
     m_topOffset = top.isValid() ? visualRect(top).top() : 0;
 }
 
+// After rows were merged or filtered, the row at the top stays there while it
+// is shown. After a change of order, or when that row is no longer shown, the
+// list shows the selected row, or else its start.
 void ChannelListView::restorePlace() {
+    int selected = -1;
     if (m_hadSelection) {
         m_hadSelection = false;
-        const int row = findRow(m_selectedText);
+        selected = m_model->indexOf(m_selectedText);
         // Selecting it again must not scroll the list to it.
         const bool scrolls = hasAutoScroll();
         setAutoScroll(false);
-        if (row >= 0)
-            selectRow(row);
+        if (selected >= 0)
+            selectRow(selected);
         setAutoScroll(scrolls);
     }
-    if (m_scrolled) {
-        m_scrolled = false;
-        const int row = findRow(m_topText);
-        if (row < 0)
-            return;
-        doItemsLayout();
-        QScrollBar* bar = verticalScrollBar();
-        bar->setValue(bar->value() + visualRect(m_model->index(row)).top() - m_topOffset);
-    }
-}
-
-int ChannelListView::findRow(const QString& text) const {
-    const int n = m_model->rowCount();
-    int lo = 0;
-    int hi = n;
-    while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        if (ChannelListModel::lessThan(m_model->row(mid), text))
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    for (int i = lo; i < n && !ChannelListModel::lessThan(text, m_model->row(i)); ++i)
-        if (m_model->row(i) == text)
-            return i;
-    return -1;
+    if (!m_scrolled)
+        return;
+    m_scrolled = false;
+    const int top = m_model->query().order == m_order ? m_model->indexOf(m_topText) : -1;
+    doItemsLayout();
+    QScrollBar* bar = verticalScrollBar();
+    if (top >= 0)
+        bar->setValue(bar->value() + visualRect(m_model->index(top)).top() - m_topOffset);
+    else if (selected >= 0)
+        scrollTo(m_model->index(selected), QAbstractItemView::PositionAtCenter);
+    else
+        bar->setValue(0);
 }

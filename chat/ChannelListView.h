@@ -64,8 +64,6 @@ private:
     // scrolled list, the row at the top stays where it was.
     void rememberPlace();
     void restorePlace();
-    // The index of the row with exactly this text, or -1.
-    int findRow(const QString& text) const;
 
     ChannelListModel* m_model;
     std::unique_ptr<ChannelRowMetrics> m_metrics;
@@ -74,6 +72,7 @@ private:
     int m_availableWidth = 0;
     QString m_selectedText;
     bool m_hadSelection = false;
+    ChannelListQuery::Order m_order = ChannelListQuery::Order::NameAscending;
     QString m_topText;
     int m_topOffset = 0;
     bool m_scrolled = false;

@@ -115,9 +115,11 @@ void ConversationPage::buildInputPanel(int width) {
     m_edit->setGeometry(0, 0, width, kPanelHeight);
 }
 
-void ConversationPage::addListView(QWidget* list) {
-    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+void ConversationPage::addListView(QWidget* bar, QWidget* list) {
+    if (auto* box = qobject_cast<QBoxLayout*>(layout())) {
+        box->addWidget(bar);
         box->addWidget(list, 1);
+    }
 }
 
 void ConversationPage::setInputWidth(int width) {

@@ -56,8 +56,9 @@ public:
     // The channel's topic above its view (channel pages only).
     TopicBar* topicBar() const { return m_topicBar; }
 
-    // The channel list page's list goes below its view.
-    void addListView(QWidget* list);
+    // The channel list page's list goes below its view, under the bar that
+    // searches and sorts it.
+    void addListView(QWidget* bar, QWidget* list);
     // The input line follows the window's width.
     void setInputWidth(int width);
 

@@ -329,6 +329,7 @@ void MainWindow::setWindows(const ClientWindows& windows) {
     setBotWindow(windows.bot);
     m_channelProperties = windows.channelProperties;
     m_replies->setChannelProperties(windows.channelProperties);
+    m_membership->setChannelProperties(windows.channelProperties);
     m_input->setColorPicker(windows.colorPicker);
     m_dcc = windows.dcc;
     bindDccOffers(windows.dcc);

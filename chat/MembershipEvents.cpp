@@ -9,6 +9,7 @@
 #include "engine/IrcSession.h"
 #include "platform/IrcSessionSignals.h"
 #include "platform/QtText.h"
+#include "tools/ChannelPropertiesDialog.h"
 #include "tools/ClientSettings.h"
 #include "view/Alerts.h"
 #include "view/MessageView.h"
@@ -282,7 +283,8 @@ void MembershipEvents::onNames(IrcChannel* channelRecord) {
 }
 
 // A channel mode change (or the reply to a mode query): the mode line. The
-// engine applies the status changes, which the nick lists follow.
+// engine applies the status changes, which the nick lists follow. The reply
+// to the properties window's query only fills that window.
 void MembershipEvents::onChannelMode(IrcUser* user, IrcChannel* channelRecord,
                                      const std::string& modesUtf8) {
     if (!channelRecord)
@@ -290,6 +292,8 @@ void MembershipEvents::onChannelMode(IrcUser* user, IrcChannel* channelRecord,
     const QString modes = fromUtf8(modesUtf8);
     const QVector<ConversationPage*> pages = m_pages.pagesByCaption(nameOf(channelRecord));
     if (!user) {
+        if (m_channelProperties && m_channelProperties->isShowing())
+            return;
         for (ConversationPage* p : pages)
             addLine(p->memo(),
                     coloured(LineColour::Status, QStringLiteral("* Режим канала: ") + modes));
@@ -308,4 +312,8 @@ void MembershipEvents::onUserMode(const std::string& modesUtf8) {
         m_pages.activeView(),
         coloured(LineColour::Status, QStringLiteral("* Ваш пользовательский статус изменен на ") +
                                          fromUtf8(modesUtf8)));
+}
+
+void MembershipEvents::setChannelProperties(ChannelPropertiesDialog* dialog) {
+    m_channelProperties = dialog;
 }

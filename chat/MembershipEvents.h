@@ -11,10 +11,12 @@
 #include <QVector>
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <string>
 
 class Alerts;
+class ChannelPropertiesDialog;
 class BotRules;
 class ConversationLogs;
 class ConversationPage;
@@ -55,6 +57,10 @@ public:
     // A change of a channel's record (members, statuses): its nick lists follow.
     void onChannelUpdate(IrcChannel* channel, ChannelUpdateType type, IrcUser* user, int info);
 
+    // The channel properties window: while it is shown, the answer to a mode
+    // query is its own, not a line on the channel's pages.
+    void setChannelProperties(ChannelPropertiesDialog* dialog);
+
 signals:
     // The server confirmed the user's own new nick.
     void ownNickChanged(const QString& nick);
@@ -73,4 +79,5 @@ private:
     BotRules& m_bot;
     ConversationLogs& m_logs;
     RejoinPolicy& m_rejoin;
+    QPointer<ChannelPropertiesDialog> m_channelProperties;
 };

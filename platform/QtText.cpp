@@ -42,10 +42,13 @@ static inline char16_t upperOf(char16_t c) {
 
 QString upperCase(const QString& text) {
     QString out = text;
-    QChar* d = out.data();
-    for (qsizetype i = 0; i < out.size(); ++i)
-        d[i] = QChar(upperOf(d[i].unicode()));
+    upperCaseInPlace(out.data(), out.size());
     return out;
+}
+
+void upperCaseInPlace(QChar* text, qsizetype size) {
+    for (qsizetype i = 0; i < size; ++i)
+        text[i] = QChar(upperOf(text[i].unicode()));
 }
 
 bool sameText(const QString& a, const QString& b) {

@@ -24,6 +24,7 @@ inline std::string toUtf8(const QString& s) {
 
 // Upper-casing as the Russian Windows locale does it (see engine/CodePage.h).
 QString upperCase(const QString& text);
+void upperCaseInPlace(QChar* text, qsizetype size);
 bool sameText(const QString& a, const QString& b);
 
 } // namespace brevlan

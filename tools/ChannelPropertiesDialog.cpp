@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <climits>
 
@@ -53,6 +54,17 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text) 
     return button;
 }
 
+// The topic history list shows each topic without its formatting codes
+// (which would show as boxes and digits); the items keep the codes, so a
+// topic picked from the list goes into the edit, and to the server, as it was.
+class PlainTopicDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override {
+        return QStyledItemDelegate::displayText(stripFormatting(value.toString()), locale);
+    }
+};
+
 QFrame* sunkenPanel(QWidget* parent) {
     auto* panel = new QFrame(parent);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -82,6 +94,7 @@ ChannelPropertiesDialog::ChannelPropertiesDialog(const brevlan::DataFolder& fold
     m_topic->setMinimumWidth(320);
     m_topic->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_topic->lineEdit()->installEventFilter(this);
+    m_topic->setItemDelegate(new PlainTopicDelegate(m_topic));
     auto* topicButton =
         makeButton(topicGroup, "IrcChannelSettings_Topic_Button", QStringLiteral("Изменить"));
     topicRow->addWidget(m_topic, 1);
@@ -213,6 +226,8 @@ void ChannelPropertiesDialog::clearModes() {
     // empty box counts as 0.
     m_limit->setValue(0);
     m_limit->clear();
+    // Until the server answers again, nothing is known to be set.
+    m_reported = ReportedModes{};
 }
 
 void ChannelPropertiesDialog::loadTopicHistory() {
@@ -236,25 +251,34 @@ void ChannelPropertiesDialog::channelModeReply(const QString& replyText) {
     const QString modes = space < 0 ? QString() : replyText.mid(space + 1);
     const QStringList words = modes.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const QString letters = words.value(0);
+    m_reported = ReportedModes{};
     for (const char* p = kPlainModes; *p; ++p)
-        if (letters.contains(QLatin1Char(*p), Qt::CaseInsensitive))
+        if (letters.contains(QLatin1Char(*p), Qt::CaseInsensitive)) {
             modeBox(QLatin1Char(*p))->setChecked(true);
+            m_reported.plain.append(QLatin1Char(*p));
+        }
     // The parameters belong to k and l in the order these letters appear.
     int param = 1;
     for (QChar c : letters) {
         if (c == u'l') {
             modeBox(u'l')->setChecked(true);
+            m_reported.limited = true;
             if (param < words.size()) {
                 bool ok = false;
                 const int limit = words[param].toInt(&ok, 10);
-                if (ok)
+                if (ok) {
                     m_limit->setValue(limit);
+                    m_reported.limit = limit;
+                }
             }
             ++param;
         } else if (c == u'k') {
             modeBox(u'k')->setChecked(true);
-            if (param < words.size())
+            m_reported.keyed = true;
+            if (param < words.size()) {
                 m_key->setText(words[param]);
+                m_reported.key = words[param];
+            }
             ++param;
         }
     }
@@ -297,31 +321,43 @@ void ChannelPropertiesDialog::applyBan() {
     refreshBans();
 }
 
+// Sends only the modes whose boxes differ from the server's last answer
+// (with none, from nothing set): a server may refuse a mode it does not know,
+// even to unset it. A key or limit is sent when it is set anew or changed.
 void ChannelPropertiesDialog::applyModes() {
     QString set;
     QString unset;
-    for (const char* p = kPlainModes; *p; ++p)
-        (modeBox(QLatin1Char(*p))->isChecked() ? set : unset).append(QLatin1Char(*p));
+    for (const char* p = kPlainModes; *p; ++p) {
+        const QChar letter = QLatin1Char(*p);
+        const bool checked = modeBox(letter)->isChecked();
+        if (checked != m_reported.plain.contains(letter))
+            (checked ? set : unset).append(letter);
+    }
     const bool keyed = modeBox(u'k')->isChecked();
     const bool limited = modeBox(u'l')->isChecked();
-    if (!keyed)
+    const int limit = m_limit->cleanText().isEmpty() ? 0 : m_limit->value();
+    const bool keyChanged = keyed && (!m_reported.keyed || m_key->text() != m_reported.key);
+    const bool limitChanged = limited && (!m_reported.limited || limit != m_reported.limit);
+    QString unsetKey;
+    if (!keyed && m_reported.keyed) {
         unset.append(u'k');
-    if (!limited)
+        unsetKey = m_reported.key;
+    }
+    if (!limited && m_reported.limited)
         unset.append(u'l');
 
     const std::string target = toUtf8(channel());
-    if (!set.isEmpty() && !unset.isEmpty())
-        send(irc::mode(target, toUtf8(u'+' + set + u'-' + unset)));
-    else if (!set.isEmpty())
-        send(irc::mode(target, toUtf8(u'+' + set)));
-    else if (!unset.isEmpty())
-        send(irc::mode(target, toUtf8(u'-' + unset)));
-    if (keyed)
+    QString change;
+    if (!set.isEmpty())
+        change += u'+' + set;
+    if (!unset.isEmpty())
+        change += u'-' + unset;
+    if (!change.isEmpty())
+        send(irc::modeWithParameters(target, toUtf8(change), toUtf8(unsetKey)));
+    if (keyChanged)
         send(irc::mode(target, "+k", toUtf8(m_key->text())));
-    if (limited) {
-        const int limit = m_limit->cleanText().isEmpty() ? 0 : m_limit->value();
+    if (limitChanged)
         send(irc::mode(target, "+l", std::to_string(limit)));
-    }
 
     clearModes();
     m_key->clear();

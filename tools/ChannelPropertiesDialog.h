@@ -88,4 +88,14 @@ private:
     QCheckBox* m_modeBoxes[8] = {};
     QSpinBox* m_limit = nullptr;
     QLineEdit* m_key = nullptr;
+
+    // The modes of the server's last answer (numeric 324).
+    struct ReportedModes {
+        QString plain; // of "tnimps"
+        bool keyed = false;
+        QString key;
+        bool limited = false;
+        int limit = 0;
+    };
+    ReportedModes m_reported;
 };

@@ -102,12 +102,13 @@ std::vector<FormatCode> scanFormatting(QString& text, ColorRule rule) {
     out.reserve(n);
     out.append(in.left(i));
     while (i < n) {
-        const QChar c = in[i];
-        if (!codeKind(c, kind)) {
-            out.append(c);
+        // The text up to the next code goes over in one piece.
+        const qsizetype start = i;
+        while (i < n && !codeKind(in[i], kind))
             ++i;
-            continue;
-        }
+        out.append(in.sliced(start, i - start));
+        if (i == n)
+            break;
         ++i;
         FormatCode code;
         code.Kind = kind;

@@ -1,9 +1,13 @@
 // The channel list page in the main window: the request menu and its lines,
 // the not-connected note, the hint of a clicked row and joining from a row.
 #include "ConversationFixture.h"
+#include "chat/ChannelListFilterBar.h"
 #include "chat/ChannelListView.h"
 #include "support/MainWindowHarness.h"
 
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -29,6 +33,12 @@ void doubleClick(QWidget* widget, const QPoint& pos) {
         QMouseEvent event(type, local, global, Qt::LeftButton, held, Qt::NoModifier);
         QApplication::sendEvent(widget, &event);
     }
+}
+
+// Types text into a widget one key at a time, Cyrillic letters included.
+void typeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 QStringList captions(const QMenu* menu) {
@@ -170,6 +180,62 @@ TEST_F(ChannelListPageTest, AListingFromTheServerIsListedSortedAndTheNextOneRepl
     feed({":irc.test 321 me Channel :Users  Name", ":irc.test 322 me #new 2 :x"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return list()->rows()->rowCount() == 1; }, 3000));
     EXPECT_EQ(list()->rows()->row(0), "#new 2 :x");
+}
+
+// A listing the size of a large network, searched and sorted through the
+// page's bar as the user types and clicks.
+TEST_F(ChannelListPageTest, TheBarFiltersAndSortsALargeListAsTheUserTypes) {
+    constexpr int kRows = 50'000;
+    QStringList rows;
+    rows.reserve(kRows);
+    for (int i = 0; i < kRows; ++i)
+        rows << QStringLiteral("#c%1 %2 :%3 %4")
+                    .arg(i, 5, 10, QLatin1Char('0'))
+                    .arg(i % 1000 + 1)
+                    .arg(i % 7 ? "разговоры" : C + "4Ча" + B + "т")
+                    .arg(i % 11 ? "news" : "Новости");
+    fill(rows);
+    form->pages().setActivePage(form->pages().channelListPage());
+    auto* bar =
+        form->pages().channelListPage()->findChild<ChannelListFilterBar*>("Channels_Filter_Panel");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->searchEdit()->objectName(), "Channels_Filter_Edit");
+    EXPECT_EQ(bar->minUsersEdit()->objectName(), "Channels_MinUsers_SpinEdit");
+    EXPECT_EQ(bar->maxUsersEdit()->objectName(), "Channels_MaxUsers_SpinEdit");
+    EXPECT_EQ(bar->header()->objectName(), "Channels_Sort_Header");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->header()->isVisible(); }, 3000));
+
+    const auto settled = [&](int count) {
+        return QTest::qWaitFor([&] { return list()->rows()->rowCount() == count; }, 5000);
+    };
+    // Every 7th row has "Чат" (codes inside it) in its topic, every 77th
+    // "Новости" too; user counts run 1..1000.
+    typeText(bar->searchEdit(), "ча");
+    ASSERT_TRUE(settled(7143));
+    typeText(bar->searchEdit(), "т новост");
+    ASSERT_TRUE(settled(650));
+    bar->minUsersEdit()->setValue(500);
+    ASSERT_TRUE(settled(313));
+    EXPECT_EQ(list()->rows()->row(0), "#c00539 540 :" + C + "4Ча" + B + "т Новости");
+    EXPECT_EQ(bar->shownLabel()->text(), "Каналов: 313 из 50000");
+
+    const QPoint users(bar->header()->sectionViewportPosition(ChannelListFilterBar::UsersColumn) +
+                           5,
+                       bar->header()->height() / 2);
+    QTest::mouseClick(bar->header()->viewport(), Qt::LeftButton, {}, users);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return list()->rows()->row(0) == "#c49973 974 :" + C + "4Ча" + B + "т Новости"; },
+        5000));
+    QTest::mouseClick(bar->header()->viewport(), Qt::LeftButton, {}, users);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return list()->rows()->row(0) == "#c37499 500 :" + C + "4Ча" + B + "т Новости"; },
+        5000))
+        << list()->rows()->row(0).toStdString();
+
+    bar->searchEdit()->clear();
+    bar->minUsersEdit()->setValue(0);
+    ASSERT_TRUE(settled(kRows));
+    EXPECT_EQ(bar->shownLabel()->text(), "Каналов: 50000");
 }
 
 // A window that never connected: the engine refuses the join and says so.

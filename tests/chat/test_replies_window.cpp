@@ -79,8 +79,8 @@ TEST_F(RepliesTest, BanEntryAndModesGoToThePropertiesWindowWhileItIsShown) {
     ASSERT_TRUE(properties.openForActivePage());
     const int count = viewLines(a->memo()).size();
     feed({":irc.test 367 me #a *!*@bad.host op 1700000000", ":irc.test 324 me #a +tnl 25"});
-    EXPECT_EQ(viewLines(a->memo()).size(), count + 1); // only the mode line of the channel page
-    EXPECT_EQ(lastLine(a->memo()), "* Режим канала: +tnl 25");
+    // The window asked: nothing goes to the channel's view.
+    EXPECT_EQ(viewLines(a->memo()).size(), count);
     auto* bans = properties.findChild<QListWidget*>("IrcChannelSettings_Ban_ListBox");
     ASSERT_NE(bans, nullptr);
     ASSERT_EQ(bans->count(), 1);
@@ -88,6 +88,9 @@ TEST_F(RepliesTest, BanEntryAndModesGoToThePropertiesWindowWhileItIsShown) {
     EXPECT_EQ(properties.findChild<QGroupBox*>("IrcChannelSettings_Mode_GroupBox")->title(),
               "MODE +tnl 25");
     properties.close();
+    // Without the window, the answer is the mode line of the channel page.
+    feed({":irc.test 324 me #a +tn"});
+    EXPECT_EQ(lastLine(a->memo()), "* Режим канала: +tn");
 }
 
 TEST_F(RepliesTest, RefusedNickChangeAfterTheWelcomeLeavesTheNickField) {

@@ -5,6 +5,7 @@
 #include "platform/DataFolder.h"
 #include "tools/ChannelPropertiesDialog.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -12,8 +13,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -121,6 +124,26 @@ TEST_F(ChannelSettings, TopicHistoryIsOfferedWithTheLastAsText) {
     click("IrcChannelSettings_Topic_Button");
     EXPECT_EQ(host.transport.lines, QStringList{QStringLiteral("TOPIC #chan :новый \x02топик")});
 
+    // The list shows a topic without its codes; picking it puts the topic
+    // with its codes into the edit.
+    host.transport.lines.clear();
+    form.hide();
+    ASSERT_TRUE(brevlan::saveTextLines(file, {QStringLiteral("\x03"
+                                                             "4,8красный\x02 жирный")}));
+    open();
+    const auto* delegate = qobject_cast<QStyledItemDelegate*>(topic()->view()->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    EXPECT_EQ(delegate->displayText(topic()->itemData(0, Qt::DisplayRole), QLocale()),
+              QStringLiteral("красный жирный"));
+    topic()->setEditText(QString());
+    topic()->setCurrentIndex(-1);
+    topic()->setCurrentIndex(0);
+    EXPECT_EQ(topic()->currentText(), QStringLiteral("\x03"
+                                                     "4,8красный\x02 жирный"));
+    click("IrcChannelSettings_Topic_Button");
+    EXPECT_EQ(host.transport.lines, QStringList{QStringLiteral("TOPIC #chan :\x03"
+                                                               "4,8красный\x02 жирный")});
+
     // An empty topic sends nothing; a channel without history offers nothing.
     host.transport.lines.clear();
     topic()->setEditText(QString());
@@ -191,36 +214,60 @@ TEST_F(ChannelSettings, DoubleClickOnABanCopiesIt) {
     EXPECT_EQ(banEdit()->text(), QStringLiteral("*!*@double"));
 }
 
-TEST_F(ChannelSettings, ModeApplySendsTheSetAndUnsetLines) {
+// Apply sends only what differs from the server's last answer (with no
+// answer, from nothing set), then asks again.
+TEST_F(ChannelSettings, ModeApplySendsOnlyWhatTheUserChanged) {
     struct Row {
-        const char* checked; // letters of the boxes to check
-        const char* key;
-        const char* limit; // null: leave the spin box empty
+        const char* reply;   // the server's answer first; null: none
+        const char* checked; // letters of the boxes checked then
+        const char* key;     // null: the key edit as the answer left it
+        const char* limit;   // null: the spin box as the answer left it
         QStringList lines;
     } rows[] = {
-        {"tn", "", nullptr, {"MODE #chan +tn-impskl", "MODE #chan"}},
-        {"", "", nullptr, {"MODE #chan -tnimpskl", "MODE #chan"}},
-        {"tnimpslk",
+        {"#chan +tn", "tn", nullptr, nullptr, {"MODE #chan"}},
+        {"#chan +tn", "tnm", nullptr, nullptr, {"MODE #chan +m", "MODE #chan"}},
+        {"#chan +tnp", "ts", nullptr, nullptr, {"MODE #chan +s-np", "MODE #chan"}},
+        {nullptr, "tn", "", nullptr, {"MODE #chan +tn", "MODE #chan"}},
+        {nullptr, "", "", nullptr, {"MODE #chan"}},
+        {nullptr,
+         "tnimpslk",
          "s3cret",
          "50",
          {"MODE #chan +tnimps", "MODE #chan +k s3cret", "MODE #chan +l 50", "MODE #chan"}},
-        {"k", "ключ", nullptr, {"MODE #chan -tnimpsl", "MODE #chan +k ключ", "MODE #chan"}},
-        {"l", "", nullptr, {"MODE #chan -tnimpsk", "MODE #chan +l 0", "MODE #chan"}},
-        {"ml", "", "-3", {"MODE #chan +m-tnipsk", "MODE #chan +l -3", "MODE #chan"}},
+        {nullptr, "k", "ключ", nullptr, {"MODE #chan +k ключ", "MODE #chan"}},
+        {nullptr, "l", "", nullptr, {"MODE #chan +l 0", "MODE #chan"}},
+        {"#chan +s", "ml", "", "-3", {"MODE #chan +m-s", "MODE #chan +l -3", "MODE #chan"}},
+        // A key and a limit are sent again only when changed; unsetting the
+        // key names the key the server gave.
+        {"#chan +kl sekret 10", "kl", nullptr, nullptr, {"MODE #chan"}},
+        {"#chan +kl sekret 10",
+         "kl",
+         "new",
+         "20",
+         {"MODE #chan +k new", "MODE #chan +l 20", "MODE #chan"}},
+        {"#chan +ntkl sekret 10", "nt", nullptr, nullptr, {"MODE #chan -kl sekret", "MODE #chan"}},
     };
-    open();
     for (const Row& r : rows) {
+        open();
+        if (r.reply)
+            form.channelModeReply(QString::fromLatin1(r.reply));
         host.transport.lines.clear();
-        for (const char* c = r.checked; *c; ++c)
-            box(*c)->setChecked(true);
-        key()->setText(QString::fromUtf8(r.key));
+        for (char c : {'t', 'n', 'i', 'm', 'p', 's', 'l', 'k'})
+            box(c)->setChecked(std::strchr(r.checked, c) != nullptr);
+        if (r.key)
+            key()->setText(QString::fromUtf8(r.key));
         if (r.limit)
             limit()->setValue(QString::fromLatin1(r.limit).toInt());
         click("IrcChannelSettings_Mode_Apply_Button");
-        EXPECT_EQ(host.transport.lines, r.lines) << r.checked;
+        EXPECT_EQ(host.transport.lines, r.lines) << (r.reply ? r.reply : "") << " " << r.checked;
         EXPECT_EQ(checkedLetters(), QString()) << "boxes are cleared for the answer";
         EXPECT_EQ(key()->text(), QString());
         EXPECT_EQ(limit()->text(), QString());
+        // Until the answer comes, a second Apply changes nothing.
+        host.transport.lines.clear();
+        click("IrcChannelSettings_Mode_Apply_Button");
+        EXPECT_EQ(host.transport.lines, QStringList{"MODE #chan"});
+        form.hide();
     }
 }
 
