@@ -1,6 +1,6 @@
 // The engine's life: settings, opening and closing the link, sending, and the
-// hand-over of received lines. Dispatch of the lines is in IdIRCDispatch.cpp,
-// CTCP and DCC in IdIRCCtcp.cpp.
+// hand-over of received lines. Dispatch of the lines is in IrcSessionDispatch.cpp,
+// CTCP and DCC in IrcSessionCtcp.cpp.
 #include "engine/IrcSession.h"
 
 #include "engine/IrcSessionInternal.h"
@@ -87,6 +87,10 @@ void IrcSession::openLink(int /*timeout*/) {
     m_users.clear();
     m_ownUser = m_users.addRef(nick(), std::string());
     m_activeNick = m_nick;
+    m_caps.reset();
+    m_tags.clear();
+    m_welcomed = m_saslStarted = m_saslFinished = m_saslAuthenticated = m_saslFailed = m_utf8Only =
+        false;
     setLinkState(lsOpening);
     if (!m_transport) {
         if (onConnectError)
@@ -95,6 +99,7 @@ void IrcSession::openLink(int /*timeout*/) {
     }
     m_transport->setHost(m_host);
     m_transport->setPort(m_port);
+    m_transport->setEncoding(m_options.encoding);
     m_transport->connectToHost();
 }
 
@@ -128,16 +133,38 @@ void IrcSession::transportConnected() {
     try {
         if (onConnect)
             onConnect(this);
-        const std::string local = m_transport ? m_transport->localAddress() : std::string();
-        const std::string& server = m_serverName.empty() ? local : m_serverName;
-        if (!m_password.empty())
-            sendLine("PASS " + m_password);
-        sendLine("NICK " + nick());
-        sendLine("USER " + m_username + " " + local + " " + server + " :" + m_realName);
+        sendRegistration();
     } catch (const TransportError&) {
         if (onConnectError)
             onConnectError(this, "IRC Connect Failed");
     }
+}
+
+// PASS, NICK and USER as always, then "CAP LS 302". With SASL the CAP LS goes
+// right after PASS instead, so a server that knows CAP holds the registration
+// until SASL is done; one that does not know it registers as before.
+void IrcSession::sendRegistration() {
+    const std::string local = m_transport ? m_transport->localAddress() : std::string();
+    const std::string& server = m_serverName.empty() ? local : m_serverName;
+    const bool sasl = m_options.sasl != brevlan::SaslMechanism::None;
+    if (!m_password.empty())
+        sendLine("PASS " + m_password);
+    if (sasl) {
+        m_caps.start();
+        sendLine("CAP LS 302");
+    }
+    sendLine("NICK " + nick());
+    sendLine("USER " + m_username + " " + local + " " + server + " :" + m_realName);
+    if (!sasl) {
+        m_caps.start();
+        sendLine("CAP LS 302");
+    }
+}
+
+std::optional<std::int64_t> IrcSession::messageTime() const {
+    if (m_tags.empty())
+        return std::nullopt;
+    return brevlan::parseServerTime(m_tags.value("time"));
 }
 
 void IrcSession::transportConnectFailed(const std::string& message) {

@@ -27,12 +27,16 @@
 // with "Not connected to server.") but is for writeLine.
 #pragma once
 
+#include "engine/CapNegotiation.h"
 #include "engine/IrcRecords.h"
+#include "engine/MessageTags.h"
+#include "engine/Sasl.h"
 #include "engine/Transport.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +55,15 @@ struct CtcpReplies {
     std::string clientInfo = "TIdIRC 1.061 by Dremmon - an IRC client component";
     // Copies all four texts.
     void assign(const CtcpReplies& source) { *this = source; }
+};
+
+// What a connection negotiates beyond the classic registration: SASL and the
+// wire's encoding. Kept per server by the settings.
+struct ConnectionOptions {
+    brevlan::SaslMechanism sasl = brevlan::SaslMechanism::None;
+    // The account for SASL PLAIN; empty: the nick.
+    std::string saslAccount;
+    brevlan::WireEncoding encoding = brevlan::WireEncoding::Cp1251WithUtf8;
 };
 
 enum LinkState : std::uint8_t { lsClosing, lsClosed, lsOpening, lsRegistering, lsOnline };
@@ -134,6 +147,10 @@ using ListHandler = std::function<void(IrcSession* Sender, const std::vector<std
                                        int APosition, bool ALast)>;
 using StatusHandler = std::function<void(IrcSession* ASender, TransportStatus AStatus,
                                          const std::string& AStatusText)>;
+using SaslHandler = std::function<void(IrcSession* Sender, int ANumeric, const std::string& AText)>;
+using StsPolicyHandler = std::function<void(IrcSession* Sender, const std::string& APolicy)>;
+using InviteNotifyHandler = std::function<void(
+    IrcSession* Sender, IrcUser* AUser, const std::string& ANick, const std::string& AChannel)>;
 using ConnectErrorHandler = std::function<void(IrcSession* Sender, const std::string& AMsg)>;
 
 class IrcSession : private brevlan::TransportListener {
@@ -179,6 +196,10 @@ public:
     CtcpReplies& replies() { return m_replies; }
     const CtcpReplies& replies() const { return m_replies; }
     void setReplies(const CtcpReplies& replies) { m_replies.assign(replies); }
+    // SASL and the wire's encoding, used from the next openLink on. The
+    // SASL PLAIN password is password().
+    const ConnectionOptions& connectionOptions() const { return m_options; }
+    void setConnectionOptions(const ConnectionOptions& options) { m_options = options; }
     // Our user modes as the server reports them; the setter works only while
     // not connected.
     UserModeFlags userMode() const { return m_userMode; }
@@ -205,6 +226,19 @@ public:
     const std::string& senderAddress() const { return m_senderAddress; }
     const std::string& commandWord() const { return m_commandWord; }
     const std::string& paramText() const { return m_paramText; }
+    // The message tags of the last received line (empty when it had none).
+    const brevlan::MessageTags& messageTags() const { return m_tags; }
+    // When the server says the last line was sent (its "time" tag), in
+    // milliseconds since 1970-01-01 UTC; nullopt when the line has none.
+    std::optional<std::int64_t> messageTime() const;
+
+    // The capability negotiation of this connection (what is enabled).
+    const brevlan::CapNegotiation& capabilities() const { return m_caps; }
+    // True once SASL succeeded on this connection (903, or 907: already).
+    bool saslAuthenticated() const { return m_saslAuthenticated; }
+    // True after the server announced UTF8ONLY on this connection.
+    bool utf8Only() const { return m_utf8Only; }
+
     // Channel list rows collected between numerics 321 and 323.
     const std::vector<std::string>& listBuffer() const { return m_listBuffer; }
     int listMark() const { return m_listMark; }
@@ -303,6 +337,13 @@ public:
     ListHandler onList;                   // numerics 321..323, every 40 rows and at the end
     ChannelUpdateHandler onChannelUpdate; // copied into each new channel record
 
+    // SASL replies 900..908 with the server's text (the last parameter).
+    SaslHandler onSasl;
+    // The "sts" policy value a server offers in its capability list.
+    StsPolicyHandler onStsPolicy;
+    // INVITE of another user (invite-notify): who invites ANick to AChannel.
+    InviteNotifyHandler onInviteNotify;
+
     // Transport notifications, forwarded.
     StatusHandler onStatus;    // "Resolving hostname %s.", "Connecting to %s.", "Connected.", ...
     NotifyHandler onConnected; // socket up, before any IRC line is sent
@@ -329,6 +370,8 @@ private:
     void transportDestroyed() override { m_transport = nullptr; }
 
     void setLinkState(LinkState state);
+    // The registration lines after the socket is up.
+    void sendRegistration();
     void handleOneLine(const std::string& line);
     // Slot i of the current line; empty past the last slot.
     const std::string& param(int i) const;
@@ -353,6 +396,16 @@ private:
     IrcUser* m_ownUser = nullptr;
     IrcUserList m_users;
     IrcChannelList m_channels;
+
+    ConnectionOptions m_options;
+    brevlan::CapNegotiation m_caps;
+    brevlan::MessageTags m_tags;
+    bool m_welcomed = false;     // 001 arrived on this connection
+    bool m_saslStarted = false;  // AUTHENTICATE sent on this connection
+    bool m_saslFinished = false; // and its outcome arrived
+    bool m_saslAuthenticated = false;
+    bool m_saslFailed = false; // a failure was reported on this connection
+    bool m_utf8Only = false;
 
     Tokens m_tokens;
     std::string m_senderNick;

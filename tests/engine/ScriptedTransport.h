@@ -62,6 +62,13 @@ public:
         status(hsDisconnected, status::kDisconnected);
     }
     std::string localAddress() const override { return local; }
+    void setEncoding(WireEncoding e) override {
+        encoding = e;
+        sendsUtf8 = false;
+    }
+    void setSendsUtf8(bool on) override { sendsUtf8 = on; }
+    WireEncoding encoding = WireEncoding::Cp1251Only;
+    bool sendsUtf8 = false;
 
     // The server sends one line (without CR LF).
     void receive(const std::string& line) {

@@ -1,0 +1,33 @@
+// SASL authentication during capability negotiation: the mechanisms the
+// program offers and the AUTHENTICATE lines that carry a mechanism's answer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brevlan {
+
+enum class SaslMechanism : std::uint8_t {
+    None,     // no SASL
+    Plain,    // account name and password
+    External, // the client certificate of the TLS connection
+};
+
+// "PLAIN", "EXTERNAL"; empty for None.
+std::string_view saslMechanismName(SaslMechanism mechanism);
+
+// Standard base64 with padding.
+std::string base64Encode(std::string_view bytes);
+
+// The PLAIN answer before encoding: "account NUL account NUL password" (the
+// identity to act as and the one to check are the same account).
+std::string plainResponse(std::string_view account, std::string_view password);
+
+// The AUTHENTICATE lines that send an answer: its base64 text in pieces of
+// 400 characters, followed by "AUTHENTICATE +" when the last piece is exactly
+// 400 long; an empty answer is the single line "AUTHENTICATE +".
+std::vector<std::string> authenticateLines(std::string_view response);
+
+} // namespace brevlan
