@@ -9,6 +9,7 @@
 #include "platform/OnlineCheck.h"
 #include "view/ChatHost.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QIcon>
 #include <QImage>
@@ -229,6 +230,10 @@ public:
     void IdIRCNicksInUse();
     void IdIRCError(const QString& nick, const QString& numeric, const QString& error);
     void IdIRCSocketError(const QString& socket, const QString& message);
+    // SASL replies: a failure in red on the active page, a login on the server page.
+    void IdIRCSasl(int numeric, const QString& text);
+    // The server keeps sending UTF-8 to a windows-1251 connection: one hint line.
+    void IdIRCUtf8LinesArriving();
     void Irc_Ping_TimerTimer();
     void Inet_TimerTimer();
     // Whether the transport's socket is open.
@@ -239,6 +244,11 @@ public:
     QTimer* reconnectTimer() const { return m_reconnectTimer; }
     void setOnlineCheck(std::unique_ptr<brevlan::OnlineCheck> check);
     brevlan::Transport& transport() { return *m_transport; }
+    // The encoding of the files of the connected server (logs, topic history).
+    brevlan::FileEncoding fileEncoding() const;
+    // A message whose server time lies at least this far before its arrival
+    // shows that time in the view (default one minute).
+    void setLateMessageThreshold(int ms) { m_lateMessageMs = ms; }
 
 signals:
     // A page with an input line was created (the server page once the window
@@ -300,6 +310,8 @@ public:
     void IdIRCCTCPReply(IrcSession* Sender, IrcUser* AUser, IrcChannel* AChannel,
                         const std::string& Command, const std::string& Args);
     void IdIRCInvite(IrcSession* Sender, IrcUser* AUser, const std::string& AChannel);
+    // Another user is invited to a channel we are in (invite-notify).
+    void IdIRCInviteNotify(IrcUser* AUser, const std::string& ANick, const std::string& AChannel);
     void IdIRCTopic(IrcSession* Sender, IrcUser* AUser, IrcChannel* AChannel,
                     const std::string& AChanName, const std::string& ATopic);
     void IdIRCNowAway(IrcSession* Sender, const std::string& AContent);
@@ -318,6 +330,11 @@ private:
     void privateMessage(const QString& nick, const QString& content, const QString& line,
                         bool action);
     void appendTopicHistory(const QString& channel, const QString& topic);
+    // "[hh:mm:ss] " when the line being handled was sent (by its server time)
+    // well before it arrived, else empty; goes after the line's colour code.
+    QString lateTimePrefix() const;
+    // The moment the line being handled was sent: its server time, or now.
+    QDateTime messageSentTime() const;
     BotRules* m_botRules = nullptr;
     QString m_awayMessage;
 
@@ -484,6 +501,7 @@ private:
     std::unique_ptr<brevlan::OnlineCheck> m_onlineCheck;
     QTimer* m_reconnectTimer = nullptr;
     int m_reconnectCount = 0;
+    int m_lateMessageMs = 60000;
     bool m_destroyed = false;
     std::unique_ptr<QTemporaryDir> m_helpFolder;
     QList<QPointer<ConversationPage>> m_closedPages;

@@ -49,6 +49,13 @@ QString timeText() {
 void MainWindow::createEngine(std::unique_ptr<brevlan::Transport> transport) {
     m_transport = transport ? std::move(transport) : std::make_unique<brevlan::QtTransport>();
     IdIRC = std::make_unique<IrcSession>(m_transport.get());
+    if (auto* qt = dynamic_cast<brevlan::QtTransport*>(m_transport.get()))
+        connect(qt, &brevlan::QtTransport::utf8LinesArriving, this,
+                &MainWindow::IdIRCUtf8LinesArriving);
+}
+
+brevlan::FileEncoding MainWindow::fileEncoding() const {
+    return brevlan::fileEncodingOf(IdIRC->connectionOptions().encoding);
 }
 
 IrcSession& MainWindow::engine() {
@@ -98,6 +105,9 @@ void MainWindow::bindConnectionEvents() {
     IdIRC->onSend = [this](IrcSession*, const std::string& line) { IdIRCSend(fromUtf8(line)); };
     IdIRC->onReceive = [this](IrcSession*, const std::string& line) {
         IdIRCReceive(fromUtf8(line));
+    };
+    IdIRC->onSasl = [this](IrcSession*, int numeric, const std::string& text) {
+        IdIRCSasl(numeric, fromUtf8(text));
     };
     IdIRC->onConnectError = [this](IrcSession*, const std::string& msg) {
         Reconnect(fromUtf8(msg));
@@ -235,9 +245,11 @@ void MainWindow::IdIRCReceive(const QString& line) {
 void MainWindow::IdIRCSend(const QString& line) {
     if (!settingChecked(&SettingsDialog::IrcSettings_Show_Send_Commands_CheckBox))
         return;
-    // The password of a PASS line is never shown.
+    // The password of a PASS line, and the SASL answers that carry it, are
+    // never shown.
     const QString word = line.section(QLatin1Char(' '), 0, 0);
-    if (word.compare(QLatin1String("PASS"), Qt::CaseInsensitive) == 0)
+    if (word.compare(QLatin1String("PASS"), Qt::CaseInsensitive) == 0 ||
+        word.compare(QLatin1String("AUTHENTICATE"), Qt::CaseInsensitive) == 0)
         Irc_Server->m_memo->lines.append(QStringLiteral("-> ") + word);
     else
         Irc_Server->m_memo->lines.append(QStringLiteral("-> ") + line);
@@ -246,9 +258,11 @@ void MainWindow::IdIRCSend(const QString& line) {
 void MainWindow::IdIRCSystem(int code) {
     if (code != 255)
         return;
-    // Identify to the nick service. A failed write has already reconnected,
-    // so the joins below would only report that the link is gone.
-    if (!writeLine(QStringLiteral("PRIVMSG NICKSERV :IDENTIFY ") + Irc_Password_Edit->text()))
+    // Identify to the nick service, unless SASL has logged us in already. A
+    // failed write has already reconnected, so the joins below would only
+    // report that the link is gone.
+    if (!IdIRC->saslAuthenticated() &&
+        !writeLine(QStringLiteral("PRIVMSG NICKSERV :IDENTIFY ") + Irc_Password_Edit->text()))
         return;
 
     if (settingChecked(&SettingsDialog::IrcSettings_Servis_Quit_CheckBox)) {
@@ -292,6 +306,32 @@ void MainWindow::IdIRCNicksInUse() {
 void MainWindow::IdIRCError(const QString& nick, const QString& numeric, const QString& error) {
     addActiveLine(kRed + QStringLiteral("=Eror=") + nick + QLatin1Char(' ') + numeric +
                   QLatin1Char(' ') + error);
+}
+
+// 902, 904, 905 and 906 (the engine reports one per connection and never
+// retries): the server's text in red, registration goes on without SASL.
+// 900 and 903: the server's text on the server page. 901, 907, 908: nothing.
+void MainWindow::IdIRCSasl(int numeric, const QString& text) {
+    switch (numeric) {
+    case 902:
+    case 904:
+    case 905:
+    case 906:
+        addActiveLine(kRed + text);
+        break;
+    case 900:
+    case 903:
+        addLine(Irc_Server->m_memo, QStringLiteral("\x03") + QStringLiteral("3* ") + text);
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::IdIRCUtf8LinesArriving() {
+    addLine(Irc_Server->m_memo,
+            kRed + QStringLiteral("* Сервер присылает строки в UTF-8: для него лучше выбрать "
+                                  "кодировку UTF-8 в настройках сервера"));
 }
 
 void MainWindow::IdIRCSocketError(const QString& socket, const QString& message) {

@@ -45,7 +45,7 @@ QString MainWindow::logFilePath(const QString& name) {
 }
 
 // One log line for conversation name: "[date time] <nick> text", the text
-// without formatting codes, in windows-1251, ended by CR LF. Everything typed
+// without formatting codes, in the server's file encoding, ended by CR LF. Everything typed
 // on the server page itself is not logged; every conversation is, whatever
 // page is shown. A log that cannot be written is reported once on the active
 // page (again only after it was written successfully in between); the chat
@@ -66,9 +66,12 @@ void MainWindow::IRCLogs(const QString& name, const QString& nick, const QString
     QString logged = maskMessageArguments(plain);
     if (logged != plain && nick != ownNick())
         logged = plain;
-    const QString entry = QLatin1Char('[') + m_logWriter->stamp() + QStringLiteral("] <") + nick +
+    // A line with a server time is logged at the time it was sent.
+    const QString stamp =
+        IdIRC->messageTime() ? LogWriter::stampOf(messageSentTime()) : m_logWriter->stamp();
+    const QString entry = QLatin1Char('[') + stamp + QStringLiteral("] <") + nick +
                           QStringLiteral("> ") + maskServicePassword(name, logged);
-    QByteArray bytes = brevlan::toCp1251(entry);
+    QByteArray bytes = brevlan::encodeFileText(entry, fileEncoding());
     bytes.append("\r\n", 2);
     QString error;
     if (m_logWriter->append(path, bytes, &error)) {

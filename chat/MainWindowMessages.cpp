@@ -75,6 +75,8 @@ void MainWindow::bindMessageEvents() {
                             const std::string& topic) { IdIRCTopic(s, u, c, name, topic); };
     IdIRC->onNowAway = [this](IrcSession* s, const std::string& t) { IdIRCNowAway(s, t); };
     IdIRC->onUnAway = [this](IrcSession* s, const std::string& t) { IdIRCUnAway(s, t); };
+    IdIRC->onInviteNotify = [this](IrcSession*, IrcUser* u, const std::string& nick,
+                                   const std::string& c) { IdIRCInviteNotify(u, nick, c); };
     IdIRC->onUnknownCommand = [this](IrcSession* s, IrcUser* u, const std::string& cmd,
                                      const std::string& text) {
         IdIRCUnknownCommand(s, u, cmd, text);
@@ -118,7 +120,8 @@ void MainWindow::IdIRCMessage(IrcSession*, IrcUser* AUser, IrcChannel* AChannel,
         channelMessage(nick, channel, content);
     else
         privateMessage(nick, content,
-                       coloured(1, QLatin1Char('<') + nick + QStringLiteral("> ") + content),
+                       coloured(1, lateTimePrefix() + QLatin1Char('<') + nick +
+                                       QStringLiteral("> ") + content),
                        false);
 }
 
@@ -132,7 +135,8 @@ void MainWindow::channelMessage(const QString& nick, const QString& channel,
         option(&SettingsDialog::IrcSettings_Sound_Speak_Channel_CheckBox, false);
     const bool speakAll = option(&SettingsDialog::IrcSettings_Sound_Speak_Channels_CheckBox, false);
     const bool sound = option(&SettingsDialog::IrcSettings_Sound_Message_CheckBox, false);
-    const QString line = coloured(1, QLatin1Char('<') + nick + QStringLiteral("> ") + content);
+    const QString line =
+        coloured(1, lateTimePrefix() + QLatin1Char('<') + nick + QStringLiteral("> ") + content);
     Stripped stripped(content);
     for (ConversationPage* p : pages) {
         addLine(p->memo(), line);
@@ -205,7 +209,8 @@ void MainWindow::IdIRCAction(IrcSession*, IrcUser* AUser, IrcChannel* AChannel,
                              const std::string& Content) {
     const QString nick = nickOf(AUser);
     const QString content = fromUtf8(Content);
-    const QString line = coloured(6, QStringLiteral("* ") + nick + QLatin1Char(' ') + content);
+    const QString line =
+        coloured(6, lateTimePrefix() + QStringLiteral("* ") + nick + QLatin1Char(' ') + content);
     const QString channel = messageChannel(AChannel);
     if (channel.isEmpty()) {
         privateMessage(nick, content, line, true);
@@ -241,7 +246,7 @@ void MainWindow::IdIRCAction(IrcSession*, IrcUser* AUser, IrcChannel* AChannel,
 // NOTICE: on the channel's pages, or on the active page for a notice to the user.
 void MainWindow::IdIRCNotice(IrcSession*, IrcUser* AUser, IrcChannel* AChannel,
                              const std::string& Content) {
-    const QString line = coloured(7, QStringLiteral("* - ") + nickOf(AUser) +
+    const QString line = coloured(7, lateTimePrefix() + QStringLiteral("* - ") + nickOf(AUser) +
                                          QStringLiteral(" - ") + fromUtf8(Content));
     const QString channel = messageChannel(AChannel);
     if (channel.isEmpty()) {
@@ -286,6 +291,30 @@ void MainWindow::IdIRCInvite(IrcSession*, IrcUser* AUser, const std::string& ACh
     }
 }
 
+void MainWindow::IdIRCInviteNotify(IrcUser* AUser, const std::string& ANick,
+                                   const std::string& AChannel) {
+    const QString channel = fromUtf8(AChannel);
+    const QString line =
+        coloured(6, QStringLiteral("* ") + nickOf(AUser) + QStringLiteral(" приглашает ") +
+                        fromUtf8(ANick) + QStringLiteral(" на канал ") + channel);
+    for (ConversationPage* p : pagesByCaption(channel))
+        addLine(p->memo(), line);
+}
+
+QDateTime MainWindow::messageSentTime() const {
+    const std::optional<std::int64_t> sent = IdIRC->messageTime();
+    return sent ? QDateTime::fromMSecsSinceEpoch(*sent) : QDateTime::currentDateTime();
+}
+
+QString MainWindow::lateTimePrefix() const {
+    const std::optional<std::int64_t> sent = IdIRC->messageTime();
+    if (!sent || QDateTime::currentMSecsSinceEpoch() - *sent < m_lateMessageMs)
+        return {};
+    return QLatin1Char('[') +
+           QDateTime::fromMSecsSinceEpoch(*sent).toString(QStringLiteral("HH:mm:ss")) +
+           QStringLiteral("] ");
+}
+
 // A topic (changed, or reported on joining): the line on the channel's pages
 // and the topic added to the channel's topic history.
 void MainWindow::IdIRCTopic(IrcSession*, IrcUser* AUser, IrcChannel* AChannel, const std::string&,
@@ -306,19 +335,19 @@ void MainWindow::appendTopicHistory(const QString& channel, const QString& topic
     if (path.isEmpty())
         return;
     if (!QFileInfo::exists(path)) {
-        if (!m_folder.makeFoldersFor(path) || !brevlan::saveTextLines(path, {}))
+        if (!m_folder.makeFoldersFor(path) || !brevlan::saveTextLines(path, {}, fileEncoding()))
             return;
     }
     if (topic.isEmpty())
         return;
     bool ok = false;
-    const QStringList known = brevlan::loadTextLines(path, &ok);
+    const QStringList known = brevlan::loadTextLines(path, &ok, fileEncoding());
     if (!ok)
         return;
     for (const QString& t : known)
         if (brevlan::sameText(t, topic))
             return;
-    brevlan::appendTextLine(path, topic);
+    brevlan::appendTextLine(path, topic, fileEncoding());
 }
 
 // The server confirmed away mode: the label shows.

@@ -1,5 +1,6 @@
 #include "platform/DataFolder.h"
 
+#include "platform/LineCodec.h"
 #include "platform/QtText.h"
 #include "platform/SafePath.h"
 
@@ -85,7 +86,33 @@ bool DataFolder::makeFoldersFor(const QString& filePath) const {
     return dir.exists();
 }
 
-bool saveTextLines(const QString& path, const QStringList& lines) {
+QByteArray encodeFileText(const QString& text, FileEncoding encoding) {
+    return encoding == FileEncoding::Utf8 ? text.toUtf8() : toCp1251(text);
+}
+
+// A UTF-8 file is read line by line, so lines written in windows-1251 before
+// the server was switched stay readable.
+QString decodeFileText(QByteArrayView bytes, FileEncoding encoding) {
+    if (encoding == FileEncoding::Cp1251)
+        return fromCp1251(bytes);
+    if (LineCodec::isValidUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    QString text;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = start;
+        while (end < bytes.size() && bytes[end] != '\n')
+            ++end;
+        if (end < bytes.size())
+            ++end;
+        const QByteArrayView line = bytes.sliced(start, end - start);
+        text += LineCodec::isValidUtf8(line) ? QString::fromUtf8(line) : fromCp1251(line);
+        start = end;
+    }
+    return text;
+}
+
+bool saveTextLines(const QString& path, const QStringList& lines, FileEncoding encoding) {
     if (path.isEmpty())
         return false;
     QString text;
@@ -96,11 +123,11 @@ bool saveTextLines(const QString& path, const QStringList& lines) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = toCp1251(text);
+    const QByteArray bytes = encodeFileText(text, encoding);
     return file.write(bytes) == bytes.size() && file.commit();
 }
 
-QStringList loadTextLines(const QString& path, bool* ok) {
+QStringList loadTextLines(const QString& path, bool* ok, FileEncoding encoding) {
     if (ok)
         *ok = false;
     QStringList lines;
@@ -112,7 +139,7 @@ QStringList loadTextLines(const QString& path, bool* ok) {
     const QByteArray bytes = file.read(MaxListFileSize + 1);
     if (file.error() != QFileDevice::NoError || bytes.size() > MaxListFileSize)
         return lines;
-    const QString text = fromCp1251(bytes);
+    const QString text = decodeFileText(bytes, encoding);
     qsizetype start = 0;
     const qsizetype n = text.size();
     while (start < n) {
@@ -129,13 +156,13 @@ QStringList loadTextLines(const QString& path, bool* ok) {
     return lines;
 }
 
-bool appendTextLine(const QString& path, const QString& line) {
+bool appendTextLine(const QString& path, const QString& line, FileEncoding encoding) {
     if (path.isEmpty())
         return false;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
-    const QByteArray bytes = toCp1251(line + QStringLiteral("\r\n"));
+    const QByteArray bytes = encodeFileText(line + QStringLiteral("\r\n"), encoding);
     return file.write(bytes) == bytes.size();
 }
 

@@ -33,6 +33,9 @@ public:
     // Time allowed for resolving and connecting (default 30 s).
     void setConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
 
+    void setEncoding(WireEncoding encoding) override;
+    void setSendsUtf8(bool on) override { m_codec.setSendsUtf8(on); }
+
     void connectToHost() override;
     bool connected() const override;
     void writeLine(std::string_view line) override;
@@ -41,6 +44,16 @@ public:
 
     // The socket of the current connection (null when none), for tests.
     QTcpSocket* socket() const { return m_socket; }
+
+    // UTF-8 lines read on a connection that sends windows-1251 before
+    // utf8LinesArriving is signalled (once per connection).
+    static constexpr int kUtf8LinesHint = 5;
+
+signals:
+    // Lines keep arriving in UTF-8 while the connection sends windows-1251:
+    // the server (or most of its users) would be better read and written as
+    // UTF-8.
+    void utf8LinesArriving();
 
 private:
     void dropConnection();
@@ -71,6 +84,7 @@ private:
     bool m_continuePending = false; // the rest of a long burst waits for the next event-loop pass
     static constexpr int kSliceMs = 10;
     QByteArray m_buffer;
+    int m_utf8Lines = 0; // lines read as UTF-8 on this connection
 };
 
 } // namespace brevlan

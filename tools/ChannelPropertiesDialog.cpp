@@ -219,7 +219,8 @@ void ChannelPropertiesDialog::loadTopicHistory() {
     const QString path = m_folder.topicFile(brevlan::fromUtf8(m_host.engine().host()), channel());
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
-    const QStringList topics = brevlan::loadTextLines(path);
+    const QStringList topics = brevlan::loadTextLines(
+        path, nullptr, brevlan::fileEncodingOf(m_host.engine().connectionOptions().encoding));
     m_topic->addItems(topics);
     if (!topics.isEmpty())
         m_topic->setEditText(topics.last());
