@@ -146,7 +146,7 @@ void IrcSession::transportConnected() {
 void IrcSession::sendRegistration() {
     const std::string local = m_transport ? m_transport->localAddress() : std::string();
     const std::string& server = m_serverName.empty() ? local : m_serverName;
-    const bool sasl = m_options.sasl != brevlan::SaslMechanism::None;
+    const bool sasl = m_options.sasl != brevlan::SaslLogin::None;
     if (!m_password.empty())
         sendLine("PASS " + m_password);
     if (sasl) {

@@ -60,7 +60,7 @@ struct CtcpReplies {
 // What a connection negotiates beyond the classic registration: SASL and the
 // wire's encoding. Kept per server by the settings.
 struct ConnectionOptions {
-    brevlan::SaslMechanism sasl = brevlan::SaslMechanism::None;
+    brevlan::SaslLogin sasl = brevlan::SaslLogin::None;
     // The account for SASL PLAIN; empty: the nick.
     std::string saslAccount;
     brevlan::WireEncoding encoding = brevlan::WireEncoding::Cp1251WithUtf8;

@@ -7,10 +7,10 @@
 
 namespace {
 
-using brevlan::SaslMechanism;
+using brevlan::SaslLogin;
 
 bool saslWanted(const IrcSession& e) {
-    return e.connectionOptions().sasl != SaslMechanism::None;
+    return e.connectionOptions().sasl != SaslLogin::None;
 }
 
 // Whether the mechanisms a server lists (empty: it did not say) include ours.
@@ -66,7 +66,7 @@ bool IrcSession::Dispatch::capabilityLine(IrcSession& e, IrcUser* sender, int n)
         if (!e.m_saslStarted || e.m_saslFinished || t[2] != "+")
             return true;
         const std::string response =
-            e.m_options.sasl == SaslMechanism::Plain
+            e.m_options.sasl == SaslLogin::Plain
                 ? brevlan::plainResponse(e.m_options.saslAccount.empty() ? e.m_nick
                                                                          : e.m_options.saslAccount,
                                          e.m_password)
@@ -148,12 +148,12 @@ void IrcSession::Dispatch::capReply(IrcSession& e) {
             e.m_caps.acknowledged(list);
         else
             e.m_caps.refused(list);
-        const SaslMechanism mechanism = e.m_options.sasl;
+        const SaslLogin mechanism = e.m_options.sasl;
         if (sasl && e.m_caps.enabled("sasl") && !e.m_welcomed) {
             if (mechanismOffered(e.m_caps.offeredValue("sasl"),
-                                 brevlan::saslMechanismName(mechanism))) {
+                                 brevlan::saslMechanismOf(mechanism))) {
                 e.m_saslStarted = true;
-                e.sendLine("AUTHENTICATE " + std::string(brevlan::saslMechanismName(mechanism)));
+                e.sendLine("AUTHENTICATE " + std::string(brevlan::saslMechanismOf(mechanism)));
                 return;
             }
         }

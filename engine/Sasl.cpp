@@ -2,13 +2,13 @@
 
 namespace brevlan {
 
-std::string_view saslMechanismName(SaslMechanism mechanism) {
-    switch (mechanism) {
-    case SaslMechanism::Plain:
+std::string_view saslMechanismOf(SaslLogin login) {
+    switch (login) {
+    case SaslLogin::Plain:
         return "PLAIN";
-    case SaslMechanism::External:
+    case SaslLogin::External:
         return "EXTERNAL";
-    case SaslMechanism::None:
+    case SaslLogin::None:
         break;
     }
     return {};

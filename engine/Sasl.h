@@ -9,14 +9,15 @@
 
 namespace brevlan {
 
-enum class SaslMechanism : std::uint8_t {
+// How a connection logs in to its services account with SASL.
+enum class SaslLogin : std::uint8_t {
     None,     // no SASL
     Plain,    // account name and password
     External, // the client certificate of the TLS connection
 };
 
-// "PLAIN", "EXTERNAL"; empty for None.
-std::string_view saslMechanismName(SaslMechanism mechanism);
+// The mechanism's name on the wire: "PLAIN", "EXTERNAL"; empty for None.
+std::string_view saslMechanismOf(SaslLogin login);
 
 // Standard base64 with padding.
 std::string base64Encode(std::string_view bytes);

@@ -6,7 +6,7 @@
 #include "engine/Sasl.h"
 
 using namespace brevlan::test;
-using brevlan::SaslMechanism;
+using brevlan::SaslLogin;
 using Lines = std::vector<std::string>;
 
 namespace {
@@ -14,7 +14,7 @@ namespace {
 class CapTest : public EngineTest {
 protected:
     // Connects without the welcome; the registration lines are taken.
-    void open(SaslMechanism sasl = SaslMechanism::None, const std::string& account = {}) {
+    void open(SaslLogin sasl = SaslLogin::None, const std::string& account = {}) {
         ConnectionOptions options;
         options.sasl = sasl;
         options.saslAccount = account;
@@ -36,7 +36,7 @@ TEST_F(CapTest, CapLsFollowsUserWithoutSaslAndPassWithIt) {
     EXPECT_EQ(registration,
               (Lines{"PASS pw", "NICK me", "USER username 192.168.1.10 192.168.1.10 :Real name",
                      "CAP LS 302"}));
-    open(SaslMechanism::Plain);
+    open(SaslLogin::Plain);
     EXPECT_EQ(registration, (Lines{"PASS pw", "CAP LS 302", "NICK me",
                                    "USER username 192.168.1.10 192.168.1.10 :Real name"}));
 }
@@ -116,7 +116,7 @@ TEST_F(CapTest, StsPolicyGoesToItsHook) {
 }
 
 TEST_F(CapTest, SaslPlainSendsTheAccountAndPasswordThenEnds) {
-    open(SaslMechanism::Plain);
+    open(SaslLogin::Plain);
     recv(":srv CAP * LS :sasl=PLAIN,EXTERNAL multi-prefix");
     EXPECT_EQ(transport.take(), (Lines{"CAP REQ :sasl multi-prefix"}));
     recv(":srv CAP * ACK :sasl multi-prefix");
@@ -133,7 +133,7 @@ TEST_F(CapTest, SaslPlainSendsTheAccountAndPasswordThenEnds) {
 }
 
 TEST_F(CapTest, SaslUsesTheAccountSettingAndExternal) {
-    open(SaslMechanism::Plain, "acct");
+    open(SaslLogin::Plain, "acct");
     recv(":srv CAP * LS :sasl");
     recv(":srv CAP * ACK :sasl");
     transport.take();
@@ -141,7 +141,7 @@ TEST_F(CapTest, SaslUsesTheAccountSettingAndExternal) {
     EXPECT_EQ(transport.take(),
               (Lines{"AUTHENTICATE " + brevlan::base64Encode(std::string("acct\0acct\0pw", 12))}));
 
-    open(SaslMechanism::External);
+    open(SaslLogin::External);
     recv(":srv CAP * LS :sasl=EXTERNAL");
     recv(":srv CAP * ACK :sasl");
     recv("AUTHENTICATE +");
@@ -150,12 +150,12 @@ TEST_F(CapTest, SaslUsesTheAccountSettingAndExternal) {
 }
 
 TEST_F(CapTest, SaslNotOfferedOrMechanismMissingGoesOnWithout) {
-    open(SaslMechanism::Plain);
+    open(SaslLogin::Plain);
     recv(":srv CAP * LS :multi-prefix");
     recv(":srv CAP * ACK :multi-prefix");
     EXPECT_EQ(transport.take(), (Lines{"CAP REQ :multi-prefix", "CAP END"}));
 
-    open(SaslMechanism::Plain);
+    open(SaslLogin::Plain);
     recv(":srv CAP * LS :sasl=EXTERNAL");
     recv(":srv CAP * ACK :sasl");
     EXPECT_EQ(transport.take(), (Lines{"CAP REQ :sasl", "CAP END"}));
@@ -167,7 +167,7 @@ TEST_F(CapTest, SaslFailuresEndTheNegotiationOnce) {
          {":srv 904 me :SASL authentication failed", ":srv 905 me :SASL message too long",
           ":srv 906 me :SASL authentication aborted",
           ":srv 902 me :You must use a nick assigned to you"}) {
-        open(SaslMechanism::Plain);
+        open(SaslLogin::Plain);
         recv(":srv CAP * LS :sasl");
         recv(":srv CAP * ACK :sasl");
         recv("AUTHENTICATE +");
@@ -186,7 +186,7 @@ TEST_F(CapTest, SaslFailuresEndTheNegotiationOnce) {
 }
 
 TEST_F(CapTest, SaslAlreadyAuthenticatedAndMechanismList) {
-    open(SaslMechanism::Plain);
+    open(SaslLogin::Plain);
     recv(":srv CAP * LS :sasl");
     recv(":srv CAP * ACK :sasl");
     recv(":srv 908 me EXTERNAL :are available SASL mechanisms");
