@@ -296,18 +296,17 @@ void IrcChannel::setChannelKey(const std::string& key) {
 }
 
 void IrcChannel::addMember(const std::string& entry) {
-    std::string_view nick = entry;
+    // userhost-in-names adds "!user@host"; multi-prefix gives every status
+    // ("@+nick"); the old form "@nick+" is an operator with voice too.
+    std::string_view nick = std::string_view(entry).substr(0, entry.find('!'));
     int flags = 0;
-    if (!nick.empty() && nick.front() == '@') {
+    while (!nick.empty() && (nick.front() == '@' || nick.front() == '+')) {
+        flags |= nick.front() == '@' ? nfOp : nfVoice;
         nick.remove_prefix(1);
-        flags = nfOp;
-        if (!nick.empty() && nick.back() == '+') {
-            nick.remove_suffix(1);
-            flags = nfOp | nfVoice;
-        }
-    } else if (!nick.empty() && nick.front() == '+') {
-        nick.remove_prefix(1);
-        flags = nfVoice;
+    }
+    if (flags == nfOp && !nick.empty() && nick.back() == '+') {
+        nick.remove_suffix(1);
+        flags = nfOp | nfVoice;
     }
     if (members.findSlot(nick) != IrcMemberList::kNone)
         return;

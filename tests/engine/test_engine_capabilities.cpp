@@ -324,6 +324,20 @@ TEST_F(CapTest, NotificationsUpdateTheUserRecord) {
     irc.users().release(bob);
 }
 
+// multi-prefix and userhost-in-names entries in a names reply.
+TEST_F(CapTest, NamesEntriesWithEveryStatusAndTheirAddress) {
+    connect();
+    IrcChannel* ch = join("#c", "@+alice +bob!b@h @carol!c@h dave!d@h");
+    ASSERT_NE(ch, nullptr);
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"alice", nfOp | nfVoice}, {"bob", nfVoice}, {"carol", nfOp}, {"dave", 0}};
+    ASSERT_EQ(ch->members.count(), int(expected.size()));
+    for (int i = 0; i < ch->members.count(); ++i) {
+        EXPECT_EQ(ch->members.at(i), expected[std::size_t(i)].first);
+        EXPECT_EQ(ch->members.flagsAt(i), expected[std::size_t(i)].second);
+    }
+}
+
 TEST_F(CapTest, Utf8OnlyMakesTheTransportSendUtf8) {
     ConnectionOptions options;
     options.encoding = brevlan::WireEncoding::Utf8;
