@@ -1,0 +1,221 @@
+// The main window against a real InspIRCd 3 with Anope 2 services linked to
+// it: SASL PLAIN logs in without the IDENTIFY, a wrong password is reported
+// once and the connection goes on, and the negotiated multi-prefix and
+// server-time show in the nick list and the view.
+#include "support/Anope.h"
+#include "support/Inspircd.h"
+#include "support/Ngircd.h"
+
+#include "chat/MainWindow.h"
+#include "chat/NickList.h"
+#include "engine/IrcSession.h"
+#include "platform/DataFolder.h"
+#include "platform/OnlineCheck.h"
+#include "platform/QtTransport.h"
+#include "platform/SoundPlayer.h"
+#include "platform/Speech.h"
+#include "tools/SettingsDialog.h"
+#include "view/Alerts.h"
+#include "view/MessageView.h"
+#include "view/PopupNotice.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <gtest/gtest.h>
+
+using brevlan::test::Anope;
+using brevlan::test::Inspircd;
+using brevlan::test::RawIrcClient;
+
+namespace {
+
+// The Qt transport, keeping every line the window writes.
+class RecordingTransport : public brevlan::QtTransport {
+public:
+    void writeLine(std::string_view line) override {
+        written.emplace_back(line);
+        QtTransport::writeLine(line);
+    }
+    std::vector<std::string> written;
+};
+
+QStringList viewLines(MessageView* memo) {
+    QStringList out;
+    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
+        if (b.length() > 1)
+            out << b.text();
+    return out;
+}
+
+const QString kAccount = QStringLiteral("saslnick");
+const QString kPassword = QStringLiteral("correct-horse-7");
+
+class SaslAnopeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!Inspircd::available() || !Anope::available())
+            return;
+        Inspircd::Options options = Anope::serverOptions();
+        options.modules << "ircv3"
+                        << "ircv3_servertime"
+                        << "ircv3_capnotify"
+                        << "namesx"
+                        << "uhnames"
+                        << "chanhistory";
+        options.extraConfig += "<chanhistory maxlines=\"20\" notice=\"no\">\n";
+        s_ircd = new Inspircd(options);
+        s_anope = new Anope;
+        if (!s_ircd->start())
+            s_error = "inspircd: " + s_ircd->error();
+        else if (!s_anope->start(*s_ircd))
+            s_error = "anope: " + s_anope->error();
+        else if (!s_anope->registerAccount(*s_ircd, kAccount, kPassword))
+            s_error = "registering the account failed\n" + s_anope->log();
+    }
+    static void TearDownTestSuite() {
+        delete s_anope;
+        delete s_ircd;
+        s_anope = nullptr;
+        s_ircd = nullptr;
+    }
+
+    void SetUp() override {
+        if (!Inspircd::available() || !Anope::available())
+            GTEST_SKIP() << "inspircd or anope is not installed";
+        ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+        MainWindowOptions options;
+        options.makeAlerts = [](QWidget* window) {
+            return std::make_unique<Alerts>(window, nullptr, nullptr, nullptr);
+        };
+        options.onlineCheck = std::make_unique<brevlan::FunctionOnlineCheck>([] { return true; });
+        auto transport = std::make_unique<RecordingTransport>();
+        wire = transport.get();
+        options.transport = std::move(transport);
+        form = std::make_unique<MainWindow>(folder, std::move(options));
+        settings = std::make_unique<SettingsDialog>(folder, form.get(), form.get());
+        form->IrcSettingsForm = settings.get();
+        form->Irc_Server_Address_ComboBox->setEditText(s_ircd->host());
+        settings->IrcSettings_Port_SpinEdit->setValue(s_ircd->port());
+    }
+    void TearDown() override {
+        settings.reset();
+        form.reset();
+    }
+
+    // Connects as nick with SASL PLAIN and password; waits for the greeting.
+    void connectWithSasl(const QString& nick, const QString& password) {
+        ConnectionOptions options;
+        options.sasl = brevlan::SaslLogin::Plain;
+        form->IdIRC->setConnectionOptions(options);
+        form->Irc_Nik_Edit->setText(nick);
+        form->Irc_Password_Edit->setText(password);
+        form->Irc_Connected_ButtonClick();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return greeted(); }, 15000))
+            << serverText().toStdString() << s_anope->log().toStdString();
+    }
+
+    // The window has handled the greeting's 255 (its identify step has run).
+    bool greeted() const {
+        return form->IdIRC->linkState() == lsOnline &&
+               serverText().contains(QStringLiteral("End of message of the day"));
+    }
+
+    QString serverText() const { return viewLines(form->serverMemo()).join('\n'); }
+
+    bool sent(const std::string& start) const {
+        for (const std::string& line : wire->written)
+            if (line.rfind(start, 0) == 0)
+                return true;
+        return false;
+    }
+
+    static inline Inspircd* s_ircd = nullptr;
+    static inline Anope* s_anope = nullptr;
+    static inline QString s_error;
+
+    QTemporaryDir dir;
+    brevlan::DataFolder folder{dir.path()};
+    RecordingTransport* wire = nullptr;
+    std::unique_ptr<MainWindow> form;
+    std::unique_ptr<SettingsDialog> settings;
+};
+
+TEST_F(SaslAnopeTest, PlainLogsInAndNoIdentifyIsSent) {
+    connectWithSasl(kAccount, kPassword);
+    EXPECT_TRUE(form->IdIRC->saslAuthenticated());
+    EXPECT_TRUE(form->IdIRC->capabilities().enabled("sasl"));
+    EXPECT_FALSE(sent("PRIVMSG NICKSERV :IDENTIFY"));
+    EXPECT_TRUE(serverText().contains("* SASL authentication successful"))
+        << serverText().toStdString();
+    // Another user sees the account.
+    RawIrcClient watcher;
+    ASSERT_TRUE(watcher.connectTo(s_ircd->host(), s_ircd->port()));
+    ASSERT_TRUE(watcher.registerAs("watcher1"));
+    watcher.sendLine("WHOIS " + kAccount);
+    EXPECT_FALSE(watcher.waitForLine(" 330 watcher1 " + kAccount + " " + kAccount).isNull());
+}
+
+TEST_F(SaslAnopeTest, WrongPasswordIsShownOnceAndTheConnectionGoesOn) {
+    connectWithSasl(kAccount, QStringLiteral("wrong-password"));
+    EXPECT_FALSE(form->IdIRC->saslAuthenticated());
+    EXPECT_EQ(serverText().count("SASL authentication failed"), 1) << serverText().toStdString();
+    int authenticates = 0;
+    for (const std::string& line : wire->written)
+        authenticates += line == "AUTHENTICATE PLAIN";
+    EXPECT_EQ(authenticates, 1);
+    EXPECT_TRUE(sent("CAP END"));
+    EXPECT_TRUE(sent("PRIVMSG NICKSERV :IDENTIFY wrong-password"));
+    EXPECT_EQ(form->reconnectCount(), 0);
+    EXPECT_TRUE(form->isConnected());
+}
+
+TEST_F(SaslAnopeTest, MultiPrefixInTheNickListAndServerTimeInTheView) {
+    RawIrcClient bob;
+    ASSERT_TRUE(bob.connectTo(s_ircd->host(), s_ircd->port()));
+    ASSERT_TRUE(bob.registerAs("bobv3"));
+    bob.sendLine("JOIN #ircv3");
+    ASSERT_FALSE(bob.waitForLine(" 366 ").isNull());
+    bob.sendLine("MODE #ircv3 +vH bobv3 10:1h");
+    ASSERT_FALSE(bob.waitForLine(" MODE #ircv3 ").isNull());
+    bob.sendLine("PRIVMSG #ircv3 :сказано до входа");
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+
+    form->setLateMessageThreshold(0);
+    connectWithSasl(kAccount, kPassword);
+    for (const char* cap : {"multi-prefix", "server-time", "userhost-in-names"})
+        EXPECT_TRUE(form->IdIRC->capabilities().enabled(cap)) << cap;
+    ASSERT_TRUE(form->writeLine("JOIN #ircv3"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            ConversationPage* p = form->findPage("#ircv3");
+            return p && form->nickListOf(p)->entries().contains(kAccount);
+        },
+        10000))
+        << serverText().toStdString()
+        << (form->findPage("#ircv3")
+                ? form->nickListOf(form->findPage("#ircv3"))->entries().join(' ').toStdString()
+                : std::string("no page"));
+    ConversationPage* page = form->findPage("#ircv3");
+    // bobv3 is operator (he made the channel) and voiced; without
+    // multi-prefix the names reply would carry only his highest status.
+    EXPECT_EQ(form->nickListOf(page)->entries(), (QStringList{"@bobv3", "+bobv3", kAccount}));
+    // The history line replayed on joining carries the time it was said.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return viewLines(page->memo()).join('\n').contains("сказано до входа"); }, 10000));
+    QString replayed;
+    for (const QString& line : viewLines(page->memo()))
+        if (line.contains("сказано до входа"))
+            replayed = line;
+    const QString stamp = QDateTime::fromMSecsSinceEpoch(before).toString("HH:mm:ss");
+    const QString stampBefore = QDateTime::fromMSecsSinceEpoch(before - 1000).toString("HH:mm:ss");
+    EXPECT_TRUE(replayed == "[" + stamp + "] <bobv3> сказано до входа" ||
+                replayed == "[" + stampBefore + "] <bobv3> сказано до входа")
+        << replayed.toStdString();
+}
+
+} // namespace
