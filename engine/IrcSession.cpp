@@ -164,7 +164,8 @@ void IrcSession::sendRegistration() {
 std::optional<std::int64_t> IrcSession::messageTime() const {
     if (m_tags.empty())
         return std::nullopt;
-    return brevlan::parseServerTime(m_tags.value("time"));
+    const auto time = m_tags.raw("time");
+    return time ? brevlan::parseServerTime(*time) : std::nullopt;
 }
 
 void IrcSession::transportConnectFailed(const std::string& message) {

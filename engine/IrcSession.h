@@ -226,10 +226,11 @@ public:
     const std::string& senderAddress() const { return m_senderAddress; }
     const std::string& commandWord() const { return m_commandWord; }
     const std::string& paramText() const { return m_paramText; }
-    // The message tags of the last received line (empty when it had none).
+    // The message tags of the line being handled (empty when it has none, and
+    // outside the handling of a line): read them during its events.
     const brevlan::MessageTags& messageTags() const { return m_tags; }
-    // When the server says the last line was sent (its "time" tag), in
-    // milliseconds since 1970-01-01 UTC; nullopt when the line has none.
+    // When the server says the line being handled was sent (its "time" tag),
+    // in milliseconds since 1970-01-01 UTC; nullopt when it has none.
     std::optional<std::int64_t> messageTime() const;
 
     // The capability negotiation of this connection (what is enabled).

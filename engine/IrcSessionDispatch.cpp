@@ -115,6 +115,11 @@ void IrcSession::Dispatch::SplitLine(IrcSession& e, std::string_view text) {
 // PRIVMSG ..."); they are split off first and the rest is read as above. A
 // tagged line without a command word is ignored.
 void IrcSession::Dispatch::DispatchLine(IrcSession& e, const std::string& text) {
+    // The tags refer to text, which lives only while this line is handled.
+    struct ClearTags {
+        brevlan::MessageTags& tags;
+        ~ClearTags() { tags.clear(); }
+    } clearTags{e.m_tags};
     const std::string_view rest = e.m_tags.take(text);
     SplitLine(e, rest);
     if (rest.size() != text.size() && e.m_commandWord.empty())

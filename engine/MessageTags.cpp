@@ -3,15 +3,15 @@
 namespace brevlan {
 
 std::string_view MessageTags::take(std::string_view line) {
-    m_text.clear();
+    m_text = {};
     if (line.empty() || line.front() != '@')
         return line;
     const std::size_t space = line.find(' ');
     if (space == std::string_view::npos) {
-        m_text.assign(line.substr(1));
+        m_text = line.substr(1);
         return {};
     }
-    m_text.assign(line.substr(1, space - 1));
+    m_text = line.substr(1, space - 1);
     const std::size_t start = line.find_first_not_of(' ', space);
     return start == std::string_view::npos ? std::string_view() : line.substr(start);
 }
@@ -19,17 +19,21 @@ std::string_view MessageTags::take(std::string_view line) {
 std::optional<std::string_view> MessageTags::raw(std::string_view key) const {
     if (key.empty())
         return std::nullopt;
-    std::string_view rest = m_text;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find(';');
-        const std::string_view tag = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (tag.size() < key.size() || tag.compare(0, key.size(), key) != 0)
-            continue;
-        if (tag.size() == key.size())
-            return std::string_view();
-        if (tag[key.size()] == '=')
-            return tag.substr(key.size() + 1);
+    std::size_t at = 0;
+    const std::size_t size = m_text.size();
+    while (at < size) {
+        std::size_t end = m_text.find(';', at);
+        if (end == std::string_view::npos)
+            end = size;
+        // key, then the end of the tag or "=value"
+        if (end - at >= key.size() && m_text.compare(at, key.size(), key) == 0) {
+            const std::size_t after = at + key.size();
+            if (after == end)
+                return std::string_view();
+            if (m_text[after] == '=')
+                return m_text.substr(after + 1, end - after - 1);
+        }
+        at = end + 1;
     }
     return std::nullopt;
 }
@@ -77,16 +81,15 @@ std::string unescapeTagValue(std::string_view raw) {
 
 namespace {
 
-// count decimal digits at text[at]; -1 when any is not a digit.
+// The number written by count decimal digits at text[at]; -1 when one of
+// them is not a digit. The caller has checked the length.
 int digits(std::string_view text, std::size_t at, std::size_t count) {
-    if (at + count > text.size())
-        return -1;
     int value = 0;
     for (std::size_t i = at; i < at + count; ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9')
+        const unsigned d = unsigned(static_cast<unsigned char>(text[i])) - '0';
+        if (d > 9)
             return -1;
-        value = value * 10 + (c - '0');
+        value = value * 10 + int(d);
     }
     return value;
 }

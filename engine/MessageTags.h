@@ -7,10 +7,12 @@
 //               a backslash before any other character is dropped, and a
 //               backslash at the end of the value is dropped
 //
-// The tag text of a line is kept as received and looked up on demand: most
-// lines are read for one or two keys (time, account), and keeping the text
-// costs one copy where splitting every tag would cost one string per tag.
-// Keys the program does not know are never looked at, so they are ignored.
+// The tag text of a line is looked up on demand, in place: most lines are
+// read for one or two keys (time, account), so splitting every tag would cost
+// a string per tag for nothing. Keys the program does not know are never
+// looked at, so they are ignored. The object refers to the line it took the
+// tags from and is valid only as long as that line (the engine clears it
+// when the line is handled).
 #pragma once
 
 #include <cstdint>
@@ -24,24 +26,24 @@ class MessageTags {
 public:
     // Splits the tags off line. Returns the rest of the line after the tags
     // and the blanks after them (the line itself when it has no tags); the
-    // tag text is kept in this object until the next call.
+    // tag text refers to line until the next call or clear().
     std::string_view take(std::string_view line);
-    void clear() { m_text.clear(); }
+    void clear() { m_text = {}; }
 
     bool empty() const { return m_text.empty(); }
     // The raw tag text without its "@".
-    const std::string& text() const { return m_text; }
+    std::string_view text() const { return m_text; }
 
     // Whether key is present (with or without a value).
     bool has(std::string_view key) const;
     // The unescaped value of key; empty when the key is absent or has none.
     std::string value(std::string_view key) const;
-
-private:
-    // The raw, still escaped value of key; nullopt when absent.
+    // The value of key as received, still escaped; nullopt when absent. For
+    // values that never need escaping (a time), without a copy.
     std::optional<std::string_view> raw(std::string_view key) const;
 
-    std::string m_text;
+private:
+    std::string_view m_text;
 };
 
 // Undoes the escaping of a tag value.

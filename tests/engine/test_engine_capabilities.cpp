@@ -263,15 +263,26 @@ TEST_F(CapTest, TaggedLinesDispatchAsUntaggedOnesAndBareTagsAreIgnored) {
     connect();
     join("#c");
     record();
+    // The time of each message, read during its event.
+    auto timeOf = [this](IrcSession* s) {
+        const auto t = s->messageTime();
+        return t ? " @" + std::to_string(*t) : std::string();
+    };
+    irc.onMessage = [&](IrcSession* s, IrcUser* u, IrcChannel* c, const std::string& t) {
+        events.push_back("message " + nickOf(u) + " " + chanOf(c) + " " + t + timeOf(s));
+    };
+    irc.onNotice = [&](IrcSession* s, IrcUser* u, IrcChannel* c, const std::string& t) {
+        events.push_back("notice " + nickOf(u) + " " + chanOf(c) + " " + t + timeOf(s));
+    };
     recv("@time=2011-10-19T16:40:51.620Z;draft/unknown=x :bob!u@h PRIVMSG #c :hello there");
-    EXPECT_EQ(irc.messageTime(), std::optional<std::int64_t>(1319042451620));
     recv("@time=2011-10-19T16:40:51.620Z PING :123");
     recv("@a=b");
     recv("@a=b ");
     recv("@a=b :bob!u@h");
     recv("@a=b   :bob!u@h NOTICE #c :two");
-    EXPECT_FALSE(irc.messageTime());
-    EXPECT_EQ(events, (Lines{"message bob #c hello there", "pingpong", "notice bob #c two"}));
+    EXPECT_FALSE(irc.messageTime()); // nothing outside a line
+    EXPECT_EQ(events, (Lines{"message bob #c hello there @1319042451620", "pingpong",
+                             "notice bob #c two"}));
     EXPECT_EQ(transport.take(), (Lines{"PONG :123"}));
     // The 512-character cut still counts from the prefix, not the tags.
     recv("@t=" + std::string(600, 'v') + " :bob!u@h PRIVMSG #c :" + std::string(20, 'x'));
