@@ -6,6 +6,7 @@
 
 #include "bot/BotWindow.h"
 #include "chat/MainWindow.h"
+#include "chat/MainWindowServices.h"
 #include "platform/DataFolder.h"
 #include "tools/ChannelPropertiesDialog.h"
 #include "tools/CommandsDialog.h"
@@ -26,21 +27,27 @@ int main(int argc, char** argv) {
     const brevlan::DataFolder folder(QCoreApplication::applicationDirPath());
 
     auto form1 = std::make_unique<MainWindow>(folder);
-    auto settings = std::make_unique<SettingsDialog>(folder, form1.get(), form1.get());
-    form1->IrcSettingsForm = settings.get();
+    MainWindowServices& services = form1->services();
+    auto settings = std::make_unique<SettingsDialog>(folder, form1.get());
+    form1->attachSettingsDialog(settings.get());
     settings->connectAtStart([&form1] { form1->Irc_Connected_ButtonClick(); });
-    auto commands = std::make_unique<CommandsDialog>(*form1, form1.get());
+    auto commands = std::make_unique<CommandsDialog>(services.commands(), form1.get());
+    QObject::connect(commands.get(), &CommandsDialog::awayMessageSet, form1.get(),
+                     &MainWindow::setAwayMessage);
     form1->IrcCommandsForm = commands.get();
     commands->buildCommandsMenu(*form1->Irc_Commands_PopupMenu);
-    auto color = std::make_unique<ColorPicker>(*form1, form1.get());
+    auto color = std::make_unique<ColorPicker>(
+        [window = form1.get()] { return window->activeInputLine(); }, form1.get());
     form1->IrcColorForm = color.get();
-    auto favorite = std::make_unique<FavoritesDialog>(folder, form1.get(), form1.get());
-    form1->IrcFavoriteForm = favorite.get();
+    const brevlan::FavoriteJoining joining = services.favorites();
+    auto favorite = std::make_unique<FavoritesDialog>(folder, &joining, form1.get());
+    form1->attachFavoritesDialog(favorite.get());
     auto bot = std::make_unique<BotWindow>(folder.root(), form1.get());
-    form1->IrcBotForm = bot.get();
-    auto channelSettings = std::make_unique<ChannelPropertiesDialog>(folder, *form1, form1.get());
+    form1->attachBotWindow(bot.get());
+    auto channelSettings = std::make_unique<ChannelPropertiesDialog>(
+        folder, services.channelProperties(), form1.get());
     form1->IrcChannelSettingsForm = channelSettings.get();
-    auto dcc = std::make_unique<DccReceiveWindow>(*form1, form1.get());
+    auto dcc = std::make_unique<DccReceiveWindow>(services, form1.get());
     form1->IrcDCCForm = dcc.get();
 
     form1->show();

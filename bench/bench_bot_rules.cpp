@@ -1,34 +1,26 @@
 // The bot's cost per channel message on a busy channel: the kick rule and the
 // command rule run for every message while the bot is on.
 #include "bot/BotRules.h"
-#include "bot/BotWindow.h"
 #include "bot/RecordingHost.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QPlainTextEdit>
-#include <QRadioButton>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
 struct Bot {
-    Bot(int entries) : form(dir.path()), rules(host, &form) {
-        form.botCheckBox()->setChecked(true);
-        form.allChannelsRadio()->setChecked(true);
-        form.kickCheckBox()->setChecked(true);
-        for (int k = 1; k <= 4; ++k)
-            form.commandCheckBox(k)->setChecked(true);
-        QStringList words;
+    Bot(int entries) : rules(host.services()) {
+        BotSettings settings;
+        settings.on = true;
+        settings.allChannels = true;
+        settings.kick = true;
+        settings.commandOn = {true, true, true, true};
         for (int i = 0; i < entries; ++i)
-            words << QStringLiteral("запрет%1").arg(i);
-        form.kickMemo()->setPlainText(words.join(QLatin1Char('\n')));
+            settings.kickWords.lines << QStringLiteral("запрет%1").arg(i);
+        rules.setSettings(settings);
     }
-    QTemporaryDir dir;
     RecordingHost host;
-    BotWindow form;
     BotRules rules;
 };
 

@@ -74,8 +74,8 @@ struct Window {
         transport = t.get();
         options.transport = std::move(t);
         form = std::make_unique<MainWindow>(folder, std::move(options));
-        settings = std::make_unique<SettingsDialog>(folder, form.get(), form.get());
-        form->IrcSettingsForm = settings.get();
+        settings = std::make_unique<SettingsDialog>(folder, form.get());
+        form->attachSettingsDialog(settings.get());
         form->resize(1000, 700);
         form->show();
         form->Irc_Nik_Edit->setText("me");

@@ -2,6 +2,7 @@
 // stream through handleLine (plain, and with the message tags of an IRCv3
 // server on every line), a 10,000-nick names burst, and what such a channel
 // costs in the registries.
+#include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "tests/engine/ScriptedTransport.h"
 
@@ -215,6 +216,37 @@ void BM_MixedStreamTagged(benchmark::State& state) {
     state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(lines.size()));
 }
 BENCHMARK(BM_MixedStreamTagged)->Arg(100)->Arg(10000);
+
+// A flood of CTCP queries: every line is handled, the replies stay within
+// their budget, so the cost is the dispatch alone.
+void BM_CtcpQueryFlood(benchmark::State& state) {
+    Session s;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 1000; ++i)
+        lines.push_back(":bob" + std::to_string(i) + "!u@h PRIVMSG me :\x01VERSION\x01");
+    for (auto _ : state) {
+        for (const std::string& line : lines)
+            s.irc.handleLine(line);
+        s.transport.written.clear();
+        s.transport.wire.clear();
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(lines.size()));
+}
+BENCHMARK(BM_CtcpQueryFlood);
+
+// The user's lines through the builders and the send path, unpaced.
+void BM_SendLines(benchmark::State& state) {
+    Session s;
+    s.irc.setSendLimiter(brevlan::SendLimiter(brevlan::SendLimits::unlimited()));
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i)
+            s.irc.writeLine(brevlan::irc::privmsg("#big", "just a plain message about nothing"));
+        s.transport.written.clear();
+        s.transport.wire.clear();
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * 1000);
+}
+BENCHMARK(BM_SendLines);
 
 void BM_NamesBurst10000(benchmark::State& state) {
     for (auto _ : state) {

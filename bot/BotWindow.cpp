@@ -1,13 +1,9 @@
 #include "bot/BotWindow.h"
 
 #include "platform/DataFolder.h"
-#include "platform/IniFile.h"
-#include "platform/QtText.h"
 
 #include <QCheckBox>
-#include <QCollator>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,31 +15,9 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace {
-
-const QString kSection = QStringLiteral("IRC_Bot");
-// Marks a list whose file exists but could not be read at start.
-const char* const kUnreadList = "brevlanUnreadList";
-
-// Command texts and the captions of their check boxes, which are also the
-// descriptions the help command sends.
-struct CommandDefault {
-    const char16_t* text;
-    const char16_t* caption;
-};
-constexpr CommandDefault kCommands[4] = {
-    {u"!?", u"Количество пользователей на канале"},
-    {u"!ж", u"Дать Voice пользователю"},
-    {u"!м", u"Убрать Voice у пользователя"},
-    {u"!help", u"Справка по камандам"},
-};
 
 QPlainTextEdit* makeList(const QString& name) {
     auto* memo = new QPlainTextEdit;
@@ -81,9 +55,33 @@ struct BotWindow::Controls {
     QPlainTextEdit* opMemo = nullptr;
     QCheckBox* voice = nullptr;
     QPlainTextEdit* voiceMemo = nullptr;
-    QLineEdit* commandEdit[4] = {};
-    QCheckBox* commandCheck[4] = {};
+    QLineEdit* commandEdit[BotSettings::CommandCount] = {};
+    QCheckBox* commandCheck[BotSettings::CommandCount] = {};
 };
+
+namespace {
+
+// The lines of a list control: one entry per line, a final empty line (after
+// the last line break) not counted.
+QStringList listLines(const QPlainTextEdit* memo) {
+    QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// Shows a stored mode button. Both are stored, and a file may hold both off:
+// an exclusive radio button refuses to be unchecked, so it is let go of its
+// group for that. The bot then serves no channel, as stored.
+void setModeButton(QAbstractButton* button, bool checked) {
+    const bool exclusive = button->autoExclusive();
+    if (!checked && exclusive)
+        button->setAutoExclusive(false);
+    button->setChecked(checked);
+    button->setAutoExclusive(exclusive);
+}
+
+} // namespace
 
 BotWindow::BotWindow(QWidget* parent) : BotWindow(QCoreApplication::applicationDirPath(), parent) {}
 
@@ -91,7 +89,8 @@ BotWindow::BotWindow(const QString& folder, QWidget* parent)
     : QDialog(parent), m_folder(folder), m_c(new Controls) {
     setObjectName(QStringLiteral("IrcBotForm"));
     buildWindow();
-    loadSettings();
+    m_settings.load(brevlan::DataFolder(m_folder));
+    showInControls();
 }
 
 BotWindow::~BotWindow() = default;
@@ -159,13 +158,13 @@ void BotWindow::buildWindow() {
     auto* commandGroup = new QGroupBox(QStringLiteral("Команды для пользователей"));
     commandGroup->setObjectName(QStringLiteral("IrcBot_Commands_GroupBox"));
     auto* commandGrid = new QGridLayout(commandGroup);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < BotSettings::CommandCount; ++i) {
         const QString prefix = QStringLiteral("IrcBot_Commands_%1").arg(i + 1);
-        m_c->commandEdit[i] =
-            makeEdit(prefix + QStringLiteral("_Edit"), QString::fromUtf16(kCommands[i].text));
+        m_c->commandEdit[i] = makeEdit(prefix + QStringLiteral("_Edit"),
+                                       BotSettings::defaultCommandTexts()[size_t(i)]);
         m_c->commandEdit[i]->setMaximumWidth(80);
-        m_c->commandCheck[i] = makeCheckBox(prefix + QStringLiteral("_CheckBox"),
-                                            QString::fromUtf16(kCommands[i].caption));
+        m_c->commandCheck[i] =
+            makeCheckBox(prefix + QStringLiteral("_CheckBox"), BotSettings::commandCaption(i + 1));
         commandGrid->addWidget(m_c->commandEdit[i], i, 0);
         commandGrid->addWidget(m_c->commandCheck[i], i, 1);
     }
@@ -186,207 +185,95 @@ void BotWindow::buildWindow() {
     if (const QScreen* screen = this->screen())
         size = size.boundedTo(screen->availableSize() * 9 / 10);
     resize(size);
+
+    // Every edit updates the settings.
+    for (QCheckBox* box : {m_c->bot, m_c->kick, m_c->op, m_c->voice})
+        connect(box, &QCheckBox::toggled, this, &BotWindow::takeFromControls);
+    for (QRadioButton* radio : {m_c->allChannels, m_c->oneChannel})
+        connect(radio, &QRadioButton::toggled, this, &BotWindow::takeFromControls);
+    for (QLineEdit* edit : {m_c->channel, m_c->kickReason})
+        connect(edit, &QLineEdit::textChanged, this, &BotWindow::takeFromControls);
+    for (int i = 0; i < BotSettings::CommandCount; ++i) {
+        connect(m_c->commandEdit[i], &QLineEdit::textChanged, this, &BotWindow::takeFromControls);
+        connect(m_c->commandCheck[i], &QCheckBox::toggled, this, &BotWindow::takeFromControls);
+    }
+    // A list is split into its lines once per edit. A list that could not be
+    // read at start is replaced at exit only once the user has written a new one.
+    auto watchList = [this](QPlainTextEdit* memo, BotList BotSettings::*list) {
+        connect(memo, &QPlainTextEdit::textChanged, this, [this, memo, list] {
+            if (m_showing)
+                return;
+            m_settings.*list = BotList{listLines(memo), false};
+            emit settingsChanged(m_settings);
+        });
+    };
+    watchList(m_c->kickMemo, &BotSettings::kickWords);
+    watchList(m_c->opMemo, &BotSettings::opNicks);
+    watchList(m_c->voiceMemo, &BotSettings::voiceNicks);
 }
 
-// ---- Config.ini and the lists ------------------------------------------------
+void BotWindow::setSettings(const BotSettings& settings) {
+    m_settings = settings;
+    showInControls();
+    emit settingsChanged(m_settings);
+}
 
-void BotWindow::loadSettings() {
-    const brevlan::DataFolder data(m_folder);
-    const brevlan::IniFile ini(data.configIni());
-    auto readBool = [&](const char* key, QAbstractButton* button) {
-        const bool checked = ini.readBool(kSection, QLatin1String(key), button->isChecked());
-        // Both mode buttons are stored, and a file may hold both off: an
-        // exclusive radio button refuses to be unchecked, so it is let go of
-        // its group for that. The bot then serves no channel, as stored.
-        const bool exclusive = button->autoExclusive();
-        if (!checked && exclusive)
-            button->setAutoExclusive(false);
-        button->setChecked(checked);
-        button->setAutoExclusive(exclusive);
-    };
-    auto readText = [&](const char* key, QLineEdit* edit) {
-        edit->setText(ini.readString(kSection, QLatin1String(key), edit->text()));
-    };
-    auto readList = [&](const char* file, QPlainTextEdit* memo) {
-        bool ok = false;
-        const QString path = data.botFile(QLatin1String(file));
-        const QStringList lines = brevlan::loadTextLines(path, &ok);
-        if (ok) {
-            setMemoLines(memo, lines);
-            MemoSorter(memo->objectName());
-        }
-        // A list that exists but could not be read must not be replaced by
-        // the empty list shown for it, unless the user writes a new one.
-        memo->document()->setModified(false);
-        memo->setProperty(kUnreadList, !ok && QFileInfo::exists(path));
-    };
-
-    readBool("On", m_c->bot);
-    readBool("Channels", m_c->allChannels);
-    readBool("Channel", m_c->oneChannel);
-    readText("ChannelName", m_c->channel);
-    readBool("Kick", m_c->kick);
-    readList("Kick.txt", m_c->kickMemo);
-    readText("KickText", m_c->kickReason);
-    readBool("Op", m_c->op);
-    readList("Op.txt", m_c->opMemo);
-    readBool("Voice", m_c->voice);
-    readList("Voice.txt", m_c->voiceMemo);
-    for (int i = 0; i < 4; ++i) {
-        const QByteArray k = QByteArray::number(i + 1);
-        readText((k + "_Edit").constData(), m_c->commandEdit[i]);
-        readBool((k + "_CheckBox").constData(), m_c->commandCheck[i]);
+void BotWindow::showInControls() {
+    m_showing = true;
+    m_c->bot->setChecked(m_settings.on);
+    setModeButton(m_c->allChannels, m_settings.allChannels);
+    setModeButton(m_c->oneChannel, m_settings.oneChannel);
+    m_c->channel->setText(m_settings.channelName);
+    m_c->kick->setChecked(m_settings.kick);
+    m_c->kickMemo->setPlainText(m_settings.kickWords.lines.join(QLatin1Char('\n')));
+    m_c->kickReason->setText(m_settings.kickReason);
+    m_c->op->setChecked(m_settings.op);
+    m_c->opMemo->setPlainText(m_settings.opNicks.lines.join(QLatin1Char('\n')));
+    m_c->voice->setChecked(m_settings.voice);
+    m_c->voiceMemo->setPlainText(m_settings.voiceNicks.lines.join(QLatin1Char('\n')));
+    for (int i = 0; i < BotSettings::CommandCount; ++i) {
+        m_c->commandEdit[i]->setText(m_settings.commandText[size_t(i)]);
+        m_c->commandCheck[i]->setChecked(m_settings.commandOn[size_t(i)]);
     }
+    m_showing = false;
+    // What the controls accept (one mode button of the two when both are
+    // stored on) is what the settings hold.
+    takeFromControls();
+}
+
+void BotWindow::takeFromControls() {
+    if (m_showing)
+        return;
+    BotSettings next = m_settings;
+    next.on = m_c->bot->isChecked();
+    next.allChannels = m_c->allChannels->isChecked();
+    next.oneChannel = m_c->oneChannel->isChecked();
+    next.channelName = m_c->channel->text();
+    next.kick = m_c->kick->isChecked();
+    next.kickReason = m_c->kickReason->text();
+    next.op = m_c->op->isChecked();
+    next.voice = m_c->voice->isChecked();
+    for (int i = 0; i < BotSettings::CommandCount; ++i) {
+        next.commandText[size_t(i)] = m_c->commandEdit[i]->text();
+        next.commandOn[size_t(i)] = m_c->commandCheck[i]->isChecked();
+    }
+    if (next == m_settings)
+        return;
+    m_settings = next;
+    emit settingsChanged(m_settings);
 }
 
 bool BotWindow::storeSettings() {
-    bool written = true;
-    const brevlan::DataFolder data(m_folder);
-    brevlan::IniFile ini(data.configIni());
-    auto writeBool = [&](const char* key, const QAbstractButton* button) {
-        ini.writeBool(kSection, QLatin1String(key), button->isChecked());
-    };
-    auto writeText = [&](const char* key, const QLineEdit* edit) {
-        ini.writeString(kSection, QLatin1String(key), edit->text());
-    };
-    auto writeList = [&](const char* file, const QPlainTextEdit* memo) {
-        if (memo->property(kUnreadList).toBool() && !memo->document()->isModified())
-            return;
-        written &= brevlan::saveTextLines(data.botFile(QLatin1String(file)), memoLines(memo));
-    };
-
-    writeBool("On", m_c->bot);
-    writeBool("Channels", m_c->allChannels);
-    writeBool("Channel", m_c->oneChannel);
-    writeText("ChannelName", m_c->channel);
-    writeBool("Kick", m_c->kick);
-    // The folders IRC and IRC/Bot; a failure shows only as lists not written.
-    data.makeFoldersFor(data.botFile(QStringLiteral("Kick.txt")));
-    writeList("Kick.txt", m_c->kickMemo);
-    writeText("KickText", m_c->kickReason);
-    writeBool("Op", m_c->op);
-    writeList("Op.txt", m_c->opMemo);
-    writeBool("Voice", m_c->voice);
-    writeList("Voice.txt", m_c->voiceMemo);
-    for (int i = 0; i < 4; ++i) {
-        const QByteArray k = QByteArray::number(i + 1);
-        writeText((k + "_Edit").constData(), m_c->commandEdit[i]);
-        writeBool((k + "_CheckBox").constData(), m_c->commandCheck[i]);
-    }
-    return ini.save() && written;
+    return m_settings.store(brevlan::DataFolder(m_folder));
 }
 
 void BotWindow::MemoSorter(const QString& name) {
-    QPlainTextEdit* memo = memoByName(name);
-    if (!memo)
-        return;
-    QStringList lines = memoLines(memo);
-
-    // Ascending, ignoring letter case, as the Windows string comparison sorts:
-    // Latin before Cyrillic, ё beside е, each alphabet in its own order (the
-    // root collation; the Russian one would put Cyrillic first). Entries that
-    // compare equal keep their order, so the first spelling of a duplicate is
-    // the one kept.
-    QCollator collator(QLocale(QLocale::English, QLocale::UnitedStates));
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(lines.begin(), lines.end(), [&](const QString& a, const QString& b) {
-        return collator.compare(a, b) < 0;
-    });
-
-    for (qsizetype i = lines.size() - 1; i >= 1; --i) {
-        if (brevlan::sameText(lines[i], lines[i - 1]))
-            lines.removeAt(i);
-    }
-    setMemoLines(memo, lines);
-}
-
-QPlainTextEdit* BotWindow::memoByName(const QString& name) const {
     for (QPlainTextEdit* memo : {m_c->kickMemo, m_c->opMemo, m_c->voiceMemo}) {
         if (memo->objectName() == name)
-            return memo;
+            memo->setPlainText(sortedListLines(listLines(memo)).join(QLatin1Char('\n')));
     }
-    return nullptr;
-}
-
-QStringList BotWindow::memoLines(const QPlainTextEdit* memo) {
-    QStringList lines;
-    if (!memo)
-        return lines;
-    const QTextDocument* doc = memo->document();
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
-        lines.append(block.text());
-    // The empty line after a final line break is no entry.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-void BotWindow::setMemoLines(QPlainTextEdit* memo, const QStringList& lines) {
-    if (memo)
-        memo->setPlainText(lines.join(QLatin1Char('\n')));
-}
-
-QStringList BotWindow::trimmedEntries(QPlainTextEdit* memo) {
-    if (!memo)
-        return {};
-    QTextDocument* doc = memo->document();
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        const QString text = block.text();
-        qsizetype end = text.size();
-        while (end > 0 && text[end - 1] == QLatin1Char(' '))
-            --end;
-        if (end == text.size())
-            continue;
-        QTextCursor cursor(block);
-        cursor.setPosition(block.position() + int(end));
-        cursor.setPosition(block.position() + int(text.size()), QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-    }
-    return memoLines(memo);
 }
 
 QString BotWindow::folder() const {
     return m_folder;
-}
-
-QCheckBox* BotWindow::botCheckBox() const {
-    return m_c->bot;
-}
-QRadioButton* BotWindow::allChannelsRadio() const {
-    return m_c->allChannels;
-}
-QRadioButton* BotWindow::oneChannelRadio() const {
-    return m_c->oneChannel;
-}
-QLineEdit* BotWindow::channelEdit() const {
-    return m_c->channel;
-}
-QCheckBox* BotWindow::kickCheckBox() const {
-    return m_c->kick;
-}
-QPlainTextEdit* BotWindow::kickMemo() const {
-    return m_c->kickMemo;
-}
-QLineEdit* BotWindow::kickReasonEdit() const {
-    return m_c->kickReason;
-}
-QCheckBox* BotWindow::opCheckBox() const {
-    return m_c->op;
-}
-QPlainTextEdit* BotWindow::opMemo() const {
-    return m_c->opMemo;
-}
-QCheckBox* BotWindow::voiceCheckBox() const {
-    return m_c->voice;
-}
-QPlainTextEdit* BotWindow::voiceMemo() const {
-    return m_c->voiceMemo;
-}
-
-QLineEdit* BotWindow::commandEdit(int k) const {
-    return k >= 1 && k <= 4 ? m_c->commandEdit[k - 1] : nullptr;
-}
-
-QCheckBox* BotWindow::commandCheckBox(int k) const {
-    return k >= 1 && k <= 4 ? m_c->commandCheck[k - 1] : nullptr;
 }

@@ -1,10 +1,11 @@
-// The bot settings window "Настройки IRC Бота": the live store of the bot's
-// settings. Created once at start, it loads section "IRC_Bot" of Config.ini
-// and the lists IRC/Bot/Kick.txt, Op.txt and Voice.txt; the program's exit
-// path calls storeSettings() to write them back. The bot (BotRules) reads the
-// controls at the moment it acts. The main window's "IRC Бот" button opens
-// the window modally with exec(); closing it applies nothing, the values are
-// already live.
+// The bot settings window "Настройки IRC Бота": edits the bot's settings
+// (BotSettings). Created once at start, it loads section "IRC_Bot" of
+// Config.ini and the lists IRC/Bot/Kick.txt, Op.txt and Voice.txt; the
+// program's exit path calls storeSettings() to write them back. Its controls
+// are a view of its own copy of the settings: every edit updates the copy and
+// hands the new value on (settingsChanged), so the bot follows a change at
+// once; the bot never reads the controls. The main window's "IRC Бот" button
+// opens the window modally; closing it applies nothing more.
 //
 // Controls (object names for findChild):
 //   IrcBot_CheckBox               "Включить бота"                      off
@@ -25,16 +26,12 @@
 //                                 "Справка по камандам"               off
 #pragma once
 
+#include "bot/BotSettings.h"
+
 #include <QDialog>
 #include <QString>
-#include <QStringList>
 
 #include <memory>
-
-class QCheckBox;
-class QLineEdit;
-class QPlainTextEdit;
-class QRadioButton;
 
 class BotWindow : public QDialog {
     Q_OBJECT
@@ -45,6 +42,11 @@ public:
     explicit BotWindow(const QString& folder, QWidget* parent = nullptr);
     ~BotWindow() override;
 
+    // The settings as the controls show them now.
+    const BotSettings& settings() const { return m_settings; }
+    // Shows settings in the controls and hands them on as a change.
+    void setSettings(const BotSettings& settings);
+
     // Writes the "IRC_Bot" keys in their order, and the three lists to
     // IRC/Bot (each file replaced). Called once at exit, before the
     // favourites and settings windows store theirs. False when Config.ini or
@@ -53,43 +55,26 @@ public:
 
     // Sorts the named list ("IrcBot_Kick_Memo", "IrcBot_Op_Memo" or
     // "IrcBot_Voice_Memo") ignoring letter case and drops entries that equal
-    // the one before them ignoring case. Run on each list when it is loaded.
+    // the one before them ignoring case (sortedListLines). The lists are
+    // sorted so when they are loaded.
     void MemoSorter(const QString& name);
 
     // The folder holding Config.ini and IRC.
     QString folder() const;
 
-    // The controls the bot reads.
-    QCheckBox* botCheckBox() const;
-    QRadioButton* allChannelsRadio() const;
-    QRadioButton* oneChannelRadio() const;
-    QLineEdit* channelEdit() const;
-    QCheckBox* kickCheckBox() const;
-    QPlainTextEdit* kickMemo() const;
-    QLineEdit* kickReasonEdit() const;
-    QCheckBox* opCheckBox() const;
-    QPlainTextEdit* opMemo() const;
-    QCheckBox* voiceCheckBox() const;
-    QPlainTextEdit* voiceMemo() const;
-    // k = 1..4; null outside that range.
-    QLineEdit* commandEdit(int k) const;
-    QCheckBox* commandCheckBox(int k) const;
-
-    // The lines of a list as the bot uses them: one entry per line, a final
-    // empty line (after the last line break) not counted.
-    static QStringList memoLines(const QPlainTextEdit* memo);
-    static void setMemoLines(QPlainTextEdit* memo, const QStringList& lines);
-    // The lines of a list after removing the blanks (0x20) at the end of each
-    // line in the list itself; the rest of the list's text stays untouched.
-    static QStringList trimmedEntries(QPlainTextEdit* memo);
+signals:
+    // Any edit: the settings now in force.
+    void settingsChanged(const BotSettings& settings);
 
 private:
     struct Controls;
 
     void buildWindow();
-    void loadSettings();
-    QPlainTextEdit* memoByName(const QString& name) const;
+    void showInControls();
+    void takeFromControls();
 
     QString m_folder;
+    BotSettings m_settings;
     std::unique_ptr<Controls> m_c;
+    bool m_showing = false; // the controls are being set from the value
 };

@@ -1,31 +1,20 @@
-// The entries of one of the bot's lists as the rules match them: trailing
-// blanks removed in the list itself, then upper-cased. Worked out again only
-// after the list's text has changed, so a long list costs one pass per edit
-// rather than one per channel message; what the rules see is still the list
-// as it stands at that moment.
+// The entries of one of the bot's lists as the rules match them: blanks at
+// the end of each entry removed, then upper-cased. Made once per change of
+// the list, so a long list costs one pass per edit rather than one per
+// channel message.
 #pragma once
 
-#include <QMetaObject>
-#include <QObject>
-#include <QPointer>
 #include <QStringList>
 
-class QPlainTextEdit;
-class QTextDocument;
-
-class ListEntries : public QObject {
-    Q_OBJECT
+class ListEntries {
 public:
-    explicit ListEntries(QObject* parent = nullptr);
-    ~ListEntries() override;
+    ListEntries() = default;
+    explicit ListEntries(const QStringList& lines);
 
-    // The upper-cased entries of memo, first to last (empty lines included);
-    // empty for a null memo.
-    const QStringList& upperEntries(QPlainTextEdit* memo);
+    // The upper-cased entries, first to last (empty ones included: they
+    // match nothing).
+    const QStringList& upper() const { return m_upper; }
 
 private:
-    QPointer<QTextDocument> m_document;
-    QMetaObject::Connection m_watch;
-    bool m_stale = true;
     QStringList m_upper;
 };

@@ -5,6 +5,7 @@
 #include "chat/MainWindow.h"
 
 #include "chat/ButtonIcons.h"
+#include "chat/MainWindowServices.h"
 #include "chat/StartupHelp.h"
 #include "engine/IrcSession.h"
 #include "platform/OnlineCheck.h"

@@ -4,10 +4,11 @@
 #pragma once
 
 #include "chat/ConversationPage.h"
+#include "engine/SendLimiter.h"
 #include "engine/Transport.h"
 #include "platform/DataFolder.h"
 #include "platform/OnlineCheck.h"
-#include "view/ChatHost.h"
+#include "tools/ClientSettings.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -57,7 +58,9 @@ struct MainWindowOptions {
     std::unique_ptr<brevlan::Transport> transport;
 };
 
-class MainWindow : public QMainWindow, public ChatHost {
+class MainWindowServices;
+
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // folder holds Config.ini and the IRC data tree.
@@ -259,17 +262,51 @@ signals:
     void pageDestroying(ConversationPage* page);
 
 public:
-    // ---- ChatHost -------------------------------------------------------------
-    IrcSession& engine() override;
-    bool writeLine(const QString& line) override;
-    void Reconnect(const QString& message) override;
-    void addActiveLine(const QString& displayLine) override;
-    void addPageLine(const QString& name, const QString& displayLine) override;
-    QString activeCaption() const override;
-    QLineEdit* activeInputLine() override;
-    QStringList exactCaptionPages(const QString& caption) const override;
-    int pageNickCount(const QString& pageName) const override;
-    void addNamedPageLine(const QString& pageName, const QString& displayLine) override;
+    // ---- What the other windows are given (chat/MainWindowServices.cpp) -------
+    // The narrow interfaces over this window that the tool windows and the
+    // bot are built with.
+    MainWindowServices& services();
+    // The program start hands each window over right after creating it: the
+    // window's values are taken over and followed from then on.
+    void attachSettingsDialog(SettingsDialog* dialog);
+    void attachFavoritesDialog(FavoritesDialog* dialog);
+    void attachBotWindow(BotWindow* window);
+    // The general settings in force (the settings window's value; the
+    // defaults while there is none).
+    const brevlan::ClientSettings& clientSettings() const { return m_clientSettings; }
+    void setClientSettings(const brevlan::ClientSettings& settings);
+
+    // The one IRC engine.
+    IrcSession& engine();
+    // Writes one line straight to the server through the transport (no send
+    // event). On failure it calls Reconnect with the error's message and
+    // returns false.
+    bool writeLine(const QString& line);
+    // Sends one line made by the builders of engine/IrcCommands.h through
+    // the engine's send limiter; an empty (refused) line is reported on the
+    // active page and sends nothing.
+    bool send(const std::string& line, brevlan::SendKind kind = brevlan::SendKind::User);
+    // The one recovery operation for failed sends and lost connections.
+    void Reconnect(const QString& message);
+    // Appends a display line to the active page's view.
+    void addActiveLine(const QString& displayLine);
+    // Appends a display line to every page whose caption equals name
+    // ignoring case.
+    void addPageLine(const QString& name, const QString& displayLine);
+    QString activeCaption() const;
+    // The active page's input line, or null when it has none.
+    QLineEdit* activeInputLine();
+    // Names of the pages whose caption equals caption exactly, in page order.
+    QStringList exactCaptionPages(const QString& caption) const;
+    // Entries in the nick list of the named page; 0 when it is gone.
+    int pageNickCount(const QString& pageName) const;
+    // Appends a display line to the named page; nothing when it is gone.
+    void addNamedPageLine(const QString& pageName, const QString& displayLine);
+
+private:
+    std::unique_ptr<MainWindowServices> m_services;
+    brevlan::ClientSettings m_clientSettings;
+    brevlan::WatchedWords m_watchedWords{m_clientSettings.watchedWords};
 
     // =========================================================================
     // Membership events — chat/Form1Membership.cpp (owner: conversations)
@@ -322,8 +359,6 @@ public:
     class BotRules& bot();
 
 private:
-    // A check box of the settings window; fallback while there is none.
-    bool option(QCheckBox* SettingsDialog::*box, bool fallback) const;
     // The channel a message or notice is addressed to; empty for the user.
     QString messageChannel(const IrcChannel* AChannel) const;
     void channelMessage(const QString& nick, const QString& channel, const QString& content);
@@ -367,8 +402,9 @@ public:
     // Key down in an input line: Ctrl+Enter and the formatting keys; true when
     // the key is consumed.
     bool Irc_Channels_EditKeyDown(QLineEdit* Sender, int Key, Qt::KeyboardModifiers Shift);
-    QString AwayMessage() const override;
-    void setAwayMessage(const QString& text) override;
+    // The text of the automatic away reply; empty when away is off.
+    QString AwayMessage() const;
+    void setAwayMessage(const QString& text);
 
 private:
     QString ownNick() const;
@@ -382,7 +418,7 @@ private:
     // =========================================================================
 public:
     void bindLogEvents();
-    void IRCLogs(const QString& name, const QString& nick, const QString& text) override;
+    void IRCLogs(const QString& name, const QString& nick, const QString& text);
     void IrcFindText(const QString& nick, const QString& text, const QString& channel);
     void Irc_Log_SpeedButtonClick();
 
@@ -453,7 +489,7 @@ public:
     void Go_To_ChannelClick();
 
 private:
-    void requestChannelList(const QString& line);
+    void requestChannelList(const std::string& line);
 
     // =========================================================================
     // End of the sections owned by others.
@@ -485,7 +521,6 @@ private:
     void clearUnseen(ConversationPage* left);
     void showConversationOrList(ConversationPage* left);
     void showModal(QDialog* dialog);
-    bool settingChecked(QCheckBox* SettingsDialog::*box) const;
     void transportDisconnect();
     void reconnectDelayElapsed();
 

@@ -4,6 +4,7 @@
 #include "chat/MainWindow.h"
 
 #include "chat/ChannelListView.h"
+#include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
 #include "view/Formatting.h"
@@ -93,23 +94,23 @@ void MainWindow::Irc_Channels_SpeedButtonClick() {
 
 // A listing request: the channel list page is selected (its tab appears with
 // the listing's first reply) and the request goes to the server.
-void MainWindow::requestChannelList(const QString& line) {
+void MainWindow::requestChannelList(const std::string& line) {
     if (!isConnected()) {
         addActiveLine(notConnectedLine());
         return;
     }
     Irc_PageControl->setCurrentIndex(pageIndex(channelListPage));
-    writeLine(line);
+    send(line);
 }
 
 void MainWindow::Irc_List_100_PopupMenuClick() {
-    requestChannelList(QStringLiteral("LIST >100"));
+    requestChannelList(brevlan::irc::list(">100"));
 }
 void MainWindow::Irc_List_50_PopupMenuClick() {
-    requestChannelList(QStringLiteral("LIST >50"));
+    requestChannelList(brevlan::irc::list(">50"));
 }
 void MainWindow::Irc_List_All_PopupMenuClick() {
-    requestChannelList(QStringLiteral("LIST"));
+    requestChannelList(brevlan::irc::list());
 }
 
 // Click on a row: the list's hint shows the row as plain text.

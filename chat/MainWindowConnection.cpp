@@ -5,17 +5,18 @@
 // traffic shown on the server page.
 #include "chat/MainWindow.h"
 
+#include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "platform/OnlineCheck.h"
 #include "platform/QtText.h"
 #include "platform/QtTransport.h"
+#include "platform/SendPacer.h"
 #include "tools/DccReceiveWindow.h"
 #include "tools/FavoritesDialog.h"
 #include "tools/SettingsDialog.h"
 #include "view/Formatting.h"
 #include "view/MessageView.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +50,10 @@ QString timeText() {
 void MainWindow::createEngine(std::unique_ptr<brevlan::Transport> transport) {
     m_transport = transport ? std::move(transport) : std::make_unique<brevlan::QtTransport>();
     IdIRC = std::make_unique<IrcSession>(m_transport.get());
+    // Queued lines go out from the event loop; a write failing then takes the
+    // same road as a direct one.
+    new brevlan::SendPacer(
+        *IdIRC, [this](const std::string& message) { Reconnect(fromUtf8(message)); }, this);
     if (auto* qt = dynamic_cast<brevlan::QtTransport*>(m_transport.get()))
         connect(qt, &brevlan::QtTransport::utf8LinesArriving, this,
                 &MainWindow::IdIRCUtf8LinesArriving);
@@ -71,14 +76,19 @@ void MainWindow::transportDisconnect() {
         m_transport->disconnect();
 }
 
-bool MainWindow::settingChecked(QCheckBox* SettingsDialog::*box) const {
-    return IrcSettingsForm && (IrcSettingsForm->*box)->isChecked();
+bool MainWindow::writeLine(const QString& line) {
+    return send(toUtf8(line));
 }
 
-bool MainWindow::writeLine(const QString& line) {
+// An empty line is one the builders refused: an argument that would have
+// shifted the command's parameters.
+bool MainWindow::send(const std::string& line, brevlan::SendKind kind) {
+    if (line.empty()) {
+        addActiveLine(kRed + QStringLiteral("Команда не отправлена: недопустимый параметр"));
+        return false;
+    }
     try {
-        IdIRC->writeLine(toUtf8(line));
-        return true;
+        return IdIRC->writeLine(line, kind);
     } catch (const std::exception& e) {
         Reconnect(fromUtf8(e.what()));
         return false;
@@ -103,6 +113,10 @@ void MainWindow::bindConnectionEvents() {
     IdIRC->onSystem = [this](IrcSession*, IrcUser*, int code, const std::string&,
                              const std::string&) { IdIRCSystem(code); };
     IdIRC->onSend = [this](IrcSession*, const std::string& line) { IdIRCSend(fromUtf8(line)); };
+    IdIRC->onSendOverflow = [this](IrcSession*) {
+        addLine(Irc_Server->m_memo,
+                kBoldRed + QStringLiteral("Сервер не принимает данные: соединение закрыто"));
+    };
     IdIRC->onReceive = [this](IrcSession*, const std::string& line) {
         IdIRCReceive(fromUtf8(line));
     };
@@ -145,9 +159,8 @@ void MainWindow::bindConnectionEvents() {
 void MainWindow::Irc_Connected_ButtonClick() {
     Irc_Away_Status_Label->hide();
     if (isConnected()) {
-        const QString reason =
-            (IrcSettingsForm ? IrcSettingsForm->IrcSettings_Quit_Edit->text() : QString()) +
-            QStringLiteral(" - ") + fromUtf8(IdIRC->replies().clientInfo);
+        const QString reason = m_clientSettings.quitMessage + QStringLiteral(" - ") +
+                               fromUtf8(IdIRC->replies().clientInfo);
         try {
             IdIRC->sendQuit(toUtf8(reason));
         } catch (const std::exception& e) {
@@ -160,8 +173,7 @@ void MainWindow::Irc_Connected_ButtonClick() {
     Irc_Server->m_memo->clear();
     if (!IrcSettingsForm)
         return;
-    if (IrcSettingsForm->IrcSettings_Username_Edit->text().isEmpty() ||
-        IrcSettingsForm->IrcSettings_AltNick_Edit->text().isEmpty()) {
+    if (m_clientSettings.username.isEmpty() || m_clientSettings.altNick.isEmpty()) {
         showModal(IrcSettingsForm);
         return;
     }
@@ -185,16 +197,16 @@ void MainWindow::Irc_Connected_ButtonClick() {
     CtcpReplies& replies = IdIRC->replies();
     replies.clientInfo = toUtf8(QStringLiteral("\x02") + windowTitle());
     replies.version = replies.clientInfo;
-    replies.finger = toUtf8(IrcSettingsForm->IrcSettings_CTCP_Finger_Edit->text());
-    replies.userInfo = toUtf8(IrcSettingsForm->IrcSettings_CTCP_Userinfo_Edit->text());
+    replies.finger = toUtf8(m_clientSettings.fingerReply);
+    replies.userInfo = toUtf8(m_clientSettings.userInfoReply);
 
     IdIRC->setNick(toUtf8(Irc_Nik_Edit->text()));
-    IdIRC->setAltNick(toUtf8(IrcSettingsForm->IrcSettings_AltNick_Edit->text()));
-    IdIRC->setUsername(toUtf8(IrcSettingsForm->IrcSettings_Username_Edit->text()));
-    IdIRC->setRealName(toUtf8(IrcSettingsForm->IrcSettings_Username_Edit->text()));
+    IdIRC->setAltNick(toUtf8(m_clientSettings.altNick));
+    IdIRC->setUsername(toUtf8(m_clientSettings.username));
+    IdIRC->setRealName(toUtf8(m_clientSettings.username));
     IdIRC->setPassword(toUtf8(Irc_Password_Edit->text()));
     IdIRC->setHost(toUtf8(Irc_Server_Address_ComboBox->currentText()));
-    IdIRC->setPort(IrcSettingsForm->IrcSettings_Port_SpinEdit->value());
+    IdIRC->setPort(m_clientSettings.port);
     try {
         IdIRC->openLink(500);
     } catch (const std::exception& e) {
@@ -221,7 +233,7 @@ void MainWindow::IdIRCDisconnected() {
     // At exit the pages go with the window.
     if (m_destroyed)
         return;
-    if (settingChecked(&SettingsDialog::IrcSettings_Servis_Quit_CheckBox))
+    if (m_clientSettings.rejoinAfterReconnect)
         return;
     // Every conversation page goes; the channel list page stays, hidden.
     Irc_PageControl->setCurrentIndex(0);
@@ -238,12 +250,12 @@ void MainWindow::IdIRCStatus(TransportStatus, const QString& text) {
 }
 
 void MainWindow::IdIRCReceive(const QString& line) {
-    if (settingChecked(&SettingsDialog::IrcSettings_Show_Receive_Commands_CheckBox))
+    if (m_clientSettings.showReceived)
         Irc_Server->m_memo->lines.append(line);
 }
 
 void MainWindow::IdIRCSend(const QString& line) {
-    if (!settingChecked(&SettingsDialog::IrcSettings_Show_Send_Commands_CheckBox))
+    if (!m_clientSettings.showSent)
         return;
     // The password of a PASS line, and the SASL answers that carry it, are
     // never shown.
@@ -262,10 +274,10 @@ void MainWindow::IdIRCSystem(int code) {
     // failed write has already reconnected, so the joins below would only
     // report that the link is gone.
     if (!IdIRC->saslAuthenticated() &&
-        !writeLine(QStringLiteral("PRIVMSG NICKSERV :IDENTIFY ") + Irc_Password_Edit->text()))
+        !send(brevlan::irc::identify(toUtf8(Irc_Password_Edit->text()))))
         return;
 
-    if (settingChecked(&SettingsDialog::IrcSettings_Servis_Quit_CheckBox)) {
+    if (m_clientSettings.rejoinAfterReconnect) {
         for (int i = 0; i < pageCount(); ++i) {
             ConversationPage* p = page(i);
             if (!isChannelCaption(p->m_caption))
@@ -285,7 +297,7 @@ void MainWindow::IdIRCSystem(int code) {
 
 void MainWindow::IdIRCPingPong() {
     restartPingWatchdog();
-    if (settingChecked(&SettingsDialog::IrcSettings_Show_PingPong_CheckBox))
+    if (m_clientSettings.showPingPong)
         addLine(Irc_Server->m_memo,
                 QStringLiteral("\x03") + QStringLiteral("3* Ping! Pong! ") + timeText());
 }

@@ -5,6 +5,7 @@
 
 #include "chat/DisplayLine.h"
 #include "chat/InputTerms.h"
+#include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
 #include "view/ColorPicker.h"
@@ -42,19 +43,14 @@ private:
     MainWindow* m_form;
 };
 
-const QString kActionStart = QStringLiteral("\x01"
-                                            "ACTION ");
-const QString kCtcpEnd = QStringLiteral("\x01");
-
 // An action goes to the conversation of a channel page or a private page; the
 // server page has no partner to take it.
 bool takesActions(const ConversationPage* page) {
     return MainWindow::isChannelCaption(page->caption()) || page->isConversation();
 }
 
-QString actionLine(const QString& caption, const QString& text) {
-    return QStringLiteral("PRIVMSG ") + caption + QStringLiteral(" :") + kActionStart + text +
-           kCtcpEnd;
+std::string actionLine(const QString& caption, const QString& text) {
+    return brevlan::irc::action(toUtf8(caption), toUtf8(text));
 }
 
 } // namespace
@@ -104,7 +100,7 @@ void MainWindow::Irc_Channels_MessageText_EditKeyPress(QLineEdit*, QChar Key) {
                                     "привата, команды начинайте с /")));
             return;
         }
-        if (!writeLine(QStringLiteral("PRIVMSG ") + caption + QStringLiteral(" :") + line))
+        if (!send(brevlan::irc::privmsg(toUtf8(caption), toUtf8(line))))
             return;
         const QString shown = maskServicePassword(caption, line);
         addLine(view, coloured(1, QLatin1Char('<') + own + QStringLiteral("> ") + shown));
@@ -118,7 +114,7 @@ void MainWindow::Irc_Channels_MessageText_EditKeyPress(QLineEdit*, QChar Key) {
     const QString whole = brevlan::upperCase(line);
 
     if (command == QLatin1String("/ME") && takesActions(page)) {
-        if (!writeLine(actionLine(caption, t.arguments)))
+        if (!send(actionLine(caption, t.arguments)))
             return;
         echoAction(page, own, t.arguments);
         edit->clear();
@@ -133,7 +129,7 @@ void MainWindow::Irc_Channels_MessageText_EditKeyPress(QLineEdit*, QChar Key) {
         edit->clear();
         transportDisconnect();
     } else if (command == QLatin1String("/AWAY")) {
-        if (!writeLine(QStringLiteral("AWAY :") + t.arguments))
+        if (!send(brevlan::irc::away(toUtf8(t.arguments))))
             return;
         m_awayMessage = t.arguments;
         edit->clear();
@@ -141,10 +137,10 @@ void MainWindow::Irc_Channels_MessageText_EditKeyPress(QLineEdit*, QChar Key) {
         privateMessageCommand(command == QLatin1String("/QUERY"), t, edit);
     } else if (command == QLatin1String("/TOPIC")) {
         // Without a text after the channel this asks for the topic.
-        const QString sent = t.target.isEmpty() ? QStringLiteral("TOPIC ") + t.arguments
-                                                : QStringLiteral("TOPIC ") + t.target +
-                                                      QStringLiteral(" :") + t.message;
-        if (!writeLine(sent))
+        const std::string sent = t.target.isEmpty()
+                                     ? brevlan::irc::topic(toUtf8(t.arguments))
+                                     : brevlan::irc::topic(toUtf8(t.target), toUtf8(t.message));
+        if (!send(sent))
             return;
         edit->clear();
     } else if (command == QLatin1String("/NOTICE")) {
@@ -153,7 +149,7 @@ void MainWindow::Irc_Channels_MessageText_EditKeyPress(QLineEdit*, QChar Key) {
                                           "Напишите ник или канал и текст: /notice ник текст")));
             return;
         }
-        if (!writeLine(QStringLiteral("NOTICE ") + t.target + QStringLiteral(" :") + t.message))
+        if (!send(brevlan::irc::notice(toUtf8(t.target), toUtf8(t.message))))
             return;
         addLine(view, coloured(7, QStringLiteral("* - ") + own + QStringLiteral(" - ") +
                                       maskMessageArguments(t.arguments)));
@@ -166,7 +162,7 @@ void MainWindow::Irc_Channels_MessageText_EditKeyPress(QLineEdit*, QChar Key) {
         edit->clear();
         Irc_Faq_SpeedButtonClick();
     } else {
-        if (!writeLine(line.mid(1)))
+        if (!send(brevlan::irc::raw(toUtf8(line.mid(1)))))
             return;
         edit->clear();
     }
@@ -194,11 +190,11 @@ void MainWindow::privateMessageCommand(bool query, const InputTerms& t, QLineEdi
         }
         return;
     }
-    const QString sent = QStringLiteral("PRIVMSG ") + t.target + QStringLiteral(" :") + t.message;
+    const std::string sent = brevlan::irc::privmsg(toUtf8(t.target), toUtf8(t.message));
     IRCLogs(typedOn->caption(), own, shown);
     const QVector<ConversationPage*> pages = pagesByExactCaption(t.target);
     for (ConversationPage* p : pages) {
-        if (!writeLine(sent))
+        if (!send(sent))
             return;
         addLine(p->memo(), coloured(1, QLatin1Char('<') + own + QStringLiteral("> ") + shown));
         edit->clear();
@@ -207,7 +203,7 @@ void MainWindow::privateMessageCommand(bool query, const InputTerms& t, QLineEdi
     if (!pages.isEmpty())
         return;
     if (!query) {
-        if (!writeLine(sent))
+        if (!send(sent))
             return;
         addLine(typedOn->memo(),
                 coloured(5, QLatin1Char('<') + own + QStringLiteral("> ") + shown));
@@ -215,7 +211,7 @@ void MainWindow::privateMessageCommand(bool query, const InputTerms& t, QLineEdi
         return;
     }
     ConversationPage* created = IrcNewPrivatPage(t.target, own, shown, 7);
-    if (!writeLine(sent))
+    if (!send(sent))
         return;
     edit->clear();
     if (created)
@@ -244,7 +240,7 @@ bool MainWindow::Irc_Channels_EditKeyDown(QLineEdit*, int Key, Qt::KeyboardModif
             return true;
         const QString line = edit->text();
         // A failed send has gone to Reconnect; the action is still shown.
-        writeLine(actionLine(page->caption(), line));
+        send(actionLine(page->caption(), line));
         echoAction(page, ownNick(), line);
         edit->clear();
         return true;

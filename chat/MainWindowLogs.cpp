@@ -8,14 +8,11 @@
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
 #include "platform/ShellOpen.h"
-#include "tools/SettingsDialog.h"
 #include "view/Alerts.h"
 #include "view/Formatting.h"
 
-#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QToolButton>
 #include <QToolTip>
@@ -53,7 +50,7 @@ QString MainWindow::logFilePath(const QString& name) {
 // passes the line ("/msg NickServ IDENTIFY ...", the private page of NickServ,
 // the command window).
 void MainWindow::IRCLogs(const QString& name, const QString& nick, const QString& text) {
-    if (!option(&SettingsDialog::IrcSettings_Servis_Logs_CheckBox, true))
+    if (!m_clientSettings.writeLogs)
         return;
     if (name.isEmpty() || brevlan::sameText(name, Irc_Server->caption()))
         return;
@@ -88,31 +85,16 @@ void MainWindow::IRCLogs(const QString& name, const QString& nick, const QString
 }
 
 // A channel message (or action) from nick in channel: a pop-up notice for
-// every watched word it contains (letter case ignored, anywhere in the text).
-// Trailing blanks of the watched words are removed in the list itself.
+// every watched word it contains (letter case ignored, anywhere in the text;
+// trailing blanks of a watched word are not part of it).
 void MainWindow::IrcFindText(const QString& nick, const QString& text, const QString& channel) {
-    if (!IrcSettingsForm ||
-        !option(&SettingsDialog::IrcSettings_Show_Find_Messages_CheckBox, false))
+    if (!m_clientSettings.watchWords || !alerts)
         return;
-    QPlainTextEdit* list = IrcSettingsForm->IrcSettings_Show_Find_Messages_Memo;
-    QStringList words = list->toPlainText().split(QLatin1Char('\n'));
-    bool trimmed = false;
-    for (QString& w : words)
-        while (w.endsWith(QLatin1Char(' '))) {
-            w.chop(1);
-            trimmed = true;
-        }
-    if (trimmed)
-        list->setPlainText(words.join(QLatin1Char('\n')));
     const QString stripped = stripFormatting(text);
-    const QString upper = brevlan::upperCase(stripped);
-    for (const QString& w : std::as_const(words)) {
-        if (w.isEmpty() || !upper.contains(brevlan::upperCase(w)))
-            continue;
-        if (alerts)
-            alerts->showPopupNotice(QStringLiteral("IRC ") + channel + QLatin1Char(' ') + nick,
-                                    stripped, QToolTip::palette().color(QPalette::ToolTipBase));
-    }
+    const int mentions = m_watchedWords.mentionCount(stripped);
+    for (int i = 0; i < mentions; ++i)
+        alerts->showPopupNotice(QStringLiteral("IRC ") + channel + QLatin1Char(' ') + nick,
+                                stripped, QToolTip::palette().color(QPalette::ToolTipBase));
 }
 
 // The log button: opens the active page's log with the system's viewer for

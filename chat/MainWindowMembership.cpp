@@ -10,11 +10,9 @@
 #include "chat/NickList.h"
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
-#include "tools/SettingsDialog.h"
 #include "view/Alerts.h"
 #include "view/MessageView.h"
 
-#include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -85,8 +83,8 @@ void MainWindow::IdIRCJoin(IrcSession*, IrcUser* AUser, IrcChannel* AChannel) {
     const QString channel = nameOf(AChannel);
     if (!AChannel || nick.isEmpty())
         return;
-    const bool show = option(&SettingsDialog::IrcSettings_Show_Join_CheckBox, true);
-    const bool sound = option(&SettingsDialog::IrcSettings_Sound_Join_CheckBox, false);
+    const bool show = m_clientSettings.showJoin;
+    const bool sound = m_clientSettings.soundJoin;
     for (ConversationPage* p : pagesByCaption(channel)) {
         if (show)
             addLine(p->memo(),
@@ -108,8 +106,8 @@ void MainWindow::IdIRCPart(IrcSession*, IrcUser* AUser, IrcChannel* AChannel) {
     const QString nick = nickOf(AUser);
     if (!AChannel || nick.isEmpty())
         return;
-    const bool show = option(&SettingsDialog::IrcSettings_Show_Part_CheckBox, true);
-    const bool sound = option(&SettingsDialog::IrcSettings_Sound_Part_CheckBox, false);
+    const bool show = m_clientSettings.showPart;
+    const bool sound = m_clientSettings.soundPart;
     for (ConversationPage* p : pagesByCaption(nameOf(AChannel))) {
         if (show)
             addLine(p->memo(),
@@ -129,7 +127,7 @@ void MainWindow::IdIRCQuit(IrcSession*, IrcUser* AUser) {
     const QString nick = nickOf(AUser);
     if (nick.isEmpty())
         return;
-    const bool show = option(&SettingsDialog::IrcSettings_Show_Quit_CheckBox, true);
+    const bool show = m_clientSettings.showQuit;
     const QString line =
         coloured(2, QStringLiteral("* ") + nick + QStringLiteral(" Отключился (") +
                         addressOf(AUser) + QStringLiteral(") - ") + reasonOf(AUser));
@@ -176,7 +174,7 @@ void MainWindow::IdIRCKicked(IrcSession*, IrcUser* AUser, IrcChannel* AChannel) 
         return;
     const QString channel = nameOf(AChannel);
     const QVector<ConversationPage*> pages = pagesByCaption(channel);
-    const bool rejoin = option(&SettingsDialog::IrcSettings_Servis_Kick_CheckBox, true);
+    const bool rejoin = m_clientSettings.rejoinAfterKick;
     for (ConversationPage* p : pages) {
         addLine(p->memo(),
                 coloured(3, QStringLiteral("* ") + nickOf(AUser) + QStringLiteral(" (") +
@@ -200,7 +198,7 @@ void MainWindow::IdIRCNickChange(IrcSession*, IrcUser* AUser, const std::string&
     const QString newNick = fromUtf8(ANewNick);
     if (oldNick.isEmpty() || newNick.isEmpty())
         return;
-    const bool show = option(&SettingsDialog::IrcSettings_Show_Nick_CheckBox, true);
+    const bool show = m_clientSettings.showNick;
     const QString line =
         coloured(3, QStringLiteral("* ") + oldNick + QStringLiteral(" меняет ник на ") + newNick);
     for (ConversationPage* p : pagesByCaption(oldNick))

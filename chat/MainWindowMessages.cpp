@@ -6,22 +6,22 @@
 #include "chat/MainWindow.h"
 
 #include "bot/BotRules.h"
-#include "bot/BotWindow.h"
 #include "chat/DisplayLine.h"
+#include "chat/MainWindowServices.h"
+#include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
-#include "tools/SettingsDialog.h"
 #include "view/Alerts.h"
 #include "view/Formatting.h"
 #include "view/MessageView.h"
 
-#include <QCheckBox>
 #include <QColor>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
 
 using brevlan::fromUtf8;
+using brevlan::toUtf8;
 
 namespace {
 
@@ -83,15 +83,9 @@ void MainWindow::bindMessageEvents() {
     };
 }
 
-bool MainWindow::option(QCheckBox* SettingsDialog::*box, bool fallback) const {
-    return IrcSettingsForm ? (IrcSettingsForm.data()->*box)->isChecked() : fallback;
-}
-
 BotRules& MainWindow::bot() {
     if (!m_botRules)
-        m_botRules = new BotRules(*this, IrcBotForm, this);
-    if (m_botRules->form() != IrcBotForm.data())
-        m_botRules->setForm(IrcBotForm);
+        m_botRules = new BotRules(services().bot(), this);
     return *m_botRules;
 }
 
@@ -130,11 +124,10 @@ void MainWindow::channelMessage(const QString& nick, const QString& channel,
     const QVector<ConversationPage*> pages = pagesByCaption(channel);
     if (pages.isEmpty())
         return;
-    const bool popup = option(&SettingsDialog::IrcSettings_Show_Channels_Messages_CheckBox, false);
-    const bool speakActive =
-        option(&SettingsDialog::IrcSettings_Sound_Speak_Channel_CheckBox, false);
-    const bool speakAll = option(&SettingsDialog::IrcSettings_Sound_Speak_Channels_CheckBox, false);
-    const bool sound = option(&SettingsDialog::IrcSettings_Sound_Message_CheckBox, false);
+    const bool popup = m_clientSettings.popupChannelMessages;
+    const bool speakActive = m_clientSettings.speakActiveChannel;
+    const bool speakAll = m_clientSettings.speakAllChannels;
+    const bool sound = m_clientSettings.soundChannelMessage;
     const QString line =
         coloured(1, lateTimePrefix() + QLatin1Char('<') + nick + QStringLiteral("> ") + content);
     Stripped stripped(content);
@@ -164,13 +157,13 @@ void MainWindow::privateMessage(const QString& nick, const QString& content, con
                                 bool action) {
     if (nick.isEmpty())
         return;
-    if (option(&SettingsDialog::IrcSettings_Show_Privat_Messages_CheckBox, true) && alerts)
+    if (m_clientSettings.popupPrivateMessages && alerts)
         alerts->showPopupNotice(QStringLiteral("IRC ") + nick, stripFormatting(content),
                                 kPrivateNoticeColour);
     IRCLogs(nick, nick, content);
-    if (option(&SettingsDialog::IrcSettings_Sound_Speak_Privat_CheckBox, false) && alerts)
+    if (m_clientSettings.speakPrivate && alerts)
         alerts->speak(nick, stripFormatting(content), false);
-    const bool sound = option(&SettingsDialog::IrcSettings_Sound_Privat_CheckBox, true);
+    const bool sound = m_clientSettings.soundPrivateMessage;
     const QVector<ConversationPage*> pages = pagesByCaption(nick);
     bool found = false;
     for (ConversationPage* p : pages) {
@@ -196,7 +189,8 @@ void MainWindow::privateMessage(const QString& nick, const QString& content, con
     // The automatic away reply goes once per conversation: for the message
     // that opened the page.
     if (IdIRC->isAway()) {
-        writeLine(QStringLiteral("PRIVMSG ") + nick + QStringLiteral(" :") + m_awayMessage);
+        send(brevlan::irc::privmsg(toUtf8(nick), toUtf8(m_awayMessage)),
+             brevlan::SendKind::Automatic);
         addLine(page->memo(), coloured(1, QLatin1Char('<') + fromUtf8(IdIRC->nick()) +
                                               QStringLiteral("> ") + m_awayMessage));
         IRCLogs(nick, fromUtf8(IdIRC->nick()), m_awayMessage);
@@ -216,11 +210,10 @@ void MainWindow::IdIRCAction(IrcSession*, IrcUser* AUser, IrcChannel* AChannel,
         privateMessage(nick, content, line, true);
         return;
     }
-    const bool popup = option(&SettingsDialog::IrcSettings_Show_Channels_Messages_CheckBox, false);
-    const bool speakActive =
-        option(&SettingsDialog::IrcSettings_Sound_Speak_Channel_CheckBox, false);
-    const bool speakAll = option(&SettingsDialog::IrcSettings_Sound_Speak_Channels_CheckBox, false);
-    const bool sound = option(&SettingsDialog::IrcSettings_Sound_Message_CheckBox, false);
+    const bool popup = m_clientSettings.popupChannelMessages;
+    const bool speakActive = m_clientSettings.speakActiveChannel;
+    const bool speakAll = m_clientSettings.speakAllChannels;
+    const bool sound = m_clientSettings.soundChannelMessage;
     Stripped stripped(content);
     for (ConversationPage* p : pagesByCaption(channel)) {
         addLine(p->memo(), line);
@@ -280,7 +273,7 @@ void MainWindow::IdIRCInvite(IrcSession*, IrcUser* AUser, const std::string& ACh
     const QString channel = fromUtf8(AChannel);
     addLine(activeMemo(), coloured(6, QStringLiteral("* ") + nickOf(AUser) +
                                           QStringLiteral(" приглашает вас на канал ") + channel));
-    if (!option(&SettingsDialog::IrcSettings_Servis_Invite_CheckBox, true))
+    if (!m_clientSettings.joinOnInvite)
         return;
     if (!IrcSession::isChannelName(AChannel) || AChannel.find_first_of(" ,\a") != std::string::npos)
         return;

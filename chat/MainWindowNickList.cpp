@@ -4,6 +4,7 @@
 // handler works on the active page's nick list, input line and view.
 #include "chat/MainWindow.h"
 
+#include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
 #include "view/Formatting.h"
@@ -16,10 +17,9 @@
 #include <exception>
 
 using brevlan::fromUtf8;
+using brevlan::toUtf8;
 
 namespace {
-
-const QChar kCtcp{0x01};
 
 QString coloured(int colour, const QString& text) {
     return IrcColorCode + QString::number(colour) + text;
@@ -261,7 +261,7 @@ void MainWindow::Irc_Channels_ListBox_PopupMenu_WhoisClick() {
     QString nick;
     if (!selectedNick(nick))
         return;
-    writeLine(QStringLiteral("WHOIS ") + nick);
+    send(brevlan::irc::whois(toUtf8(nick)));
 }
 
 // "Приват" and the double click: the nick's private page (its caption equal
@@ -284,30 +284,30 @@ void MainWindow::sendNickMode(const char* mode) {
     QString nick;
     if (!selectedNick(nick))
         return;
-    writeLine(QStringLiteral("MODE ") + activeCaption() + QLatin1String(mode) + nick);
+    send(brevlan::irc::mode(toUtf8(activeCaption()), mode, toUtf8(nick)));
 }
 
 void MainWindow::Irc_Channels_ListBox_PopupMenu_Control_VoiceClick() {
-    sendNickMode(" +v ");
+    sendNickMode("+v");
 }
 void MainWindow::Irc_Channels_ListBox_PopupMenu_Control_DeVoiceClick() {
-    sendNickMode(" -v ");
+    sendNickMode("-v");
 }
 void MainWindow::Irc_Channels_ListBox_PopupMenu_Control_PoluOpClick() {
-    sendNickMode(" +h ");
+    sendNickMode("+h");
 }
 void MainWindow::Irc_Channels_ListBox_PopupMenu_Control_DePoluOpClick() {
-    sendNickMode(" -h ");
+    sendNickMode("-h");
 }
 void MainWindow::Irc_Channels_ListBox_PopupMenu_Control_OpClick() {
-    sendNickMode(" +o ");
+    sendNickMode("+o");
 }
 void MainWindow::Irc_Channels_ListBox_PopupMenu_Control_DeOpClick() {
-    sendNickMode(" -o ");
+    sendNickMode("-o");
 }
 // The ban names the nick itself, not a mask.
 void MainWindow::Irc_Channels_ListBox_PopupMenu_Control_BanClick() {
-    sendNickMode(" +b ");
+    sendNickMode("+b");
 }
 
 // "Кик": kicks the nick from the active channel, without a reason.
@@ -315,7 +315,7 @@ void MainWindow::Irc_Channels_ListBox_PopupMenu_Control_KickClick() {
     QString nick;
     if (!selectedNick(nick))
         return;
-    writeLine(QStringLiteral("KICK ") + activeCaption() + QLatin1Char(' ') + nick);
+    send(brevlan::irc::kick(toUtf8(activeCaption()), toUtf8(nick)));
 }
 
 // A CTCP item: the request named by the item's caption, upper-cased, with no
@@ -324,8 +324,7 @@ void MainWindow::Irc_Channels_ListBox_PopupMenu_CTCP_Click(const QAction* Sender
     QString nick;
     if (!Sender || !selectedNick(nick))
         return;
-    writeLine(QStringLiteral("PRIVMSG ") + nick + QStringLiteral(" :") + kCtcp +
-              captionOf(Sender).toUpper() + kCtcp);
+    send(brevlan::irc::ctcpQuery(toUtf8(nick), toUtf8(captionOf(Sender).toUpper())));
 }
 
 // An action phrase: "* <own nick> <phrase> <nick>" on the active channel,
@@ -337,8 +336,7 @@ void MainWindow::Irc_Channels_ListBox_PopupMenu_Action_Click(const QAction* Send
     const QString channel = activeCaption();
     const QString phrase = captionOf(Sender);
     try {
-        if (!writeLine(QStringLiteral("PRIVMSG ") + channel + QStringLiteral(" :") + kCtcp +
-                       QStringLiteral("ACTION ") + phrase + QLatin1Char(' ') + nick + kCtcp))
+        if (!send(brevlan::irc::action(toUtf8(channel), toUtf8(phrase + QLatin1Char(' ') + nick))))
             return;
         const QString own = fromUtf8(IdIRC->nick());
         addActiveLine(coloured(6, QStringLiteral("* ") + own + QLatin1Char(' ') + phrase +

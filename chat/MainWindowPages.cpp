@@ -5,6 +5,8 @@
 #include "chat/MainWindow.h"
 
 #include "bot/BotWindow.h"
+#include "chat/MainWindowServices.h"
+#include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
 #include "platform/ShellOpen.h"
@@ -390,7 +392,7 @@ void MainWindow::Irc_Close_SpeedButtonClick() {
         return;
     }
     if (isChannelCaption(page->m_caption) && IdIRC->connected())
-        writeLine(QStringLiteral("PART ") + page->m_caption);
+        send(brevlan::irc::part(brevlan::toUtf8(page->m_caption)));
     // A failed send has reconnected meanwhile, which may have removed the
     // page already.
     if (page && pageIndex(page) >= 0)
@@ -426,8 +428,9 @@ void MainWindow::Irc_Commands_SpeedButtonClick() {
 }
 
 void MainWindow::Irc_Favorite_SpeedButtonClick() {
+    const brevlan::FavoriteJoining joining = services().favorites();
     brevlan::rebuildFavoriteMenu(Irc_Favorite_PopupMenu, m_folder,
-                                 Irc_Server_Address_ComboBox->currentText(), this);
+                                 Irc_Server_Address_ComboBox->currentText(), &joining);
     Irc_Favorite_PopupMenu->popup(QCursor::pos());
 }
 
@@ -488,7 +491,7 @@ QString MainWindow::helpDocumentPath() const {
                : QString();
 }
 
-// ---- ChatHost: pages ---------------------------------------------------------------
+// ---- Pages as the other windows see them -------------------------------------------
 
 void MainWindow::addActiveLine(const QString& displayLine) {
     addLine(activeMemo(), displayLine);

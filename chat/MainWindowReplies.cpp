@@ -7,7 +7,6 @@
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
 #include "tools/ChannelPropertiesDialog.h"
-#include "tools/SettingsDialog.h"
 #include "view/Formatting.h"
 #include "view/MessageView.h"
 
@@ -114,7 +113,7 @@ void MainWindow::watchLineLimit(MessageView* memo) {
 }
 
 int MainWindow::lineLimit() const {
-    return IrcSettingsForm ? IrcSettingsForm->IrcSettings_Servis_MaxLines_SpinEdit->value() : 200;
+    return m_clientSettings.maxLines;
 }
 
 void MainWindow::trimView(MessageView* memo, int limit) {

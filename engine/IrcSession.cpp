@@ -3,8 +3,11 @@
 // CTCP and DCC in IrcSessionCtcp.cpp.
 #include "engine/IrcSession.h"
 
+#include "engine/IrcCommands.h"
 #include "engine/IrcSessionInternal.h"
 
+namespace irc = brevlan::irc;
+using brevlan::SendKind;
 using brevlan::TransportError;
 
 IrcSession::IrcSession(brevlan::Transport* transport) : m_channels(this, &m_users) {
@@ -42,7 +45,9 @@ std::string IrcSession::nick() const {
 
 void IrcSession::setNick(const std::string& nick) {
     if (connected())
-        sendLine("NICK " + nick);
+        // A nick tried again while registering is part of the registration.
+        sendLine(irc::nick(nick),
+                 m_linkState == lsRegistering ? SendKind::Immediate : SendKind::User);
     else
         m_nick = nick;
 }
@@ -87,6 +92,7 @@ void IrcSession::openLink(int /*timeout*/) {
     m_users.clear();
     m_ownUser = m_users.addRef(nick(), std::string());
     m_activeNick = m_nick;
+    m_limiter.reset();
     m_caps.reset();
     m_tags.clear();
     m_welcomed = m_saslStarted = m_saslFinished = m_saslAuthenticated = m_saslFailed = m_utf8Only =
@@ -144,20 +150,21 @@ void IrcSession::transportConnected() {
 // right after PASS instead, so a server that knows CAP holds the registration
 // until SASL is done; one that does not know it registers as before.
 void IrcSession::sendRegistration() {
+    using brevlan::SendKind;
     const std::string local = m_transport ? m_transport->localAddress() : std::string();
     const std::string& server = m_serverName.empty() ? local : m_serverName;
     const bool sasl = m_options.sasl != brevlan::SaslLogin::None;
     if (!m_password.empty())
-        sendLine("PASS " + m_password);
+        sendLine(irc::pass(m_password), SendKind::Immediate);
     if (sasl) {
         m_caps.start();
-        sendLine("CAP LS 302");
+        sendLine(irc::capList(), SendKind::Immediate);
     }
-    sendLine("NICK " + nick());
-    sendLine("USER " + m_username + " " + local + " " + server + " :" + m_realName);
+    sendLine(irc::nick(nick()), SendKind::Immediate);
+    sendLine(irc::user(m_username, local, server, m_realName), SendKind::Immediate);
     if (!sasl) {
         m_caps.start();
-        sendLine("CAP LS 302");
+        sendLine(irc::capList(), SendKind::Immediate);
     }
 }
 
@@ -176,6 +183,8 @@ void IrcSession::transportConnectFailed(const std::string& message) {
 
 void IrcSession::transportDisconnected() {
     brevlan::detail::DepthGuard guard(*this);
+    // Lines queued for this connection go with it.
+    m_limiter.reset();
     if (onDisconnected)
         onDisconnected(this);
 }
@@ -192,57 +201,95 @@ void IrcSession::transportLineTooLong() {
 
 // --- Sending ---------------------------------------------------------------
 
-void IrcSession::sendLine(const std::string& line) {
+void IrcSession::sendLine(const std::string& line, SendKind kind) {
     if (!connected()) {
         if (onError)
             onError(this, nullptr, std::string(), "Not connected to server.");
         return;
     }
-    const std::string safe = brevlan::safeLine(line);
-    m_transport->writeLine(safe);
-    if (onSend)
-        onSend(this, safe);
+    send(brevlan::safeLine(line), true, kind);
 }
 
-void IrcSession::writeLine(std::string_view line) {
-    if (!m_transport)
+bool IrcSession::writeLine(std::string_view line, SendKind kind) {
+    if (!connected())
         throw TransportError("Not connected.");
+    return send(brevlan::safeLine(line), false, kind);
+}
+
+bool IrcSession::send(std::string line, bool reported, SendKind kind) {
+    if (line.empty())
+        return false;
+    if (kind == SendKind::Immediate) {
+        write(line, reported);
+        unsentWithinLimit();
+        return true;
+    }
+    if (!m_limiter.submit({std::move(line), reported}, kind))
+        return false;
+    flushSendQueue();
+    return true;
+}
+
+void IrcSession::write(const std::string& line, bool reported) {
     m_transport->writeLine(line);
+    if (reported && onSend)
+        onSend(this, line);
+}
+
+void IrcSession::flushSendQueue() {
+    while (connected()) {
+        std::optional<brevlan::SendLimiter::Line> line = m_limiter.takeDue();
+        if (!line)
+            break;
+        write(line->text, line->reported);
+    }
+    if (!connected() || !unsentWithinLimit())
+        return;
+    if (const auto wait = m_limiter.nextDue(); wait && m_sendWakeUp)
+        m_sendWakeUp(*wait);
+}
+
+bool IrcSession::unsentWithinLimit() {
+    const std::size_t unsent =
+        m_limiter.queuedBytes() + (m_transport ? m_transport->unsentBytes() : 0);
+    if (unsent <= m_limiter.limits().maxUnsentBytes)
+        return true;
+    m_limiter.reset();
+    if (onSendOverflow)
+        onSendOverflow(this);
+    if (m_transport && m_transport->connected())
+        m_transport->disconnect();
+    return false;
+}
+
+void IrcSession::setSendLimiter(brevlan::SendLimiter limiter) {
+    m_limiter = std::move(limiter);
 }
 
 void IrcSession::sendMode(const std::string& target, const std::string& modes,
                           const std::string& params) {
-    if (!params.empty())
-        sendLine("MODE " + target + " " + modes + " " + params);
-    else
-        sendLine("MODE " + target + " " + modes);
+    sendLine(irc::modeWithParameters(target, modes, params));
 }
 
 void IrcSession::joinChannel(const std::string& channel, const std::string& key) {
-    if (!key.empty())
-        sendLine("JOIN " + channel + " " + key);
-    else
-        sendLine("JOIN " + channel);
+    sendLine(irc::join(channel, key));
 }
 
 void IrcSession::partChannel(const std::string& channel, const std::string& reason) {
-    if (!reason.empty())
-        sendLine("PART " + channel + " :" + reason);
-    else
-        sendLine("PART " + channel);
+    sendLine(irc::part(channel, reason));
 }
 
 void IrcSession::sendQuit(const std::string& reason) {
-    sendLine("QUIT :" + reason);
+    sendLine(irc::quit(reason), SendKind::Immediate);
 }
 
 void IrcSession::sendNotice(const std::string& target, const std::string& text) {
-    sendLine("NOTICE " + target + " :" + text);
+    sendLine(irc::notice(target, text));
 }
 
 void IrcSession::sendCtcpReply(const std::string& target, const std::string& command,
                                const std::string& text) {
-    sendNotice(target, "\x01" + command + " " + text + "\x01");
+    sendLine(irc::ctcpReply(target, command, text), SendKind::Automatic);
 }
 
 // --- Received lines --------------------------------------------------------

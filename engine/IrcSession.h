@@ -21,19 +21,27 @@
 // - An event that is not bound is skipped.
 //
 // Sending: sendLine and the operations built on it report each line through
-// onSend; writeLine writes straight to the transport (no onSend). Both throw
-// brevlan::TransportError with the transport's message when the write fails;
+// onSend; writeLine is the windows' road (no onSend). Every line goes through
+// the send limiter (see SendLimiter.h): registration, PONG and QUIT at once,
+// other lines paced in one queue, automatic replies dropped beyond their
+// budget. A queued line is written later by flushSendQueue, which the owner
+// calls when the wake-up it was given comes due. Both throw
+// brevlan::TransportError with the transport's message when a write fails;
 // a send while not connected is not an error for sendLine (it fires onError
-// with "Not connected to server.") but is for writeLine.
+// with "Not connected to server.") but is for writeLine. When the bytes
+// queued and unsent in the transport pass the limit, the engine fires
+// onSendOverflow and closes the connection.
 #pragma once
 
 #include "engine/CapNegotiation.h"
 #include "engine/IrcRecords.h"
 #include "engine/MessageTags.h"
 #include "engine/Sasl.h"
+#include "engine/SendLimiter.h"
 #include "engine/Transport.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -256,9 +264,10 @@ public:
     // then the transport disconnect (onStatus, onDisconnected, onStatus).
     void closeLink(bool force = false);
     // Sends one line (CR LF added, CR/LF/NUL inside dropped) and fires
-    // onSend; while not connected fires onError with "Not connected to
-    // server." instead. Throws brevlan::TransportError on a write failure.
-    void sendLine(const std::string& line);
+    // onSend when it is written; while not connected fires onError with "Not
+    // connected to server." instead. An empty line (a refused command) is not
+    // sent. Throws brevlan::TransportError on a write failure.
+    void sendLine(const std::string& line, brevlan::SendKind kind = brevlan::SendKind::User);
     // "MODE <target> <modes> <params>", or "MODE <target> <modes>" when params
     // is empty (an empty modes leaves the trailing space).
     void sendMode(const std::string& target, const std::string& modes, const std::string& params);
@@ -274,10 +283,25 @@ public:
     // is empty).
     void sendCtcpReply(const std::string& target, const std::string& command,
                        const std::string& text);
-    // The windows' direct write: the transport's write-line (CR LF added,
-    // CR/LF/NUL inside dropped), no onSend. Throws brevlan::TransportError
-    // ("Not connected." when there is no open connection).
-    void writeLine(std::string_view line);
+    // The windows' write: the line through the limiter to the transport's
+    // write-line (CR LF added, CR/LF/NUL inside dropped), no onSend. Returns
+    // false when nothing will be sent: an empty line (a refused command) or an
+    // automatic line beyond its budget. Throws brevlan::TransportError ("Not
+    // connected." when there is no open connection).
+    bool writeLine(std::string_view line, brevlan::SendKind kind = brevlan::SendKind::User);
+
+    // --- Send pacing ------------------------------------------------------
+    // Replaces the limiter (its limits and clock); the queue starts empty.
+    void setSendLimiter(brevlan::SendLimiter limiter);
+    const brevlan::SendLimiter& sendLimiter() const { return m_limiter; }
+    // Called with the wait until the next queued line may go, whenever lines
+    // are left in the queue; the owner then calls flushSendQueue.
+    void setSendWakeUp(std::function<void(std::chrono::milliseconds)> wakeUp) {
+        m_sendWakeUp = std::move(wakeUp);
+    }
+    // Writes the queued lines that may go now. Throws brevlan::TransportError
+    // when a write fails.
+    void flushSendQueue();
 
     // Handles one received line (without CR LF): nothing while lsClosed or for
     // an empty line; otherwise onReceive, then the dispatch. The transport
@@ -326,6 +350,7 @@ public:
     CTCPReplyHandler onCtcpReply;         // CTCP reply (not DCC)
     NotifyHandler onStateChange;          // linkState changed
     SendHandler onSend;                   // a line sent through sendLine
+    NotifyHandler onSendOverflow;         // unsent bytes passed the limit; closing follows
     SendHandler onReceive;                // every received non-empty line
     NicksInUseHandler onNicksInUse;       // Nick and altNick both refused; may supply ANick
     SocketErrorHandler onSocketError;     // never fired
@@ -373,6 +398,11 @@ private:
     void setLinkState(LinkState state);
     // The registration lines after the socket is up.
     void sendRegistration();
+    // The common road of sendLine and writeLine.
+    bool send(std::string line, bool reported, brevlan::SendKind kind);
+    void write(const std::string& line, bool reported);
+    // False (and the connection closed) when the unsent bytes passed the limit.
+    bool unsentWithinLimit();
     void handleOneLine(const std::string& line);
     // Slot i of the current line; empty past the last slot.
     const std::string& param(int i) const;
@@ -416,6 +446,8 @@ private:
     std::vector<std::string> m_listBuffer;
     int m_listMark = 0;
     std::vector<std::string> m_pending; // lines handed in while a line is being handled
+    brevlan::SendLimiter m_limiter;
+    std::function<void(std::chrono::milliseconds)> m_sendWakeUp;
     bool m_inLine = false;
     int m_depth = 0; // nesting of line handling and operations
 };

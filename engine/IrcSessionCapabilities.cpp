@@ -2,6 +2,7 @@
 // state-changing notifications (away-notify, account-notify, extended-join,
 // chghost, setname, invite-notify) and the server's UTF8ONLY.
 #include "engine/CodePage.h"
+#include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "engine/IrcSessionInternal.h"
 
@@ -71,8 +72,8 @@ bool IrcSession::Dispatch::capabilityLine(IrcSession& e, IrcUser* sender, int n)
                                                                          : e.m_options.saslAccount,
                                          e.m_password)
                 : std::string();
-        for (const std::string& line : brevlan::authenticateLines(response))
-            e.sendLine(line);
+        for (const std::string& piece : brevlan::authenticatePieces(response))
+            e.sendLine(brevlan::irc::authenticate(piece), brevlan::SendKind::Immediate);
         return true;
     }
     if (word == "AWAY") {
@@ -122,7 +123,7 @@ void IrcSession::Dispatch::capReply(IrcSession& e) {
         if (wanted.empty())
             return false;
         e.m_caps.requested(wanted);
-        e.sendLine("CAP REQ :" + wanted);
+        e.sendLine(brevlan::irc::capRequest(wanted), brevlan::SendKind::Immediate);
         return true;
     };
     auto reportSts = [&e] {
@@ -153,7 +154,8 @@ void IrcSession::Dispatch::capReply(IrcSession& e) {
             if (mechanismOffered(e.m_caps.offeredValue("sasl"),
                                  brevlan::saslMechanismOf(mechanism))) {
                 e.m_saslStarted = true;
-                e.sendLine("AUTHENTICATE " + std::string(brevlan::saslMechanismOf(mechanism)));
+                e.sendLine(brevlan::irc::authenticate(brevlan::saslMechanismOf(mechanism)),
+                           brevlan::SendKind::Immediate);
                 return;
             }
         }
@@ -169,7 +171,7 @@ void IrcSession::Dispatch::finishNegotiation(IrcSession& e) {
         return;
     e.m_caps.finish();
     if (!e.m_welcomed)
-        e.sendLine("CAP END");
+        e.sendLine(brevlan::irc::capEnd(), brevlan::SendKind::Immediate);
 }
 
 // 900 logged in, 901 logged out, 902 nick locked, 903 success, 904 failed,

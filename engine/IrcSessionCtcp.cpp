@@ -1,4 +1,5 @@
 // CTCP queries and replies inside PRIVMSG and NOTICE, and DCC offers.
+#include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "engine/IrcSessionInternal.h"
 
@@ -34,6 +35,25 @@ CtcpText splitCtcp(std::string_view text) {
     } else {
         out.command.assign(text.substr(1, space - 1));
         out.args.assign(text.substr(space + 1, end - space - 1));
+    }
+    return out;
+}
+
+// The longest PING argument echoed back, in bytes: a token, not a text.
+constexpr std::size_t kMaxPingEcho = 128;
+
+// The argument of a PING query as it is echoed: \x01 removed, cut to
+// kMaxPingEcho bytes on a character boundary.
+std::string pingEcho(std::string_view args) {
+    std::string out;
+    for (char c : args)
+        if (c != '\x01')
+            out.push_back(c);
+    if (out.size() > kMaxPingEcho) {
+        std::size_t end = kMaxPingEcho;
+        while (end > 0 && (static_cast<unsigned char>(out[end]) & 0xC0) == 0x80)
+            --end;
+        out.resize(end);
     }
     return out;
 }
@@ -106,12 +126,14 @@ void IrcSession::Dispatch::HandleCtcpQuery(IrcSession& e) {
     bool suppress = false;
     if (e.onCtcpQuery)
         e.onCtcpQuery(&e, user.get(), ch, ctcp.command, ctcp.args, suppress);
-    if (suppress)
+    // A reply goes only to a nick: a sender named like a channel or a list
+    // ("a,#victim") would turn the reply into a message to others.
+    if (suppress || !brevlan::irc::isNickTarget(e.m_senderNick))
         return;
     const std::string to = e.m_senderNick;
     switch (query) {
     case Query::Ping:
-        e.sendCtcpReply(to, ctcp.command, ctcp.args);
+        e.sendCtcpReply(to, ctcp.command, pingEcho(ctcp.args));
         break;
     case Query::finger:
         e.sendCtcpReply(to, ctcp.command, e.m_replies.finger);

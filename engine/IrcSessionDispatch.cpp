@@ -1,5 +1,6 @@
 // Splitting received lines and routing them by command word or numeric.
 #include "engine/CodePage.h"
+#include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "engine/IrcSessionInternal.h"
 
@@ -312,7 +313,7 @@ void IrcSession::Dispatch::word(IrcSession& e, IrcUser* sender) {
         // PING: answered at once
         {"PING",
          [](IrcSession& e, IrcUser*) {
-             e.sendLine("PONG :" + e.m_tokens[2]);
+             e.sendLine(brevlan::irc::pong(e.m_tokens[2]), brevlan::SendKind::Immediate);
              if (e.onPingPong)
                  e.onPingPong(&e);
          }},

@@ -53,15 +53,15 @@ std::string plainResponse(std::string_view account, std::string_view password) {
     return out;
 }
 
-std::vector<std::string> authenticateLines(std::string_view response) {
+std::vector<std::string> authenticatePieces(std::string_view response) {
     constexpr std::size_t kPiece = 400;
     const std::string encoded = base64Encode(response);
-    std::vector<std::string> lines;
+    std::vector<std::string> pieces;
     for (std::size_t at = 0; at < encoded.size(); at += kPiece)
-        lines.push_back("AUTHENTICATE " + encoded.substr(at, kPiece));
+        pieces.push_back(encoded.substr(at, kPiece));
     if (encoded.size() % kPiece == 0)
-        lines.emplace_back("AUTHENTICATE +");
-    return lines;
+        pieces.emplace_back("+");
+    return pieces;
 }
 
 } // namespace brevlan

@@ -26,9 +26,9 @@ std::string base64Encode(std::string_view bytes);
 // identity to act as and the one to check are the same account).
 std::string plainResponse(std::string_view account, std::string_view password);
 
-// The AUTHENTICATE lines that send an answer: its base64 text in pieces of
-// 400 characters, followed by "AUTHENTICATE +" when the last piece is exactly
-// 400 long; an empty answer is the single line "AUTHENTICATE +".
-std::vector<std::string> authenticateLines(std::string_view response);
+// The arguments of the AUTHENTICATE lines that send an answer: its base64
+// text in pieces of 400 characters, followed by "+" when the last piece is
+// exactly 400 long; an empty answer is the single "+".
+std::vector<std::string> authenticatePieces(std::string_view response);
 
 } // namespace brevlan

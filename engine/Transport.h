@@ -130,6 +130,8 @@ public:
     virtual void setEncoding(WireEncoding encoding) { (void)encoding; }
     // Sends UTF-8 whatever the encoding (the server takes nothing else).
     virtual void setSendsUtf8(bool on) { (void)on; }
+    // Bytes written but not yet handed to the network (0 when unknown).
+    virtual std::size_t unsentBytes() const { return 0; }
 
     // The address the connection is bound to locally, or when none the
     // machine's own address, as text.

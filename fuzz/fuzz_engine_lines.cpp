@@ -2,6 +2,7 @@
 // handlers read what they are given, and a few lines make them send, close
 // or reopen the link from inside an event.
 #include "engine/CodePage.h"
+#include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "tests/engine/ScriptedTransport.h"
 
@@ -186,6 +187,9 @@ void bindAll(IrcSession& e) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     brevlan::test::ScriptedTransport transport;
     IrcSession irc(&transport);
+    // A clock that stands still keeps a run repeatable while lines still
+    // queue and drop as they do against a flood.
+    irc.setSendLimiter(brevlan::SendLimiter({}, [] { return brevlan::SendClock::time_point{}; }));
     bindAll(irc);
     irc.setNick("me");
     irc.setAltNick("me_");
@@ -214,6 +218,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (transport.connectPending)
             transport.accept();
         const std::string text = raw ? std::string(line) : brevlan::cp1251::decode(line);
+        // Network text in any argument of a built line never ends it early.
+        const std::string built =
+            brevlan::irc::kick(text, text, text) + brevlan::irc::privmsg(text, text);
+        if (built.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+            std::abort();
         if (transport.connected())
             transport.receive(text);
         else

@@ -290,6 +290,12 @@ void QtTransport::disconnect() {
     closed();
 }
 
+// What the socket still holds because the peer has not taken it; the
+// kernel's own buffer is not counted.
+std::size_t QtTransport::unsentBytes() const {
+    return m_socket ? std::size_t(std::max<qint64>(0, m_socket->bytesToWrite())) : 0;
+}
+
 std::string QtTransport::localAddress() const {
     QString text = QStringLiteral("127.0.0.1");
     if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState) {

@@ -40,6 +40,7 @@ public:
     bool connected() const override;
     void writeLine(std::string_view line) override;
     void disconnect() override;
+    std::size_t unsentBytes() const override;
     std::string localAddress() const override;
 
     // The socket of the current connection (null when none), for tests.

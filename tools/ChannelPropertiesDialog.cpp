@@ -1,10 +1,13 @@
 #include "tools/ChannelPropertiesDialog.h"
 
-#include "engine/IrcSession.h"
+#include "engine/IrcCommands.h"
 #include "platform/DataFolder.h"
 #include "platform/QtText.h"
-#include "view/ChatHost.h"
+#include "view/ConnectionState.h"
 #include "view/Formatting.h"
+#include "view/LineSender.h"
+#include "view/PageDirectory.h"
+#include "view/PageWriter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +22,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <climits>
+
+namespace irc = brevlan::irc;
+using brevlan::toUtf8;
 
 namespace {
 
@@ -55,11 +61,12 @@ QFrame* sunkenPanel(QWidget* parent) {
 
 } // namespace
 
-ChannelPropertiesDialog::ChannelPropertiesDialog(const brevlan::DataFolder& folder, ChatHost& host,
+ChannelPropertiesDialog::ChannelPropertiesDialog(const brevlan::DataFolder& folder,
+                                                 const ChannelPropertiesServices& services,
                                                  QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_folder(folder), m_host(host) {
+      m_folder(folder), m_services(services) {
     setObjectName(QStringLiteral("IrcChannelSettingsForm"));
     setWindowTitle(QStringLiteral("Свойства канала"));
     auto* layout = new QVBoxLayout(this);
@@ -156,12 +163,12 @@ ChannelPropertiesDialog::ChannelPropertiesDialog(const brevlan::DataFolder& fold
 }
 
 QString ChannelPropertiesDialog::channel() const {
-    return m_host.activeCaption();
+    return m_services.pages.activeCaption();
 }
 
 // A failed write has already gone to Reconnect; the caller carries on.
-void ChannelPropertiesDialog::send(const QString& line) {
-    m_host.writeLine(line);
+void ChannelPropertiesDialog::send(const std::string& line) {
+    m_services.sender.send(line);
 }
 
 QCheckBox* ChannelPropertiesDialog::modeBox(QChar letter) const {
@@ -172,15 +179,15 @@ QCheckBox* ChannelPropertiesDialog::modeBox(QChar letter) const {
 }
 
 bool ChannelPropertiesDialog::openForActivePage() {
-    if (!m_host.engine().connected()) {
-        m_host.addActiveLine(QString(IrcColorCode) +
-                             QStringLiteral("4Вы не подключены к IRC серверу"));
+    if (!m_services.connection.isConnected()) {
+        m_services.writer.addActiveLine(QString(IrcColorCode) +
+                                        QStringLiteral("4Вы не подключены к IRC серверу"));
         return false;
     }
-    const QString caption = m_host.activeCaption();
+    const QString caption = m_services.pages.activeCaption();
     if (!caption.startsWith(QLatin1Char('#'))) {
-        m_host.addActiveLine(QString(IrcColorCode) +
-                             QStringLiteral("4Переключитесь на вкладку канала"));
+        m_services.writer.addActiveLine(QString(IrcColorCode) +
+                                        QStringLiteral("4Переключитесь на вкладку канала"));
         return false;
     }
     setWindowTitle(QStringLiteral("Свойства канала ") + caption);
@@ -193,7 +200,7 @@ bool ChannelPropertiesDialog::openForActivePage() {
     m_modeGroup->setTitle(QStringLiteral("MODE"));
     loadTopicHistory();
     IrcChannelSettings_Ban_Refresh_ButtonClick();
-    send(QStringLiteral("MODE ") + channel());
+    send(irc::mode(toUtf8(channel())));
 
     setWindowModality(Qt::ApplicationModal);
     show();
@@ -216,11 +223,11 @@ void ChannelPropertiesDialog::clearModes() {
 }
 
 void ChannelPropertiesDialog::loadTopicHistory() {
-    const QString path = m_folder.topicFile(brevlan::fromUtf8(m_host.engine().host()), channel());
+    const QString path = m_folder.topicFile(m_services.connection.serverHost(), channel());
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
-    const QStringList topics = brevlan::loadTextLines(
-        path, nullptr, brevlan::fileEncodingOf(m_host.engine().connectionOptions().encoding));
+    const QStringList topics =
+        brevlan::loadTextLines(path, nullptr, m_services.connection.serverFileEncoding());
     m_topic->addItems(topics);
     if (!topics.isEmpty())
         m_topic->setEditText(topics.last());
@@ -265,12 +272,12 @@ void ChannelPropertiesDialog::channelModeReply(const QString& replyText) {
 void ChannelPropertiesDialog::IrcChannelSettings_Topic_ButtonClick() {
     const QString text = m_topic->currentText();
     if (!text.isEmpty())
-        send(QStringLiteral("TOPIC ") + channel() + QStringLiteral(" :") + text);
+        send(irc::topic(toUtf8(channel()), toUtf8(text)));
 }
 
 void ChannelPropertiesDialog::IrcChannelSettings_Ban_Refresh_ButtonClick() {
     m_bans->clear();
-    send(QStringLiteral("MODE ") + channel() + QStringLiteral(" +b"));
+    send(irc::mode(toUtf8(channel()), "+b"));
 }
 
 void ChannelPropertiesDialog::IrcChannelSettings_Ban_Edit_ButtonClick() {
@@ -283,7 +290,7 @@ void ChannelPropertiesDialog::IrcChannelSettings_Ban_Delete_ButtonClick() {
     const auto selected = m_bans->selectedItems();
     if (selected.isEmpty())
         return;
-    send(QStringLiteral("MODE ") + channel() + QStringLiteral(" -b ") + selected.first()->text());
+    send(irc::mode(toUtf8(channel()), "-b", toUtf8(selected.first()->text())));
     IrcChannelSettings_Ban_Refresh_ButtonClick();
 }
 
@@ -292,9 +299,8 @@ void ChannelPropertiesDialog::IrcChannelSettings_Ban_Delete_ButtonClick() {
 void ChannelPropertiesDialog::IrcChannelSettings_Ban_Apply_ButtonClick() {
     const auto selected = m_bans->selectedItems();
     if (!selected.isEmpty())
-        send(QStringLiteral("MODE ") + channel() + QStringLiteral(" -b ") +
-             selected.first()->text());
-    send(QStringLiteral("MODE ") + channel() + QStringLiteral(" +b ") + m_banEdit->text());
+        send(irc::mode(toUtf8(channel()), "-b", toUtf8(selected.first()->text())));
+    send(irc::mode(toUtf8(channel()), "+b", toUtf8(m_banEdit->text())));
     m_banEdit->clear();
     IrcChannelSettings_Ban_Refresh_ButtonClick();
 }
@@ -311,23 +317,23 @@ void ChannelPropertiesDialog::IrcChannelSettings_Mode_Apply_ButtonClick() {
     if (!limited)
         unset.append(u'l');
 
-    const QString prefix = QStringLiteral("MODE ") + channel() + QLatin1Char(' ');
+    const std::string target = toUtf8(channel());
     if (!set.isEmpty() && !unset.isEmpty())
-        send(prefix + u'+' + set + u'-' + unset);
+        send(irc::mode(target, toUtf8(u'+' + set + u'-' + unset)));
     else if (!set.isEmpty())
-        send(prefix + u'+' + set);
+        send(irc::mode(target, toUtf8(u'+' + set)));
     else if (!unset.isEmpty())
-        send(prefix + u'-' + unset);
+        send(irc::mode(target, toUtf8(u'-' + unset)));
     if (keyed)
-        send(prefix + QStringLiteral("+k ") + m_key->text());
+        send(irc::mode(target, "+k", toUtf8(m_key->text())));
     if (limited) {
         const int limit = m_limit->cleanText().isEmpty() ? 0 : m_limit->value();
-        send(prefix + QStringLiteral("+l ") + QString::number(limit));
+        send(irc::mode(target, "+l", std::to_string(limit)));
     }
 
     clearModes();
     m_key->clear();
-    send(QStringLiteral("MODE ") + channel());
+    send(irc::mode(target));
 }
 
 // Ctrl+B, Ctrl+K, Ctrl+R and Ctrl+U in the topic insert formatting codes.

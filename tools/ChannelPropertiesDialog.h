@@ -9,7 +9,8 @@
 #include <QDialog>
 #include <QString>
 
-class ChatHost;
+#include <string>
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -18,12 +19,27 @@ class QListWidget;
 class QPushButton;
 class QSpinBox;
 
+namespace brevlan {
+class ConnectionState;
+class LineSender;
+class PageDirectory;
+class PageWriter;
+} // namespace brevlan
+
+// What the channel properties window asks of the main window.
+struct ChannelPropertiesServices {
+    brevlan::LineSender& sender;
+    const brevlan::ConnectionState& connection;
+    const brevlan::PageDirectory& pages;
+    brevlan::PageWriter& writer;
+};
+
 class ChannelPropertiesDialog : public QDialog {
     Q_OBJECT
 public:
     // folder holds the topic history files (IRC/Channel_Settings/Topic).
-    ChannelPropertiesDialog(const brevlan::DataFolder& folder, ChatHost& host,
-                            QWidget* parent = nullptr);
+    ChannelPropertiesDialog(const brevlan::DataFolder& folder,
+                            const ChannelPropertiesServices& services, QWidget* parent = nullptr);
 
     // The speed button "Свойства канала" and a double click on a channel view:
     // not connected, or the active page is not a channel, gives the red note
@@ -58,13 +74,13 @@ protected:
 
 private:
     QString channel() const;
-    void send(const QString& line);
+    void send(const std::string& line);
     void clearModes();
     void loadTopicHistory();
     QCheckBox* modeBox(QChar letter) const;
 
     brevlan::DataFolder m_folder;
-    ChatHost& m_host;
+    ChannelPropertiesServices m_services;
     QComboBox* m_topic = nullptr;
     QListWidget* m_bans = nullptr;
     QLineEdit* m_banEdit = nullptr;

@@ -1,9 +1,16 @@
 #include "tools/CommandsDialog.h"
 
-#include "engine/IrcSession.h"
+#include "engine/IrcCommands.h"
+#include "engine/Transport.h"
 #include "platform/QtText.h"
-#include "view/ChatHost.h"
+#include "view/ChannelJoiner.h"
+#include "view/ConnectionRecovery.h"
+#include "view/ConnectionState.h"
 #include "view/Formatting.h"
+#include "view/LineSender.h"
+#include "view/LogAppender.h"
+#include "view/PageDirectory.h"
+#include "view/PageWriter.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -41,14 +48,12 @@ constexpr CtcpItem kCtcpItems[] = {
     {"Source", "SOURCE"}, {"Sound", "SOUND"},
 };
 
-const QChar kCtcp{0x01};
-
 } // namespace
 
-CommandsDialog::CommandsDialog(ChatHost& host, QWidget* parent)
+CommandsDialog::CommandsDialog(const CommandsServices& services, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_host(host) {
+      m_services(services) {
     setObjectName(QStringLiteral("IrcCommandsForm"));
     setWindowTitle(QStringLiteral("Команды"));
     auto* layout = new QVBoxLayout(this);
@@ -82,7 +87,7 @@ CommandsDialog::CommandsDialog(ChatHost& host, QWidget* parent)
 }
 
 QString CommandsDialog::channelOrHash(bool withBlank) const {
-    const QString caption = m_host.activeCaption();
+    const QString caption = m_services.pages.activeCaption();
     if (!caption.startsWith(QLatin1Char('#')))
         return QStringLiteral("#");
     return withBlank ? caption + QLatin1Char(' ') : caption;
@@ -99,7 +104,7 @@ void CommandsDialog::buildCommandsMenu(QMenu& menu) {
                 [this, title, prompt, text] { prepare(title, prompt, text ? text() : QString()); });
         return action;
     };
-    auto immediateItem = [this](QMenu& into, const QString& caption, const QString& line) {
+    auto immediateItem = [this](QMenu& into, const QString& caption, const std::string& line) {
         QAction* action = into.addAction(caption);
         connect(action, &QAction::triggered, this, [this, line] { sendImmediate(line); });
         return action;
@@ -111,7 +116,7 @@ void CommandsDialog::buildCommandsMenu(QMenu& menu) {
     QMenu* away = menu.addMenu(QStringLiteral("Режим AWAY"));
     windowItem(*away, QStringLiteral("Включить"), kAwayTitle,
                QStringLiteral("Введите текст сообщения"), {});
-    immediateItem(*away, QStringLiteral("Выключить"), QStringLiteral("AWAY"));
+    immediateItem(*away, QStringLiteral("Выключить"), brevlan::irc::away());
     windowItem(menu, QStringLiteral("Зайти в канал"), kJoinTitle,
                QStringLiteral("Введите имя канала (и пароль если необходимо)"), hash);
     windowItem(menu, QStringLiteral("Покинуть канал"), kPartTitle,
@@ -141,8 +146,8 @@ void CommandsDialog::buildCommandsMenu(QMenu& menu) {
     }
     windowItem(menu, QStringLiteral("Получить информацию о канале"), kChannelInfoTitle,
                QStringLiteral("Введите имя канала"), channel);
-    immediateItem(menu, QStringLiteral("Получить список серверов сети"), QStringLiteral("LINKS"));
-    immediateItem(menu, QStringLiteral("Получить данные админа сервера"), QStringLiteral("ADMIN"));
+    immediateItem(menu, QStringLiteral("Получить список серверов сети"), brevlan::irc::links());
+    immediateItem(menu, QStringLiteral("Получить данные админа сервера"), brevlan::irc::admin());
     windowItem(menu, QStringLiteral("Зарегистрировать ник"), kRegisterNickTitle,
                QStringLiteral("Введите пароль и E-mail"), {});
     windowItem(menu, QStringLiteral("Зарегистрировать канал"), kRegisterChannelTitle,
@@ -150,9 +155,9 @@ void CommandsDialog::buildCommandsMenu(QMenu& menu) {
 }
 
 void CommandsDialog::Irc_Commands_SpeedButtonClick(QMenu& menu, const QPoint& globalPos) {
-    if (!m_host.engine().connected()) {
-        m_host.addActiveLine(QString(IrcColorCode) +
-                             QStringLiteral("4Вы не подключены к IRC серверу"));
+    if (!m_services.connection.isConnected()) {
+        m_services.writer.addActiveLine(QString(IrcColorCode) +
+                                        QStringLiteral("4Вы не подключены к IRC серверу"));
         return;
     }
     menu.popup(globalPos);
@@ -172,16 +177,16 @@ void CommandsDialog::prepare(const QString& title, const QString& prompt, const 
 
 // Joining and parting go through the engine's own operations; their write
 // failure takes the same road as a direct write's.
-void CommandsDialog::engineSend(const std::function<void(IrcSession&)>& operation) {
+void CommandsDialog::engineSend(const std::function<void()>& operation) {
     try {
-        operation(m_host.engine());
+        operation();
     } catch (const brevlan::TransportError& error) {
-        m_host.Reconnect(QString::fromUtf8(error.what()));
+        m_services.recovery.Reconnect(QString::fromUtf8(error.what()));
     }
 }
 
-void CommandsDialog::sendImmediate(const QString& line) {
-    m_host.writeLine(line);
+void CommandsDialog::sendImmediate(const std::string& line) {
+    m_services.sender.send(line);
 }
 
 void CommandsDialog::Irc_Commands_OK_ButtonClick() {
@@ -198,48 +203,52 @@ void CommandsDialog::Irc_Commands_OK_ButtonClick() {
     const QString rest = blank < 0 ? text : text.mid(blank + 1);
     const QString colour(IrcColorCode);
 
+    namespace irc = brevlan::irc;
+    using brevlan::toUtf8;
     if (title == kAwayTitle) {
-        if (m_host.writeLine(QStringLiteral("AWAY :") + text))
-            m_host.setAwayMessage(text);
+        if (m_services.sender.send(irc::away(toUtf8(text))))
+            emit awayMessageSet(text);
     } else if (title == kJoinTitle) {
-        engineSend([&](IrcSession& irc) { irc.joinChannel(brevlan::toUtf8(text)); });
+        // "#channel key": the key after the first blank.
+        const QString key = blank < 0 ? QString() : rest;
+        const QString channel = blank < 0 ? text : first;
+        engineSend([&] { m_services.joiner.joinChannel(channel, key); });
     } else if (title == kPartTitle) {
-        engineSend([&](IrcSession& irc) { irc.partChannel(brevlan::toUtf8(text)); });
+        engineSend([&] { m_services.joiner.partChannel(text); });
     } else if (title == kPrivateTitle) {
-        if (m_host.writeLine(QStringLiteral("PRIVMSG ") + first + QStringLiteral(" :") + rest)) {
-            m_host.addActiveLine(colour + QStringLiteral("1<") + first + QStringLiteral("> ") +
-                                 rest);
-            m_host.IRCLogs(first, first, rest);
+        if (m_services.sender.send(irc::privmsg(toUtf8(first), toUtf8(rest)))) {
+            m_services.writer.addActiveLine(colour + QStringLiteral("1<") + first +
+                                            QStringLiteral("> ") + rest);
+            m_services.logs.appendLog(first, first, rest);
         }
     } else if (title == kNoticeTitle) {
-        if (m_host.writeLine(QStringLiteral("NOTICE ") + first + QStringLiteral(" :") + rest))
-            m_host.addActiveLine(colour + QStringLiteral("7* - ") + first + QStringLiteral(" - ") +
-                                 rest);
+        if (m_services.sender.send(irc::notice(toUtf8(first), toUtf8(rest))))
+            m_services.writer.addActiveLine(colour + QStringLiteral("7* - ") + first +
+                                            QStringLiteral(" - ") + rest);
     } else if (title == kActionTitle) {
-        if (m_host.writeLine(QStringLiteral("PRIVMSG ") + first + QStringLiteral(" :") + kCtcp +
-                             QStringLiteral("ACTION ") + rest + kCtcp)) {
-            const QString nick = brevlan::fromUtf8(m_host.engine().activeNick());
-            m_host.addActiveLine(colour + QStringLiteral("6* ") + nick + QLatin1Char(' ') + rest);
-            m_host.IRCLogs(first, nick, rest);
+        if (m_services.sender.send(irc::action(toUtf8(first), toUtf8(rest)))) {
+            const QString nick = m_services.connection.ownNick();
+            m_services.writer.addActiveLine(colour + QStringLiteral("6* ") + nick +
+                                            QLatin1Char(' ') + rest);
+            m_services.logs.appendLog(first, nick, rest);
         }
     } else if (title == kWhoisTitle) {
-        m_host.writeLine(QStringLiteral("WHOIS ") + text);
+        m_services.sender.send(irc::whois(toUtf8(text)));
     } else if (title == kWhowasTitle) {
-        m_host.writeLine(QStringLiteral("WHOWAS ") + text);
+        m_services.sender.send(irc::whowas(toUtf8(text)));
     } else if (title == kNickTitle) {
-        m_host.writeLine(QStringLiteral("NICK ") + text);
+        m_services.sender.send(irc::nick(toUtf8(text)));
     } else if (title.startsWith(kCtcpTitle)) {
         const QString caption = title.mid(kCtcpTitle.size());
         for (const CtcpItem& item : kCtcpItems)
             if (caption == QLatin1String(item.caption))
-                m_host.writeLine(QStringLiteral("PRIVMSG ") + text + QStringLiteral(" :") + kCtcp +
-                                 QLatin1String(item.word) + kCtcp);
+                m_services.sender.send(irc::ctcpQuery(toUtf8(text), item.word));
     } else if (title == kChannelInfoTitle) {
-        m_host.writeLine(QStringLiteral("CS INFO ") + text + QStringLiteral(" ALL"));
+        m_services.sender.send(irc::channelInfo(toUtf8(text)));
     } else if (title == kRegisterNickTitle) {
-        m_host.writeLine(QStringLiteral("NS REGISTER ") + text);
+        m_services.sender.send(irc::registerNick(toUtf8(text)));
     } else if (title == kRegisterChannelTitle) {
-        m_host.writeLine(QStringLiteral("CS REGISTER ") + text);
+        m_services.sender.send(irc::registerChannel(toUtf8(text)));
     }
     accept();
 }

@@ -7,18 +7,38 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <string>
 
-class ChatHost;
 class QGroupBox;
 class QLineEdit;
 class QMenu;
 class QPoint;
-class IrcSession;
+
+namespace brevlan {
+class ChannelJoiner;
+class ConnectionRecovery;
+class ConnectionState;
+class LineSender;
+class LogAppender;
+class PageDirectory;
+class PageWriter;
+} // namespace brevlan
+
+// What the commands window asks of the main window.
+struct CommandsServices {
+    brevlan::LineSender& sender;
+    brevlan::ChannelJoiner& joiner;
+    brevlan::ConnectionRecovery& recovery;
+    const brevlan::ConnectionState& connection;
+    const brevlan::PageDirectory& pages;
+    brevlan::PageWriter& writer;
+    brevlan::LogAppender& logs;
+};
 
 class CommandsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit CommandsDialog(ChatHost& host, QWidget* parent = nullptr);
+    explicit CommandsDialog(const CommandsServices& services, QWidget* parent = nullptr);
 
     // Fills menu (named "Irc_Commands_PopupMenu") with every item and
     // submenu of the commands menu, bound to this window.
@@ -37,16 +57,20 @@ public:
     void Irc_Commands_OK_ButtonClick();
 
     // The immediate items: "AWAY", "LINKS", "ADMIN".
-    void sendImmediate(const QString& line);
+    void sendImmediate(const std::string& line);
+
+signals:
+    // "Включить режим AWAY" sent its line: text is the away reply from now on.
+    void awayMessageSet(const QString& text);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QString channelOrHash(bool withBlank) const;
-    void engineSend(const std::function<void(IrcSession&)>& operation);
+    void engineSend(const std::function<void()>& operation);
 
-    ChatHost& m_host;
+    CommandsServices m_services;
     QGroupBox* m_group = nullptr;
     QLineEdit* m_edit = nullptr;
 };

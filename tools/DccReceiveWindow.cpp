@@ -2,8 +2,8 @@
 
 #include "tools/DccOffer.h"
 #include "tools/DccReceiver.h"
-#include "view/ChatHost.h"
 #include "view/Formatting.h"
+#include "view/PageWriter.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -59,10 +59,10 @@ void setValue(QLabel* label, const QString& text) {
 
 } // namespace
 
-DccReceiveWindow::DccReceiveWindow(ChatHost& host, QWidget* parent)
+DccReceiveWindow::DccReceiveWindow(brevlan::PageWriter& pages, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_host(host), m_chooser(dialogChooser()) {
+      m_pages(pages), m_chooser(dialogChooser()) {
     setObjectName(QStringLiteral("IrcDCCForm"));
     setWindowTitle(kFileCaption);
     setModal(false);
@@ -137,9 +137,10 @@ void DccReceiveWindow::setSaveFileChooser(SaveFileChooser chooser) {
 bool DccReceiveWindow::checkOffer(const QString& kind, const QString& nick, const QString& ip,
                                   const QString& port, const QString* size, Offer& offer) {
     auto refuse = [&](const QString& what, const QString& value) {
-        m_host.addActiveLine(QString(IrcColorCode) + QStringLiteral("4Предложение DCC ") + kind +
-                             QStringLiteral(" от ") + nick + QStringLiteral(" отклонено: ") + what +
-                             QStringLiteral(" \"") + stripFormatting(value) + QStringLiteral("\""));
+        m_pages.addActiveLine(QString(IrcColorCode) + QStringLiteral("4Предложение DCC ") + kind +
+                              QStringLiteral(" от ") + nick + QStringLiteral(" отклонено: ") +
+                              what + QStringLiteral(" \"") + stripFormatting(value) +
+                              QStringLiteral("\""));
         return false;
     };
     const auto address = brevlan::dcc::parseAddress(ip);
@@ -271,16 +272,16 @@ bool DccReceiveWindow::IdIRCDCCChat(const QString& ANick, const QString& AIp,
 
 void DccReceiveWindow::IdIRCDCCResume(const QString& ANick, const QString& APort,
                                       const QString& AFileName, const QString& APosition) {
-    m_host.addActiveLine(QString(IrcColorCode) + QStringLiteral("1IdIRCDCCResume ANick=") + ANick +
-                         QStringLiteral(" APort=") + APort + QStringLiteral(" AFileName=") +
-                         AFileName + QStringLiteral(" APosition=") + APosition);
+    m_pages.addActiveLine(QString(IrcColorCode) + QStringLiteral("1IdIRCDCCResume ANick=") + ANick +
+                          QStringLiteral(" APort=") + APort + QStringLiteral(" AFileName=") +
+                          AFileName + QStringLiteral(" APosition=") + APosition);
 }
 
 void DccReceiveWindow::IdIRCDCCAccept(const QString& ANick, const QString& APort,
                                       const QString& AFileName, const QString& APosition) {
-    m_host.addActiveLine(QString(IrcColorCode) + QStringLiteral("1IdIRCDCCAccept ANick=") + ANick +
-                         QStringLiteral(" APort=") + APort + QStringLiteral(" AFileName=") +
-                         AFileName + QStringLiteral(" APosition=") + APosition);
+    m_pages.addActiveLine(QString(IrcColorCode) + QStringLiteral("1IdIRCDCCAccept ANick=") + ANick +
+                          QStringLiteral(" APort=") + APort + QStringLiteral(" AFileName=") +
+                          AFileName + QStringLiteral(" APosition=") + APosition);
 }
 
 // "Принять": a chat offer only disables the button; a file offer asks where

@@ -8,12 +8,15 @@
 #include <QString>
 #include <functional>
 
-class ChatHost;
 class DccReceiver;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
+
+namespace brevlan {
+class PageWriter;
+}
 
 // Asks the user where to store a received file. Calls done exactly once,
 // later or at once, with the chosen path, or with an empty string when the
@@ -24,7 +27,7 @@ using SaveFileChooser = std::function<void(QWidget* parent, const QString& propo
 class DccReceiveWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit DccReceiveWindow(ChatHost& host, QWidget* parent = nullptr);
+    explicit DccReceiveWindow(brevlan::PageWriter& pages, QWidget* parent = nullptr);
     ~DccReceiveWindow() override;
 
     // onDccSend: checks the offer and shows it in the file layout. An offer
@@ -78,7 +81,7 @@ private:
     void startReceive(const Offer& offer, const QString& path);
     void endTransfer(const QString& statusText);
 
-    ChatHost& m_host;
+    brevlan::PageWriter& m_pages;
     SaveFileChooser m_chooser;
     DccReceiver* m_receiver = nullptr;
     Offer m_offer;

@@ -1,9 +1,10 @@
 #include "tools/Favorites.h"
 
-#include "engine/IrcSession.h"
 #include "platform/QtText.h"
-#include "view/ChatHost.h"
+#include "view/ChannelJoiner.h"
+#include "view/ConnectionState.h"
 #include "view/Formatting.h"
+#include "view/PageWriter.h"
 
 #include <QCollator>
 #include <QCoreApplication>
@@ -63,7 +64,7 @@ QStringList sortedFavorites(QStringList channels) {
 }
 
 void rebuildFavoriteMenu(QMenu* menu, const DataFolder& folder, const QString& server,
-                         ChatHost* host) {
+                         const FavoriteJoining* joining) {
     QList<QAction*> items = menu->actions();
     for (qsizetype i = items.size() - 1; i >= FixedMenuItems; --i) {
         menu->removeAction(items[i]);
@@ -77,9 +78,9 @@ void rebuildFavoriteMenu(QMenu* menu, const DataFolder& folder, const QString& s
         text.replace(u'&', QStringLiteral("&&"));
         QAction* item = menu->addAction(text);
         item->setData(channel);
-        if (host)
+        if (joining)
             QObject::connect(item, &QAction::triggered, menu,
-                             [host, channel] { joinFavorite(*host, channel); });
+                             [joining = *joining, channel] { joinFavorite(joining, channel); });
     }
 }
 
@@ -123,19 +124,18 @@ bool addToFavorites(const QMenu* menu, const DataFolder& folder, const QString& 
     return false;
 }
 
-void joinFavorite(ChatHost& host, const QString& channel) {
-    IrcSession& engine = host.engine();
-    if (!engine.connected())
+void joinFavorite(const FavoriteJoining& joining, const QString& channel) {
+    if (!joining.connection.isConnected())
         return;
     try {
-        engine.joinChannel(toUtf8(channel));
+        joining.joiner.joinChannel(channel);
     } catch (const std::exception& e) {
-        host.addActiveLine(errorLine(QString::fromUtf8(e.what())));
+        joining.pages.addActiveLine(errorLine(QString::fromUtf8(e.what())));
     }
 }
 
-void autoJoin(ChatHost& host, const DataFolder& folder, const QString& server, bool enabled,
-              int pageCount) {
+void autoJoin(const FavoriteJoining& joining, const DataFolder& folder, const QString& server,
+              bool enabled, int pageCount) {
     if (!enabled || pageCount != 2)
         return;
     const QString file = folder.favoriteFile(server);
@@ -144,16 +144,15 @@ void autoJoin(ChatHost& host, const DataFolder& folder, const QString& server, b
     bool ok = false;
     const QStringList channels = loadTextLines(file, &ok);
     if (!ok) {
-        host.addActiveLine(errorLine(QStringLiteral("Не удалось прочитать файл ") + file));
+        joining.pages.addActiveLine(errorLine(QStringLiteral("Не удалось прочитать файл ") + file));
         return;
     }
-    IrcSession& engine = host.engine();
     try {
         for (const QString& channel : channels)
             if (!channel.isEmpty())
-                engine.joinChannel(toUtf8(channel));
+                joining.joiner.joinChannel(channel);
     } catch (const std::exception& e) {
-        host.addActiveLine(errorLine(QString::fromUtf8(e.what())));
+        joining.pages.addActiveLine(errorLine(QString::fromUtf8(e.what())));
     }
 }
 

@@ -10,11 +10,22 @@
 #include <QString>
 #include <QStringList>
 
-class ChatHost;
 class QMenu;
 class QWidget;
 
 namespace brevlan {
+
+class ChannelJoiner;
+class ConnectionState;
+class PageWriter;
+
+// What joining favourites asks of the main window: whether it is connected,
+// the engine's join, and the active page for a red line on failure.
+struct FavoriteJoining {
+    const ConnectionState& connection;
+    ChannelJoiner& joiner;
+    PageWriter& pages;
+};
 
 // The lines of the server's favourites file in file order; no file (or a
 // server name that cannot name a file) gives no lines. ok, when given, tells
@@ -40,9 +51,10 @@ int compareFavorites(const QString& a, const QString& b);
 // rebuildFavoriteMenu removes every item after them, from the last one
 // backwards, and appends one item per favourite of server, sorted, with the
 // channel name as its text (no automatic accelerator). Clicking such an item
-// joins the channel through host (joinFavorite). host may be null in tests.
+// joins the channel through joining (joinFavorite); without it (tests) the
+// items do nothing.
 void rebuildFavoriteMenu(QMenu* menu, const DataFolder& folder, const QString& server,
-                         ChatHost* host);
+                         const FavoriteJoining* joining);
 
 // The channel names of the menu's favourite items, in menu order.
 QStringList favoriteMenuChannels(const QMenu* menu);
@@ -60,7 +72,7 @@ bool addToFavorites(const QMenu* menu, const DataFolder& folder, const QString& 
 
 // A favourite's menu item: when connected, joins channel; a failure is shown
 // on the active page as a red line with the error's message.
-void joinFavorite(ChatHost& host, const QString& channel);
+void joinFavorite(const FavoriteJoining& joining, const QString& channel);
 
 // After the server has confirmed the registration: when enabled (the
 // "Автозаход при подключении" box) and the main window has exactly two pages,
@@ -68,7 +80,7 @@ void joinFavorite(ChatHost& host, const QString& channel);
 // favourites file has no favourites: nothing is joined and nothing shown. A
 // file that cannot be read, or a join that fails, stops and shows a red line
 // with the error's message on the active page.
-void autoJoin(ChatHost& host, const DataFolder& folder, const QString& server, bool enabled,
-              int pageCount);
+void autoJoin(const FavoriteJoining& joining, const DataFolder& folder, const QString& server,
+              bool enabled, int pageCount);
 
 } // namespace brevlan

@@ -5,7 +5,6 @@
 #include "tools/Favorites.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -24,84 +23,78 @@ const QString AutoJoinKey = QStringLiteral("AutoJoin");
 
 } // namespace
 
-FavoritesDialog::FavoritesDialog(const DataFolder& folder, ChatHost* host, QWidget* mainWindow)
-    : QDialog(mainWindow), m_folder(folder), m_host(host), m_mainWindow(mainWindow) {
+FavoritesDialog::FavoritesDialog(const DataFolder& folder, const FavoriteJoining* joining,
+                                 QWidget* mainWindow)
+    : QDialog(mainWindow), m_folder(folder) {
+    if (joining)
+        m_joining.emplace(*joining);
     setObjectName(QStringLiteral("IrcFavoriteForm"));
     setWindowTitle(QStringLiteral("Упорядочить избранное"));
 
     auto* outer = new QVBoxLayout(this);
-    IrcFavorite_GroupBox = new QGroupBox(QStringLiteral("Управление каналами"), this);
-    IrcFavorite_GroupBox->setObjectName(QStringLiteral("IrcFavorite_GroupBox"));
-    outer->addWidget(IrcFavorite_GroupBox);
-    auto* column = new QVBoxLayout(IrcFavorite_GroupBox);
+    auto* group = new QGroupBox(QStringLiteral("Управление каналами"), this);
+    group->setObjectName(QStringLiteral("IrcFavorite_GroupBox"));
+    outer->addWidget(group);
+    auto* column = new QVBoxLayout(group);
 
-    IrcFavorite_Add_Edit = new QLineEdit(IrcFavorite_GroupBox);
-    IrcFavorite_Add_Edit->setObjectName(QStringLiteral("IrcFavorite_Add_Edit"));
-    IrcFavorite_Add_Button = new QPushButton(QStringLiteral("Добавить"), IrcFavorite_GroupBox);
-    IrcFavorite_Add_Button->setObjectName(QStringLiteral("IrcFavorite_Add_Button"));
-    IrcFavorite_Add_Button->setAutoDefault(false);
+    m_addEdit = new QLineEdit(group);
+    m_addEdit->setObjectName(QStringLiteral("IrcFavorite_Add_Edit"));
+    auto* addButton = new QPushButton(QStringLiteral("Добавить"), group);
+    addButton->setObjectName(QStringLiteral("IrcFavorite_Add_Button"));
+    addButton->setAutoDefault(false);
     auto* addRow = new QHBoxLayout;
-    addRow->addWidget(IrcFavorite_Add_Edit, 1);
-    addRow->addWidget(IrcFavorite_Add_Button);
+    addRow->addWidget(m_addEdit, 1);
+    addRow->addWidget(addButton);
     column->addLayout(addRow);
 
-    IrcFavorite_ListBox = new QListWidget(IrcFavorite_GroupBox);
-    IrcFavorite_ListBox->setObjectName(QStringLiteral("IrcFavorite_ListBox"));
-    column->addWidget(IrcFavorite_ListBox, 1);
+    m_list = new QListWidget(group);
+    m_list->setObjectName(QStringLiteral("IrcFavorite_ListBox"));
+    column->addWidget(m_list, 1);
 
-    IrcFavorite_CheckBox =
-        new QCheckBox(QStringLiteral("Автозаход при подключении"), IrcFavorite_GroupBox);
-    IrcFavorite_CheckBox->setObjectName(QStringLiteral("IrcFavorite_CheckBox"));
-    IrcFavorite_CheckBox->setChecked(true);
-    column->addWidget(IrcFavorite_CheckBox);
+    m_autoJoin = new QCheckBox(QStringLiteral("Автозаход при подключении"), group);
+    m_autoJoin->setObjectName(QStringLiteral("IrcFavorite_CheckBox"));
+    m_autoJoin->setChecked(true);
+    column->addWidget(m_autoJoin);
 
-    IrcFavorite_Del_Button = new QPushButton(QStringLiteral("Удалить"), IrcFavorite_GroupBox);
-    IrcFavorite_Del_Button->setObjectName(QStringLiteral("IrcFavorite_Del_Button"));
-    IrcFavorite_Del_Button->setAutoDefault(false);
-    column->addWidget(IrcFavorite_Del_Button);
+    auto* delButton = new QPushButton(QStringLiteral("Удалить"), group);
+    delButton->setObjectName(QStringLiteral("IrcFavorite_Del_Button"));
+    delButton->setAutoDefault(false);
+    column->addWidget(delButton);
 
-    connect(IrcFavorite_Add_Button, &QPushButton::clicked, this,
+    connect(addButton, &QPushButton::clicked, this, &FavoritesDialog::IrcFavorite_Add_ButtonClick);
+    connect(m_addEdit, &QLineEdit::returnPressed, this,
             &FavoritesDialog::IrcFavorite_Add_ButtonClick);
-    connect(IrcFavorite_Add_Edit, &QLineEdit::returnPressed, this,
-            &FavoritesDialog::IrcFavorite_Add_ButtonClick);
-    connect(IrcFavorite_Del_Button, &QPushButton::clicked, this,
-            &FavoritesDialog::IrcFavorite_Del_ButtonClick);
+    connect(delButton, &QPushButton::clicked, this, &FavoritesDialog::IrcFavorite_Del_ButtonClick);
 
     const IniFile ini(m_folder.configIni());
-    IrcFavorite_CheckBox->setChecked(
-        ini.readBool(Section, AutoJoinKey, IrcFavorite_CheckBox->isChecked()));
+    m_autoJoin->setChecked(ini.readBool(Section, AutoJoinKey, m_autoJoin->isChecked()));
 }
 
 FavoritesDialog::~FavoritesDialog() {
     IniFile ini(m_folder.configIni());
-    ini.writeBool(Section, AutoJoinKey, IrcFavorite_CheckBox->isChecked());
+    ini.writeBool(Section, AutoJoinKey, m_autoJoin->isChecked());
     ini.save();
 }
 
-QString FavoritesDialog::server() const {
-    if (!m_mainWindow)
-        return {};
-    const auto* box =
-        m_mainWindow->findChild<QComboBox*>(QStringLiteral("Irc_Server_Address_ComboBox"));
-    return box ? box->currentText() : QString();
+void FavoritesDialog::setServer(const QString& server) {
+    m_server = server;
 }
 
 void FavoritesDialog::autoJoin(int pageCount) {
-    if (m_host)
-        brevlan::autoJoin(*m_host, m_folder, server(), IrcFavorite_CheckBox->isChecked(),
-                          pageCount);
+    if (m_joining)
+        brevlan::autoJoin(*m_joining, m_folder, m_server, m_autoJoin->isChecked(), pageCount);
 }
 
 void FavoritesDialog::reloadList() {
-    IrcFavorite_Add_Edit->clear();
-    IrcFavorite_ListBox->clear();
-    IrcFavorite_ListBox->addItems(sortedFavorites(loadFavorites(m_folder, server())));
+    m_addEdit->clear();
+    m_list->clear();
+    m_list->addItems(sortedFavorites(loadFavorites(m_folder, server())));
 }
 
 QStringList FavoritesDialog::listLines() const {
     QStringList lines;
-    for (int i = 0; i < IrcFavorite_ListBox->count(); ++i)
-        lines.append(IrcFavorite_ListBox->item(i)->text());
+    for (int i = 0; i < m_list->count(); ++i)
+        lines.append(m_list->item(i)->text());
     return lines;
 }
 
@@ -114,7 +107,7 @@ void FavoritesDialog::saveList() {
 // "Добавить": a channel name not yet listed (ignoring case) joins the list and
 // the file; anything else is dropped without a message.
 void FavoritesDialog::IrcFavorite_Add_ButtonClick() {
-    const QString text = IrcFavorite_Add_Edit->text();
+    const QString text = m_addEdit->text();
     if (text.isEmpty())
         return;
     if (text.startsWith(u'#')) {
@@ -122,7 +115,7 @@ void FavoritesDialog::IrcFavorite_Add_ButtonClick() {
         const bool listed = std::any_of(lines.begin(), lines.end(),
                                         [&](const QString& line) { return sameText(line, text); });
         if (!listed) {
-            IrcFavorite_ListBox->addItem(text);
+            m_list->addItem(text);
             saveList();
         }
     }
@@ -131,7 +124,7 @@ void FavoritesDialog::IrcFavorite_Add_ButtonClick() {
 
 // "Удалить": removes the selected entry from the list and the file.
 void FavoritesDialog::IrcFavorite_Del_ButtonClick() {
-    QListWidgetItem* item = IrcFavorite_ListBox->currentItem();
+    QListWidgetItem* item = m_list->currentItem();
     if (!item || !item->isSelected())
         return;
     delete item;
@@ -144,8 +137,8 @@ void FavoritesDialog::showEvent(QShowEvent* event) {
     if (event->spontaneous())
         return;
     reloadList();
-    IrcFavorite_ListBox->setFocus();
+    m_list->setFocus();
     adjustSize();
-    if (m_mainWindow)
-        move(m_mainWindow->frameGeometry().center() - rect().center());
+    if (parentWidget())
+        move(parentWidget()->frameGeometry().center() - rect().center());
 }

@@ -1,15 +1,10 @@
 #include "tools/SettingsDialog.h"
 
-#include "engine/IrcSession.h"
-#include "platform/IniFile.h"
 #include "platform/QtText.h"
-#include "view/Alerts.h"
-#include "view/ChatHost.h"
 #include "view/Formatting.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,11 +21,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <variant>
+
 using namespace brevlan;
 
 namespace {
-
-const QString Section = QStringLiteral("IRC_Settings");
 
 QCheckBox* checkBox(const char* name, const QString& caption, bool checked, QWidget* parent) {
     auto* box = new QCheckBox(caption, parent);
@@ -68,23 +63,25 @@ QGroupBox* groupHolding(const QString& caption, QWidget* control, QWidget* paren
 
 } // namespace
 
-SettingsDialog::SettingsDialog(const DataFolder& folder, ChatHost* host, QWidget* mainWindow)
+// One control and the field of the settings it shows.
+struct SettingsDialog::Binding {
+    QWidget* control;
+    std::variant<QString ClientSettings::*, bool ClientSettings::*, int ClientSettings::*> field;
+};
+
+SettingsDialog::SettingsDialog(const DataFolder& folder, QWidget* mainWindow)
     : QDialog(mainWindow, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                               Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_folder(folder), m_host(host), m_mainWindow(mainWindow) {
+      m_folder(folder) {
     setObjectName(QStringLiteral("IrcSettingsForm"));
     setWindowTitle(QStringLiteral("Настройки IRC"));
     buildControls();
-    loadSettings();
+    m_settings.load(m_folder);
+    showInControls();
 }
 
 SettingsDialog::~SettingsDialog() {
-    storeSettings();
-}
-
-QStringList SettingsDialog::defaultFindWords() {
-    return {QStringLiteral("впишите в столбик разные варианты написания "),
-            QStringLiteral("вашего ника")};
+    m_settings.store(m_folder);
 }
 
 void SettingsDialog::buildControls() {
@@ -99,9 +96,11 @@ void SettingsDialog::buildControls() {
     auto* column = new QVBoxLayout(page);
 
     // Identity row.
-    IrcSettings_Username_Edit = lineEdit("IrcSettings_Username_Edit", QStringLiteral("User"), page);
-    IrcSettings_AltNick_Edit = lineEdit("IrcSettings_AltNick_Edit", QStringLiteral("_user_"), page);
-    IrcSettings_Port_SpinEdit = spinEdit("IrcSettings_Port_SpinEdit", 1, 65535, 6667, page);
+    auto* IrcSettings_Username_Edit =
+        lineEdit("IrcSettings_Username_Edit", QStringLiteral("User"), page);
+    auto* IrcSettings_AltNick_Edit =
+        lineEdit("IrcSettings_AltNick_Edit", QStringLiteral("_user_"), page);
+    auto* IrcSettings_Port_SpinEdit = spinEdit("IrcSettings_Port_SpinEdit", 1, 65535, 6667, page);
     auto* identity = new QHBoxLayout;
     identity->addWidget(
         groupHolding(QStringLiteral("Ваше имя :"), IrcSettings_Username_Edit, page));
@@ -113,27 +112,27 @@ void SettingsDialog::buildControls() {
     // What the pages show.
     QGroupBox* show = group(QStringLiteral("Показывать"), page);
     show->setObjectName(QStringLiteral("IrcSettings_Show_GroupBox"));
-    IrcSettings_Show_PingPong_CheckBox =
+    auto* IrcSettings_Show_PingPong_CheckBox =
         checkBox("IrcSettings_Show_PingPong_CheckBox",
                  QStringLiteral("Ping Pong ( в окне сервера )"), false, show);
-    IrcSettings_Show_Receive_Commands_CheckBox =
+    auto* IrcSettings_Show_Receive_Commands_CheckBox =
         checkBox("IrcSettings_Show_Receive_Commands_CheckBox",
                  QStringLiteral("Полученные команды ( в окне сервера )"), false, show);
-    IrcSettings_Show_Send_Commands_CheckBox =
+    auto* IrcSettings_Show_Send_Commands_CheckBox =
         checkBox("IrcSettings_Show_Send_Commands_CheckBox",
                  QStringLiteral("Отправленные команды ( в окне сервера )"), false, show);
-    IrcSettings_Show_Join_CheckBox = checkBox("IrcSettings_Show_Join_CheckBox",
-                                              QStringLiteral("Входы пользователей"), true, show);
-    IrcSettings_Show_Part_CheckBox = checkBox("IrcSettings_Show_Part_CheckBox",
-                                              QStringLiteral("Выходы пользователей"), true, show);
-    IrcSettings_Show_Quit_CheckBox = checkBox(
+    auto* IrcSettings_Show_Join_CheckBox = checkBox(
+        "IrcSettings_Show_Join_CheckBox", QStringLiteral("Входы пользователей"), true, show);
+    auto* IrcSettings_Show_Part_CheckBox = checkBox(
+        "IrcSettings_Show_Part_CheckBox", QStringLiteral("Выходы пользователей"), true, show);
+    auto* IrcSettings_Show_Quit_CheckBox = checkBox(
         "IrcSettings_Show_Quit_CheckBox", QStringLiteral("Отключения пользователей"), true, show);
-    IrcSettings_Show_Nick_CheckBox = checkBox(
+    auto* IrcSettings_Show_Nick_CheckBox = checkBox(
         "IrcSettings_Show_Nick_CheckBox", QStringLiteral("Смену ников пользователей"), true, show);
-    IrcSettings_Show_Channels_Messages_CheckBox =
+    auto* IrcSettings_Show_Channels_Messages_CheckBox =
         checkBox("IrcSettings_Show_Channels_Messages_CheckBox",
                  QStringLiteral("Сообщения в каналах в всплывающем окошке"), false, show);
-    IrcSettings_Show_Privat_Messages_CheckBox =
+    auto* IrcSettings_Show_Privat_Messages_CheckBox =
         checkBox("IrcSettings_Show_Privat_Messages_CheckBox",
                  QStringLiteral("Личные сообщения в всплывающем окошке"), true, show);
     for (QCheckBox* box :
@@ -146,15 +145,16 @@ void SettingsDialog::buildControls() {
     QGroupBox* find =
         group(QStringLiteral("Сообщения при упоминании в каналах слов из списка"), show);
     find->setObjectName(QStringLiteral("IrcSettings_Show_Find_GroupBox"));
-    IrcSettings_Show_Find_Messages_CheckBox = checkBox("IrcSettings_Show_Find_Messages_CheckBox",
-                                                       QStringLiteral("Включить"), false, find);
-    IrcSettings_Show_Find_Messages_Memo = new QPlainTextEdit(find);
+    auto* IrcSettings_Show_Find_Messages_CheckBox = checkBox(
+        "IrcSettings_Show_Find_Messages_CheckBox", QStringLiteral("Включить"), false, find);
+    auto* IrcSettings_Show_Find_Messages_Memo = new QPlainTextEdit(find);
     IrcSettings_Show_Find_Messages_Memo->setObjectName(
         QStringLiteral("IrcSettings_Show_Find_Messages_Memo"));
     IrcSettings_Show_Find_Messages_Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     IrcSettings_Show_Find_Messages_Memo->setTabChangesFocus(false);
     IrcSettings_Show_Find_Messages_Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    IrcSettings_Show_Find_Messages_Memo->setPlainText(defaultFindWords().join(u'\n'));
+    IrcSettings_Show_Find_Messages_Memo->setPlainText(
+        ClientSettings::defaultWatchedWords().join(u'\n'));
     IrcSettings_Show_Find_Messages_Memo->setFixedHeight(80);
     find->layout()->addWidget(IrcSettings_Show_Find_Messages_CheckBox);
     find->layout()->addWidget(IrcSettings_Show_Find_Messages_Memo);
@@ -166,6 +166,10 @@ void SettingsDialog::buildControls() {
     sounds->setObjectName(QStringLiteral("IrcSettings_Sound_GroupBox"));
     auto* soundGrid = new QGridLayout;
     static_cast<QVBoxLayout*>(sounds->layout())->addLayout(soundGrid);
+    QToolButton* IrcSettings_Sound_Message_Button = nullptr;
+    QToolButton* IrcSettings_Sound_Privat_Button = nullptr;
+    QToolButton* IrcSettings_Sound_Join_Button = nullptr;
+    QToolButton* IrcSettings_Sound_Part_Button = nullptr;
     auto soundRow = [&](int row, const char* boxName, const QString& caption, bool checked,
                         const char* buttonName, QToolButton*& button) {
         QCheckBox* box = checkBox(boxName, caption, checked, sounds);
@@ -178,37 +182,37 @@ void SettingsDialog::buildControls() {
         soundGrid->addWidget(button, row, 1);
         return box;
     };
-    IrcSettings_Sound_Message_CheckBox =
+    auto* IrcSettings_Sound_Message_CheckBox =
         soundRow(0, "IrcSettings_Sound_Message_CheckBox", QStringLiteral("Сообщение в канале"),
                  false, "IrcSettings_Sound_Message_Button", IrcSettings_Sound_Message_Button);
-    IrcSettings_Sound_Privat_CheckBox =
+    auto* IrcSettings_Sound_Privat_CheckBox =
         soundRow(1, "IrcSettings_Sound_Privat_CheckBox", QStringLiteral("Сообщение в привате"),
                  true, "IrcSettings_Sound_Privat_Button", IrcSettings_Sound_Privat_Button);
-    IrcSettings_Sound_Join_CheckBox = soundRow(
+    auto* IrcSettings_Sound_Join_CheckBox = soundRow(
         2, "IrcSettings_Sound_Join_CheckBox", QStringLiteral("Новый пользователь зашел в канал"),
         false, "IrcSettings_Sound_Join_Button", IrcSettings_Sound_Join_Button);
-    IrcSettings_Sound_Part_CheckBox =
+    auto* IrcSettings_Sound_Part_CheckBox =
         soundRow(3, "IrcSettings_Sound_Part_CheckBox", QStringLiteral("Пользователь покинул канал"),
                  false, "IrcSettings_Sound_Part_Button", IrcSettings_Sound_Part_Button);
     soundGrid->setColumnStretch(0, 1);
     connect(IrcSettings_Sound_Message_Button, &QToolButton::clicked, this,
-            [this] { playSound(QStringLiteral("message")); });
+            [this] { emit soundTestRequested(QStringLiteral("message")); });
     connect(IrcSettings_Sound_Privat_Button, &QToolButton::clicked, this,
-            [this] { playSound(QStringLiteral("icq_o_o")); });
+            [this] { emit soundTestRequested(QStringLiteral("icq_o_o")); });
     connect(IrcSettings_Sound_Join_Button, &QToolButton::clicked, this,
-            [this] { playSound(QStringLiteral("join")); });
+            [this] { emit soundTestRequested(QStringLiteral("join")); });
     connect(IrcSettings_Sound_Part_Button, &QToolButton::clicked, this,
-            [this] { playSound(QStringLiteral("part")); });
+            [this] { emit soundTestRequested(QStringLiteral("part")); });
 
     QGroupBox* speak = group(QStringLiteral("Голосовая поддержка"), sounds);
     speak->setObjectName(QStringLiteral("IrcSettings_Speak_GroupBox"));
-    IrcSettings_Sound_Speak_Channel_CheckBox =
+    auto* IrcSettings_Sound_Speak_Channel_CheckBox =
         checkBox("IrcSettings_Sound_Speak_Channel_CheckBox",
                  QStringLiteral("Проговаривать сообщения в активном канале"), false, speak);
-    IrcSettings_Sound_Speak_Channels_CheckBox =
+    auto* IrcSettings_Sound_Speak_Channels_CheckBox =
         checkBox("IrcSettings_Sound_Speak_Channels_CheckBox",
                  QStringLiteral("Проговаривать сообщения во всех каналах"), false, speak);
-    IrcSettings_Sound_Speak_Privat_CheckBox =
+    auto* IrcSettings_Sound_Speak_Privat_CheckBox =
         checkBox("IrcSettings_Sound_Speak_Privat_CheckBox",
                  QStringLiteral("Проговаривать сообщения во всех приватах"), false, speak);
     auto label = [&](const char* name, const QString& text, bool product) {
@@ -222,12 +226,13 @@ void SettingsDialog::buildControls() {
         return l;
     };
     // The speech engine the program speaks through, and the package with its voices.
-    IrcSettings_Speak_Label1 =
+    auto* IrcSettings_Speak_Label1 =
         label("IrcSettings_Speak_Label1",
               QStringLiteral("Внимание !!! Вам необходимо установить на компьютер"), false);
-    IrcSettings_Speak_Label2 = label("IrcSettings_Speak_Label2", QStringLiteral("espeak-ng"), true);
-    IrcSettings_Speak_Label3 = label("IrcSettings_Speak_Label3", QStringLiteral("и"), false);
-    IrcSettings_Speak_Label4 =
+    auto* IrcSettings_Speak_Label2 =
+        label("IrcSettings_Speak_Label2", QStringLiteral("espeak-ng"), true);
+    auto* IrcSettings_Speak_Label3 = label("IrcSettings_Speak_Label3", QStringLiteral("и"), false);
+    auto* IrcSettings_Speak_Label4 =
         label("IrcSettings_Speak_Label4", QStringLiteral("espeak-ng-data"), true);
     for (QWidget* w : std::initializer_list<QWidget*>{
              IrcSettings_Sound_Speak_Channel_CheckBox, IrcSettings_Sound_Speak_Channels_CheckBox,
@@ -241,34 +246,41 @@ void SettingsDialog::buildControls() {
     static_cast<QVBoxLayout*>(speak->layout())->addLayout(products);
     sounds->layout()->addWidget(speak);
     column->addWidget(sounds);
+    // The two "speak channel messages" options exclude each other.
     connect(IrcSettings_Sound_Speak_Channel_CheckBox, &QCheckBox::toggled, this,
-            &SettingsDialog::speakChannelClicked);
+            [other = IrcSettings_Sound_Speak_Channels_CheckBox](bool checked) {
+                if (checked)
+                    other->setChecked(false);
+            });
     connect(IrcSettings_Sound_Speak_Channels_CheckBox, &QCheckBox::toggled, this,
-            &SettingsDialog::speakChannelsClicked);
+            [other = IrcSettings_Sound_Speak_Channel_CheckBox](bool checked) {
+                if (checked)
+                    other->setChecked(false);
+            });
 
     // Service.
     QGroupBox* service = group(QStringLiteral("Сервис"), page);
     service->setObjectName(QStringLiteral("IrcSettings_Servis_GroupBox"));
-    IrcSettings_Servis_Invite_CheckBox =
+    auto* IrcSettings_Servis_Invite_CheckBox =
         checkBox("IrcSettings_Servis_Invite_CheckBox",
                  QStringLiteral("Заходить в канал при приглашении"), true, service);
-    IrcSettings_Servis_Kick_CheckBox =
+    auto* IrcSettings_Servis_Kick_CheckBox =
         checkBox("IrcSettings_Servis_Kick_CheckBox", QStringLiteral("Перезайти в канал после кика"),
                  true, service);
-    IrcSettings_Servis_Quit_CheckBox =
+    auto* IrcSettings_Servis_Quit_CheckBox =
         checkBox("IrcSettings_Servis_Quit_CheckBox",
                  QStringLiteral("Перезайти в канал после отключения"), true, service);
-    IrcSettings_Servis_Logs_CheckBox =
+    auto* IrcSettings_Servis_Logs_CheckBox =
         checkBox("IrcSettings_Servis_Logs_CheckBox",
                  QStringLiteral("Вести логи для каналов и приватов"), true, service);
-    IrcSettings_Servis_Start_Connected_CheckBox =
+    auto* IrcSettings_Servis_Start_Connected_CheckBox =
         checkBox("IrcSettings_Servis_Start_Connected_CheckBox",
                  QStringLiteral("Подключаться при запуске программы"), false, service);
     for (QCheckBox* box : {IrcSettings_Servis_Invite_CheckBox, IrcSettings_Servis_Kick_CheckBox,
                            IrcSettings_Servis_Quit_CheckBox, IrcSettings_Servis_Logs_CheckBox,
                            IrcSettings_Servis_Start_Connected_CheckBox})
         service->layout()->addWidget(box);
-    IrcSettings_Servis_MaxLines_SpinEdit =
+    auto* IrcSettings_Servis_MaxLines_SpinEdit =
         spinEdit("IrcSettings_Servis_MaxLines_SpinEdit", 0, 1000, 200, service);
     auto* maxLines = new QHBoxLayout;
     auto* maxLinesLabel =
@@ -281,11 +293,11 @@ void SettingsDialog::buildControls() {
     column->addWidget(service);
 
     // Texts sent to the server.
-    IrcSettings_Quit_Edit =
+    auto* IrcSettings_Quit_Edit =
         lineEdit("IrcSettings_Quit_Edit", QStringLiteral("Ой. А куда это я ? .."), page);
-    IrcSettings_CTCP_Finger_Edit =
+    auto* IrcSettings_CTCP_Finger_Edit =
         lineEdit("IrcSettings_CTCP_Finger_Edit", QStringLiteral("Не трогайте меня - укушу"), page);
-    IrcSettings_CTCP_Userinfo_Edit =
+    auto* IrcSettings_CTCP_Userinfo_Edit =
         lineEdit("IrcSettings_CTCP_Userinfo_Edit",
                  QStringLiteral("Гений, просто гений - причем очень скромный"), page);
     column->addWidget(
@@ -300,107 +312,109 @@ void SettingsDialog::buildControls() {
         edit->installEventFilter(this);
 
     scroll->setWidget(page);
+
+    m_username = IrcSettings_Username_Edit;
+    m_altNick = IrcSettings_AltNick_Edit;
+    m_watchedWords = IrcSettings_Show_Find_Messages_Memo;
+    m_bindings = {
+        {IrcSettings_Username_Edit, &ClientSettings::username},
+        {IrcSettings_AltNick_Edit, &ClientSettings::altNick},
+        {IrcSettings_Port_SpinEdit, &ClientSettings::port},
+        {IrcSettings_Show_PingPong_CheckBox, &ClientSettings::showPingPong},
+        {IrcSettings_Show_Join_CheckBox, &ClientSettings::showJoin},
+        {IrcSettings_Show_Part_CheckBox, &ClientSettings::showPart},
+        {IrcSettings_Show_Quit_CheckBox, &ClientSettings::showQuit},
+        {IrcSettings_Show_Nick_CheckBox, &ClientSettings::showNick},
+        {IrcSettings_Show_Receive_Commands_CheckBox, &ClientSettings::showReceived},
+        {IrcSettings_Show_Send_Commands_CheckBox, &ClientSettings::showSent},
+        {IrcSettings_Show_Channels_Messages_CheckBox, &ClientSettings::popupChannelMessages},
+        {IrcSettings_Show_Privat_Messages_CheckBox, &ClientSettings::popupPrivateMessages},
+        {IrcSettings_Show_Find_Messages_CheckBox, &ClientSettings::watchWords},
+        {IrcSettings_Sound_Message_CheckBox, &ClientSettings::soundChannelMessage},
+        {IrcSettings_Sound_Privat_CheckBox, &ClientSettings::soundPrivateMessage},
+        {IrcSettings_Sound_Join_CheckBox, &ClientSettings::soundJoin},
+        {IrcSettings_Sound_Part_CheckBox, &ClientSettings::soundPart},
+        {IrcSettings_Sound_Speak_Channel_CheckBox, &ClientSettings::speakActiveChannel},
+        {IrcSettings_Sound_Speak_Channels_CheckBox, &ClientSettings::speakAllChannels},
+        {IrcSettings_Sound_Speak_Privat_CheckBox, &ClientSettings::speakPrivate},
+        {IrcSettings_Servis_Invite_CheckBox, &ClientSettings::joinOnInvite},
+        {IrcSettings_Servis_Kick_CheckBox, &ClientSettings::rejoinAfterKick},
+        {IrcSettings_Servis_Quit_CheckBox, &ClientSettings::rejoinAfterReconnect},
+        {IrcSettings_Servis_Logs_CheckBox, &ClientSettings::writeLogs},
+        {IrcSettings_Servis_Start_Connected_CheckBox, &ClientSettings::connectAtStart},
+        {IrcSettings_Servis_MaxLines_SpinEdit, &ClientSettings::maxLines},
+        {IrcSettings_Quit_Edit, &ClientSettings::quitMessage},
+        {IrcSettings_CTCP_Finger_Edit, &ClientSettings::fingerReply},
+        {IrcSettings_CTCP_Userinfo_Edit, &ClientSettings::userInfoReply},
+    };
+    for (const Binding& b : std::as_const(m_bindings)) {
+        if (auto* edit = qobject_cast<QLineEdit*>(b.control))
+            connect(edit, &QLineEdit::textChanged, this, &SettingsDialog::takeFromControls);
+        else if (auto* spin = qobject_cast<QSpinBox*>(b.control))
+            connect(spin, &QSpinBox::valueChanged, this, &SettingsDialog::takeFromControls);
+        else if (auto* box = qobject_cast<QCheckBox*>(b.control))
+            connect(box, &QCheckBox::toggled, this, &SettingsDialog::takeFromControls);
+    }
+    connect(m_watchedWords, &QPlainTextEdit::textChanged, this,
+            &SettingsDialog::watchedWordsEdited);
 }
 
-// The two "speak channel messages" options exclude each other.
-void SettingsDialog::speakChannelClicked() {
-    if (IrcSettings_Sound_Speak_Channel_CheckBox->isChecked())
-        IrcSettings_Sound_Speak_Channels_CheckBox->setChecked(false);
+void SettingsDialog::setSettings(const ClientSettings& settings) {
+    m_settings = settings;
+    showInControls();
+    emit settingsChanged(m_settings);
 }
 
-void SettingsDialog::speakChannelsClicked() {
-    if (IrcSettings_Sound_Speak_Channels_CheckBox->isChecked())
-        IrcSettings_Sound_Speak_Channel_CheckBox->setChecked(false);
+void SettingsDialog::showInControls() {
+    m_showing = true;
+    for (const Binding& b : std::as_const(m_bindings)) {
+        if (auto* edit = qobject_cast<QLineEdit*>(b.control))
+            edit->setText(m_settings.*std::get<QString ClientSettings::*>(b.field));
+        else if (auto* spin = qobject_cast<QSpinBox*>(b.control))
+            spin->setValue(m_settings.*std::get<int ClientSettings::*>(b.field));
+        else if (auto* box = qobject_cast<QCheckBox*>(b.control))
+            box->setChecked(m_settings.*std::get<bool ClientSettings::*>(b.field));
+    }
+    m_watchedWords->setPlainText(m_settings.watchedWords.join(u'\n'));
+    m_showing = false;
+    // What the controls accept (a number within range, one speech option of
+    // the two) is what the settings hold.
+    takeFromControls();
 }
 
-QStringList SettingsDialog::findWords() const {
-    QStringList lines = IrcSettings_Show_Find_Messages_Memo->toPlainText().split(u'\n');
+void SettingsDialog::takeFromControls() {
+    if (m_showing)
+        return;
+    ClientSettings next = m_settings;
+    for (const Binding& b : std::as_const(m_bindings)) {
+        if (auto* edit = qobject_cast<QLineEdit*>(b.control))
+            next.*std::get<QString ClientSettings::*>(b.field) = edit->text();
+        else if (auto* spin = qobject_cast<QSpinBox*>(b.control))
+            next.*std::get<int ClientSettings::*>(b.field) = spin->value();
+        else if (auto* box = qobject_cast<QCheckBox*>(b.control))
+            next.*std::get<bool ClientSettings::*>(b.field) = box->isChecked();
+    }
+    if (next == m_settings)
+        return;
+    m_settings = next;
+    emit settingsChanged(m_settings);
+}
+
+// The list is split into its lines once per edit. A list that could not be
+// read at start is replaced at exit only once the user has written a new one.
+void SettingsDialog::watchedWordsEdited() {
+    if (m_showing)
+        return;
+    QStringList lines = m_watchedWords->toPlainText().split(u'\n');
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
-    return lines;
-}
-
-// One row per key of "IRC_Settings", in the order the keys are written.
-QList<SettingsDialog::SettingKey> SettingsDialog::settingKeys() const {
-    return {
-        {"Username", IrcSettings_Username_Edit},
-        {"AltNick", IrcSettings_AltNick_Edit},
-        {"Port", IrcSettings_Port_SpinEdit},
-        {"Show_PingPong", IrcSettings_Show_PingPong_CheckBox},
-        {"Show_Join", IrcSettings_Show_Join_CheckBox},
-        {"Show_Part", IrcSettings_Show_Part_CheckBox},
-        {"Show_Quit", IrcSettings_Show_Quit_CheckBox},
-        {"Show_Nick", IrcSettings_Show_Nick_CheckBox},
-        {"Show_Receive", IrcSettings_Show_Receive_Commands_CheckBox},
-        {"Show_Send", IrcSettings_Show_Send_Commands_CheckBox},
-        {"Show_Channels_Messages", IrcSettings_Show_Channels_Messages_CheckBox},
-        {"Show_Privat_Messages", IrcSettings_Show_Privat_Messages_CheckBox},
-        {"Show_Find_Messages", IrcSettings_Show_Find_Messages_CheckBox},
-        {"Sound_Message", IrcSettings_Sound_Message_CheckBox},
-        {"Sound_Privat", IrcSettings_Sound_Privat_CheckBox},
-        {"Sound_Join", IrcSettings_Sound_Join_CheckBox},
-        {"Sound_Part", IrcSettings_Sound_Part_CheckBox},
-        {"Sound_Speak_Channel", IrcSettings_Sound_Speak_Channel_CheckBox},
-        {"Sound_Speak_Channels", IrcSettings_Sound_Speak_Channels_CheckBox},
-        {"Sound_Speak_Privat", IrcSettings_Sound_Speak_Privat_CheckBox},
-        {"Servis_Invite", IrcSettings_Servis_Invite_CheckBox},
-        {"Servis_Kick", IrcSettings_Servis_Kick_CheckBox},
-        {"Servis_Quit", IrcSettings_Servis_Quit_CheckBox},
-        {"Servis_Logs", IrcSettings_Servis_Logs_CheckBox},
-        {"Servis_Start_Connected", IrcSettings_Servis_Start_Connected_CheckBox},
-        {"MaxLines", IrcSettings_Servis_MaxLines_SpinEdit},
-        {"Quit", IrcSettings_Quit_Edit},
-        {"CTCP_Finger", IrcSettings_CTCP_Finger_Edit},
-        {"CTCP_Userinfo", IrcSettings_CTCP_Userinfo_Edit},
-    };
-}
-
-void SettingsDialog::loadSettings() {
-    const IniFile ini(m_folder.configIni());
-    for (const SettingKey& key : settingKeys()) {
-        const QString name = QLatin1String(key.name);
-        if (auto* edit = qobject_cast<QLineEdit*>(key.control))
-            edit->setText(ini.readString(Section, name, edit->text()));
-        else if (auto* spin = qobject_cast<QSpinBox*>(key.control))
-            spin->setValue(ini.readInteger(Section, name, spin->value()));
-        else if (auto* box = qobject_cast<QCheckBox*>(key.control))
-            box->setChecked(ini.readBool(Section, name, box->isChecked()));
-        if (key.control == IrcSettings_Show_Find_Messages_CheckBox) {
-            bool ok = false;
-            const QStringList words = loadTextLines(m_folder.findTextFile(), &ok);
-            if (ok)
-                IrcSettings_Show_Find_Messages_Memo->setPlainText(words.join(u'\n'));
-            // A word list that exists but could not be read is kept at exit
-            // unless the user writes a new one.
-            m_findTextUnread = !ok && QFileInfo::exists(m_folder.findTextFile());
-            IrcSettings_Show_Find_Messages_Memo->document()->setModified(false);
-        }
-    }
-}
-
-void SettingsDialog::storeSettings() {
-    IniFile ini(m_folder.configIni());
-    for (const SettingKey& key : settingKeys()) {
-        const QString name = QLatin1String(key.name);
-        if (auto* edit = qobject_cast<QLineEdit*>(key.control))
-            ini.writeString(Section, name, edit->text());
-        else if (auto* spin = qobject_cast<QSpinBox*>(key.control))
-            ini.writeInteger(Section, name, spin->value());
-        else if (auto* box = qobject_cast<QCheckBox*>(key.control))
-            ini.writeBool(Section, name, box->isChecked());
-        if (key.control == IrcSettings_Show_Find_Messages_CheckBox) {
-            const QString file = m_folder.findTextFile();
-            if (m_findTextUnread && !IrcSettings_Show_Find_Messages_Memo->document()->isModified())
-                continue;
-            m_folder.makeFoldersFor(file);
-            saveTextLines(file, findWords());
-        }
-    }
-    ini.save();
+    m_settings.watchedWords = lines;
+    m_settings.watchedWordsUnread = false;
+    emit settingsChanged(m_settings);
 }
 
 void SettingsDialog::connectAtStart(const std::function<void()>& connectHandler) {
-    if (!IrcSettings_Servis_Start_Connected_CheckBox->isChecked() || !connectHandler)
+    if (!m_settings.connectAtStart || !connectHandler)
         return;
     try {
         connectHandler();
@@ -419,33 +433,16 @@ void SettingsDialog::showCloseMessage(const QString& text, QWidget* field) {
 }
 
 bool SettingsDialog::closeCheck() {
-    if (IrcSettings_Username_Edit->text().isEmpty()) {
-        showCloseMessage(QStringLiteral("Введите пожалуйста ваше имя"), IrcSettings_Username_Edit);
+    if (m_settings.username.isEmpty()) {
+        showCloseMessage(QStringLiteral("Введите пожалуйста ваше имя"), m_username);
         return false;
     }
-    if (IrcSettings_AltNick_Edit->text().isEmpty()) {
-        showCloseMessage(QStringLiteral("Введите пожалуйста второй ник"), IrcSettings_AltNick_Edit);
+    if (m_settings.altNick.isEmpty()) {
+        showCloseMessage(QStringLiteral("Введите пожалуйста второй ник"), m_altNick);
         return false;
     }
-    if (m_host) {
-        IrcSession& engine = m_host->engine();
-        const std::string username = toUtf8(IrcSettings_Username_Edit->text());
-        engine.setUsername(username);
-        engine.setRealName(username);
-        engine.setAltNick(toUtf8(IrcSettings_AltNick_Edit->text()));
-        engine.setPort(IrcSettings_Port_SpinEdit->value());
-        engine.replies().finger = toUtf8(IrcSettings_CTCP_Finger_Edit->text());
-        engine.replies().userInfo = toUtf8(IrcSettings_CTCP_Userinfo_Edit->text());
-    }
-    emit settingsAccepted();
+    emit settingsAccepted(m_settings);
     return true;
-}
-
-void SettingsDialog::playSound(const QString& name) {
-    if (!m_mainWindow)
-        return;
-    if (auto* alerts = m_mainWindow->findChild<Alerts*>(QString(), Qt::FindDirectChildrenOnly))
-        alerts->playEventSound(name);
 }
 
 bool SettingsDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -475,6 +472,6 @@ void SettingsDialog::showEvent(QShowEvent* event) {
         size = size.boundedTo(screen->availableGeometry().size() - QSize(0, 40));
     resize(size);
     const QRect around =
-        m_mainWindow ? m_mainWindow->frameGeometry() : screen()->availableGeometry();
+        parentWidget() ? parentWidget()->frameGeometry() : screen()->availableGeometry();
     move(around.center() - rect().center());
 }

@@ -25,9 +25,9 @@ class Alerts : public QObject {
     Q_OBJECT
 public:
     // The real sound output, espeak-ng speech and pop-up notices. window is
-    // the main window: parent of this object (so the tool windows find it with
-    // findChild<Alerts*>) and of the error message box. The owner may also hold
-    // it in a std::unique_ptr: deleting it detaches it from the window.
+    // the main window: parent of this object and of the error message box.
+    // The owner may also hold it in a std::unique_ptr: deleting it detaches it
+    // from the window.
     explicit Alerts(QWidget* window);
 
     // The same over given parts (tests pass recorders; any may be null, which

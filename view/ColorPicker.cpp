@@ -1,7 +1,5 @@
 #include "view/ColorPicker.h"
 
-#include "view/ChatHost.h"
-
 #include <QLineEdit>
 #include <QPainter>
 
@@ -59,9 +57,9 @@ void IrcColorButton::leaveEvent(QEvent* event) {
     QAbstractButton::leaveEvent(event);
 }
 
-ColorPicker::ColorPicker(ChatHost& host, QWidget* mainWindow)
+ColorPicker::ColorPicker(InputLineSource activeInputLine, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-      m_host(host), m_mainWindow(mainWindow) {
+      m_activeInputLine(std::move(activeInputLine)), m_mainWindow(mainWindow) {
     setObjectName(QStringLiteral("IrcColorForm"));
     setWindowTitle(QStringLiteral("Номер цвета"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -80,7 +78,6 @@ ColorPicker::ColorPicker(ChatHost& host, QWidget* mainWindow)
         button->setGeometry(kButtonStep * (n % 8), kButtonStep * (n / 8), kButtonSize, kButtonSize);
         connect(button, &QAbstractButton::clicked, this,
                 [this, n] { IrcColor_FlatSpeedButtonClick(n); });
-        buttons[size_t(n)] = button;
     }
     setFixedSize(kButtonStep * 8 - 1, kButtonStep * 2 - 1);
 }
@@ -93,7 +90,7 @@ void ColorPicker::openAt(const QPoint& topLeft) {
 
 void ColorPicker::IrcColor_FlatSpeedButtonClick(int number) {
     // The channel list page has no input line: the click is ignored there.
-    QLineEdit* edit = m_host.activeInputLine();
+    QLineEdit* edit = m_activeInputLine ? m_activeInputLine() : nullptr;
     if (!edit)
         return;
     edit->setText(edit->text() + QString::number(number));

@@ -10,8 +10,9 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <functional>
 
-class ChatHost;
+class QLineEdit;
 
 // One flat button of the picker: its face in the colour, its number as caption.
 class IrcColorButton : public QAbstractButton {
@@ -39,14 +40,15 @@ private:
 class ColorPicker : public QWidget {
     Q_OBJECT
 public:
-    // host gives the active page's input line; mainWindow (also the parent)
-    // gets the keyboard back whenever the picker paints.
-    explicit ColorPicker(ChatHost& host, QWidget* mainWindow = nullptr);
+    // The active page's input line, or null when the active page has none.
+    using InputLineSource = std::function<QLineEdit*()>;
+
+    // activeInputLine gives the line a click writes to; mainWindow (also the
+    // parent) gets the keyboard back whenever the picker paints.
+    explicit ColorPicker(InputLineSource activeInputLine, QWidget* mainWindow = nullptr);
 
     // The face colours of the sixteen buttons.
     static const std::array<QColor, 16> FaceColors;
-
-    std::array<IrcColorButton*, 16> buttons{};
 
     // Shows the picker with its top left corner at topLeft (screen
     // coordinates), without taking the keyboard from the main window.
@@ -80,6 +82,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    ChatHost& m_host;
+    InputLineSource m_activeInputLine;
     QPointer<QWidget> m_mainWindow;
 };

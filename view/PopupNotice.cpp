@@ -187,9 +187,10 @@ QList<PopupNotice*> PopupNoticeManager::notices() const {
 }
 
 QRect PopupNoticeManager::placeFor(int slot, const QRect& workArea) const {
-    const int x = workArea.right() + 1 - startX - noticeSize.width();
-    const int bottom = workArea.bottom() + 1 - startY - slot * (noticeSize.height() + margin);
-    return QRect(x, bottom - noticeSize.height(), noticeSize.width(), noticeSize.height());
+    const int x = workArea.right() + 1 - m_layout.startX - m_layout.size.width();
+    const int bottom =
+        workArea.bottom() + 1 - m_layout.startY - slot * (m_layout.size.height() + m_layout.margin);
+    return QRect(x, bottom - m_layout.size.height(), m_layout.size.width(), m_layout.size.height());
 }
 
 void PopupNoticeManager::showNotice(const QString& title, const QString& text,
@@ -198,8 +199,9 @@ void PopupNoticeManager::showNotice(const QString& title, const QString& text,
     if (!screen)
         return;
     const QRect workArea = screen->availableGeometry();
-    const int step = noticeSize.height() + margin;
-    const int slotCount = qMax(1, (workArea.height() - startY + margin) / qMax(1, step));
+    const int step = m_layout.size.height() + m_layout.margin;
+    const int slotCount =
+        qMax(1, (workArea.height() - m_layout.startY + m_layout.margin) / qMax(1, step));
 
     // The lowest free place; when the column is full the oldest notice makes room.
     auto freeSlot = [this, slotCount] {
@@ -218,15 +220,15 @@ void PopupNoticeManager::showNotice(const QString& title, const QString& text,
         // (no new window, which matters when a busy channel raises many).
         Placed oldest = m_open.takeFirst();
         oldest.notice->setContent(title, text, colour);
-        oldest.notice->popUp(placeFor(oldest.slot, workArea), false, timeoutMs);
+        oldest.notice->popUp(placeFor(oldest.slot, workArea), false, m_layout.timeoutMs);
         m_open.append(oldest);
         return;
     }
 
-    auto* notice = new PopupNotice(title, text, colour, noticeSize);
+    auto* notice = new PopupNotice(title, text, colour, m_layout.size);
     m_open.append({notice, qMax(slot, 0)});
     connect(notice, &PopupNotice::closed, this, &PopupNoticeManager::noticeClosed);
-    notice->popUp(placeFor(qMax(slot, 0), workArea), animate, timeoutMs);
+    notice->popUp(placeFor(qMax(slot, 0), workArea), m_layout.animate, m_layout.timeoutMs);
 }
 
 void PopupNoticeManager::noticeClosed(PopupNotice* notice) {

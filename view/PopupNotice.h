@@ -76,6 +76,16 @@ private:
 // and startY from the bottom; each further one above the lowest free place,
 // margin pixels apart. A closed notice frees its place for the next one; when
 // the column is full, the oldest notice is reused for the new one.
+// Where the notices go and how long they stay.
+struct NoticeLayout {
+    QSize size{200, 121};
+    int margin = 2;       // between stacked notices
+    int startX = 16;      // from the right edge of the work area
+    int startY = 2;       // from the bottom edge of the work area
+    int timeoutMs = 8000; // 0: a notice stays until it is clicked
+    bool animate = true;  // slide in
+};
+
 class PopupNoticeManager : public QObject, public NoticeDisplay {
     Q_OBJECT
 public:
@@ -87,13 +97,9 @@ public:
     // Notices now open, oldest first.
     QList<PopupNotice*> notices() const;
 
-    // Look and timing.
-    QSize noticeSize{200, 121};
-    int margin = 2;  // between stacked notices
-    int startX = 16; // from the right edge of the work area
-    int startY = 2;  // from the bottom edge of the work area
-    int timeoutMs = 8000;
-    bool animate = true; // slide in
+    // Look and timing of the notices shown from now on.
+    const NoticeLayout& layout() const { return m_layout; }
+    void setLayout(const NoticeLayout& layout) { m_layout = layout; }
 
     // Where a notice in place slot (0 = lowest) goes within workArea.
     QRect placeFor(int slot, const QRect& workArea) const;
@@ -106,6 +112,7 @@ private:
         int slot;
     };
     QList<Placed> m_open;
+    NoticeLayout m_layout;
 };
 
 } // namespace brevlan

@@ -3,14 +3,18 @@
 // pages (name, caption, nick-list size) that the test sets up.
 #pragma once
 
-#include "engine/IrcSession.h"
-#include "platform/QtText.h"
-#include "view/ChatHost.h"
+#include "bot/BotRules.h"
+#include "view/ConnectionState.h"
+#include "view/LineSender.h"
+#include "view/LogAppender.h"
+#include "view/PageDirectory.h"
+#include "view/PageWriter.h"
 
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 struct RecordedPage {
     QString name;
@@ -24,12 +28,16 @@ struct RecordedLog {
     bool operator==(const RecordedLog&) const = default;
 };
 
-class RecordingHost : public ChatHost {
+class RecordingHost : public brevlan::LineSender,
+                      public brevlan::ConnectionState,
+                      public brevlan::PageDirectory,
+                      public brevlan::PageWriter,
+                      public brevlan::LogAppender {
 public:
-    RecordingHost() {
-        m_engine.setNick("me");
-        m_clock.start();
-    }
+    RecordingHost() { m_clock.start(); }
+
+    // What the bot is given.
+    BotServices services() { return {*this, *this, *this, *this, *this}; }
 
     // ---- set-up ---------------------------------------------------------
     RecordedPage& addPage(const QString& caption, int nickCount = 0) {
@@ -48,36 +56,39 @@ public:
     }
     // Every write fails from now on (as with a broken connection).
     bool failWrites = false;
+    // Called with every line handed to send (another user's view of it).
+    std::function<void(const QString& line)> onSent;
 
     // ---- what was recorded ----------------------------------------------
-    QStringList sent;       // every line handed to writeLine, failed ones included
-    QList<qint64> sentAt;   // milliseconds since the host was made, per line
-    QStringList reconnects; // messages given to Reconnect
+    QStringList sent;                 // every line handed to send, failed ones included
+    QList<qint64> sentAt;             // milliseconds since the host was made, per line
+    QList<brevlan::SendKind> origins; // per line
+    QStringList reconnects;           // messages given to Reconnect
     QList<RecordedLog> logs;
     QStringList activeLines;
-    QStringList anyPageLines; // addPageLine, as "<name>|<line>"
 
-    // ---- ChatHost -------------------------------------------------------
-    IrcSession& engine() override { return m_engine; }
-    bool writeLine(const QString& line) override {
+    // ---- the interfaces -------------------------------------------------
+    bool send(const std::string& bytes, brevlan::SendKind origin) override {
+        const QString line = QString::fromStdString(bytes);
         sent.append(line);
         sentAt.append(m_clock.elapsed());
+        origins.append(origin);
+        if (onSent)
+            onSent(line);
         if (failWrites) {
-            Reconnect(QStringLiteral("Socket Error # 10053"));
+            reconnects.append(QStringLiteral("Socket Error # 10053"));
             return false;
         }
         return true;
     }
-    void Reconnect(const QString& message) override { reconnects.append(message); }
+    bool isConnected() const override { return true; }
+    QString ownNick() const override { return QStringLiteral("me"); }
+    QString serverHost() const override { return QStringLiteral("irc.example.net"); }
     void addActiveLine(const QString& displayLine) override { activeLines.append(displayLine); }
-    void addPageLine(const QString& name, const QString& displayLine) override {
-        anyPageLines.append(name + QLatin1Char('|') + displayLine);
-    }
     QString activeCaption() const override {
         return m_pages.isEmpty() ? QString() : m_pages.first().caption;
     }
-    QLineEdit* activeInputLine() override { return nullptr; }
-    void IRCLogs(const QString& name, const QString& nick, const QString& text) override {
+    void appendLog(const QString& name, const QString& nick, const QString& text) override {
         logs.append({name, nick, text});
     }
     QStringList exactCaptionPages(const QString& caption) const override {
@@ -100,7 +111,6 @@ public:
     }
 
 private:
-    IrcSession m_engine;
     QElapsedTimer m_clock;
     QList<RecordedPage> m_pages;
 };

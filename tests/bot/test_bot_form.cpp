@@ -1,6 +1,8 @@
 // The bot settings window: its controls and defaults, Config.ini section
 // "IRC_Bot" and the three list files, read at creation and written at exit.
+#include "BotControls.h"
 #include "bot/BotWindow.h"
+#include "bot/ListEntries.h"
 #include "platform/QtText.h"
 
 #include <QCheckBox>
@@ -43,6 +45,14 @@ protected:
     }
     QTemporaryDir dir;
 };
+
+// The lines a list control shows, a final empty line not counted.
+QStringList shown(const QPlainTextEdit* list) {
+    QStringList lines = list->toPlainText().split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
 
 template <class T> T* child(const BotWindow& form, const char* name) {
     T* w = form.findChild<T*>(QLatin1String(name));
@@ -114,26 +124,26 @@ TEST_F(BotFormTest, FirstStartShowsTheDefaults) {
 
 TEST_F(BotFormTest, RadioButtonsExcludeEachOther) {
     BotWindow form(dir.path());
-    form.allChannelsRadio()->click();
-    EXPECT_TRUE(form.allChannelsRadio()->isChecked());
-    EXPECT_FALSE(form.oneChannelRadio()->isChecked());
-    form.oneChannelRadio()->click();
-    EXPECT_FALSE(form.allChannelsRadio()->isChecked());
+    BotControls{form}.allChannels()->click();
+    EXPECT_TRUE(BotControls{form}.allChannels()->isChecked());
+    EXPECT_FALSE(BotControls{form}.oneChannel()->isChecked());
+    BotControls{form}.oneChannel()->click();
+    EXPECT_FALSE(BotControls{form}.allChannels()->isChecked());
 }
 
 TEST_F(BotFormTest, StoreWritesEveryKeyInOrderAndTheListsBesideIt) {
     {
         BotWindow form(dir.path());
-        form.botCheckBox()->setChecked(true);
-        form.allChannelsRadio()->setChecked(true);
-        form.channelEdit()->setText(QStringLiteral("#Тест"));
-        form.kickCheckBox()->setChecked(true);
-        form.kickReasonEdit()->setText(QStringLiteral("  не ругаться  "));
-        form.commandEdit(2)->setText(QStringLiteral("!голос"));
-        form.commandCheckBox(4)->setChecked(true);
+        BotControls{form}.bot()->setChecked(true);
+        BotControls{form}.allChannels()->setChecked(true);
+        BotControls{form}.channel()->setText(QStringLiteral("#Тест"));
+        BotControls{form}.kick()->setChecked(true);
+        BotControls{form}.kickReason()->setText(QStringLiteral("  не ругаться  "));
+        BotControls{form}.commandEdit(2)->setText(QStringLiteral("!голос"));
+        BotControls{form}.commandBox(4)->setChecked(true);
         // Lists keep the order typed until the next start.
-        form.kickMemo()->setPlainText(QStringLiteral("мат\nBad word"));
-        form.opMemo()->setPlainText(QStringLiteral("vas\n"));
+        BotControls{form}.kickList()->setPlainText(QStringLiteral("мат\nBad word"));
+        BotControls{form}.opList()->setPlainText(QStringLiteral("vas\n"));
         EXPECT_TRUE(form.storeSettings());
     }
 
@@ -162,22 +172,22 @@ TEST_F(BotFormTest, StoreWritesEveryKeyInOrderAndTheListsBesideIt) {
 
     // The next start shows the same values.
     BotWindow again(dir.path());
-    EXPECT_TRUE(again.botCheckBox()->isChecked());
-    EXPECT_TRUE(again.allChannelsRadio()->isChecked());
-    EXPECT_FALSE(again.oneChannelRadio()->isChecked());
-    EXPECT_EQ(again.channelEdit()->text(), QStringLiteral("#Тест"));
-    EXPECT_EQ(again.kickReasonEdit()->text(), QStringLiteral("  не ругаться  "));
-    EXPECT_EQ(again.commandEdit(2)->text(), QStringLiteral("!голос"));
-    EXPECT_TRUE(again.commandCheckBox(4)->isChecked());
-    EXPECT_EQ(BotWindow::memoLines(again.kickMemo()),
+    EXPECT_TRUE(BotControls{again}.bot()->isChecked());
+    EXPECT_TRUE(BotControls{again}.allChannels()->isChecked());
+    EXPECT_FALSE(BotControls{again}.oneChannel()->isChecked());
+    EXPECT_EQ(BotControls{again}.channel()->text(), QStringLiteral("#Тест"));
+    EXPECT_EQ(BotControls{again}.kickReason()->text(), QStringLiteral("  не ругаться  "));
+    EXPECT_EQ(BotControls{again}.commandEdit(2)->text(), QStringLiteral("!голос"));
+    EXPECT_TRUE(BotControls{again}.commandBox(4)->isChecked());
+    EXPECT_EQ(shown(BotControls{again}.kickList()),
               (QStringList{"Bad word", QStringLiteral("мат")}));
-    EXPECT_EQ(BotWindow::memoLines(again.opMemo()), QStringList{"vas"});
+    EXPECT_EQ(shown(BotControls{again}.opList()), QStringList{"vas"});
 }
 
 TEST_F(BotFormTest, StoreKeepsTheOtherSectionsOfConfigIni) {
     writeBytes(path("Config.ini"), cp("[IRC]\r\nNick=Вася\r\n[IRC_Bot]\r\nOn=1\r\n"));
     BotWindow form(dir.path());
-    EXPECT_TRUE(form.botCheckBox()->isChecked());
+    EXPECT_TRUE(BotControls{form}.bot()->isChecked());
     form.storeSettings();
     const QByteArray ini = readBytes(path("Config.ini"));
     EXPECT_TRUE(ini.startsWith(cp("[IRC]\r\nNick=Вася\r\n[IRC_Bot]\r\nOn=1\r\nChannels=0\r\n")))
@@ -188,12 +198,13 @@ TEST_F(BotFormTest, MissingKeysLeaveTheDefaults) {
     writeBytes(path("Config.ini"),
                cp("[IRC_Bot]\r\nKick=1\r\n2_Edit=!голос\r\n4_CheckBox=junk\r\n"));
     BotWindow form(dir.path());
-    EXPECT_TRUE(form.kickCheckBox()->isChecked());
-    EXPECT_EQ(form.commandEdit(2)->text(), QStringLiteral("!голос"));
-    EXPECT_FALSE(form.commandCheckBox(4)->isChecked());
-    EXPECT_EQ(form.kickReasonEdit()->text(), QStringLiteral("Использование запрещенных слов"));
-    EXPECT_EQ(form.channelEdit()->text(), QStringLiteral("#"));
-    EXPECT_TRUE(form.oneChannelRadio()->isChecked());
+    EXPECT_TRUE(BotControls{form}.kick()->isChecked());
+    EXPECT_EQ(BotControls{form}.commandEdit(2)->text(), QStringLiteral("!голос"));
+    EXPECT_FALSE(BotControls{form}.commandBox(4)->isChecked());
+    EXPECT_EQ(BotControls{form}.kickReason()->text(),
+              QStringLiteral("Использование запрещенных слов"));
+    EXPECT_EQ(BotControls{form}.channel()->text(), QStringLiteral("#"));
+    EXPECT_TRUE(BotControls{form}.oneChannel()->isChecked());
 }
 
 TEST_F(BotFormTest, ModeButtonsComeBackAsStored) {
@@ -213,8 +224,8 @@ TEST_F(BotFormTest, ModeButtonsComeBackAsStored) {
     for (const Case& c : cases) {
         writeBytes(path("Config.ini"), QByteArray("[IRC_Bot]\r\n") + c.keys);
         BotWindow form(dir.path());
-        EXPECT_EQ(form.allChannelsRadio()->isChecked(), c.all) << c.keys;
-        EXPECT_EQ(form.oneChannelRadio()->isChecked(), c.one) << c.keys;
+        EXPECT_EQ(BotControls{form}.allChannels()->isChecked(), c.all) << c.keys;
+        EXPECT_EQ(BotControls{form}.oneChannel()->isChecked(), c.one) << c.keys;
         form.storeSettings();
         EXPECT_TRUE(readBytes(path("Config.ini")).contains(c.stored)) << c.keys;
     }
@@ -228,41 +239,78 @@ TEST_F(BotFormTest, ListsAreSortedAndDeduplicatedAtTheNextStart) {
     writeBytes(path("IRC/Bot/Voice.txt"), cp("ёлка\r\nЕль\r\nЯ\r\nЁЛКА"));
     BotWindow form(dir.path());
 
-    EXPECT_EQ(BotWindow::memoLines(form.opMemo()), (QStringList{"anna", "Boris", "Vasya"}));
-    EXPECT_EQ(BotWindow::memoLines(form.kickMemo()),
+    EXPECT_EQ(shown(BotControls{form}.opList()), (QStringList{"anna", "Boris", "Vasya"}));
+    EXPECT_EQ(shown(BotControls{form}.kickList()),
               (QStringList{"", "zzz", QStringLiteral("Анна"), QStringLiteral("бРАНЬ"),
                            QStringLiteral("Мат")}));
-    EXPECT_EQ(BotWindow::memoLines(form.voiceMemo()),
+    EXPECT_EQ(shown(BotControls{form}.voiceList()),
               (QStringList{QStringLiteral("ёлка"), QStringLiteral("Ель"), QStringLiteral("Я")}));
 
     // What the user types later stays as typed.
-    form.opMemo()->setPlainText(QStringLiteral("zed\nAnna\nanna"));
-    EXPECT_EQ(BotWindow::memoLines(form.opMemo()), (QStringList{"zed", "Anna", "anna"}));
+    BotControls{form}.opList()->setPlainText(QStringLiteral("zed\nAnna\nanna"));
+    EXPECT_EQ(shown(BotControls{form}.opList()), (QStringList{"zed", "Anna", "anna"}));
 }
 
 TEST_F(BotFormTest, MemoSorterWorksOnTheNamedListOnly) {
     BotWindow form(dir.path());
-    form.kickMemo()->setPlainText(QStringLiteral("b\nA\na"));
-    form.opMemo()->setPlainText(QStringLiteral("b\na"));
+    BotControls{form}.kickList()->setPlainText(QStringLiteral("b\nA\na"));
+    BotControls{form}.opList()->setPlainText(QStringLiteral("b\na"));
     form.MemoSorter(QStringLiteral("IrcBot_Kick_Memo"));
     form.MemoSorter(QStringLiteral("NoSuchList"));
-    EXPECT_EQ(BotWindow::memoLines(form.kickMemo()), (QStringList{"A", "b"}));
-    EXPECT_EQ(BotWindow::memoLines(form.opMemo()), (QStringList{"b", "a"}));
+    EXPECT_EQ(shown(BotControls{form}.kickList()), (QStringList{"A", "b"}));
+    EXPECT_EQ(shown(BotControls{form}.opList()), (QStringList{"b", "a"}));
 }
 
-TEST_F(BotFormTest, TrimmedEntriesEditTheListInPlace) {
+TEST_F(BotFormTest, ListEntriesAreMatchedWithoutTrailingBlanksWhileTheListStaysAsTyped) {
     BotWindow form(dir.path());
-    form.kickMemo()->setPlainText(QStringLiteral("мат   \n  two words \nok\n   \n\tx \n"));
-    EXPECT_EQ(BotWindow::trimmedEntries(form.kickMemo()),
-              (QStringList{QStringLiteral("мат"), "  two words", "ok", "", "\tx"}));
-    EXPECT_EQ(form.kickMemo()->toPlainText(), QStringLiteral("мат\n  two words\nok\n\n\tx\n"));
+    BotControls{form}.kickList()->setPlainText(
+        QStringLiteral("мат   \n  two words \nok\n   \n\tx \n"));
+    const QStringList typed{QStringLiteral("мат   "), "  two words ", "ok", "   ", "\tx "};
+    EXPECT_EQ(form.settings().kickWords.lines, typed);
+    EXPECT_EQ(ListEntries(form.settings().kickWords.lines).upper(),
+              (QStringList{QStringLiteral("МАТ"), "  TWO WORDS", "OK", "", "\tX"}));
+    EXPECT_EQ(shown(BotControls{form}.kickList()), typed);
+}
+
+TEST_F(BotFormTest, EveryEditHandsOnTheNewSettings) {
+    BotWindow form(dir.path());
+    BotControls ui{form};
+    QList<BotSettings> seen;
+    QObject::connect(&form, &BotWindow::settingsChanged,
+                     [&](const BotSettings& s) { seen.append(s); });
+    ui.bot()->click();
+    ui.allChannels()->click();
+    ui.kickReason()->setText("reason");
+    ui.commandEdit(3)->setText("!x");
+    ui.commandBox(3)->click();
+    ui.voiceList()->setPlainText("vasya\n");
+    ASSERT_FALSE(seen.isEmpty());
+    const BotSettings& last = seen.last();
+    EXPECT_EQ(last, form.settings());
+    EXPECT_TRUE(last.on);
+    EXPECT_TRUE(last.allChannels);
+    EXPECT_FALSE(last.oneChannel);
+    EXPECT_EQ(last.kickReason, "reason");
+    EXPECT_EQ(last.commandText[2], "!x");
+    EXPECT_TRUE(last.commandOn[2]);
+    EXPECT_EQ(last.voiceNicks.lines, QStringList{"vasya"});
+
+    // Settings set from outside show in the controls.
+    BotSettings next;
+    next.channelName = "#next";
+    next.opNicks.lines = {"a", "b"};
+    form.setSettings(next);
+    EXPECT_EQ(seen.last(), next);
+    EXPECT_EQ(ui.channel()->text(), "#next");
+    EXPECT_FALSE(ui.bot()->isChecked());
+    EXPECT_EQ(shown(ui.opList()), (QStringList{"a", "b"}));
 }
 
 TEST_F(BotFormTest, StoreReportsAListItCouldNotWrite) {
     BotWindow form(dir.path());
     // A folder where the list file should be.
     ASSERT_TRUE(QDir().mkpath(path("IRC/Bot/Op.txt")));
-    form.kickMemo()->setPlainText("bad");
+    BotControls{form}.kickList()->setPlainText("bad");
     EXPECT_FALSE(form.storeSettings());
     // The other files are still written.
     EXPECT_EQ(readBytes(path("IRC/Bot/Kick.txt")), QByteArray("bad\r\n"));
@@ -272,9 +320,9 @@ TEST_F(BotFormTest, StoreReportsAListItCouldNotWrite) {
 TEST_F(BotFormTest, MissingListFilesLeaveTheListsEmpty) {
     writeBytes(path("IRC/Bot/Kick.txt"), cp("мат\r\n"));
     BotWindow form(dir.path());
-    EXPECT_EQ(BotWindow::memoLines(form.kickMemo()), QStringList{QStringLiteral("мат")});
-    EXPECT_TRUE(BotWindow::memoLines(form.opMemo()).isEmpty());
-    EXPECT_TRUE(BotWindow::memoLines(form.voiceMemo()).isEmpty());
+    EXPECT_EQ(shown(BotControls{form}.kickList()), QStringList{QStringLiteral("мат")});
+    EXPECT_TRUE(shown(BotControls{form}.opList()).isEmpty());
+    EXPECT_TRUE(shown(BotControls{form}.voiceList()).isEmpty());
 }
 
 TEST_F(BotFormTest, AListFileThatCannotBeReadIsKeptUnlessTheUserWritesANewList) {
@@ -289,14 +337,14 @@ TEST_F(BotFormTest, AListFileThatCannotBeReadIsKeptUnlessTheUserWritesANewList) 
     }
     {
         BotWindow form(dir.path());
-        EXPECT_TRUE(BotWindow::memoLines(form.kickMemo()).isEmpty());
+        EXPECT_TRUE(shown(BotControls{form}.kickList()).isEmpty());
         form.storeSettings();
     }
     EXPECT_EQ(QFileInfo(path("IRC/Bot/Kick.txt")).size(), huge);
 
     // Once the user types a list of their own, it is stored.
     BotWindow form(dir.path());
-    QTest::keyClicks(form.kickMemo(), "abc");
+    QTest::keyClicks(BotControls{form}.kickList(), "abc");
     form.storeSettings();
     EXPECT_EQ(readBytes(path("IRC/Bot/Kick.txt")), QByteArray("abc\r\n"));
 }

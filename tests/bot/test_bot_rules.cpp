@@ -1,5 +1,6 @@
 // The bot's rules against the real bot window and a recording main window:
 // what is sent, shown and logged, byte for byte.
+#include "BotControls.h"
 #include "RecordingHost.h"
 
 #include "bot/BotRules.h"
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -25,19 +27,23 @@ const QString C = QString(QChar(0x03));
 
 class BotRulesTest : public ::testing::Test {
 protected:
-    BotRulesTest() : form(dir.path()), rules(host, &form) {
-        form.botCheckBox()->setChecked(true);
+    // The rules follow the window's settings as the main window wires them.
+    // Answers are not paced unless a test asks for it.
+    BotRulesTest() : form(dir.path()), rules(host.services()) {
+        QObject::connect(&form, &BotWindow::settingsChanged, &rules, &BotRules::setSettings);
+        ui.bot()->setChecked(true);
         rules.setHelpInterval(60);
+        rules.setAnswerPause(0);
     }
 
     void oneChannel(const QString& name) {
-        form.oneChannelRadio()->setChecked(true);
-        form.channelEdit()->setText(name);
+        ui.oneChannel()->setChecked(true);
+        ui.channel()->setText(name);
     }
-    void allChannels() { form.allChannelsRadio()->setChecked(true); }
+    void allChannels() { ui.allChannels()->setChecked(true); }
     void enableCommands(std::initializer_list<int> ks) {
         for (int k : ks)
-            form.commandCheckBox(k)->setChecked(true);
+            ui.commandBox(k)->setChecked(true);
     }
     bool waitForHelp() {
         return QTest::qWaitFor([&] { return rules.runningHelpSequences() == 0; }, 10000);
@@ -46,14 +52,15 @@ protected:
     QTemporaryDir dir;
     RecordingHost host;
     BotWindow form;
+    BotControls ui{form};
     BotRules rules;
 };
 
 // ---- kick --------------------------------------------------------------------
 
 TEST_F(BotRulesTest, KickScopeIgnoresCaseOfTheChannel) {
-    form.kickCheckBox()->setChecked(true);
-    form.kickMemo()->setPlainText(QStringLiteral("дурак"));
+    ui.kick()->setChecked(true);
+    ui.kickList()->setPlainText(QStringLiteral("дурак"));
     oneChannel(QStringLiteral("#Test"));
 
     rules.IrcBotKick("vasya", QStringLiteral("ты ДУРАК!"), "#test");
@@ -68,8 +75,8 @@ TEST_F(BotRulesTest, KickScopeIgnoresCaseOfTheChannel) {
               QStringList{QStringLiteral("KICK #other vasya :Использование запрещенных слов")});
 
     // Neither mode (as a stored file may say): no channel is served.
-    form.allChannelsRadio()->setAutoExclusive(false);
-    form.allChannelsRadio()->setChecked(false);
+    ui.allChannels()->setAutoExclusive(false);
+    ui.allChannels()->setChecked(false);
     host.sent.clear();
     rules.IrcBotKick("vasya", QStringLiteral("ты дурак"), "#test");
     EXPECT_TRUE(host.sent.isEmpty());
@@ -77,21 +84,21 @@ TEST_F(BotRulesTest, KickScopeIgnoresCaseOfTheChannel) {
 
 TEST_F(BotRulesTest, KickNeedsTheBotAndTheKickSwitch) {
     allChannels();
-    form.kickMemo()->setPlainText("bad");
+    ui.kickList()->setPlainText("bad");
     rules.IrcBotKick("n", "bad", "#c"); // kick switch off
-    form.kickCheckBox()->setChecked(true);
-    form.botCheckBox()->setChecked(false);
+    ui.kick()->setChecked(true);
+    ui.bot()->setChecked(false);
     rules.IrcBotKick("n", "bad", "#c"); // bot off
     EXPECT_TRUE(host.sent.isEmpty());
-    form.botCheckBox()->setChecked(true);
+    ui.bot()->setChecked(true);
     rules.IrcBotKick("n", "bad", "#c");
     EXPECT_EQ(host.sent.size(), 1);
 }
 
 TEST_F(BotRulesTest, KickMatchesAfterTheCodesAreRemoved) {
     allChannels();
-    form.kickCheckBox()->setChecked(true);
-    form.kickMemo()->setPlainText("forbidden");
+    ui.kick()->setChecked(true);
+    ui.kickList()->setPlainText("forbidden");
     const QString texts[] = {
         B + C + "04,01forbidden" + C + " word",
         "for" + B + "bid" + QChar(0x1F) + "den",
@@ -108,7 +115,7 @@ TEST_F(BotRulesTest, KickMatchesAfterTheCodesAreRemoved) {
 // Plain substring matching: anywhere, any length, no word boundaries.
 TEST_F(BotRulesTest, KickEntriesMatchAsPlainSubstrings) {
     allChannels();
-    form.kickCheckBox()->setChecked(true);
+    ui.kick()->setChecked(true);
     struct Case {
         const char* entry;
         const char* text;
@@ -132,7 +139,7 @@ TEST_F(BotRulesTest, KickEntriesMatchAsPlainSubstrings) {
         {"тор", "ТОП", false},
     };
     for (const Case& c : cases) {
-        form.kickMemo()->setPlainText(QString::fromUtf8(c.entry));
+        ui.kickList()->setPlainText(QString::fromUtf8(c.entry));
         host.sent.clear();
         rules.IrcBotKick("n", QString::fromUtf8(c.text), "#c");
         EXPECT_EQ(host.sent.size(), c.kicked ? 1 : 0) << c.entry << " in " << c.text;
@@ -141,8 +148,8 @@ TEST_F(BotRulesTest, KickEntriesMatchAsPlainSubstrings) {
 
 TEST_F(BotRulesTest, EveryMatchingEntrySendsItsOwnKick) {
     allChannels();
-    form.kickCheckBox()->setChecked(true);
-    form.kickMemo()->setPlainText(QStringLiteral("мат\n\nbad\nunused\nмат ругань"));
+    ui.kick()->setChecked(true);
+    ui.kickList()->setPlainText(QStringLiteral("мат\n\nbad\nunused\nмат ругань"));
     rules.IrcBotKick("Vasya", QStringLiteral("BAD, bad, мат ругань"), "#c");
     // "мат" and "мат ругань" both occur; "bad" counts once however often it occurs.
     const QString line = QStringLiteral("KICK #c Vasya :Использование запрещенных слов");
@@ -151,24 +158,25 @@ TEST_F(BotRulesTest, EveryMatchingEntrySendsItsOwnKick) {
 
 TEST_F(BotRulesTest, KickReasonIsReadAtTheMomentOfTheKick) {
     allChannels();
-    form.kickCheckBox()->setChecked(true);
-    form.kickMemo()->setPlainText("bad");
+    ui.kick()->setChecked(true);
+    ui.kickList()->setPlainText("bad");
     rules.IrcBotKick("n", "bad", "#c");
-    form.kickReasonEdit()->setText(QStringLiteral("хватит"));
+    ui.kickReason()->setText(QStringLiteral("хватит"));
     rules.IrcBotKick("n", "bad", "#c");
     EXPECT_EQ(host.sent, (QStringList{QStringLiteral("KICK #c n :Использование запрещенных слов"),
                                       QStringLiteral("KICK #c n :хватит")}));
 }
 
-TEST_F(BotRulesTest, TrailingBlanksOfEntriesAreRemovedInTheList) {
+TEST_F(BotRulesTest, TrailingBlanksOfEntriesAreNotPartOfThem) {
     allChannels();
-    form.kickCheckBox()->setChecked(true);
-    form.kickMemo()->setPlainText("bad   \n   \n");
+    ui.kick()->setChecked(true);
+    ui.kickList()->setPlainText("bad   \n   \n");
     rules.IrcBotKick("n", "so bad!", "#c");
-    EXPECT_EQ(host.sent.size(), 1);
-    EXPECT_EQ(form.kickMemo()->toPlainText(), QStringLiteral("bad\n\n"));
+    EXPECT_EQ(host.sent.size(), 1) << "a list of blanks only matches nothing";
+    EXPECT_EQ(ui.kickList()->toPlainText(), QStringLiteral("bad   \n   \n"))
+        << "the rules never touch the window's list";
     // A blank inside an entry stays part of it.
-    form.kickMemo()->setPlainText(" bad");
+    ui.kickList()->setPlainText(" bad");
     host.sent.clear();
     rules.IrcBotKick("n", "so bad!", "#c");
     rules.IrcBotKick("n", "bad", "#c");
@@ -177,8 +185,8 @@ TEST_F(BotRulesTest, TrailingBlanksOfEntriesAreRemovedInTheList) {
 
 TEST_F(BotRulesTest, EachKickIsSentOnItsOwnWhenWritesFail) {
     allChannels();
-    form.kickCheckBox()->setChecked(true);
-    form.kickMemo()->setPlainText("one\ntwo");
+    ui.kick()->setChecked(true);
+    ui.kickList()->setPlainText("one\ntwo");
     host.failWrites = true;
     rules.IrcBotKick("n", "one two", "#c");
     EXPECT_EQ(host.sent.size(), 2);
@@ -188,28 +196,25 @@ TEST_F(BotRulesTest, EachKickIsSentOnItsOwnWhenWritesFail) {
 // The lists are read as they stand at each message, edits included.
 TEST_F(BotRulesTest, ListEditsTakeEffectAtTheNextMessage) {
     allChannels();
-    form.kickCheckBox()->setChecked(true);
-    form.kickMemo()->setPlainText("bad");
+    ui.kick()->setChecked(true);
+    ui.kickList()->setPlainText("bad");
     rules.IrcBotKick("n", "worse", "#c");
-    form.kickMemo()->moveCursor(QTextCursor::End);
-    QTest::keyClick(form.kickMemo(), Qt::Key_Return);
-    QTest::keyClicks(form.kickMemo(), "worse");
-    EXPECT_EQ(form.kickMemo()->toPlainText(), "bad\nworse");
+    ui.kickList()->moveCursor(QTextCursor::End);
+    QTest::keyClick(ui.kickList(), Qt::Key_Return);
+    QTest::keyClicks(ui.kickList(), "worse");
+    EXPECT_EQ(ui.kickList()->toPlainText(), "bad\nworse");
     rules.IrcBotKick("n", "worse", "#c");
     EXPECT_EQ(host.sent.size(), 1);
-    form.kickMemo()->clear();
+    ui.kickList()->clear();
     rules.IrcBotKick("n", "bad worse", "#c");
     EXPECT_EQ(host.sent.size(), 1);
 
-    BotWindow other(dir.path());
-    other.botCheckBox()->setChecked(true);
-    other.allChannelsRadio()->setChecked(true);
-    other.kickCheckBox()->setChecked(true);
-    other.kickMemo()->setPlainText("bad");
-    rules.setForm(&other);
+    // Settings handed in from elsewhere are in force at once as well.
+    BotSettings other = form.settings();
+    other.kickWords.lines = QStringList{"bad"};
+    rules.setSettings(other);
     rules.IrcBotKick("n", "bad", "#c");
     EXPECT_EQ(host.sent.size(), 2);
-    rules.setForm(&form);
 }
 
 // The action handler calls only the kick rule; the kick rule never answers commands.
@@ -225,10 +230,10 @@ TEST_F(BotRulesTest, KickRuleNeverAnswersCommands) {
 // ---- operator and voice ------------------------------------------------------
 
 TEST_F(BotRulesTest, OperatorAndVoiceForNicksContainingAnEntry) {
-    form.opCheckBox()->setChecked(true);
-    form.voiceCheckBox()->setChecked(true);
-    form.opMemo()->setPlainText(QStringLiteral("vas\nBORIS\nпетя"));
-    form.voiceMemo()->setPlainText(QStringLiteral("a\nsya\nzzz"));
+    ui.op()->setChecked(true);
+    ui.voice()->setChecked(true);
+    ui.opList()->setPlainText(QStringLiteral("vas\nBORIS\nпетя"));
+    ui.voiceList()->setPlainText(QStringLiteral("a\nsya\nzzz"));
     oneChannel("#Chan");
 
     rules.IrcBotOp("vasya_", "#chan");
@@ -243,13 +248,13 @@ TEST_F(BotRulesTest, OperatorAndVoiceForNicksContainingAnEntry) {
 
 TEST_F(BotRulesTest, OperatorAndVoiceHaveTheirOwnSwitches) {
     allChannels();
-    form.opMemo()->setPlainText("vas");
-    form.voiceMemo()->setPlainText("vas");
-    form.voiceCheckBox()->setChecked(true);
+    ui.opList()->setPlainText("vas");
+    ui.voiceList()->setPlainText("vas");
+    ui.voice()->setChecked(true);
     rules.IrcBotOp("vasya", "#c");
     rules.IrcBotVoice("vasya", "#c");
     EXPECT_EQ(host.sent, QStringList{"MODE #c +v vasya"});
-    form.botCheckBox()->setChecked(false);
+    ui.bot()->setChecked(false);
     rules.IrcBotVoice("vasya", "#c");
     EXPECT_EQ(host.sent.size(), 1);
 }
@@ -283,7 +288,7 @@ TEST_F(BotRulesTest, CommandsAreExaminedInOrderEachOnItsOwn) {
     oneChannel("#c");
     enableCommands({1, 2, 3});
     host.addPage("#c", 2);
-    form.commandEdit(2)->setText(QStringLiteral("!ГОЛОС"));
+    ui.commandEdit(2)->setText(QStringLiteral("!ГОЛОС"));
     rules.IrcBotCommands("n", QStringLiteral("!м !голос !?"), "#C");
     // Outside the one channel nothing is answered.
     rules.IrcBotCommands("n", QStringLiteral("!м !голос !?"), "#d");
@@ -299,12 +304,12 @@ TEST_F(BotRulesTest, DisabledOrEmptyCommandsAreNotAnswered) {
     allChannels();
     host.addPage("#c", 1);
     enableCommands({2});
-    form.commandEdit(3)->setText("!x");
+    ui.commandEdit(3)->setText("!x");
     rules.IrcBotCommands("n", "!? !help !x", "#c"); // 1, 3, 4 disabled
-    form.commandEdit(2)->clear();
+    ui.commandEdit(2)->clear();
     rules.IrcBotCommands("n", "!ж", "#c"); // empty text matches nothing
-    form.commandEdit(2)->setText(QStringLiteral("!ж"));
-    form.botCheckBox()->setChecked(false);
+    ui.commandEdit(2)->setText(QStringLiteral("!ж"));
+    ui.bot()->setChecked(false);
     rules.IrcBotCommands("n", "!ж", "#c");
     EXPECT_TRUE(host.sent.isEmpty());
 }
@@ -326,7 +331,8 @@ TEST_F(BotRulesTest, HelpWithTheDefaultsSendsFourLinesOneIntervalApart) {
     allChannels();
     enableCommands({1, 2, 3, 4});
     host.addPage("#c", 1);
-    EXPECT_EQ(BotRules(host).helpInterval(), 1000);
+    EXPECT_EQ(BotRules(host.services()).helpInterval(), 1000);
+    EXPECT_EQ(BotRules(host.services()).answerPause(), 3000);
     rules.setHelpInterval(150);
     rules.IrcBotCommands("n", "!help", "#c");
     // The first line goes out at once, the rest later: the call does not wait.
@@ -378,9 +384,9 @@ TEST_F(BotRulesTest, HelpReadsTheWindowAsItGoes) {
     rules.IrcBotCommands("n", "!help", "#c");
     ASSERT_EQ(host.sent.size(), 1);
     // While the sequence waits: command 2 is disabled, command 3 enabled and renamed.
-    form.commandCheckBox(2)->setChecked(false);
-    form.commandCheckBox(3)->setChecked(true);
-    form.commandEdit(3)->setText("!off");
+    ui.commandBox(2)->setChecked(false);
+    ui.commandBox(3)->setChecked(true);
+    ui.commandEdit(3)->setText("!off");
     ASSERT_TRUE(waitForHelp());
     EXPECT_EQ(
         host.sent,
@@ -417,7 +423,7 @@ TEST_F(BotRulesTest, SecondHelpRequestRunsBesideTheFirstInItsOwnOrder) {
     EXPECT_TRUE(host.sent[2].startsWith("PRIVMSG #a"));
 }
 
-TEST_F(BotRulesTest, HelpStopsQuietlyWhenThePageOrTheWindowGoes) {
+TEST_F(BotRulesTest, HelpStopsQuietlyWhenThePageGoes) {
     allChannels();
     enableCommands({1, 2, 3, 4});
     host.addPage("#c", 1);
@@ -426,24 +432,15 @@ TEST_F(BotRulesTest, HelpStopsQuietlyWhenThePageOrTheWindowGoes) {
     ASSERT_TRUE(waitForHelp());
     EXPECT_EQ(host.sent.size(), 1);
 
-    auto* other = new BotWindow(dir.path());
-    other->botCheckBox()->setChecked(true);
-    other->allChannelsRadio()->setChecked(true);
-    other->commandCheckBox(1)->setChecked(true);
-    other->commandCheckBox(4)->setChecked(true);
-    rules.setForm(other);
+    // Without a bot window no settings are handed in: the defaults have the
+    // bot off and the rules do nothing.
+    rules.setSettings(BotSettings());
     host.addPage("#c", 1);
-    rules.IrcBotCommands("n", "!help", "#c");
-    EXPECT_EQ(host.sent.size(), 2);
-    delete other;
-    ASSERT_TRUE(waitForHelp());
-    EXPECT_EQ(host.sent.size(), 2);
-    // Without a window the rules do nothing.
     rules.IrcBotCommands("n", "!help", "#c");
     rules.IrcBotKick("n", "!help", "#c");
     rules.IrcBotOp("n", "#c");
     rules.IrcBotVoice("n", "#c");
-    EXPECT_EQ(host.sent.size(), 2);
+    EXPECT_EQ(host.sent.size(), 1);
 }
 
 TEST_F(BotRulesTest, RunningHelpEndsWithTheRules) {
@@ -451,12 +448,156 @@ TEST_F(BotRulesTest, RunningHelpEndsWithTheRules) {
     enableCommands({4});
     host.addPage("#c", 1);
     {
-        BotRules local(host, &form);
+        BotRules local(host.services());
+        local.setSettings(form.settings());
         local.IrcBotCommands("n", "!help", "#c");
         EXPECT_EQ(local.runningHelpSequences(), 1);
     }
     QTest::qWait(150);
     EXPECT_EQ(host.sent.size(), 1);
+}
+
+// ---- guards against loops between bots ---------------------------------------
+
+TEST_F(BotRulesTest, LinesThatAreBotAnswersAreNeverAnswered) {
+    allChannels();
+    enableCommands({1, 2, 3, 4});
+    host.addPage("#c", 3);
+    host.addPage("#!?", 3);
+    const std::pair<const char*, QString> rows[] = {
+        {"#c", QStringLiteral("Пользователей на канале #c 3")},
+        {"#!?", QStringLiteral("Пользователей на канале #!? 3")},
+        {"#c", B + QStringLiteral("!? - Количество пользователей на канале")},
+        {"#c", B + QStringLiteral("!help - Справка по камандам")},
+        {"#c", QStringLiteral("!ж - ДАТЬ VOICE ПОЛЬЗОВАТЕЛЮ")},
+        // Another bot with command texts of its own still sends these descriptions.
+        {"#c", B + QStringLiteral("?count - Убрать Voice у пользователя")},
+    };
+    for (const auto& [channel, text] : rows) {
+        rules.IrcBotCommands("otherbot", text, channel);
+        EXPECT_TRUE(host.sent.isEmpty()) << text.toStdString();
+        EXPECT_EQ(rules.runningHelpSequences(), 0);
+    }
+    // An ordinary line with a command in it is still answered.
+    rules.IrcBotCommands("n", QStringLiteral("и сколько нас? !?"), "#c");
+    EXPECT_EQ(host.sent,
+              QStringList{"PRIVMSG #c :" + B + QStringLiteral("Пользователей на канале #c 3")});
+}
+
+TEST_F(BotRulesTest, EachCommandIsAnsweredOncePerChannelWithinThePause) {
+    allChannels();
+    enableCommands({1, 2});
+    host.addPage("#a", 2);
+    host.addPage("#b", 2);
+    qint64 now = 1000;
+    rules.setClock([&] { return now; });
+    rules.setAnswerPause(3000);
+    EXPECT_EQ(rules.answerPause(), 3000);
+
+    struct Step {
+        qint64 at;
+        const char* text;
+        const char* channel;
+        QStringList lines;
+    };
+    const QString count = "PRIVMSG #a :" + B + QStringLiteral("Пользователей на канале #a 2");
+    const Step steps[] = {
+        {1000, "!?", "#a", {count}},
+        {1500, "!?", "#a", {}},               // the same command, same channel
+        {1500, "!?", "#A", {}},               // channel names ignore case
+        {1500, "!ж", "#a", {"MODE #a +v n"}}, // another command
+        {1500, "!?", "#b", {"PRIVMSG #b :" + B + QStringLiteral("Пользователей на канале #b 2")}},
+        {3999, "!? !ж", "#a", {}},
+        {4000, "!?", "#a", {count}}, // the pause is over
+        {4001, "!ж", "#a", {}},
+        {4500, "!ж", "#a", {"MODE #a +v n"}},
+    };
+    for (const Step& step : steps) {
+        now = step.at;
+        host.sent.clear();
+        rules.IrcBotCommands("n", QString::fromUtf8(step.text), step.channel);
+        EXPECT_EQ(host.sent, step.lines) << step.at << " " << step.text << " " << step.channel;
+    }
+}
+
+TEST_F(BotRulesTest, OneHelpSequencePerChannelAtATime) {
+    allChannels();
+    enableCommands({1, 4});
+    host.addPage("#c", 1);
+    rules.IrcBotCommands("a", "!help", "#c");
+    rules.IrcBotCommands("b", "!help", "#C");
+    rules.IrcBotCommands("c", "!help please", "#c");
+    EXPECT_EQ(rules.runningHelpSequences(), 1);
+    ASSERT_TRUE(waitForHelp());
+    EXPECT_EQ(host.sent.size(), 2);
+    // Once it has ended, the next request gets its own.
+    rules.IrcBotCommands("a", "!help", "#c");
+    EXPECT_EQ(rules.runningHelpSequences(), 1);
+    ASSERT_TRUE(waitForHelp());
+    EXPECT_EQ(host.sent.size(), 4);
+}
+
+TEST_F(BotRulesTest, EveryLineTheBotSendsIsMarkedAutomatic) {
+    allChannels();
+    enableCommands({1, 2, 3, 4});
+    ui.kick()->setChecked(true);
+    ui.kickList()->setPlainText("bad");
+    ui.op()->setChecked(true);
+    ui.opList()->setPlainText("n");
+    host.addPage("#c", 1);
+    rules.IrcBotKick("n", "bad", "#c");
+    rules.IrcBotOp("n", "#c");
+    rules.IrcBotCommands("n", "!? !ж !м !help", "#c");
+    ASSERT_TRUE(waitForHelp());
+    ASSERT_EQ(host.sent.size(), 9);
+    EXPECT_EQ(host.origins, QList<brevlan::SendKind>(9, brevlan::SendKind::Automatic));
+}
+
+// Two clients with the bot on in one channel see each other's lines; a third
+// user asks for help once. Each bot answers that request and nothing else,
+// with the real pause between answers.
+TEST(TwoBots, OneHelpRequestGivesOneSequenceEachAndThenSilence) {
+    QTemporaryDir dir;
+    struct Client {
+        RecordingHost host;
+        BotRules rules{host.services()};
+    };
+    Client a, b;
+    BotSettings settings;
+    settings.on = true;
+    settings.allChannels = true;
+    settings.commandOn = {true, true, true, true};
+    for (Client* c : {&a, &b}) {
+        c->host.addPage("#!?", 3);
+        c->rules.setSettings(settings);
+        c->rules.setHelpInterval(20);
+    }
+    // What one client sends to the channel reaches the other as a channel message.
+    auto relay = [](Client& to, const QString& from) {
+        return [&to, from](const QString& line) {
+            const QString prefix = QStringLiteral("PRIVMSG #!? :");
+            if (line.startsWith(prefix))
+                QTimer::singleShot(0, &to.rules, [&to, from, text = line.mid(prefix.size())] {
+                    to.rules.IrcBotCommands(from, text, QStringLiteral("#!?"));
+                });
+        };
+    };
+    a.host.onSent = relay(b, QStringLiteral("a"));
+    b.host.onSent = relay(a, QStringLiteral("b"));
+
+    a.rules.IrcBotCommands("user", "!help", "#!?");
+    b.rules.IrcBotCommands("user", "!help", "#!?");
+    // Bots that answered each other would never fall silent.
+    auto silent = [&] {
+        return a.rules.runningHelpSequences() + b.rules.runningHelpSequences() == 0;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(silent, 5000));
+    QCoreApplication::processEvents(); // the last lines reach the other bot
+    EXPECT_TRUE(silent());
+    EXPECT_EQ(a.host.sent.size(), 4);
+    EXPECT_EQ(b.host.sent.size(), 4);
+    EXPECT_TRUE(
+        a.host.sent.first().endsWith(QStringLiteral("!? - Количество пользователей на канале")));
 }
 
 } // namespace

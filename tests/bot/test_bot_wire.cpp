@@ -2,13 +2,18 @@
 // scripted server, the real bot window, and the engine's events wired to the
 // rules as the main window wires them. Checks the lines as they arrive at the
 // server (windows-1251 decoded, so equal text means equal bytes).
+#include "BotControls.h"
 #include "bot/BotRules.h"
 #include "bot/BotWindow.h"
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
 #include "platform/QtTransport.h"
 #include "support/ScriptedIrcServer.h"
-#include "view/ChatHost.h"
+#include "view/ConnectionState.h"
+#include "view/LineSender.h"
+#include "view/LogAppender.h"
+#include "view/PageDirectory.h"
+#include "view/PageWriter.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -29,26 +34,33 @@ const QString B = QString(QChar(0x02));
 
 // The main window as far as the bot needs it: one page "#test" with a fixed
 // nick list, direct writes through the engine with the usual guard.
-class WireHost : public ChatHost {
+class WireHost : public brevlan::LineSender,
+                 public brevlan::ConnectionState,
+                 public brevlan::PageDirectory,
+                 public brevlan::PageWriter,
+                 public brevlan::LogAppender {
 public:
     explicit WireHost(IrcSession& engine) : m_engine(engine) {}
 
-    IrcSession& engine() override { return m_engine; }
-    bool writeLine(const QString& line) override {
+    BotServices services() { return {*this, *this, *this, *this, *this}; }
+
+    bool send(const std::string& line, brevlan::SendKind kind) override {
+        if (line.empty())
+            return false;
         try {
-            m_engine.writeLine(brevlan::toUtf8(line));
+            m_engine.writeLine(line, kind);
             return true;
         } catch (const brevlan::TransportError& e) {
-            Reconnect(QString::fromUtf8(e.what()));
+            reconnects << QString::fromUtf8(e.what());
             return false;
         }
     }
-    void Reconnect(const QString& message) override { reconnects << message; }
+    bool isConnected() const override { return m_engine.connected(); }
+    QString ownNick() const override { return fromUtf8(m_engine.nick()); }
+    QString serverHost() const override { return fromUtf8(m_engine.host()); }
     void addActiveLine(const QString&) override {}
-    void addPageLine(const QString&, const QString&) override {}
     QString activeCaption() const override { return QStringLiteral("#test"); }
-    QLineEdit* activeInputLine() override { return nullptr; }
-    void IRCLogs(const QString& name, const QString& nick, const QString& text) override {
+    void appendLog(const QString& name, const QString& nick, const QString& text) override {
         logs << name + QLatin1Char('|') + nick + QLatin1Char('|') + text;
     }
     QStringList exactCaptionPages(const QString& caption) const override {
@@ -95,6 +107,8 @@ protected:
             rules.IrcBotVoice(fromUtf8(user->nick), fromUtf8(channel->name));
         };
 
+        // The pace of sending has tests of its own.
+        engine.setSendLimiter(brevlan::SendLimiter(brevlan::SendLimits::unlimited()));
         engine.openLink();
         ASSERT_TRUE(QTest::qWaitFor([&] { return engine.linkState() == lsOnline; }, 10000));
         engine.joinChannel("#test");
@@ -104,9 +118,10 @@ protected:
         server.waitForLine(QStringLiteral("MODE #test"), 2000);
         server.clearReceived();
 
-        form.botCheckBox()->setChecked(true);
-        form.oneChannelRadio()->setChecked(true);
-        form.channelEdit()->setText(QStringLiteral("#TEST"));
+        QObject::connect(&form, &BotWindow::settingsChanged, &rules, &BotRules::setSettings);
+        ui.bot()->setChecked(true);
+        ui.oneChannel()->setChecked(true);
+        ui.channel()->setText(QStringLiteral("#TEST"));
         rules.setHelpInterval(100);
     }
 
@@ -125,13 +140,14 @@ protected:
     WireHost host{engine};
     QTemporaryDir dir;
     BotWindow form{dir.path()};
-    BotRules rules{host, &form};
+    BotControls ui{form};
+    BotRules rules{host.services()};
 };
 
 TEST_F(BotWireTest, KicksForForbiddenWordsInMessagesAndActions) {
-    form.kickCheckBox()->setChecked(true);
-    form.kickMemo()->setPlainText(QStringLiteral("редиска\nплохое слово"));
-    form.kickReasonEdit()->setText(QStringLiteral("Не ругайся, ") + B + QStringLiteral("Вася"));
+    ui.kick()->setChecked(true);
+    ui.kickList()->setPlainText(QStringLiteral("редиска\nплохое слово"));
+    ui.kickReason()->setText(QStringLiteral("Не ругайся, ") + B + QStringLiteral("Вася"));
 
     const QString kick =
         QStringLiteral("KICK #test Vasya :Не ругайся, ") + B + QStringLiteral("Вася");
@@ -145,10 +161,10 @@ TEST_F(BotWireTest, KicksForForbiddenWordsInMessagesAndActions) {
 }
 
 TEST_F(BotWireTest, OperatorAndVoiceOnJoin) {
-    form.opCheckBox()->setChecked(true);
-    form.voiceCheckBox()->setChecked(true);
-    form.opMemo()->setPlainText("vas");
-    form.voiceMemo()->setPlainText(QStringLiteral("ася"));
+    ui.op()->setChecked(true);
+    ui.voice()->setChecked(true);
+    ui.opList()->setPlainText("vas");
+    ui.voiceList()->setPlainText(QStringLiteral("ася"));
     EXPECT_EQ(exchange(":vasya_!u@h JOIN :#test", 1), QStringList{"MODE #test +o vasya_"});
     EXPECT_EQ(exchange(QStringLiteral(":Вася!u@h JOIN :#test"), 1),
               QStringList{QStringLiteral("MODE #test +v Вася")});
@@ -156,8 +172,8 @@ TEST_F(BotWireTest, OperatorAndVoiceOnJoin) {
 
 TEST_F(BotWireTest, CommandsAnswerOnTheWire) {
     for (int k = 1; k <= 4; ++k)
-        form.commandCheckBox(k)->setChecked(true);
-    form.commandCheckBox(3)->setChecked(false);
+        ui.commandBox(k)->setChecked(true);
+    ui.commandBox(3)->setChecked(false);
 
     EXPECT_EQ(
         exchange(QStringLiteral(":Vasya!u@h PRIVMSG #test :а сколько нас? !? !ж"), 2),
@@ -177,7 +193,7 @@ TEST_F(BotWireTest, CommandsAnswerOnTheWire) {
 }
 
 TEST_F(BotWireTest, AFailedLineGoesToReconnectAndTheBotGoesOn) {
-    form.commandCheckBox(1)->setChecked(true);
+    ui.commandBox(1)->setChecked(true);
     engine.onMessage = nullptr;
     server.dropClient();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.connected(); }, 5000));

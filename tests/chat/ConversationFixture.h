@@ -12,6 +12,7 @@
 #include "platform/QtText.h"
 #include "platform/SoundPlayer.h"
 #include "platform/Speech.h"
+#include "support/FindChild.h"
 #include "support/ScriptedIrcServer.h"
 #include "tools/SettingsDialog.h"
 #include "view/Alerts.h"
@@ -124,11 +125,13 @@ protected:
         };
         options.onlineCheck = std::make_unique<brevlan::FunctionOnlineCheck>([] { return true; });
         form = std::make_unique<MainWindow>(folder, std::move(options));
-        settings = std::make_unique<SettingsDialog>(folder, form.get(), form.get());
-        form->IrcSettingsForm = settings.get();
+        form->engine().setSendLimiter(brevlan::SendLimiter(brevlan::SendLimits::unlimited()));
+        settings = std::make_unique<SettingsDialog>(folder, form.get());
+        form->attachSettingsDialog(settings.get());
         form->alerts->Speak_ComboBoxChange(0);
         form->Irc_Server_Address_ComboBox->setEditText("127.0.0.1");
-        settings->IrcSettings_Port_SpinEdit->setValue(server.port());
+        brevlan::test::child<QSpinBox>(*settings, "IrcSettings_Port_SpinEdit")
+            ->setValue(server.port());
         form->Irc_Nik_Edit->setText("me");
         form->show();
     }
@@ -189,7 +192,10 @@ protected:
 
     QString logPath(const QString& name) { return folder.logFile("127.0.0.1", name); }
 
-    void check(QCheckBox* SettingsDialog::*box, bool on) { (settings.get()->*box)->setChecked(on); }
+    // Sets a check box of the settings window, found by its object name.
+    void check(const char* box, bool on) {
+        brevlan::test::child<QCheckBox>(*settings, box)->setChecked(on);
+    }
 
     QTemporaryDir dir;
     brevlan::DataFolder folder{dir.path()};

@@ -2,6 +2,7 @@
 // loopback: the connect checks, what is sent, the greeting's identify, rejoin
 // and favourites, reconnecting, the ping watchdog, the online check and the
 // raw traffic on the server page.
+#include "support/FindChild.h"
 #include "support/MainWindowHarness.h"
 #include "support/ScriptedIrcServer.h"
 
@@ -77,7 +78,8 @@ TEST_F(ConnectionTest, ChecksComeInOrderAndOnlyTheFirstFailureIsShown) {
 
 TEST_F(ConnectionTest, EmptyNameOrSecondNickOpensTheSettingsWindow) {
     for (QLineEdit* field :
-         {h.settings->IrcSettings_Username_Edit, h.settings->IrcSettings_AltNick_Edit}) {
+         {brevlan::test::child<QLineEdit>(*h.settings, "IrcSettings_Username_Edit"),
+          brevlan::test::child<QLineEdit>(*h.settings, "IrcSettings_AltNick_Edit")}) {
         const QString kept = field->text();
         field->clear();
         w.Irc_Server_Address_ComboBox->setEditText(QString()); // would be the next check
@@ -90,10 +92,12 @@ TEST_F(ConnectionTest, EmptyNameOrSecondNickOpensTheSettingsWindow) {
 }
 
 TEST_F(ConnectionTest, ConnectCopiesTheWindowIntoTheEngineAndIdentifiesAfterTheGreeting) {
-    h.settings->IrcSettings_Username_Edit->setText("Real User");
-    h.settings->IrcSettings_AltNick_Edit->setText("alt");
-    h.settings->IrcSettings_CTCP_Finger_Edit->setText("finger text");
-    h.settings->IrcSettings_CTCP_Userinfo_Edit->setText("info text");
+    brevlan::test::child<QLineEdit>(*h.settings, "IrcSettings_Username_Edit")->setText("Real User");
+    brevlan::test::child<QLineEdit>(*h.settings, "IrcSettings_AltNick_Edit")->setText("alt");
+    brevlan::test::child<QLineEdit>(*h.settings, "IrcSettings_CTCP_Finger_Edit")
+        ->setText("finger text");
+    brevlan::test::child<QLineEdit>(*h.settings, "IrcSettings_CTCP_Userinfo_Edit")
+        ->setText("info text");
     w.IdIRCJoined("#keep");
     connectAndGreet();
 
@@ -134,7 +138,7 @@ TEST_F(ConnectionTest, ConnectCopiesTheWindowIntoTheEngineAndIdentifiesAfterTheG
 }
 
 TEST_F(ConnectionTest, DisconnectButtonSendsTheQuitLine) {
-    h.settings->IrcSettings_Quit_Edit->setText("Пока");
+    brevlan::test::child<QLineEdit>(*h.settings, "IrcSettings_Quit_Edit")->setText("Пока");
     w.Irc_Away_Status_Label->show();
     connectAndGreet();
     w.Irc_Connected_Button->click();
@@ -150,7 +154,8 @@ TEST_F(ConnectionTest, DisconnectButtonSendsTheQuitLine) {
 }
 
 TEST_F(ConnectionTest, KeptPagesAreRejoinedAndFavouritesAreNotJoined) {
-    h.settings->IrcSettings_Servis_Quit_CheckBox->setChecked(true);
+    brevlan::test::child<QCheckBox>(*h.settings, "IrcSettings_Servis_Quit_CheckBox")
+        ->setChecked(true);
     ASSERT_TRUE(brevlan::saveFavorites(h.folder, "127.0.0.1", {"#fav"}));
     connectAndGreet();
     w.IdIRC->joinChannel("#a");
@@ -176,7 +181,8 @@ TEST_F(ConnectionTest, KeptPagesAreRejoinedAndFavouritesAreNotJoined) {
 }
 
 TEST_F(ConnectionTest, WithoutRejoinADisconnectRemovesPagesAndFavouritesAreJoinedInFileOrder) {
-    h.settings->IrcSettings_Servis_Quit_CheckBox->setChecked(false);
+    brevlan::test::child<QCheckBox>(*h.settings, "IrcSettings_Servis_Quit_CheckBox")
+        ->setChecked(false);
     ASSERT_TRUE(brevlan::saveFavorites(h.folder, "127.0.0.1", {"#zeta", "#alpha"}));
     connectAndGreet();
     ASSERT_TRUE(server.waitForLine("JOIN #alpha"));
@@ -203,7 +209,7 @@ TEST_F(ConnectionTest, WithoutRejoinADisconnectRemovesPagesAndFavouritesAreJoine
 }
 
 TEST_F(ConnectionTest, NoFavouritesFileJoinsNothingAndShowsNothing) {
-    h.favorite->IrcFavorite_CheckBox->setChecked(true);
+    brevlan::test::child<QCheckBox>(*h.favorite, "IrcFavorite_CheckBox")->setChecked(true);
     connectAndGreet();
     QTest::qWait(100);
     EXPECT_TRUE(server.receivedStartingWith("JOIN").isEmpty());
@@ -213,7 +219,7 @@ TEST_F(ConnectionTest, NoFavouritesFileJoinsNothingAndShowsNothing) {
 }
 
 TEST_F(ConnectionTest, FavouritesAreNotJoinedWhenSwitchedOff) {
-    h.favorite->IrcFavorite_CheckBox->setChecked(false);
+    brevlan::test::child<QCheckBox>(*h.favorite, "IrcFavorite_CheckBox")->setChecked(false);
     ASSERT_TRUE(brevlan::saveFavorites(h.folder, "127.0.0.1", {"#fav"}));
     connectAndGreet();
     QTest::qWait(100);
@@ -301,7 +307,8 @@ TEST_F(ConnectionTest, WatchdogStartsWithThePingAndReconnectsWhenQuiet) {
 }
 
 TEST_F(ConnectionTest, PingPongIsShownWhenAsked) {
-    h.settings->IrcSettings_Show_PingPong_CheckBox->setChecked(true);
+    brevlan::test::child<QCheckBox>(*h.settings, "IrcSettings_Show_PingPong_CheckBox")
+        ->setChecked(true);
     connectAndGreet();
     server.send("PING :irc.test");
     ASSERT_TRUE(
@@ -327,8 +334,10 @@ TEST_F(ConnectionTest, LostInternetDisconnectsOnceAndStopsTheWatchdog) {
 }
 
 TEST_F(ConnectionTest, RawTrafficOnTheServerPage) {
-    h.settings->IrcSettings_Show_Receive_Commands_CheckBox->setChecked(true);
-    h.settings->IrcSettings_Show_Send_Commands_CheckBox->setChecked(true);
+    brevlan::test::child<QCheckBox>(*h.settings, "IrcSettings_Show_Receive_Commands_CheckBox")
+        ->setChecked(true);
+    brevlan::test::child<QCheckBox>(*h.settings, "IrcSettings_Show_Send_Commands_CheckBox")
+        ->setChecked(true);
     connectAndGreet();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return viewText(w.serverMemo()).contains(":irc.test 255 tester"); }));
@@ -354,7 +363,7 @@ TEST_F(ConnectionTest, BothNicksRefusedDisconnectsWithTwoLines) {
         if (line.startsWith("NICK "))
             server.send(":irc.test 433 * " + line.mid(5) + " :Nickname is already in use");
     };
-    h.settings->IrcSettings_AltNick_Edit->setText("other");
+    brevlan::test::child<QLineEdit>(*h.settings, "IrcSettings_AltNick_Edit")->setText("other");
     w.Irc_Connected_Button->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.receivedStartingWith("NICK").size() >= 2; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isConnected(); }));

@@ -124,6 +124,17 @@ TEST_F(InputTest, MsgAndQuery) {
     EXPECT_EQ(a->edit()->text(), "/msg Dora");
 }
 
+// A target that would shift the parameters (":x" becomes the text, "a b"
+// adds one) is refused with a line; the typed text stays for mending.
+TEST_F(InputTest, ATargetThatWouldShiftTheParametersIsRefused) {
+    for (const char* typed : {"/msg :x hi", "/notice :x hi", "/topic :#a new"}) {
+        form->setActivePage(a);
+        EXPECT_TRUE(sendTyped(typed).isEmpty()) << typed;
+        EXPECT_EQ(lastLine(a->memo()), "Команда не отправлена: недопустимый параметр") << typed;
+        EXPECT_EQ(a->edit()->text(), typed);
+    }
+}
+
 TEST_F(InputTest, ServicePasswordsAreNeitherLoggedNorShown) {
     EXPECT_EQ(sendTyped("/msg NickServ IDENTIFY secret"),
               QStringList{"PRIVMSG NickServ :IDENTIFY secret"});
@@ -196,7 +207,7 @@ TEST_F(InputTest, FormattingKeysInsertTheirCodes) {
 }
 
 TEST_F(InputTest, CtrlKOpensTheColourPickerAndTheNextKeyClosesIt) {
-    ColorPicker picker(*form, form.get());
+    ColorPicker picker([&] { return form->activeInputLine(); }, form.get());
     form->IrcColorForm = &picker;
     QLineEdit* edit = a->edit();
     edit->clear();

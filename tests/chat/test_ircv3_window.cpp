@@ -47,7 +47,7 @@ protected:
 };
 
 TEST_F(Ircv3WindowTest, SaslSuccessSkipsTheIdentifyAndHidesThePassword) {
-    check(&SettingsDialog::IrcSettings_Show_Send_Commands_CheckBox, true);
+    check("IrcSettings_Show_Send_Commands_CheckBox", true);
     serveSasl("903 me :SASL authentication successful");
     useSasl();
     form->Irc_Connected_ButtonClick();

@@ -3,6 +3,7 @@
 // safe in paths, a log that cannot be written, the log button, and the
 // watched-word alerts.
 #include "ConversationFixture.h"
+#include "support/FindChild.h"
 
 #include "chat/LogWriter.h"
 #include "platform/ShellOpen.h"
@@ -56,7 +57,7 @@ TEST_F(LogsTest, ConversationsAreLoggedWhileTheServerPageIsShown) {
     // Text typed on the server page itself has no log.
     EXPECT_EQ(readFile(logPath("127.0.0.1")), "<missing>");
 
-    check(&SettingsDialog::IrcSettings_Servis_Logs_CheckBox, false);
+    check("IrcSettings_Servis_Logs_CheckBox", false);
     feed({":bob!u@h PRIVMSG #a :not logged"});
     EXPECT_FALSE(readFile(logPath("#a")).contains("not logged"));
 }
@@ -114,22 +115,24 @@ TEST_F(LogsTest, LogButtonOpensTheActivePagesLog) {
 }
 
 TEST_F(LogsTest, WatchedWordsRaiseOneNoticeEach) {
-    check(&SettingsDialog::IrcSettings_Show_Find_Messages_CheckBox, true);
-    settings->IrcSettings_Show_Find_Messages_Memo->setPlainText(
-        QString::fromUtf8("vasya \n\nвася\nВася2"));
+    check("IrcSettings_Show_Find_Messages_CheckBox", true);
+    brevlan::test::child<QPlainTextEdit>(*settings, "IrcSettings_Show_Find_Messages_Memo")
+        ->setPlainText(QString::fromUtf8("vasya \n\nвася\nВася2"));
     const QString tip = QToolTip::palette().color(QPalette::ToolTipBase).name();
     feed({QString::fromUtf8(":bob!u@h PRIVMSG #a :Привет, VASYA!")});
     EXPECT_EQ(alerts.events,
               QStringList{QString::fromUtf8("notice:IRC #a bob|Привет, VASYA!|") + tip});
-    EXPECT_EQ(settings->IrcSettings_Show_Find_Messages_Memo->toPlainText(),
-              QString::fromUtf8("vasya\n\nвася\nВася2"));
+    EXPECT_EQ(brevlan::test::child<QPlainTextEdit>(*settings, "IrcSettings_Show_Find_Messages_Memo")
+                  ->toPlainText(),
+              QString::fromUtf8("vasya \n\nвася\nВася2"))
+        << "the check never touches the settings window's list";
     alerts.events.clear();
     feed({QString::fromUtf8(":bob!u@h PRIVMSG #a :\x02вася2\x02 тут")});
     EXPECT_EQ(alerts.events.size(), 2);
     // Private messages are not checked.
     alerts.events.clear();
-    check(&SettingsDialog::IrcSettings_Show_Privat_Messages_CheckBox, false);
-    check(&SettingsDialog::IrcSettings_Sound_Privat_CheckBox, false);
+    check("IrcSettings_Show_Privat_Messages_CheckBox", false);
+    check("IrcSettings_Sound_Privat_CheckBox", false);
     feed({":bob!u@h PRIVMSG me :vasya"});
     EXPECT_TRUE(alerts.events.isEmpty());
 }

@@ -2,6 +2,7 @@
 // quits, kicks, nick changes, names replies and modes, with their lines, nick
 // lists and page pictures.
 #include "ConversationFixture.h"
+#include "support/FindChild.h"
 
 using namespace convtest;
 
@@ -21,8 +22,8 @@ protected:
 };
 
 TEST_F(MembershipTest, JoinAndPartShowTheirLinesAndKeepTheListSorted) {
-    check(&SettingsDialog::IrcSettings_Sound_Join_CheckBox, true);
-    check(&SettingsDialog::IrcSettings_Sound_Part_CheckBox, true);
+    check("IrcSettings_Sound_Join_CheckBox", true);
+    check("IrcSettings_Sound_Part_CheckBox", true);
     feed({":bob!u@host.net JOIN :#a", ":Al!x@y JOIN #A"});
     EXPECT_EQ(viewLines(a->memo()).mid(viewLines(a->memo()).size() - 2),
               (QStringList{"* bob Заходит (u@host.net)", "* Al Заходит (x@y)"}));
@@ -43,8 +44,8 @@ TEST_F(MembershipTest, JoinAndPartShowTheirLinesAndKeepTheListSorted) {
     EXPECT_EQ(alerts.events, QStringList{"sound:part"});
 
     // Lines switched off: the list still follows.
-    check(&SettingsDialog::IrcSettings_Show_Join_CheckBox, false);
-    check(&SettingsDialog::IrcSettings_Show_Part_CheckBox, false);
+    check("IrcSettings_Show_Join_CheckBox", false);
+    check("IrcSettings_Show_Part_CheckBox", false);
     const int lines = viewLines(a->memo()).size();
     feed({":carl!c@h JOIN :#a", ":Al!x@y PART #a"});
     EXPECT_EQ(viewLines(a->memo()).size(), lines);
@@ -71,7 +72,7 @@ TEST_F(MembershipTest, QuitLeavesEveryChannelAndMarksThePrivatePage) {
     EXPECT_EQ(nicks(b), (QStringList{"@me"}));
 
     // With quits hidden the list and the picture still change.
-    check(&SettingsDialog::IrcSettings_Show_Quit_CheckBox, false);
+    check("IrcSettings_Show_Quit_CheckBox", false);
     const int lines = viewLines(a->memo()).size();
     feed({":v!v@h PRIVMSG me :x", ":v!v@h QUIT :bye"});
     EXPECT_EQ(viewLines(a->memo()).size(), lines);
@@ -104,7 +105,7 @@ TEST_F(MembershipTest, KicksOfOthersAndOfTheUser) {
     EXPECT_TRUE(server.waitForLine("JOIN #a"));
     EXPECT_TRUE(form->isPageTabVisible(a));
 
-    check(&SettingsDialog::IrcSettings_Servis_Kick_CheckBox, false);
+    check("IrcSettings_Servis_Kick_CheckBox", false);
     sync();
     server.clearReceived();
     feed({":op!o@h KICK #a me :again"});

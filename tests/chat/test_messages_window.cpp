@@ -3,7 +3,9 @@
 // demand, the away reply, actions, notices, CTCP, invitations, topics with the
 // topic history, unknown commands and the line limit.
 #include "ConversationFixture.h"
+#include "support/FindChild.h"
 
+#include "bot/BotControls.h"
 #include "bot/BotWindow.h"
 
 #include <QLabel>
@@ -31,11 +33,12 @@ protected:
 };
 
 TEST_F(MessagesTest, ChannelMessageOnAnotherPageRaisesAlertsInOrderAndMarksThePage) {
-    check(&SettingsDialog::IrcSettings_Show_Channels_Messages_CheckBox, true);
-    check(&SettingsDialog::IrcSettings_Show_Find_Messages_CheckBox, true);
-    check(&SettingsDialog::IrcSettings_Sound_Speak_Channels_CheckBox, true);
-    check(&SettingsDialog::IrcSettings_Sound_Message_CheckBox, true);
-    settings->IrcSettings_Show_Find_Messages_Memo->setPlainText("ME");
+    check("IrcSettings_Show_Channels_Messages_CheckBox", true);
+    check("IrcSettings_Show_Find_Messages_CheckBox", true);
+    check("IrcSettings_Sound_Speak_Channels_CheckBox", true);
+    check("IrcSettings_Sound_Message_CheckBox", true);
+    brevlan::test::child<QPlainTextEdit>(*settings, "IrcSettings_Show_Find_Messages_Memo")
+        ->setPlainText("ME");
     ASSERT_EQ(form->activePage(), b);
     feed({":bob!u@h PRIVMSG #a :hello \x03"
           "4me\x03 there"});
@@ -58,11 +61,11 @@ TEST_F(MessagesTest, ChannelMessageOnAnotherPageRaisesAlertsInOrderAndMarksThePa
     EXPECT_EQ(a->imageIndex(), 4);
 
     // The active channel is spoken only with the "active channel" setting.
-    check(&SettingsDialog::IrcSettings_Sound_Speak_Channels_CheckBox, false);
-    check(&SettingsDialog::IrcSettings_Sound_Speak_Channel_CheckBox, true);
-    check(&SettingsDialog::IrcSettings_Show_Channels_Messages_CheckBox, false);
-    check(&SettingsDialog::IrcSettings_Show_Find_Messages_CheckBox, false);
-    check(&SettingsDialog::IrcSettings_Sound_Message_CheckBox, false);
+    check("IrcSettings_Sound_Speak_Channels_CheckBox", false);
+    check("IrcSettings_Sound_Speak_Channel_CheckBox", true);
+    check("IrcSettings_Show_Channels_Messages_CheckBox", false);
+    check("IrcSettings_Show_Find_Messages_CheckBox", false);
+    check("IrcSettings_Sound_Message_CheckBox", false);
     alerts.events.clear();
     feed({":bob!u@h PRIVMSG #a :one", ":bob!u@h PRIVMSG #B :two"});
     EXPECT_EQ(alerts.events, QStringList{"speak:bob говорит two"});
@@ -90,7 +93,7 @@ TEST_F(MessagesTest, PrivateMessagesOpenAPageOnce) {
     EXPECT_TRUE(readFile(logPath("bob")).endsWith("] <bob> hi there\r\n"));
 
     alerts.events.clear();
-    check(&SettingsDialog::IrcSettings_Sound_Speak_Privat_CheckBox, true);
+    check("IrcSettings_Sound_Speak_Privat_CheckBox", true);
     feed({":Bob!u@h PRIVMSG me :again"});
     EXPECT_EQ(form->pagesByCaption("bob").size(), 1);
     EXPECT_EQ(lastLine(p->memo()), "<Bob> again");
@@ -157,7 +160,7 @@ TEST_F(MessagesTest, InvitationJoinsOneChannelOnly) {
     server.clearReceived();
     feed({":bob!u@h INVITE me :#d,#e", ":bob!u@h INVITE me :#f key", ":bob!u@h INVITE me :0"});
     EXPECT_TRUE(server.receivedStartingWith("JOIN").isEmpty());
-    check(&SettingsDialog::IrcSettings_Servis_Invite_CheckBox, false);
+    check("IrcSettings_Servis_Invite_CheckBox", false);
     feed({":bob!u@h INVITE me :#g"});
     EXPECT_TRUE(server.receivedStartingWith("JOIN").isEmpty());
 }
@@ -195,17 +198,18 @@ TEST_F(MessagesTest, UnknownCommandsAndTheErrorCommand) {
 // A join of another user asks for operator, then voice.
 TEST_F(MessagesTest, TheBotSeesChannelMessagesActionsAndJoinsOnly) {
     BotWindow botForm(dir.path());
-    form->IrcBotForm = &botForm;
-    botForm.botCheckBox()->setChecked(true);
-    botForm.allChannelsRadio()->setChecked(true);
-    botForm.kickCheckBox()->setChecked(true);
-    botForm.kickMemo()->setPlainText("bad");
-    botForm.kickReasonEdit()->setText("no");
-    botForm.commandCheckBox(2)->setChecked(true);
-    botForm.opCheckBox()->setChecked(true);
-    botForm.opMemo()->setPlainText("carl");
-    botForm.voiceCheckBox()->setChecked(true);
-    botForm.voiceMemo()->setPlainText("car");
+    form->attachBotWindow(&botForm);
+    BotControls bot{botForm};
+    bot.bot()->setChecked(true);
+    bot.allChannels()->setChecked(true);
+    bot.kick()->setChecked(true);
+    bot.kickList()->setPlainText("bad");
+    bot.kickReason()->setText("no");
+    bot.commandBox(2)->setChecked(true);
+    bot.op()->setChecked(true);
+    bot.opList()->setPlainText("carl");
+    bot.voice()->setChecked(true);
+    bot.voiceList()->setPlainText("car");
     const QString says = QString::fromUtf8("!ж bad");
     auto botLines = [&] {
         QStringList got = server.received();
@@ -235,11 +239,11 @@ TEST_F(MessagesTest, TheBotSeesChannelMessagesActionsAndJoinsOnly) {
     server.clearReceived();
     feed({":carl!c@h JOIN #a"});
     EXPECT_EQ(botLines(), (QStringList{"MODE #a +o carl", "MODE #a +v carl"}));
-    form->IrcBotForm = nullptr;
+    form->attachBotWindow(nullptr);
 }
 
 TEST_F(MessagesTest, LineLimitIsKeptBeforeEveryMessage) {
-    settings->IrcSettings_Servis_MaxLines_SpinEdit->setValue(3);
+    brevlan::test::child<QSpinBox>(*settings, "IrcSettings_Servis_MaxLines_SpinEdit")->setValue(3);
     for (int i = 1; i <= 6; ++i)
         server.send(QString(":bob!u@h PRIVMSG #a :m%1").arg(i));
     // Trimmed before each new line: the limit plus the new one.
@@ -249,7 +253,7 @@ TEST_F(MessagesTest, LineLimitIsKeptBeforeEveryMessage) {
     sync();
     EXPECT_EQ(viewLines(a->memo()), (QStringList{"<bob> m4", "<bob> m5", "<bob> m6"}));
 
-    settings->IrcSettings_Servis_MaxLines_SpinEdit->setValue(0);
+    brevlan::test::child<QSpinBox>(*settings, "IrcSettings_Servis_MaxLines_SpinEdit")->setValue(0);
     server.send(":bob!u@h PRIVMSG #b :only");
     ASSERT_TRUE(QTest::qWaitFor([&] { return lastLine(b->memo()) == "<bob> only"; }, 3000));
     EXPECT_EQ(viewLines(b->memo()), QStringList{"<bob> only"});

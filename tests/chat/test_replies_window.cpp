@@ -3,9 +3,11 @@
 // nick field on a refused nick, and the ban list and modes for the channel
 // properties window.
 #include "ConversationFixture.h"
+#include "support/FindChild.h"
 
 #include "chat/ChannelListModel.h"
 #include "chat/ChannelListView.h"
+#include "chat/MainWindowServices.h"
 #include "tools/ChannelPropertiesDialog.h"
 
 #include <QGroupBox>
@@ -73,7 +75,7 @@ TEST_F(RepliesTest, BanEntryAndModesGoToThePropertiesWindowWhileItIsShown) {
     feed({":irc.test 367 me #a *!*@bad.host op 1700000000"});
     EXPECT_EQ(lastLine(a->memo()), "#a *!*@bad.host op 1700000000");
 
-    ChannelPropertiesDialog properties(folder, *form, form.get());
+    ChannelPropertiesDialog properties(folder, form->services().channelProperties(), form.get());
     form->IrcChannelSettingsForm = &properties;
     ASSERT_TRUE(properties.openForActivePage());
     const int count = viewLines(a->memo()).size();
@@ -100,7 +102,7 @@ class RegistrationTest : public ConversationTest {};
 
 TEST_F(RegistrationTest, RefusedNickWhileRegisteringSetsTheNickFieldToTheAlternative) {
     server.autoWelcome = false;
-    settings->IrcSettings_AltNick_Edit->setText("me_alt");
+    brevlan::test::child<QLineEdit>(*settings, "IrcSettings_AltNick_Edit")->setText("me_alt");
     form->Irc_Connected_ButtonClick();
     ASSERT_TRUE(server.waitForLine("USER"));
     server.send(":irc.test 433 * me :Nickname is already in use");

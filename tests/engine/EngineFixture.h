@@ -26,6 +26,8 @@ protected:
     std::vector<std::string> events;
 
     void SetUp() override {
+        // The pace of sending has tests of its own.
+        irc.setSendLimiter(brevlan::SendLimiter(brevlan::SendLimits::unlimited()));
         irc.setNick("me");
         irc.setAltNick("me_");
         irc.setHost("irc.example.net");

@@ -21,6 +21,8 @@ public:
     int connectCalls = 0;
     bool failWrites = false;
     std::string local = "192.168.1.10";
+    // What the transport reports as written but not yet taken by the peer.
+    std::size_t unsent = 0;
 
     void connectToHost() override {
         m_open = false;
@@ -69,6 +71,7 @@ public:
     void setSendsUtf8(bool on) override { sendsUtf8 = on; }
     WireEncoding encoding = WireEncoding::Cp1251Only;
     bool sendsUtf8 = false;
+    std::size_t unsentBytes() const override { return unsent; }
 
     // The server sends one line (without CR LF).
     void receive(const std::string& line) {

@@ -196,14 +196,14 @@ TEST_F(CapTest, SaslAlreadyAuthenticatedAndMechanismList) {
 }
 
 TEST(SaslLines, LongAnswersArePiecedAndAnExactMultipleEndsWithPlus) {
-    EXPECT_EQ(brevlan::authenticateLines(""), (Lines{"AUTHENTICATE +"}));
-    const Lines exact = brevlan::authenticateLines(std::string(300, 'a')); // 400 base64 chars
+    EXPECT_EQ(brevlan::authenticatePieces(""), (Lines{"+"}));
+    const Lines exact = brevlan::authenticatePieces(std::string(300, 'a')); // 400 base64 chars
     ASSERT_EQ(exact.size(), 2u);
-    EXPECT_EQ(exact[0].size(), 13u + 400u);
-    EXPECT_EQ(exact[1], "AUTHENTICATE +");
-    const Lines longer = brevlan::authenticateLines(std::string(301, 'a'));
+    EXPECT_EQ(exact[0].size(), 400u);
+    EXPECT_EQ(exact[1], "+");
+    const Lines longer = brevlan::authenticatePieces(std::string(301, 'a'));
     ASSERT_EQ(longer.size(), 2u);
-    EXPECT_EQ(longer[1], "AUTHENTICATE YQ==");
+    EXPECT_EQ(longer[1], "YQ==");
     for (const auto& [in, out] : std::vector<std::pair<std::string, std::string>>{
              {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"\xff\xfe", "//4="}})
         EXPECT_EQ(brevlan::base64Encode(in), out);

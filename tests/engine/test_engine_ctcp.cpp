@@ -112,6 +112,52 @@ TEST_F(CtcpTest, EmptyReplyTextKeepsTheSpace) {
                                                          "FINGER \x01"});
 }
 
+// A sender named like a channel or a list would turn the reply into a message
+// to others: such queries still fire the event but get no reply.
+TEST_F(CtcpTest, RepliesGoOnlyToASenderThatIsANick) {
+    const struct {
+        const char* line;
+        const char* event;
+    } rows[] = {
+        {":a,#victim!u@h PRIVMSG me :\x01VERSION\x01", "ctcp a,#victim <none> [VERSION] []"},
+        {":#chan!u@h PRIVMSG me :\x01VERSION\x01", "ctcp #chan <none> [VERSION] []"},
+        {":&chan!u@h PRIVMSG me :\x01PING 1\x01", "ctcp &chan <none> [PING] [1]"},
+        {":+x!u@h PRIVMSG #c :\x01TIME\x01", "ctcp +x #c [TIME] []"},
+        {"::x!u@h PRIVMSG me :\x01"
+         "FINGER\x01",
+         "ctcp :x <none> [FINGER] []"},
+        {":srv.example.net PRIVMSG me :\x01VERSION\x01", "ctcp  <none> [VERSION] []"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.line);
+        events.clear();
+        recv(r.line);
+        EXPECT_EQ(events, std::vector<std::string>{r.event});
+        EXPECT_TRUE(transport.take().empty());
+    }
+}
+
+TEST_F(CtcpTest, AnEchoedPingArgumentLosesCtcpMarksAndIsCut) {
+    const std::string longArgument(300, '7');
+    const struct {
+        std::string args;
+        std::string echoed;
+    } rows[] = {
+        {"12\x01"
+         "34",
+         "1234"},
+        {longArgument, std::string(128, '7')},
+        // The cut never splits a character: 127 bytes, then a two-byte letter.
+        {std::string(127, 'x') + "ж" + "tail", std::string(127, 'x')},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.args.substr(0, 20));
+        recv(":bob!b@h PRIVMSG me :\x01PING " + r.args + "\x01");
+        EXPECT_EQ(transport.take(),
+                  std::vector<std::string>{"NOTICE bob :\x01PING " + r.echoed + "\x01"});
+    }
+}
+
 TEST_F(CtcpTest, DccOffers) {
     std::vector<std::string> seen;
     irc.onDccSend = [&](IrcSession*, const std::string& n, const std::string& ip,

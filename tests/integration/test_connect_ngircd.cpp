@@ -1,6 +1,7 @@
 // The main window against a real ngircd: registration, identify after the
 // greeting, favourites joined into their pages, the quit line another user
 // sees, and a nick both taken.
+#include "support/FindChild.h"
 #include "support/MainWindowHarness.h"
 #include "support/Ngircd.h"
 
@@ -69,7 +70,7 @@ TEST_F(ConnectNgircdTest, GreetingJoinsFavouritesIntoTheirPages) {
     ASSERT_TRUE(bob.registerAs("bob", 5000, kPassword));
     bob.sendLine("JOIN #test");
     EXPECT_FALSE(bob.waitForLine(QRegularExpression(" 353 .*tester")).isNull());
-    h.settings->IrcSettings_Quit_Edit->setText("до встречи");
+    brevlan::test::child<QLineEdit>(*h.settings, "IrcSettings_Quit_Edit")->setText("до встречи");
     w.Irc_Connected_Button->click();
     const QString quit = bob.waitForLine(" QUIT ");
     ASSERT_FALSE(quit.isNull());
@@ -81,7 +82,8 @@ TEST_F(ConnectNgircdTest, GreetingJoinsFavouritesIntoTheirPages) {
 }
 
 TEST_F(ConnectNgircdTest, ReconnectRejoinsKeptChannels) {
-    h.settings->IrcSettings_Servis_Quit_CheckBox->setChecked(true);
+    brevlan::test::child<QCheckBox>(*h.settings, "IrcSettings_Servis_Quit_CheckBox")
+        ->setChecked(true);
     ASSERT_TRUE(brevlan::saveFavorites(h.folder, server.host(), {"#test"}));
     connect();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.findPage("#test") != nullptr; }, 10000));
@@ -108,7 +110,7 @@ TEST_F(ConnectNgircdTest, BothNicksTakenDisconnects) {
     ASSERT_TRUE(a.registerAs("tester", 5000, kPassword));
     ASSERT_TRUE(b.connectTo(server.host(), server.port()));
     ASSERT_TRUE(b.registerAs("other", 5000, kPassword));
-    h.settings->IrcSettings_AltNick_Edit->setText("other");
+    brevlan::test::child<QLineEdit>(*h.settings, "IrcSettings_AltNick_Edit")->setText("other");
     connect();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {

@@ -97,10 +97,13 @@ protected:
         wire = transport.get();
         options.transport = std::move(transport);
         form = std::make_unique<MainWindow>(folder, std::move(options));
-        settings = std::make_unique<SettingsDialog>(folder, form.get(), form.get());
-        form->IrcSettingsForm = settings.get();
+        form->engine().setSendLimiter(brevlan::SendLimiter(brevlan::SendLimits::unlimited()));
+        settings = std::make_unique<SettingsDialog>(folder, form.get());
+        form->attachSettingsDialog(settings.get());
         form->Irc_Server_Address_ComboBox->setEditText(s_ircd->host());
-        settings->IrcSettings_Port_SpinEdit->setValue(s_ircd->port());
+        brevlan::ClientSettings next = settings->settings();
+        next.port = s_ircd->port();
+        settings->setSettings(next);
     }
     void TearDown() override {
         settings.reset();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "chat/MainWindow.h"
+#include "chat/MainWindowServices.h"
 #include "engine/IrcSession.h"
 #include "platform/DataFolder.h"
 #include "platform/OnlineCheck.h"
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 namespace brevlan::test {
 
@@ -43,10 +45,13 @@ public:
         };
         options.onlineCheck = std::make_unique<FunctionOnlineCheck>([this] { return online; });
         form1 = std::make_unique<MainWindow>(folder, std::move(options));
-        settings = std::make_unique<SettingsDialog>(folder, form1.get(), form1.get());
-        form1->IrcSettingsForm = settings.get();
-        favorite = std::make_unique<FavoritesDialog>(folder, form1.get(), form1.get());
-        form1->IrcFavoriteForm = favorite.get();
+        // Tests send many lines at once; the pace of sending has tests of its own.
+        form1->engine().setSendLimiter(brevlan::SendLimiter(limits));
+        settings = std::make_unique<SettingsDialog>(folder, form1.get());
+        form1->attachSettingsDialog(settings.get());
+        joining.emplace(form1->services().favorites());
+        favorite = std::make_unique<FavoritesDialog>(folder, &*joining, form1.get());
+        form1->attachFavoritesDialog(favorite.get());
     }
 
     // Destroys the windows in reverse order (the normal exit).
@@ -59,7 +64,9 @@ public:
     // Points the window at a loopback server.
     void useServer(quint16 port, const QString& host = QStringLiteral("127.0.0.1")) {
         form1->Irc_Server_Address_ComboBox->setEditText(host);
-        settings->IrcSettings_Port_SpinEdit->setValue(port);
+        brevlan::ClientSettings next = settings->settings();
+        next.port = port;
+        settings->setSettings(next);
     }
 
     QString path(const QString& relative) const { return dir.filePath(relative); }
@@ -67,8 +74,12 @@ public:
     QTemporaryDir dir;
     DataFolder folder{dir.path()};
     bool online = true;
+    // The send limits of the window's engine (none unless a test sets them
+    // before start()).
+    SendLimits limits = SendLimits::unlimited();
     std::unique_ptr<MainWindow> form1;
     std::unique_ptr<SettingsDialog> settings;
+    std::optional<FavoriteJoining> joining;
     std::unique_ptr<FavoritesDialog> favorite;
 };
 

@@ -74,6 +74,19 @@ void ScriptedIrcServer::dropClient() {
     }
 }
 
+void ScriptedIrcServer::setReading(bool reading) {
+    m_reading = reading;
+    if (!m_client)
+        return;
+    if (!reading) {
+        m_client->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+        m_client->setReadBufferSize(1);
+    } else {
+        m_client->setReadBufferSize(0);
+        readClient();
+    }
+}
+
 void ScriptedIrcServer::acceptClient() {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         dropClient();
@@ -81,6 +94,7 @@ void ScriptedIrcServer::acceptClient() {
         m_buffer.clear();
         m_gotUser = false;
         m_welcomed = false;
+        m_reading = true;
         ++m_connections;
         connect(socket, &QTcpSocket::readyRead, this, &ScriptedIrcServer::readClient);
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
@@ -92,7 +106,7 @@ void ScriptedIrcServer::acceptClient() {
 }
 
 void ScriptedIrcServer::readClient() {
-    if (!m_client)
+    if (!m_client || !m_reading)
         return;
     m_buffer += m_client->readAll();
     qsizetype end;

@@ -57,6 +57,10 @@ public:
     void sendRaw(const QByteArray& bytes);
     // Closes the client's connection from the server side.
     void dropClient();
+    // Stops taking what the client sends, as a hung server does: the bytes
+    // stay in the client's buffers (the server's own receive buffer is made
+    // small). true reads again.
+    void setReading(bool reading);
 
     // Called for every received line after the automatic answers.
     std::function<void(const QString& line)> onLine;
@@ -73,5 +77,6 @@ private:
     QString m_nick = QStringLiteral("*");
     bool m_gotUser = false;
     bool m_welcomed = false;
+    bool m_reading = true;
     int m_connections = 0;
 };

@@ -1,11 +1,15 @@
 // A main window stand-in for the tool windows' tests: a real engine without a
-// connection, the red lines it was asked to show, and the server combo box.
+// connection, the red lines it was asked to show, and a window to parent the
+// tool windows.
 #pragma once
 
 #include "engine/IrcSession.h"
-#include "view/ChatHost.h"
+#include "platform/QtText.h"
+#include "tools/Favorites.h"
+#include "view/ChannelJoiner.h"
+#include "view/ConnectionState.h"
+#include "view/PageWriter.h"
 
-#include <QComboBox>
 #include <QStringList>
 #include <QWidget>
 #include <string>
@@ -32,30 +36,31 @@ public:
     std::vector<std::string> lines;
 };
 
-class SettingsTestHost : public ChatHost {
+class SettingsTestHost : public brevlan::ConnectionState,
+                         public brevlan::ChannelJoiner,
+                         public brevlan::PageWriter {
 public:
     explicit SettingsTestHost(brevlan::Transport* transport = nullptr) : m_engine(transport) {
-        server = new QComboBox(&window);
-        server->setObjectName(QStringLiteral("Irc_Server_Address_ComboBox"));
-        server->setEditable(true);
+        m_engine.setSendLimiter(brevlan::SendLimiter(brevlan::SendLimits::unlimited()));
     }
 
-    IrcSession& engine() override { return m_engine; }
-    bool writeLine(const QString& line) override {
-        written.append(line);
-        return true;
+    IrcSession& engine() { return m_engine; }
+    brevlan::FavoriteJoining favorites() { return {*this, *this, *this}; }
+
+    bool isConnected() const override { return m_engine.connected(); }
+    QString ownNick() const override { return brevlan::fromUtf8(m_engine.nick()); }
+    QString serverHost() const override { return brevlan::fromUtf8(m_engine.host()); }
+    void joinChannel(const QString& channel, const QString& key = {}) override {
+        m_engine.joinChannel(brevlan::toUtf8(channel), brevlan::toUtf8(key));
     }
-    void Reconnect(const QString& message) override { reconnects.append(message); }
+    void partChannel(const QString& channel) override {
+        m_engine.partChannel(brevlan::toUtf8(channel));
+    }
     void addActiveLine(const QString& displayLine) override { activeLines.append(displayLine); }
-    void addPageLine(const QString&, const QString&) override {}
-    QString activeCaption() const override { return caption; }
-    QLineEdit* activeInputLine() override { return nullptr; }
-    void IRCLogs(const QString&, const QString&, const QString&) override {}
+    void addNamedPageLine(const QString&, const QString&) override {}
 
-    QWidget window;              // the main window: parent of the tool windows
-    QComboBox* server = nullptr; // Irc_Server_Address_ComboBox
-    QString caption;
-    QStringList written, reconnects, activeLines;
+    QWidget window; // the main window: parent of the tool windows
+    QStringList activeLines;
 
 private:
     IrcSession m_engine;

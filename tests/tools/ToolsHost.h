@@ -5,7 +5,16 @@
 
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
-#include "view/ChatHost.h"
+#include "tools/ChannelPropertiesDialog.h"
+#include "tools/CommandsDialog.h"
+#include "tools/Favorites.h"
+#include "view/ChannelJoiner.h"
+#include "view/ConnectionRecovery.h"
+#include "view/ConnectionState.h"
+#include "view/LineSender.h"
+#include "view/LogAppender.h"
+#include "view/PageDirectory.h"
+#include "view/PageWriter.h"
 
 #include <QString>
 #include <QStringList>
@@ -45,11 +54,18 @@ inline void PrintTo(const ToolsLog& l, std::ostream* os) {
         << '}';
 }
 
-class ToolsHost : public ChatHost {
+class ToolsHost : public brevlan::LineSender,
+                  public brevlan::ConnectionState,
+                  public brevlan::ChannelJoiner,
+                  public brevlan::ConnectionRecovery,
+                  public brevlan::PageWriter,
+                  public brevlan::PageDirectory,
+                  public brevlan::LogAppender {
 public:
     // Registers as "me" with irc.example.net; the registration lines are
     // forgotten.
     ToolsHost() : m_engine(&transport) {
+        m_engine.setSendLimiter(brevlan::SendLimiter(brevlan::SendLimits::unlimited()));
         transport.open = false;
         m_engine.setHost("irc.example.net");
         m_engine.setNick("me");
@@ -64,29 +80,45 @@ public:
     QStringList activeLines;
     QStringList reconnects;
     QList<ToolsLog> logs;
-    QString away;
+    QList<brevlan::SendKind> origins; // of every line handed to send
 
-    // ---- ChatHost -------------------------------------------------------
-    IrcSession& engine() override { return m_engine; }
-    bool writeLine(const QString& line) override {
+    IrcSession& engine() { return m_engine; }
+
+    // What each tool is given.
+    CommandsServices commands() { return {*this, *this, *this, *this, *this, *this, *this}; }
+    ChannelPropertiesServices channelProperties() { return {*this, *this, *this, *this}; }
+    brevlan::FavoriteJoining favorites() { return {*this, *this, *this}; }
+
+    bool send(const std::string& line, brevlan::SendKind origin) override {
+        origins.append(origin);
+        if (line.empty())
+            return false;
         try {
-            m_engine.writeLine(brevlan::toUtf8(line));
+            m_engine.writeLine(line, origin);
             return true;
         } catch (const brevlan::TransportError& e) {
             Reconnect(QString::fromUtf8(e.what()));
             return false;
         }
     }
+    bool isConnected() const override { return m_engine.connected(); }
+    QString ownNick() const override { return brevlan::fromUtf8(m_engine.nick()); }
+    QString serverHost() const override { return brevlan::fromUtf8(m_engine.host()); }
+    void joinChannel(const QString& channel, const QString& key = {}) override {
+        m_engine.joinChannel(brevlan::toUtf8(channel), brevlan::toUtf8(key));
+    }
+    void partChannel(const QString& channel) override {
+        m_engine.partChannel(brevlan::toUtf8(channel));
+    }
     void Reconnect(const QString& message) override { reconnects.append(message); }
     void addActiveLine(const QString& displayLine) override { activeLines.append(displayLine); }
-    void addPageLine(const QString&, const QString&) override {}
+    void addNamedPageLine(const QString&, const QString&) override {}
     QString activeCaption() const override { return caption; }
-    QLineEdit* activeInputLine() override { return nullptr; }
-    void IRCLogs(const QString& name, const QString& nick, const QString& text) override {
+    QStringList exactCaptionPages(const QString&) const override { return {}; }
+    int pageNickCount(const QString&) const override { return 0; }
+    void appendLog(const QString& name, const QString& nick, const QString& text) override {
         logs.append({name, nick, text});
     }
-    QString AwayMessage() const override { return away; }
-    void setAwayMessage(const QString& text) override { away = text; }
 
 private:
     IrcSession m_engine;

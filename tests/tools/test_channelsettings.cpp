@@ -20,7 +20,7 @@ namespace {
 
 class ChannelSettings : public ::testing::Test {
 protected:
-    ChannelSettings() : folder(dir.path()), form(folder, host) {}
+    ChannelSettings() : folder(dir.path()), form(folder, host.channelProperties()) {}
     ~ChannelSettings() override { form.hide(); }
 
     template <class T> T* child(const QString& name) const {

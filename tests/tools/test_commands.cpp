@@ -17,7 +17,11 @@ const QChar A(0x01);
 
 class Commands : public ::testing::Test {
 protected:
-    Commands() : form(host) { form.buildCommandsMenu(menu); }
+    Commands() : form(host.commands()) {
+        form.buildCommandsMenu(menu);
+        QObject::connect(&form, &CommandsDialog::awayMessageSet,
+                         [this](const QString& text) { away = text; });
+    }
     ~Commands() override { form.hide(); }
 
     // The item reached by captions, e.g. {"Режим AWAY", "Включить"}.
@@ -58,6 +62,7 @@ protected:
     ToolsHost host;
     QMenu menu;
     CommandsDialog form;
+    QString away; // the text the window last set as the away reply
 };
 
 } // namespace
@@ -258,11 +263,11 @@ TEST_F(Commands, EchoLinesLogsAndAway) {
 
     trigger({"Режим AWAY", "Включить"});
     typeAndEnter(QStringLiteral("нет меня"));
-    EXPECT_EQ(host.away, QStringLiteral("нет меня"));
+    EXPECT_EQ(away, QStringLiteral("нет меня"));
     host.transport.lines.clear();
     trigger({"Режим AWAY", "Выключить"});
     EXPECT_EQ(host.transport.lines, QStringList{QStringLiteral("AWAY")});
-    EXPECT_EQ(host.away, QStringLiteral("нет меня")) << "turning away off leaves the text";
+    EXPECT_EQ(away, QStringLiteral("нет меня")) << "turning away off leaves the text";
 }
 
 TEST_F(Commands, ImmediateItemsSendAtOnce) {

@@ -6,6 +6,7 @@
 #include "SettingsTestHost.h"
 #include "platform/IniFile.h"
 #include "platform/QtText.h"
+#include "support/FindChild.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -30,6 +31,7 @@ protected:
     DataFolder folder{dir.path()};
     RecordingTransport transport;
     SettingsTestHost host{&transport};
+    const FavoriteJoining joining = host.favorites();
     QMenu menu;
 
     void SetUp() override {
@@ -37,7 +39,25 @@ protected:
         menu.addAction(QStringLiteral("Добавить в избранное"));
         menu.addAction(QStringLiteral("Упорядочить избранное"));
         menu.addSeparator();
-        host.server->setCurrentText("irc.a");
+    }
+
+    // The management window for the server "irc.a".
+    std::unique_ptr<FavoritesDialog> dialog() {
+        auto form = std::make_unique<FavoritesDialog>(folder, &joining, &host.window);
+        form->setServer("irc.a");
+        return form;
+    }
+    static QListWidget* list(const FavoritesDialog& form) {
+        return test::child<QListWidget>(form, "IrcFavorite_ListBox");
+    }
+    static QLineEdit* addEdit(const FavoritesDialog& form) {
+        return test::child<QLineEdit>(form, "IrcFavorite_Add_Edit");
+    }
+    static QCheckBox* autoJoinBox(const FavoritesDialog& form) {
+        return test::child<QCheckBox>(form, "IrcFavorite_CheckBox");
+    }
+    static void click(const FavoritesDialog& form, const char* button) {
+        QTest::mouseClick(test::child<QPushButton>(form, button), Qt::LeftButton);
     }
 
     void writeFile(const QString& server, const QByteArray& bytes) {
@@ -66,23 +86,23 @@ TEST_F(Favorites, MenuShowsTheServersFavouritesSortedAfterTheFixedItems) {
     writeFile("irc.a",
               brevlan::toCp1251(QStringLiteral("#zeta\r\n#Alpha\r\n#бета\r\n#beta\r\n#R&D\r\n")));
     writeFile("irc.b", "#other\r\n");
-    rebuildFavoriteMenu(&menu, folder, "irc.a", &host);
+    rebuildFavoriteMenu(&menu, folder, "irc.a", &joining);
     EXPECT_EQ(favoriteMenuChannels(&menu),
               QStringList({"#Alpha", "#beta", "#R&D", "#zeta", QStringLiteral("#бета")}));
     EXPECT_EQ(menuTexts().mid(3).at(2), QStringLiteral("#R&&D"))
         << "no accelerator: the caption is the channel name";
 
     // Rebuilding replaces the dynamic part only; another server shows its own.
-    rebuildFavoriteMenu(&menu, folder, "irc.b", &host);
+    rebuildFavoriteMenu(&menu, folder, "irc.b", &joining);
     EXPECT_EQ(menuTexts(), QStringList({QStringLiteral("Добавить в избранное"),
                                         QStringLiteral("Упорядочить избранное"), "-", "#other"}));
-    rebuildFavoriteMenu(&menu, folder, "irc.none", &host);
+    rebuildFavoriteMenu(&menu, folder, "irc.none", &joining);
     EXPECT_EQ(menuTexts().size(), 3);
 }
 
 TEST_F(Favorites, ClickingAFavouriteJoinsItOnlyWhenConnected) {
     writeFile("irc.a", "#one\r\n");
-    rebuildFavoriteMenu(&menu, folder, "irc.a", &host);
+    rebuildFavoriteMenu(&menu, folder, "irc.a", &joining);
     QAction* item = menu.actions().at(3);
     item->trigger();
     EXPECT_TRUE(sent().empty());
@@ -101,7 +121,7 @@ TEST_F(Favorites, ClickingAFavouriteJoinsItOnlyWhenConnected) {
 
 TEST_F(Favorites, AddingFromTheMenu) {
     writeFile("irc.host", "#TEST\r\n");
-    rebuildFavoriteMenu(&menu, folder, "irc.host", &host);
+    rebuildFavoriteMenu(&menu, folder, "irc.host", &joining);
     struct Row {
         QString caption;
         bool added;
@@ -127,18 +147,18 @@ TEST_F(Favorites, AddingFromTheMenu) {
 TEST_F(Favorites, AutoJoinJoinsInFileOrderOnlyWithoutOpenPages) {
     writeFile("irc.a", "#zeta\r\n#alpha\r\n\r\n#mid\r\n");
     transport.open = true;
-    autoJoin(host, folder, "irc.a", true, 3);
-    autoJoin(host, folder, "irc.a", false, 2);
+    autoJoin(joining, folder, "irc.a", true, 3);
+    autoJoin(joining, folder, "irc.a", false, 2);
     EXPECT_TRUE(sent().empty());
-    autoJoin(host, folder, "irc.a", true, 2);
+    autoJoin(joining, folder, "irc.a", true, 2);
     EXPECT_EQ(sent(), std::vector<std::string>({"JOIN #zeta", "JOIN #alpha", "JOIN #mid"}));
     EXPECT_TRUE(host.activeLines.isEmpty());
 }
 
 TEST_F(Favorites, AutoJoinWithoutAFileJoinsNothingAndShowsNothing) {
     transport.open = true;
-    autoJoin(host, folder, "irc.nofile", true, 2);
-    autoJoin(host, folder, "", true, 2);
+    autoJoin(joining, folder, "irc.nofile", true, 2);
+    autoJoin(joining, folder, "", true, 2);
     EXPECT_TRUE(sent().empty());
     EXPECT_TRUE(host.activeLines.isEmpty());
 }
@@ -147,7 +167,7 @@ TEST_F(Favorites, AutoJoinStopsAtTheFirstFailedJoin) {
     writeFile("irc.a", "#1\r\n#2\r\n#3\r\n");
     transport.open = true;
     transport.failAfter = 1;
-    autoJoin(host, folder, "irc.a", true, 2);
+    autoJoin(joining, folder, "irc.a", true, 2);
     EXPECT_EQ(sent(), std::vector<std::string>({"JOIN #1"}));
     EXPECT_EQ(host.activeLines,
               QStringList({QStringLiteral("\x03"
@@ -156,11 +176,12 @@ TEST_F(Favorites, AutoJoinStopsAtTheFirstFailedJoin) {
 
 TEST_F(Favorites, ManagementWindowAddsAndRemoves) {
     writeFile("irc.a", "#chat\r\n#b\r\n");
-    FavoritesDialog form(folder, &host, &host.window);
+    auto dialogOwner = dialog();
+    FavoritesDialog& form = *dialogOwner;
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Упорядочить избранное"));
     form.show();
-    EXPECT_EQ(form.IrcFavorite_ListBox->count(), 2);
-    EXPECT_EQ(form.IrcFavorite_ListBox->item(0)->text(), "#b");
+    EXPECT_EQ(list(form)->count(), 2);
+    EXPECT_EQ(list(form)->item(0)->text(), "#b");
 
     struct Row {
         QString text;
@@ -173,46 +194,48 @@ TEST_F(Favorites, ManagementWindowAddsAndRemoves) {
         {"#a", "#a\r\n#b\r\n#chat\r\n"}, // saved in the list's sorted order
     };
     for (const Row& r : rows) {
-        form.IrcFavorite_Add_Edit->setText(r.text);
-        QTest::mouseClick(form.IrcFavorite_Add_Button, Qt::LeftButton);
+        addEdit(form)->setText(r.text);
+        click(form, "IrcFavorite_Add_Button");
         EXPECT_EQ(fileBytes("irc.a"), r.file) << r.text.toStdString();
         if (!r.text.isEmpty()) {
-            EXPECT_TRUE(form.IrcFavorite_Add_Edit->text().isEmpty());
+            EXPECT_TRUE(addEdit(form)->text().isEmpty());
         }
     }
 
-    QTest::mouseClick(form.IrcFavorite_Del_Button, Qt::LeftButton);
+    click(form, "IrcFavorite_Del_Button");
     EXPECT_EQ(fileBytes("irc.a"), "#a\r\n#b\r\n#chat\r\n") << "nothing selected";
-    form.IrcFavorite_ListBox->setCurrentRow(1);
-    QTest::mouseClick(form.IrcFavorite_Del_Button, Qt::LeftButton);
+    list(form)->setCurrentRow(1);
+    click(form, "IrcFavorite_Del_Button");
     EXPECT_EQ(fileBytes("irc.a"), "#a\r\n#chat\r\n");
-    EXPECT_EQ(form.IrcFavorite_ListBox->count(), 2);
+    EXPECT_EQ(list(form)->count(), 2);
 
     // Shown again for another server: that server's list.
     form.hide();
-    host.server->setCurrentText("irc.empty");
+    form.setServer("irc.empty");
     form.show();
-    EXPECT_EQ(form.IrcFavorite_ListBox->count(), 0);
-    form.IrcFavorite_Add_Edit->setText("#first");
-    QTest::mouseClick(form.IrcFavorite_Add_Button, Qt::LeftButton);
+    EXPECT_EQ(list(form)->count(), 0);
+    addEdit(form)->setText("#first");
+    click(form, "IrcFavorite_Add_Button");
     EXPECT_EQ(fileBytes("irc.empty"), "#first\r\n");
 }
 
 TEST_F(Favorites, AutoJoinSwitchIsStoredInConfigIni) {
     {
-        FavoritesDialog form(folder, &host, &host.window);
-        EXPECT_TRUE(form.IrcFavorite_CheckBox->isChecked());
-        EXPECT_EQ(form.IrcFavorite_CheckBox->text(), QStringLiteral("Автозаход при подключении"));
-        form.IrcFavorite_CheckBox->setChecked(false);
+        auto dialogOwner = dialog();
+        FavoritesDialog& form = *dialogOwner;
+        EXPECT_TRUE(autoJoinBox(form)->isChecked());
+        EXPECT_EQ(autoJoinBox(form)->text(), QStringLiteral("Автозаход при подключении"));
+        autoJoinBox(form)->setChecked(false);
     }
     EXPECT_EQ(IniFile(folder.configIni()).readString("IrcFavorite", "AutoJoin", ""), "0");
     writeFile("irc.a", "#x\r\n");
     transport.open = true;
-    FavoritesDialog form(folder, &host, &host.window);
-    EXPECT_FALSE(form.IrcFavorite_CheckBox->isChecked());
+    auto dialogOwner = dialog();
+    FavoritesDialog& form = *dialogOwner;
+    EXPECT_FALSE(autoJoinBox(form)->isChecked());
     form.autoJoin(2);
     EXPECT_TRUE(sent().empty());
-    form.IrcFavorite_CheckBox->setChecked(true);
+    autoJoinBox(form)->setChecked(true);
     form.autoJoin(2);
     EXPECT_EQ(sent(), std::vector<std::string>({"JOIN #x"}));
 }
@@ -221,14 +244,15 @@ TEST_F(Favorites, ManagementWindowReportsAFileItCannotWrite) {
     // A folder where the server's file should be.
     ASSERT_TRUE(folder.makeFoldersFor(folder.favoriteFile("irc.a")));
     ASSERT_TRUE(QDir().mkpath(folder.favoriteFile("irc.a")));
-    FavoritesDialog form(folder, &host, &host.window);
+    auto dialogOwner = dialog();
+    FavoritesDialog& form = *dialogOwner;
     form.show();
-    form.IrcFavorite_Add_Edit->setText("#new");
-    QTest::mouseClick(form.IrcFavorite_Add_Button, Qt::LeftButton);
+    addEdit(form)->setText("#new");
+    click(form, "IrcFavorite_Add_Button");
     auto* box = form.findChild<QMessageBox*>();
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->text().contains("irc.a.fav"));
-    EXPECT_EQ(form.IrcFavorite_ListBox->count(), 0);
+    EXPECT_EQ(list(form)->count(), 0);
 }
 
 TEST_F(Favorites, AddingFromTheMenuReportsAFileItCannotWrite) {

@@ -6,10 +6,7 @@
 #include "SettingsTestHost.h"
 #include "platform/IniFile.h"
 #include "platform/QtText.h"
-#include "platform/SoundPlayer.h"
-#include "platform/Speech.h"
-#include "view/Alerts.h"
-#include "view/PopupNotice.h"
+#include "support/FindChild.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -17,6 +14,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,7 +23,9 @@
 #include <memory>
 #include <stdexcept>
 
+using brevlan::ClientSettings;
 using brevlan::DataFolder;
+namespace test = brevlan::test;
 
 namespace {
 
@@ -93,23 +93,8 @@ protected:
     SettingsTestHost host;
 
     std::unique_ptr<SettingsDialog> create() {
-        return std::make_unique<SettingsDialog>(folder, &host, &host.window);
+        return std::make_unique<SettingsDialog>(folder, &host.window);
     }
-};
-
-// Records what the alerts would play.
-class RecordingSound : public brevlan::SoundOutput {
-public:
-    explicit RecordingSound(QStringList& played) : m_played(played) {}
-    bool hasDevice() const override { return true; }
-    bool isPlaying() const override { return false; }
-    bool play(const QUrl& source, bool) override {
-        m_played.append(source.toString());
-        return true;
-    }
-
-private:
-    QStringList& m_played;
 };
 
 } // namespace
@@ -119,14 +104,16 @@ TEST_F(Settings, FirstStartShowsTheDefaults) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Настройки IRC"));
     for (const KeyRow& row : Keys)
         EXPECT_EQ(controlValue(*form, row.control), row.value) << row.control;
-    EXPECT_EQ(form->findWords(),
+    EXPECT_EQ(form->settings().watchedWords,
               QStringList({QStringLiteral("впишите в столбик разные варианты написания "),
                            QStringLiteral("вашего ника")}));
-    EXPECT_EQ(form->IrcSettings_Port_SpinEdit->minimum(), 1);
-    EXPECT_EQ(form->IrcSettings_Port_SpinEdit->maximum(), 65535);
-    EXPECT_EQ(form->IrcSettings_Servis_MaxLines_SpinEdit->minimum(), 0);
-    EXPECT_EQ(form->IrcSettings_Servis_MaxLines_SpinEdit->maximum(), 1000);
-    EXPECT_FALSE(form->IrcSettings_Show_Find_Messages_Memo->tabChangesFocus());
+    EXPECT_EQ(test::child<QSpinBox>(*form, "IrcSettings_Port_SpinEdit")->minimum(), 1);
+    EXPECT_EQ(test::child<QSpinBox>(*form, "IrcSettings_Port_SpinEdit")->maximum(), 65535);
+    EXPECT_EQ(test::child<QSpinBox>(*form, "IrcSettings_Servis_MaxLines_SpinEdit")->minimum(), 0);
+    EXPECT_EQ(test::child<QSpinBox>(*form, "IrcSettings_Servis_MaxLines_SpinEdit")->maximum(),
+              1000);
+    EXPECT_FALSE(test::child<QPlainTextEdit>(*form, "IrcSettings_Show_Find_Messages_Memo")
+                     ->tabChangesFocus());
 }
 
 TEST_F(Settings, CaptionsAndSpeechLabels) {
@@ -142,12 +129,17 @@ TEST_F(Settings, CaptionsAndSpeechLabels) {
     };
     for (const auto& [name, caption] : captions)
         EXPECT_EQ(form->findChild<QCheckBox*>(QLatin1String(name))->text(), caption) << name;
-    EXPECT_EQ(form->IrcSettings_Speak_Label1->text(),
+    EXPECT_EQ(test::child<QLabel>(*form, "IrcSettings_Speak_Label1")->text(),
               QStringLiteral("Внимание !!! Вам необходимо установить на компьютер"));
-    EXPECT_EQ(form->IrcSettings_Speak_Label2->text(), QStringLiteral("espeak-ng"));
-    EXPECT_EQ(form->IrcSettings_Speak_Label3->text(), QStringLiteral("и"));
-    EXPECT_TRUE(form->IrcSettings_Speak_Label4->text().startsWith(QStringLiteral("espeak-ng")));
-    EXPECT_FALSE(form->IrcSettings_Speak_Label2->text().contains(QStringLiteral("Microsoft")));
+    EXPECT_EQ(test::child<QLabel>(*form, "IrcSettings_Speak_Label2")->text(),
+              QStringLiteral("espeak-ng"));
+    EXPECT_EQ(test::child<QLabel>(*form, "IrcSettings_Speak_Label3")->text(), QStringLiteral("и"));
+    EXPECT_TRUE(test::child<QLabel>(*form, "IrcSettings_Speak_Label4")
+                    ->text()
+                    .startsWith(QStringLiteral("espeak-ng")));
+    EXPECT_FALSE(test::child<QLabel>(*form, "IrcSettings_Speak_Label2")
+                     ->text()
+                     .contains(QStringLiteral("Microsoft")));
 }
 
 TEST_F(Settings, ExitWritesEveryKeyInOrderAndTheNextStartShowsIt) {
@@ -163,34 +155,40 @@ TEST_F(Settings, ExitWritesEveryKeyInOrderAndTheNextStartShowsIt) {
     // Change every control, exit, start again: the same values come back.
     {
         auto form = create();
-        form->IrcSettings_Username_Edit->setText(QStringLiteral("Вася"));
-        form->IrcSettings_AltNick_Edit->setText(QStringLiteral(" два "));
-        form->IrcSettings_Port_SpinEdit->setValue(7000);
+        test::child<QLineEdit>(*form, "IrcSettings_Username_Edit")->setText(QStringLiteral("Вася"));
+        test::child<QLineEdit>(*form, "IrcSettings_AltNick_Edit")->setText(QStringLiteral(" два "));
+        test::child<QSpinBox>(*form, "IrcSettings_Port_SpinEdit")->setValue(7000);
         for (QCheckBox* box : form->findChildren<QCheckBox*>())
-            if (box != form->IrcSettings_Sound_Speak_Channels_CheckBox)
+            if (box != test::child<QCheckBox>(*form, "IrcSettings_Sound_Speak_Channels_CheckBox"))
                 box->setChecked(!box->isChecked());
-        form->IrcSettings_Servis_MaxLines_SpinEdit->setValue(0);
-        form->IrcSettings_Quit_Edit->setText(QStringLiteral("\x02"
-                                                            "пока\x03"
-                                                            "4"));
-        form->IrcSettings_CTCP_Finger_Edit->setText(QString());
-        form->IrcSettings_CTCP_Userinfo_Edit->setText(QStringLiteral("\"в кавычках\""));
-        form->IrcSettings_Show_Find_Messages_Memo->setPlainText(
-            QStringLiteral("Вася\nvasya\n\tтаб"));
+        test::child<QSpinBox>(*form, "IrcSettings_Servis_MaxLines_SpinEdit")->setValue(0);
+        test::child<QLineEdit>(*form, "IrcSettings_Quit_Edit")
+            ->setText(QStringLiteral("\x02"
+                                     "пока\x03"
+                                     "4"));
+        test::child<QLineEdit>(*form, "IrcSettings_CTCP_Finger_Edit")->setText(QString());
+        test::child<QLineEdit>(*form, "IrcSettings_CTCP_Userinfo_Edit")
+            ->setText(QStringLiteral("\"в кавычках\""));
+        test::child<QPlainTextEdit>(*form, "IrcSettings_Show_Find_Messages_Memo")
+            ->setPlainText(QStringLiteral("Вася\nvasya\n\tтаб"));
     }
     QStringList stored;
     {
         auto form = create();
         for (const KeyRow& row : Keys)
             stored.append(controlValue(*form, row.control));
-        EXPECT_EQ(form->IrcSettings_AltNick_Edit->text(), QStringLiteral(" два "));
-        EXPECT_EQ(form->IrcSettings_Quit_Edit->text(), QStringLiteral("\x02"
-                                                                      "пока\x03"
-                                                                      "4"));
-        EXPECT_EQ(form->IrcSettings_CTCP_Userinfo_Edit->text(), QStringLiteral("\"в кавычках\""));
-        EXPECT_EQ(form->findWords(),
+        EXPECT_EQ(test::child<QLineEdit>(*form, "IrcSettings_AltNick_Edit")->text(),
+                  QStringLiteral(" два "));
+        EXPECT_EQ(test::child<QLineEdit>(*form, "IrcSettings_Quit_Edit")->text(),
+                  QStringLiteral("\x02"
+                                 "пока\x03"
+                                 "4"));
+        EXPECT_EQ(test::child<QLineEdit>(*form, "IrcSettings_CTCP_Userinfo_Edit")->text(),
+                  QStringLiteral("\"в кавычках\""));
+        EXPECT_EQ(form->settings().watchedWords,
                   QStringList({QStringLiteral("Вася"), "vasya", QStringLiteral("\tтаб")}));
-        EXPECT_TRUE(form->IrcSettings_Sound_Speak_Channel_CheckBox->isChecked());
+        EXPECT_TRUE(
+            test::child<QCheckBox>(*form, "IrcSettings_Sound_Speak_Channel_CheckBox")->isChecked());
     }
     auto form = create();
     for (qsizetype i = 0; i < stored.size(); ++i)
@@ -208,12 +206,16 @@ TEST_F(Settings, KeepsOtherSectionsAndReadsFilesWrittenByHand) {
     }
     {
         auto form = create();
-        EXPECT_EQ(form->IrcSettings_Port_SpinEdit->value(), 65535);
-        EXPECT_EQ(form->IrcSettings_Servis_MaxLines_SpinEdit->value(), 200);
-        EXPECT_EQ(form->IrcSettings_Username_Edit->text(), QStringLiteral("  Вася  "));
-        EXPECT_FALSE(form->IrcSettings_Show_Join_CheckBox->isChecked());
-        EXPECT_FALSE(form->IrcSettings_Sound_Speak_Channel_CheckBox->isChecked() &&
-                     form->IrcSettings_Sound_Speak_Channels_CheckBox->isChecked());
+        EXPECT_EQ(test::child<QSpinBox>(*form, "IrcSettings_Port_SpinEdit")->value(), 65535);
+        EXPECT_EQ(test::child<QSpinBox>(*form, "IrcSettings_Servis_MaxLines_SpinEdit")->value(),
+                  200);
+        EXPECT_EQ(test::child<QLineEdit>(*form, "IrcSettings_Username_Edit")->text(),
+                  QStringLiteral("  Вася  "));
+        EXPECT_FALSE(test::child<QCheckBox>(*form, "IrcSettings_Show_Join_CheckBox")->isChecked());
+        EXPECT_FALSE(test::child<QCheckBox>(*form, "IrcSettings_Sound_Speak_Channel_CheckBox")
+                         ->isChecked() &&
+                     test::child<QCheckBox>(*form, "IrcSettings_Sound_Speak_Channels_CheckBox")
+                         ->isChecked());
     }
     brevlan::IniFile ini(folder.configIni());
     EXPECT_EQ(ini.readString("IRC_Bot", "Bot_On", ""), "1");
@@ -236,9 +238,9 @@ TEST_F(Settings, JunkConfigGivesDefaults) {
 
 TEST_F(Settings, SpeechOptionsForActiveAndAllChannelsExcludeEachOther) {
     auto form = create();
-    QCheckBox* active = form->IrcSettings_Sound_Speak_Channel_CheckBox;
-    QCheckBox* all = form->IrcSettings_Sound_Speak_Channels_CheckBox;
-    QCheckBox* privat = form->IrcSettings_Sound_Speak_Privat_CheckBox;
+    QCheckBox* active = test::child<QCheckBox>(*form, "IrcSettings_Sound_Speak_Channel_CheckBox");
+    QCheckBox* all = test::child<QCheckBox>(*form, "IrcSettings_Sound_Speak_Channels_CheckBox");
+    QCheckBox* privat = test::child<QCheckBox>(*form, "IrcSettings_Sound_Speak_Privat_CheckBox");
     privat->click();
     active->click();
     EXPECT_TRUE(active->isChecked());
@@ -256,49 +258,94 @@ TEST_F(Settings, SpeechOptionsForActiveAndAllChannelsExcludeEachOther) {
 
 TEST_F(Settings, CloseCheckNeedsNameAndSecondNick) {
     auto form = create();
-    const std::string username = host.engine().username();
+    QSignalSpy accepted(form.get(), &SettingsDialog::settingsAccepted);
     form->show();
-    form->IrcSettings_Username_Edit->clear();
+    test::child<QLineEdit>(*form, "IrcSettings_Username_Edit")->clear();
     form->close();
     EXPECT_TRUE(form->isVisible());
     auto* box = form->findChild<QMessageBox*>();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), QStringLiteral("Введите пожалуйста ваше имя"));
-    EXPECT_EQ(form->focusWidget(), form->IrcSettings_Username_Edit);
+    EXPECT_EQ(form->focusWidget(), test::child<QLineEdit>(*form, "IrcSettings_Username_Edit"));
     delete box;
 
-    form->IrcSettings_Username_Edit->setText("name");
-    form->IrcSettings_AltNick_Edit->clear();
+    test::child<QLineEdit>(*form, "IrcSettings_Username_Edit")->setText("name");
+    test::child<QLineEdit>(*form, "IrcSettings_AltNick_Edit")->clear();
     form->reject(); // Esc takes the same road
     EXPECT_TRUE(form->isVisible());
     box = form->findChild<QMessageBox*>();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), QStringLiteral("Введите пожалуйста второй ник"));
     delete box;
-    EXPECT_EQ(host.engine().username(), username) << "nothing is copied while the check fails";
+    EXPECT_EQ(accepted.count(), 0) << "nothing is applied while the check fails";
 }
 
-TEST_F(Settings, ClosingCopiesTheIdentityToTheEngineButNotTheQuitMessage) {
+TEST_F(Settings, EveryEditHandsOnTheNewValueAndClosingHandsOnTheIdentity) {
     auto form = create();
+    ClientSettings seen = form->settings();
+    QObject::connect(form.get(), &SettingsDialog::settingsChanged,
+                     [&](const ClientSettings& s) { seen = s; });
     form->show();
-    form->IrcSettings_Username_Edit->setText(QStringLiteral("Вася"));
-    form->IrcSettings_AltNick_Edit->setText("alt");
-    form->IrcSettings_Port_SpinEdit->setValue(6697);
-    form->IrcSettings_CTCP_Finger_Edit->setText("finger");
-    form->IrcSettings_CTCP_Userinfo_Edit->setText("info");
-    form->IrcSettings_Quit_Edit->setText("bye");
-    const std::string version = host.engine().replies().version;
+    test::child<QLineEdit>(*form, "IrcSettings_Username_Edit")->setText(QStringLiteral("Вася"));
+    test::child<QLineEdit>(*form, "IrcSettings_AltNick_Edit")->setText("alt");
+    test::child<QSpinBox>(*form, "IrcSettings_Port_SpinEdit")->setValue(6697);
+    test::child<QLineEdit>(*form, "IrcSettings_CTCP_Finger_Edit")->setText("finger");
+    test::child<QLineEdit>(*form, "IrcSettings_CTCP_Userinfo_Edit")->setText("info");
+    test::child<QLineEdit>(*form, "IrcSettings_Quit_Edit")->setText("bye");
+    test::child<QCheckBox>(*form, "IrcSettings_Show_Join_CheckBox")->click();
+    test::child<QSpinBox>(*form, "IrcSettings_Servis_MaxLines_SpinEdit")->setValue(5);
+    test::child<QPlainTextEdit>(*form, "IrcSettings_Show_Find_Messages_Memo")
+        ->setPlainText("one \ntwo\n");
+    EXPECT_EQ(seen, form->settings());
+    EXPECT_EQ(seen.username, QStringLiteral("Вася"));
+    EXPECT_EQ(seen.altNick, "alt");
+    EXPECT_EQ(seen.port, 6697);
+    EXPECT_EQ(seen.fingerReply, "finger");
+    EXPECT_EQ(seen.userInfoReply, "info");
+    EXPECT_EQ(seen.quitMessage, "bye");
+    EXPECT_FALSE(seen.showJoin);
+    EXPECT_EQ(seen.maxLines, 5);
+    EXPECT_EQ(seen.watchedWords, QStringList({"one ", "two"})) << "the lines as written";
+
+    QList<ClientSettings> accepted;
+    QObject::connect(form.get(), &SettingsDialog::settingsAccepted,
+                     [&](const ClientSettings& s) { accepted.append(s); });
     form->close();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->findChild<QMessageBox*>(), nullptr);
-    IrcSession& engine = host.engine();
-    EXPECT_EQ(engine.username(), "Вася");
-    EXPECT_EQ(engine.realName(), "Вася");
-    EXPECT_EQ(engine.altNick(), "alt");
-    EXPECT_EQ(engine.port(), 6697);
-    EXPECT_EQ(engine.replies().finger, "finger");
-    EXPECT_EQ(engine.replies().userInfo, "info");
-    EXPECT_EQ(engine.replies().version, version);
+    ASSERT_EQ(accepted.size(), 1);
+    EXPECT_EQ(accepted[0], seen);
+}
+
+TEST_F(Settings, SettingsSetFromOutsideShowInTheControlsAndAreHandedOn) {
+    auto form = create();
+    ClientSettings next = form->settings();
+    next.port = 7000;
+    next.speakActiveChannel = true;
+    next.watchedWords = {"a", "b"};
+    QSignalSpy changed(form.get(), &SettingsDialog::settingsChanged);
+    form->setSettings(next);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(form->settings(), next);
+    EXPECT_EQ(test::child<QSpinBox>(*form, "IrcSettings_Port_SpinEdit")->value(), 7000);
+    EXPECT_TRUE(
+        test::child<QCheckBox>(*form, "IrcSettings_Sound_Speak_Channel_CheckBox")->isChecked());
+    EXPECT_EQ(
+        test::child<QPlainTextEdit>(*form, "IrcSettings_Show_Find_Messages_Memo")->toPlainText(),
+        "a\nb");
+}
+
+TEST(WatchedWords, MatchIgnoringCaseAndTrailingBlanks) {
+    const brevlan::WatchedWords words(
+        {QStringLiteral("vasya  "), "", QStringLiteral("вася"), QStringLiteral("Вася2")});
+    const std::pair<QString, int> rows[] = {
+        {QStringLiteral("Привет, VASYA!"), 1},
+        {QStringLiteral("вася2 тут"), 2}, // "вася" and "вася2"
+        {QStringLiteral("никого"), 0},
+        {QString(), 0},
+    };
+    for (const auto& [text, count] : rows)
+        EXPECT_EQ(words.mentionCount(text), count) << text.toStdString();
 }
 
 TEST_F(Settings, ConnectsAtStartOnlyWhenAskedAndSwallowsErrors) {
@@ -306,7 +353,7 @@ TEST_F(Settings, ConnectsAtStartOnlyWhenAskedAndSwallowsErrors) {
     int calls = 0;
     form->connectAtStart([&] { ++calls; });
     EXPECT_EQ(calls, 0);
-    form->IrcSettings_Servis_Start_Connected_CheckBox->setChecked(true);
+    test::child<QCheckBox>(*form, "IrcSettings_Servis_Start_Connected_CheckBox")->setChecked(true);
     form->connectAtStart([&] { ++calls; });
     EXPECT_EQ(calls, 1);
     EXPECT_NO_THROW(form->connectAtStart([&] {
@@ -316,25 +363,23 @@ TEST_F(Settings, ConnectsAtStartOnlyWhenAskedAndSwallowsErrors) {
     EXPECT_EQ(calls, 2);
 }
 
-TEST_F(Settings, TestButtonsPlayTheirSounds) {
-    QStringList played;
-    new Alerts(&host.window, std::make_unique<RecordingSound>(played), nullptr, nullptr);
+TEST_F(Settings, TestButtonsAskForTheirSounds) {
     auto form = create();
-    QTest::mouseClick(form->IrcSettings_Sound_Message_Button, Qt::LeftButton);
-    QTest::mouseClick(form->IrcSettings_Sound_Privat_Button, Qt::LeftButton);
-    QTest::mouseClick(form->IrcSettings_Sound_Join_Button, Qt::LeftButton);
-    QTest::mouseClick(form->IrcSettings_Sound_Part_Button, Qt::LeftButton);
-    ASSERT_EQ(played.size(), 4);
-    const char* names[] = {"message", "icq_o_o", "join", "part"};
-    for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(played[i].contains(QLatin1String(names[i]), Qt::CaseInsensitive))
-            << played[i].toStdString();
+    QStringList asked;
+    QObject::connect(form.get(), &SettingsDialog::soundTestRequested,
+                     [&](const QString& name) { asked.append(name); });
+    for (const char* button :
+         {"IrcSettings_Sound_Message_Button", "IrcSettings_Sound_Privat_Button",
+          "IrcSettings_Sound_Join_Button", "IrcSettings_Sound_Part_Button"})
+        QTest::mouseClick(test::child<QToolButton>(*form, button), Qt::LeftButton);
+    EXPECT_EQ(asked, QStringList({"message", "icq_o_o", "join", "part"}));
 }
 
 TEST_F(Settings, FormattingKeysInsertCodesIntoTheTextFields) {
     auto form = create();
-    for (QLineEdit* edit : {form->IrcSettings_Quit_Edit, form->IrcSettings_CTCP_Finger_Edit,
-                            form->IrcSettings_CTCP_Userinfo_Edit}) {
+    for (QLineEdit* edit : {test::child<QLineEdit>(*form, "IrcSettings_Quit_Edit"),
+                            test::child<QLineEdit>(*form, "IrcSettings_CTCP_Finger_Edit"),
+                            test::child<QLineEdit>(*form, "IrcSettings_CTCP_Userinfo_Edit")}) {
         edit->clear();
         QTest::keyClick(edit, Qt::Key_B, Qt::ControlModifier);
         QTest::keyClick(edit, Qt::Key_K, Qt::ControlModifier);
@@ -344,7 +389,9 @@ TEST_F(Settings, FormattingKeysInsertCodesIntoTheTextFields) {
                                                "4x\x1f"))
             << edit->objectName().toStdString();
     }
-    form->IrcSettings_Username_Edit->clear();
-    QTest::keyClick(form->IrcSettings_Username_Edit, Qt::Key_B, Qt::ControlModifier);
-    EXPECT_FALSE(form->IrcSettings_Username_Edit->text().contains(QChar(2)));
+    test::child<QLineEdit>(*form, "IrcSettings_Username_Edit")->clear();
+    QTest::keyClick(test::child<QLineEdit>(*form, "IrcSettings_Username_Edit"), Qt::Key_B,
+                    Qt::ControlModifier);
+    EXPECT_FALSE(
+        test::child<QLineEdit>(*form, "IrcSettings_Username_Edit")->text().contains(QChar(2)));
 }

@@ -1,6 +1,5 @@
 // The colour picker window: its sixteen buttons, the number a click appends to
 // the active page's input line, and a click with no input line.
-#include "view/ChatHost.h"
 #include "view/ColorPicker.h"
 
 #include <QLineEdit>
@@ -9,31 +8,21 @@
 
 namespace {
 
-// A main window stand-in whose active page's input line the test chooses.
-class InputLineHost : public ChatHost {
-public:
-    IrcSession& engine() override { std::abort(); }
-    bool writeLine(const QString&) override { return true; }
-    void Reconnect(const QString&) override {}
-    void addActiveLine(const QString&) override {}
-    void addPageLine(const QString&, const QString&) override {}
-    QString activeCaption() const override { return {}; }
-    QLineEdit* activeInputLine() override { return edit; }
-    void IRCLogs(const QString&, const QString&, const QString&) override {}
-    QLineEdit* edit = nullptr;
-};
-
 class ColorFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        host.edit = &edit;
+        activeLine = &edit;
         edit.show();
     }
-    void click(int n) { QTest::mouseClick(form.buttons[size_t(n)], Qt::LeftButton); }
+    IrcColorButton* button(int n) {
+        return form.findChild<IrcColorButton*>(QStringLiteral("IrcColor_FlatSpeedButton%1").arg(n));
+    }
+    void click(int n) { QTest::mouseClick(button(n), Qt::LeftButton); }
 
     QLineEdit edit;
-    InputLineHost host;
-    ColorPicker form{host};
+    // The active page's input line, as the test chooses it.
+    QLineEdit* activeLine = nullptr;
+    ColorPicker form{[this] { return activeLine; }};
 };
 
 TEST_F(ColorFormTest, SixteenButtonsInTwoRowsWithTheirFacesAndCaptions) {
@@ -52,9 +41,8 @@ TEST_F(ColorFormTest, SixteenButtonsInTwoRowsWithTheirFacesAndCaptions) {
                               {0, 0, 255},     {255, 0, 255}, {127, 127, 127}, {210, 210, 210}};
     for (int n = 0; n < 16; ++n) {
         SCOPED_TRACE(n);
-        auto* b =
-            form.findChild<IrcColorButton*>(QStringLiteral("IrcColor_FlatSpeedButton%1").arg(n));
-        ASSERT_EQ(b, form.buttons[size_t(n)]);
+        IrcColorButton* b = button(n);
+        ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->text(), QString::number(n));
         EXPECT_EQ(b->geometry(), QRect(21 * (n % 8), 21 * (n / 8), 20, 20));
         EXPECT_EQ(b->faceColor(), faces[n]);
@@ -104,12 +92,12 @@ TEST_F(ColorFormTest, OpensWhereItIsToldWithoutTakingTheKeyboard) {
 }
 
 TEST_F(ColorFormTest, WithNoInputLineAClickChangesNothing) {
-    host.edit = nullptr;
+    activeLine = nullptr;
     form.openAt(QPoint(0, 0));
     click(7);
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(edit.text(), QString());
-    host.edit = &edit;
+    activeLine = &edit;
     click(7);
     EXPECT_EQ(edit.text(), "7");
 }

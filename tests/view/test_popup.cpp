@@ -20,9 +20,12 @@ QRect workArea() {
 
 class Popups : public ::testing::Test {
 protected:
-    Popups() {
-        manager.animate = false;
-        manager.timeoutMs = 0;
+    Popups() { setLayout(false, 0); }
+    void setLayout(bool animate, int timeoutMs) {
+        NoticeLayout layout = manager.layout();
+        layout.animate = animate;
+        layout.timeoutMs = timeoutMs;
+        manager.setLayout(layout);
     }
     QLabel* label(PopupNotice* n, const char* name) {
         return n->findChild<QLabel*>(QLatin1String(name));
@@ -122,7 +125,7 @@ TEST_F(Popups, AClickClosesANoticeAndItsPlaceIsTakenByTheNextOne) {
 }
 
 TEST_F(Popups, ClosesByItselfAfterTheTimeOut) {
-    manager.timeoutMs = 100;
+    setLayout(false, 100);
     manager.showNotice(QStringLiteral("t"), QStringLiteral("x"), Qt::white);
     EXPECT_EQ(manager.notices().size(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return manager.notices().isEmpty(); }, 3000));
@@ -149,7 +152,7 @@ TEST_F(Popups, AFullColumnReusesTheOldestForTheNewOne) {
 }
 
 TEST_F(Popups, SlidesInToItsPlace) {
-    manager.animate = true;
+    setLayout(true, manager.layout().timeoutMs);
     manager.showNotice(QStringLiteral("t"), QStringLiteral("x"), Qt::white);
     PopupNotice* n = manager.notices().value(0);
     ASSERT_TRUE(n);

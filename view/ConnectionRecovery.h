@@ -1,0 +1,16 @@
+// The one recovery operation for failed sends and lost connections: shows the
+// message and reconnects (a bounded number of times).
+#pragma once
+
+#include <QString>
+
+namespace brevlan {
+
+class ConnectionRecovery {
+public:
+    virtual ~ConnectionRecovery() = default;
+
+    virtual void Reconnect(const QString& message) = 0;
+};
+
+} // namespace brevlan
