@@ -94,7 +94,7 @@ void CapNegotiation::requested(std::string_view list) {
     forEachWord(list, [this](std::string_view name) { m_requested.emplace_back(name); });
 }
 
-void CapNegotiation::acknowledged(std::string_view list) {
+void CapNegotiation::acknowledged(std::string_view list, bool final) {
     forEachWord(list, [this](std::string_view word) {
         const bool off = word.front() == '-';
         const std::string_view name = off ? word.substr(1) : word;
@@ -104,15 +104,15 @@ void CapNegotiation::acknowledged(std::string_view list) {
         else if (!enabled(name))
             m_enabled.emplace_back(name);
     });
-    if (m_pending > 0)
+    if (final && m_pending > 0)
         --m_pending;
 }
 
-void CapNegotiation::refused(std::string_view list) {
+void CapNegotiation::refused(std::string_view list, bool final) {
     forEachWord(list, [this](std::string_view word) {
         erase(m_requested, word.front() == '-' ? word.substr(1) : word);
     });
-    if (m_pending > 0)
+    if (final && m_pending > 0)
         --m_pending;
 }
 

@@ -50,9 +50,10 @@ public:
     // A "CAP REQ :<list>" was sent.
     void requested(std::string_view list);
     // The answers to a request: ACK enables its list ("-name" disables),
-    // NAK enables nothing. Either settles one outstanding request.
-    void acknowledged(std::string_view list);
-    void refused(std::string_view list);
+    // NAK enables nothing. The last line of an answer (final) settles one
+    // outstanding request; a long answer may come in several lines.
+    void acknowledged(std::string_view list, bool final = true);
+    void refused(std::string_view list, bool final = true);
     // Requests not answered yet.
     int pendingRequests() const { return m_pending; }
 

@@ -146,9 +146,11 @@ void IrcSession::Dispatch::capReply(IrcSession& e) {
         e.m_caps.remove(list);
     } else if (sub == "ACK" || sub == "NAK") {
         if (sub == "ACK")
-            e.m_caps.acknowledged(list);
+            e.m_caps.acknowledged(list, !more);
         else
-            e.m_caps.refused(list);
+            e.m_caps.refused(list, !more);
+        if (more)
+            return;
         const SaslLogin mechanism = e.m_options.sasl;
         if (sasl && e.m_caps.enabled("sasl") && !e.m_welcomed) {
             if (mechanismOffered(e.m_caps.offeredValue("sasl"),

@@ -68,6 +68,10 @@ TEST_F(CapTest, RequestsOnlyTheWantedOfferedCapabilities) {
          {"chghost"}},
         // 421 for CAP: nothing more is sent and nothing shown
         {{":srv 421 me CAP :Unknown command"}, {}, {}},
+        // an answer in two lines ends the negotiation after its last one
+        {{":srv CAP * LS :chghost setname", ":srv CAP * ACK * :chghost", ":srv CAP * ACK :setname"},
+         {"CAP REQ :chghost setname", "CAP END"},
+         {"chghost", "setname"}},
     };
     for (const Row& row : rows) {
         open();
