@@ -68,10 +68,6 @@ TEST_F(CapTest, RequestsOnlyTheWantedOfferedCapabilities) {
          {"chghost"}},
         // 421 for CAP: nothing more is sent and nothing shown
         {{":srv 421 me CAP :Unknown command"}, {}, {}},
-        // an answer in two lines ends the negotiation after its last one
-        {{":srv CAP * LS :chghost setname", ":srv CAP * ACK * :chghost", ":srv CAP * ACK :setname"},
-         {"CAP REQ :chghost setname", "CAP END"},
-         {"chghost", "setname"}},
     };
     for (const Row& row : rows) {
         open();
@@ -82,6 +78,16 @@ TEST_F(CapTest, RequestsOnlyTheWantedOfferedCapabilities) {
         for (const std::string& e : events)
             EXPECT_EQ(e.find("421"), std::string::npos) << e;
     }
+}
+
+TEST_F(CapTest, AnAnswerInSeveralLinesEndsTheNegotiationAfterItsLast) {
+    open();
+    recv(":srv CAP * LS :chghost setname");
+    recv(":srv CAP * ACK * :chghost");
+    EXPECT_EQ(transport.take(), (Lines{"CAP REQ :chghost setname"}));
+    recv(":srv CAP * ACK :setname");
+    EXPECT_EQ(transport.take(), (Lines{"CAP END"}));
+    EXPECT_EQ(irc.capabilities().enabledList(), (std::vector<std::string>{"chghost", "setname"}));
 }
 
 TEST_F(CapTest, AServerThatNeverAnswersRegistersAsBefore) {
