@@ -8,6 +8,7 @@
 #include "chat/MainWindow.h"
 #include "chat/MainWindowServices.h"
 #include "platform/DataFolder.h"
+#include "platform/ProfileLocation.h"
 #include "tools/ChannelPropertiesDialog.h"
 #include "tools/CommandsDialog.h"
 #include "tools/DccReceiveWindow.h"
@@ -16,6 +17,8 @@
 #include "view/ColorPicker.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char** argv) {
@@ -23,8 +26,26 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("КОРЛИ IRC"));
     brevlan::quitOnTerminationSignals(app);
 
-    // Config.ini and the IRC folder live beside the executable.
-    const brevlan::DataFolder folder(QCoreApplication::applicationDirPath());
+    const brevlan::CommandLine commandLine = brevlan::parseCommandLine(app.arguments());
+    if (!commandLine.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", commandLine.error.toLocal8Bit().constData());
+        return 2;
+    }
+    for (const QString& ignored : commandLine.ignored)
+        std::fprintf(stderr, "brevlan-irc: параметр пропущен: %s\n",
+                     ignored.toLocal8Bit().constData());
+
+    // Config.ini and the IRC folder: beside the executable for a portable
+    // copy, in the user's XDG folders for an installed one.
+    const brevlan::Profile profile = brevlan::chooseProfile(
+        brevlan::processProfileInputs(commandLine.profile),
+        [](const QString& folder) { return QFileInfo(folder).isWritable(); });
+    if (!brevlan::createProfileFolders(profile)) {
+        std::fprintf(stderr, "brevlan-irc: не удалось создать папку профиля %s\n",
+                     profile.folder.dataRoot().toLocal8Bit().constData());
+        return 1;
+    }
+    const brevlan::DataFolder& folder = profile.folder;
 
     auto form1 = std::make_unique<MainWindow>(folder);
     MainWindowServices& services = form1->services();
@@ -42,7 +63,7 @@ int main(int argc, char** argv) {
     const brevlan::FavoriteJoining joining = services.favorites();
     auto favorite = std::make_unique<FavoritesDialog>(folder, &joining, form1.get());
     form1->attachFavoritesDialog(favorite.get());
-    auto bot = std::make_unique<BotWindow>(folder.root(), form1.get());
+    auto bot = std::make_unique<BotWindow>(folder, form1.get());
     form1->attachBotWindow(bot.get());
     auto channelSettings = std::make_unique<ChannelPropertiesDialog>(
         folder, services.channelProperties(), form1.get());

@@ -86,10 +86,13 @@ void setModeButton(QAbstractButton* button, bool checked) {
 BotWindow::BotWindow(QWidget* parent) : BotWindow(QCoreApplication::applicationDirPath(), parent) {}
 
 BotWindow::BotWindow(const QString& folder, QWidget* parent)
+    : BotWindow(brevlan::DataFolder(folder), parent) {}
+
+BotWindow::BotWindow(const brevlan::DataFolder& folder, QWidget* parent)
     : QDialog(parent), m_folder(folder), m_c(new Controls) {
     setObjectName(QStringLiteral("IrcBotForm"));
     buildWindow();
-    m_settings.load(brevlan::DataFolder(m_folder));
+    m_settings.load(m_folder);
     showInControls();
 }
 
@@ -264,7 +267,7 @@ void BotWindow::takeFromControls() {
 }
 
 bool BotWindow::storeSettings() {
-    return m_settings.store(brevlan::DataFolder(m_folder));
+    return m_settings.store(m_folder);
 }
 
 void BotWindow::MemoSorter(const QString& name) {
@@ -275,5 +278,5 @@ void BotWindow::MemoSorter(const QString& name) {
 }
 
 QString BotWindow::folder() const {
-    return m_folder;
+    return m_folder.dataRoot();
 }

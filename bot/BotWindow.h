@@ -27,6 +27,7 @@
 #pragma once
 
 #include "bot/BotSettings.h"
+#include "platform/DataFolder.h"
 
 #include <QDialog>
 #include <QString>
@@ -40,6 +41,8 @@ public:
     explicit BotWindow(QWidget* parent = nullptr);
     // Loads from Config.ini and the IRC folder inside folder.
     explicit BotWindow(const QString& folder, QWidget* parent = nullptr);
+    // Loads from the profile's Config.ini and IRC folder.
+    explicit BotWindow(const brevlan::DataFolder& folder, QWidget* parent = nullptr);
     ~BotWindow() override;
 
     // The settings as the controls show them now.
@@ -59,7 +62,7 @@ public:
     // sorted so when they are loaded.
     void MemoSorter(const QString& name);
 
-    // The folder holding Config.ini and IRC.
+    // The folder holding the IRC data tree.
     QString folder() const;
 
 signals:
@@ -73,7 +76,7 @@ private:
     void showInControls();
     void takeFromControls();
 
-    QString m_folder;
+    brevlan::DataFolder m_folder;
     BotSettings m_settings;
     std::unique_ptr<Controls> m_c;
     bool m_showing = false; // the controls are being set from the value

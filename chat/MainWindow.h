@@ -4,6 +4,7 @@
 #pragma once
 
 #include "chat/ConversationPage.h"
+#include "engine/IrcRecords.h"
 #include "engine/SendLimiter.h"
 #include "engine/Transport.h"
 #include "platform/DataFolder.h"
@@ -329,7 +330,8 @@ public:
 
 private:
     void markPartnerPresent(const QString& nick);
-    void renameInNickLists(const QString& oldNick, const QString& newNick, const QString& line);
+    QVector<ConversationPage*> channelPagesListing(const std::string& nick) const;
+    void IdIRCChannelUpdate(IrcChannel* channel, ChannelUpdateType type, IrcUser* user, int info);
 
     // =========================================================================
     // Message events — chat/Form1Messages.cpp (owner: conversations)

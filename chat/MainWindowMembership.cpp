@@ -1,12 +1,12 @@
 // The main window's handlers of channel membership events: joins, parts,
 // quits, kicks, nick changes, names and modes. They write status lines on the
-// pages and keep every channel page's nick list in step with the channel.
+// pages; every channel page's nick list follows the engine's record of the
+// channel (its change notifications and the end of each names reply).
 #include "chat/MainWindow.h"
 
 #include "bot/BotRules.h"
 #include "bot/BotWindow.h"
 #include "chat/DisplayLine.h"
-#include "chat/ModeText.h"
 #include "chat/NickList.h"
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
@@ -19,10 +19,6 @@
 using brevlan::fromUtf8;
 
 namespace {
-
-// The status prefixes in the order every handler tries them.
-const QString kPrefixes[] = {QString(), QStringLiteral("@"), QStringLiteral("+"),
-                             QStringLiteral("%")};
 
 QString nickOf(const IrcUser* user) {
     return user ? fromUtf8(user->nick) : QString();
@@ -61,6 +57,34 @@ void MainWindow::bindMembershipEvents() {
     IdIRC->onUserMode = [this](IrcSession* s, const std::string& modes) {
         IdIRCUserMode(s, modes);
     };
+    IdIRC->onChannelUpdate = [this](IrcChannel* c, ChannelUpdateType type, IrcUser* u, int info) {
+        IdIRCChannelUpdate(c, type, u, info);
+    };
+}
+
+// A change of a channel's record: the nick lists of its pages follow it.
+void MainWindow::IdIRCChannelUpdate(IrcChannel* channel, ChannelUpdateType type, IrcUser* user,
+                                    int info) {
+    if (!channel)
+        return;
+    for (ConversationPage* p : pagesByCaption(nameOf(channel)))
+        if (NickList* list = nickListOf(p))
+            list->channelUpdated(*channel, type, user, info, IdIRC->serverFeatures());
+}
+
+// The pages of the channels whose name list holds nick (before the engine
+// takes it off or renames it).
+QVector<ConversationPage*> MainWindow::channelPagesListing(const std::string& nick) const {
+    QVector<ConversationPage*> out;
+    for (int i = 0; i < pageCount(); ++i) {
+        ConversationPage* p = page(i);
+        if (!nickListOf(p))
+            continue;
+        const IrcChannel* c = IdIRC->channels().findChannel(p->caption().toStdString());
+        if (c && c->indexOfMember(nick) >= 0)
+            out.append(p);
+    }
+    return out;
 }
 
 NickList* MainWindow::nickListOf(ConversationPage* page) const {
@@ -76,8 +100,8 @@ void MainWindow::markPartnerPresent(const QString& nick) {
             setPageImageIndex(p, 7);
 }
 
-// Another user joined a channel: the join line, the plain nick in the list,
-// the bot's operator and voice rules, the join sound.
+// Another user joined a channel: the join line, the bot's operator and voice
+// rules, the join sound.
 void MainWindow::IdIRCJoin(IrcSession*, IrcUser* AUser, IrcChannel* AChannel) {
     const QString nick = nickOf(AUser);
     const QString channel = nameOf(AChannel);
@@ -90,8 +114,6 @@ void MainWindow::IdIRCJoin(IrcSession*, IrcUser* AUser, IrcChannel* AChannel) {
             addLine(p->memo(),
                     coloured(3, QStringLiteral("* ") + nick + QStringLiteral(" Заходит (") +
                                     addressOf(AUser) + QLatin1Char(')')));
-        if (NickList* list = nickListOf(p); list && !list->contains(nick))
-            list->add(nick);
         bot().IrcBotOp(nick, channel);
         bot().IrcBotVoice(nick, channel);
         if (sound && alerts)
@@ -100,8 +122,7 @@ void MainWindow::IdIRCJoin(IrcSession*, IrcUser* AUser, IrcChannel* AChannel) {
     markPartnerPresent(nick);
 }
 
-// Another user left a channel: the part line, the user's entries out of the
-// list, the part sound.
+// Another user left a channel: the part line, the part sound.
 void MainWindow::IdIRCPart(IrcSession*, IrcUser* AUser, IrcChannel* AChannel) {
     const QString nick = nickOf(AUser);
     if (!AChannel || nick.isEmpty())
@@ -113,16 +134,14 @@ void MainWindow::IdIRCPart(IrcSession*, IrcUser* AUser, IrcChannel* AChannel) {
             addLine(p->memo(),
                     coloured(3, QStringLiteral("* ") + nick + QStringLiteral(" Вышел (") +
                                     addressOf(AUser) + QLatin1Char(')')));
-        if (NickList* list = nickListOf(p))
-            for (const QString& prefix : kPrefixes)
-                list->remove(prefix + nick);
         if (sound && alerts)
             alerts->playEventSound(QStringLiteral("part"));
     }
 }
 
-// A user quit IRC: out of every channel's list (the quit line once per entry
-// removed), the quit line on the private page with him, which shows picture 16.
+// A user quit IRC: the quit line on every channel page that lists him (the
+// engine then takes him off), and on the private page with him, which shows
+// picture 16.
 void MainWindow::IdIRCQuit(IrcSession*, IrcUser* AUser) {
     const QString nick = nickOf(AUser);
     if (nick.isEmpty())
@@ -131,15 +150,9 @@ void MainWindow::IdIRCQuit(IrcSession*, IrcUser* AUser) {
     const QString line =
         coloured(2, QStringLiteral("* ") + nick + QStringLiteral(" Отключился (") +
                         addressOf(AUser) + QStringLiteral(") - ") + reasonOf(AUser));
-    for (int i = 0; i < pageCount(); ++i) {
-        ConversationPage* p = page(i);
-        NickList* list = nickListOf(p);
-        if (!list)
-            continue;
-        for (const QString& prefix : kPrefixes)
-            if (list->remove(prefix + nick) && show)
-                addLine(p->memo(), line);
-    }
+    if (show)
+        for (ConversationPage* p : channelPagesListing(AUser->nick))
+            addLine(p->memo(), line);
     for (ConversationPage* p : pagesByCaption(nick)) {
         if (p->kind() != ConversationPage::Kind::Private)
             continue;
@@ -149,7 +162,7 @@ void MainWindow::IdIRCQuit(IrcSession*, IrcUser* AUser) {
     }
 }
 
-// Another user was kicked: the kick line and his entries out of the list.
+// Another user was kicked: the kick line.
 void MainWindow::IdIRCKick(IrcSession*, IrcUser* AUser, IrcUser* AVictim, IrcChannel* AChannel) {
     const QString victim = nickOf(AVictim);
     if (!AChannel)
@@ -158,12 +171,8 @@ void MainWindow::IdIRCKick(IrcSession*, IrcUser* AUser, IrcUser* AVictim, IrcCha
         coloured(3, QStringLiteral("* ") + nickOf(AUser) + QStringLiteral(" кикнул пользователя ") +
                         victim + QStringLiteral(" (") + addressOf(AVictim) +
                         QStringLiteral(") - ") + reasonOf(AUser));
-    for (ConversationPage* p : pagesByCaption(nameOf(AChannel))) {
+    for (ConversationPage* p : pagesByCaption(nameOf(AChannel)))
         addLine(p->memo(), line);
-        if (NickList* list = nickListOf(p); list && !victim.isEmpty())
-            for (const QString& prefix : kPrefixes)
-                list->remove(prefix + victim);
-    }
 }
 
 // The user was kicked: the kicked line, and the join sent again at once when
@@ -192,7 +201,7 @@ void MainWindow::IdIRCKicked(IrcSession*, IrcUser* AUser, IrcChannel* AChannel) 
 }
 
 // Another user changed nick: a private page with him follows the new nick;
-// every channel list replaces his entries, with a line per entry replaced.
+// every channel page that lists him gets a line.
 void MainWindow::IdIRCNickChange(IrcSession*, IrcUser* AUser, const std::string& ANewNick) {
     const QString oldNick = nickOf(AUser);
     const QString newNick = fromUtf8(ANewNick);
@@ -204,67 +213,38 @@ void MainWindow::IdIRCNickChange(IrcSession*, IrcUser* AUser, const std::string&
     for (ConversationPage* p : pagesByCaption(oldNick))
         if (p->kind() == ConversationPage::Kind::Private)
             setPageCaption(p, newNick);
-    renameInNickLists(oldNick, newNick, show ? line : QString());
+    if (show)
+        for (ConversationPage* p : channelPagesListing(AUser->nick))
+            addLine(p->memo(), line);
     markPartnerPresent(newNick);
 }
 
-// Replaces oldNick by newNick, with its prefix, in every channel's nick
-// list; each page whose list held the nick gets the line (when not empty).
-void MainWindow::renameInNickLists(const QString& oldNick, const QString& newNick,
-                                   const QString& line) {
-    for (int i = 0; i < pageCount(); ++i) {
-        ConversationPage* p = page(i);
-        NickList* list = nickListOf(p);
-        if (!list)
-            continue;
-        for (const QString& prefix : kPrefixes)
-            if (list->remove(prefix + oldNick)) {
-                list->add(prefix + newNick);
-                if (!line.isEmpty())
-                    addLine(p->memo(), line);
-            }
-    }
-}
-
 // The server confirmed the user's own new nick: the nick field shows it and
-// every channel list replaces the old one.
+// every channel page that lists the old one gets a line.
 void MainWindow::IdIRCNickChanged(IrcSession*, const std::string& AOldNick) {
     const QString oldNick = fromUtf8(AOldNick);
     const QString current = fromUtf8(IdIRC->activeNick());
     Irc_Nik_Edit->setText(current);
     const QString line = coloured(3, QStringLiteral("* Ваш новый ник ") + current);
-    renameInNickLists(oldNick, current, line);
+    for (ConversationPage* p : channelPagesListing(AOldNick))
+        addLine(p->memo(), line);
 }
 
 // The end of a names reply: the channel's list is filled anew from the
-// channel's name list, "@" for operators, "+" for voiced members (a member
-// with both gets both entries), the plain nick otherwise.
+// channel's name list, each member with the prefix of its highest status.
 void MainWindow::IdIRCNames(IrcSession*, IrcUserList*, IrcChannel* AChannel) {
     if (!AChannel)
         return;
     const QVector<ConversationPage*> pages = pagesByCaption(nameOf(AChannel));
     if (pages.isEmpty())
         return;
-    const IrcMemberList& names = AChannel->members;
-    QStringList entries;
-    entries.reserve(names.count() + 8);
-    for (int i = 0; i < names.count(); ++i) {
-        const QString nick = fromUtf8(names.at(i));
-        const int flags = names.flagsAt(i);
-        if (flags & nfOp)
-            entries.append(QLatin1Char('@') + nick);
-        if (flags & nfVoice)
-            entries.append(QLatin1Char('+') + nick);
-        if (!(flags & (nfOp | nfVoice)))
-            entries.append(nick);
-    }
     for (ConversationPage* p : pages)
         if (NickList* list = nickListOf(p))
-            list->replaceAll(entries);
+            list->showChannel(*AChannel, IdIRC->serverFeatures());
 }
 
-// A channel mode change (or the reply to a mode query): the mode line, then
-// every status change of the mode text applied to the list.
+// A channel mode change (or the reply to a mode query): the mode line. The
+// engine applies the status changes, which the nick lists follow.
 void MainWindow::IdIRCChannelMode(IrcSession*, IrcUser* AUser, IrcChannel* AChannel,
                                   const std::string&, const std::string& AModes) {
     if (!AChannel)
@@ -278,13 +258,8 @@ void MainWindow::IdIRCChannelMode(IrcSession*, IrcUser* AUser, IrcChannel* AChan
     }
     const QString line = coloured(3, QStringLiteral("* ") + nickOf(AUser) +
                                          QStringLiteral(" меняет режим: ") + modes);
-    const QList<ModeChange> changes = parseModeText(modes);
-    for (ConversationPage* p : pages) {
+    for (ConversationPage* p : pages)
         addLine(p->memo(), line);
-        if (NickList* list = nickListOf(p))
-            for (const ModeChange& change : changes)
-                applyModeChange(*list, change);
-    }
 }
 
 // The user's own user mode changed: a line on the active page.

@@ -96,9 +96,9 @@ QString MainWindow::messageChannel(const IrcChannel* AChannel) const {
     // becomes a private one. A message to the operators ("@#chan") too.
     std::string_view target = IdIRC->tokens()[2];
     while (!target.empty() && (target.front() == '@' || target.front() == '%') &&
-           target.size() > 1 && IrcSession::isChannelName(target.substr(1)))
+           target.size() > 1 && IdIRC->isChannel(target.substr(1)))
         target.remove_prefix(1);
-    return IrcSession::isChannelName(target) ? fromUtf8(target) : QString();
+    return IdIRC->isChannel(target) ? fromUtf8(target) : QString();
 }
 
 // PRIVMSG: a channel message on the channel's pages, a private message on the
@@ -275,7 +275,7 @@ void MainWindow::IdIRCInvite(IrcSession*, IrcUser* AUser, const std::string& ACh
                                           QStringLiteral(" приглашает вас на канал ") + channel));
     if (!m_clientSettings.joinOnInvite)
         return;
-    if (!IrcSession::isChannelName(AChannel) || AChannel.find_first_of(" ,\a") != std::string::npos)
+    if (!IdIRC->isChannel(AChannel) || AChannel.find_first_of(" ,\a") != std::string::npos)
         return;
     try {
         IdIRC->joinChannel(AChannel);

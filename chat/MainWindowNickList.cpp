@@ -4,7 +4,9 @@
 // handler works on the active page's nick list, input line and view.
 #include "chat/MainWindow.h"
 
+#include "chat/NickList.h"
 #include "engine/IrcCommands.h"
+
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
 #include "view/Formatting.h"
@@ -241,9 +243,7 @@ bool MainWindow::selectedNick(QString& nick) {
         addActiveLine(coloured(4, QStringLiteral("Выберите пользователя из списка")));
         return false;
     }
-    nick = item->text();
-    if (!nick.isEmpty() && (nick[0] == u'+' || nick[0] == u'%' || nick[0] == u'@'))
-        nick.remove(0, 1);
+    nick = NickList::of(list)->nickOf(item->text());
     return true;
 }
 

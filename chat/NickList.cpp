@@ -5,31 +5,6 @@
 #include <QListWidget>
 #include <algorithm>
 
-namespace {
-
-// Operators first, then half-operators, voiced members, plain members.
-QChar rankOf(QChar prefix) {
-    switch (prefix.unicode()) {
-    case '@':
-        return QLatin1Char('0');
-    case '%':
-        return QLatin1Char('1');
-    case '+':
-        return QLatin1Char('2');
-    default:
-        return QLatin1Char('3');
-    }
-}
-
-bool hasPrefix(const QString& entry) {
-    if (entry.isEmpty())
-        return false;
-    const char16_t c = entry.front().unicode();
-    return c == '@' || c == '%' || c == '+';
-}
-
-} // namespace
-
 NickList* NickList::of(QListWidget* box) {
     if (!box)
         return nullptr;
@@ -57,10 +32,15 @@ NickList::NickList(QListWidget* box) : QObject(box), m_box(box) {
     connect(model, &QAbstractItemModel::dataChanged, this, stale);
 }
 
-QString NickList::sortKey(const QString& entry) {
+bool NickList::hasPrefix(const QString& entry) const {
+    return !entry.isEmpty() && m_prefixes.contains(entry.front());
+}
+
+QString NickList::sortKey(const QString& entry) const {
     const bool prefixed = hasPrefix(entry);
-    QString key = rankOf(prefixed ? entry.front() : QChar()) +
-                  brevlan::upperCase(entry.mid(prefixed ? 1 : 0));
+    // Each prefix's group in the server's order, then the members without one.
+    const qsizetype rank = prefixed ? m_prefixes.indexOf(entry.front()) : m_prefixes.size();
+    QString key = QChar(char16_t(u'0' + rank)) + brevlan::upperCase(entry.mid(prefixed ? 1 : 0));
     // Alphabetical Cyrillic: Ё sorts between Е and Ж.
     for (QChar& c : key) {
         const char16_t u = c.unicode();
@@ -70,6 +50,14 @@ QString NickList::sortKey(const QString& entry) {
             c = QChar(char16_t(u + 1));
     }
     return key;
+}
+
+void NickList::setPrefixes(const QString& prefixes) {
+    if (prefixes == m_prefixes)
+        return;
+    const QStringList rows = entries();
+    m_prefixes = prefixes;
+    replaceAll(rows);
 }
 
 void NickList::syncMirror() const {
@@ -169,4 +157,95 @@ QStringList NickList::entries() const {
     for (int i = 0; i < m_box->count(); ++i)
         out.append(m_box->item(i)->text());
     return out;
+}
+
+// --- The channel's members -------------------------------------------------
+
+QString NickList::entryOf(const QString& nick, int flags, const brevlan::ServerFeatures& features) {
+    for (std::size_t i = 0; i < features.memberModes.size(); ++i)
+        if (flags & memberFlagOf(features.memberModes[i]))
+            return QChar::fromLatin1(features.memberPrefixes[i]) + nick;
+    return nick;
+}
+
+QString NickList::nickOf(const QString& entry) const {
+    return hasPrefix(entry) ? entry.mid(1) : entry;
+}
+
+qsizetype NickList::rowOfNick(const QString& nick) const {
+    if (nick.isEmpty())
+        return -1;
+    syncMirror();
+    for (qsizetype p = 0; p <= m_prefixes.size(); ++p) {
+        const QString key = sortKey(p < m_prefixes.size() ? m_prefixes[p] + nick : nick);
+        const qsizetype row = lowerBound(key);
+        if (row < qsizetype(m_keys.size()) && m_keys[size_t(row)] == key)
+            return row;
+    }
+    return -1;
+}
+
+QString NickList::entryOfNick(const QString& nick) const {
+    const qsizetype row = rowOfNick(nick);
+    return row < 0 ? QString() : m_box->item(int(row))->text();
+}
+
+void NickList::showMember(const QString& nick, const QString& entry) {
+    if (entryOfNick(nick) == entry)
+        return;
+    removeMember(nick);
+    add(entry);
+}
+
+bool NickList::removeMember(const QString& nick) {
+    const qsizetype row = rowOfNick(nick);
+    if (row < 0)
+        return false;
+    m_keys.erase(m_keys.begin() + row);
+    const Editing editing(*this);
+    delete m_box->takeItem(int(row));
+    return true;
+}
+
+void NickList::showChannel(const IrcChannel& channel, const brevlan::ServerFeatures& features) {
+    m_prefixes = QString::fromLatin1(features.memberPrefixes);
+    const IrcMemberList& members = channel.members;
+    QStringList rows;
+    rows.reserve(members.count());
+    for (int i = 0; i < members.count(); ++i)
+        rows.append(entryOf(brevlan::fromUtf8(members.at(i)), members.flagsAt(i), features));
+    replaceAll(rows);
+}
+
+void NickList::channelUpdated(const IrcChannel& channel, ChannelUpdateType type,
+                              const IrcUser* user, int info,
+                              const brevlan::ServerFeatures& features) {
+    if (!user)
+        return;
+    setPrefixes(QString::fromLatin1(features.memberPrefixes));
+    const QString nick = brevlan::fromUtf8(user->nick);
+    switch (type) {
+    case cuJoin:
+        showMember(nick, entryOf(nick, 0, features));
+        break;
+    case cuPart:
+    case cuKick:
+    case cuQuit:
+        removeMember(nick);
+        break;
+    case cuNick: {
+        // The record still has the old nick; the list entry has the new one.
+        const QString newNick = brevlan::fromUtf8(channel.members.at(info));
+        removeMember(nick);
+        showMember(newNick, entryOf(newNick, channel.members.flagsAt(info), features));
+        break;
+    }
+    case cuUser:
+        showMember(nick, entryOf(nick, info, features));
+        break;
+    case cuMode:
+    case cuTopic:
+    case cuNames:
+        break;
+    }
 }

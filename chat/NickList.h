@@ -1,13 +1,20 @@
-// The sorted nick list of a channel page. Entries are a nick with an optional
-// status prefix ("@" operator, "%" half-operator, "+" voice). The list keeps
-// operators first, then half-operators, then voiced members, then everyone
-// else, each group in case-insensitive order of the nick. Searching an entry
-// ignores letter case; an entry is held at most once (ignoring case).
+// The sorted nick list of a channel page: a view of the engine's record of
+// the channel. Entries are a nick with an optional status prefix, one of the
+// server's prefixes ("@" operator, "%" half-operator, "+" voice until the
+// server announces its own, such as "~&@%+"). The list keeps the prefixes'
+// groups in the server's order, then everyone else, each group in
+// case-insensitive order of the nick. Searching an entry ignores letter case;
+// an entry is held at most once (ignoring case).
 //
-// NickList drives the page's QListWidget and keeps a mirror of its sort keys,
-// so a search or an insertion costs a binary search, and a whole names reply
-// replaces the widget's rows in one batch.
+// showChannel and channelUpdated keep one row per member of the channel,
+// with the prefix of the member's highest status. NickList drives the page's
+// QListWidget and keeps a mirror of its sort keys, so a search or an insertion
+// costs a binary search, and a whole names reply replaces the widget's rows in
+// one batch.
 #pragma once
+
+#include "engine/IrcRecords.h"
+#include "engine/ServerFeatures.h"
 
 #include <QObject>
 #include <QString>
@@ -39,8 +46,33 @@ public:
     // The entries in list order.
     QStringList entries() const;
 
+    // The status prefixes in rank order, highest first ("@%+" by default).
+    // Changing them sorts the list anew.
+    QString prefixes() const { return m_prefixes; }
+    void setPrefixes(const QString& prefixes);
+
     // The sort key of an entry: its prefix rank followed by the upper-cased nick.
-    static QString sortKey(const QString& entry);
+    QString sortKey(const QString& entry) const;
+
+    // --- The channel's members --------------------------------------------
+    // The entry of a member: the server's prefix of its highest status
+    // (flags nfOp, ...) followed by the nick.
+    static QString entryOf(const QString& nick, int flags, const brevlan::ServerFeatures& features);
+    // The nick of an entry: the entry without its status prefix.
+    QString nickOf(const QString& entry) const;
+    // The row of nick whatever its prefix; empty when none.
+    QString entryOfNick(const QString& nick) const;
+    // Makes entry the only row of its nick (with any prefix) in the list.
+    void showMember(const QString& nick, const QString& entry);
+    // Removes the row of nick whatever its prefix; false when none.
+    bool removeMember(const QString& nick);
+    // Replaces the whole list by the channel's members.
+    void showChannel(const IrcChannel& channel, const brevlan::ServerFeatures& features);
+    // Follows one change of the channel's record (its onChannelUpdate):
+    // joins, departures, nick and status changes; a names reply waits for
+    // showChannel at its end.
+    void channelUpdated(const IrcChannel& channel, ChannelUpdateType type, const IrcUser* user,
+                        int info, const brevlan::ServerFeatures& features);
 
 private:
     // The row where key is, or would be inserted.
@@ -55,7 +87,12 @@ private:
         NickList& m_list;
     };
 
+    // The row of nick with any prefix, or -1.
+    qsizetype rowOfNick(const QString& nick) const;
+    bool hasPrefix(const QString& entry) const;
+
     QListWidget* m_box;
+    QString m_prefixes = QStringLiteral("@%+");
     mutable std::vector<QString> m_keys; // sort keys, one per row, in row order
     mutable bool m_stale = true;
     bool m_editing = false;

@@ -14,8 +14,23 @@
 
 namespace brevlan {
 
-// Hash of upperCase(text), computed without allocating.
-std::uint32_t caseHash(std::string_view text);
+// How nicks and channel names compare ignoring case.
+enum class CaseMapping : std::uint8_t {
+    Native,       // the program's own upper-casing (upperCase)
+    Ascii,        // only a-z equal A-Z
+    Rfc1459,      // a-z as A-Z, and {}|^ equal []\~
+    StrictRfc1459 // a-z as A-Z, and {}| equal []\ (not ^ and ~)
+};
+
+// Folds a name in place so that names equal under mapping become equal
+// bytes; the length does not change.
+void foldName(char* text, std::size_t size, CaseMapping mapping);
+
+// Hash of the folded text, computed without allocating.
+std::uint32_t caseHash(std::string_view text, CaseMapping mapping = CaseMapping::Native);
+
+// True when both names are equal under mapping.
+bool sameName(std::string_view a, std::string_view b, CaseMapping mapping);
 
 template <class V> class CaseIndex {
 public:

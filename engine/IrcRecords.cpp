@@ -6,7 +6,24 @@
 #include <limits>
 
 using brevlan::caseHash;
-using brevlan::sameText;
+using brevlan::sameName;
+
+int memberFlagOf(char mode) {
+    switch (mode) {
+    case 'q':
+        return nfOwner;
+    case 'a':
+        return nfAdmin;
+    case 'o':
+        return nfOp;
+    case 'h':
+        return nfHalfOp;
+    case 'v':
+        return nfVoice;
+    default:
+        return 0;
+    }
+}
 
 // --- IrcUserList -----------------------------------------------------------
 
@@ -27,9 +44,9 @@ std::uint32_t IrcUserList::newRecord() {
 
 IrcUser* IrcUserList::findNick(std::string_view nick) const {
     IrcUser* best = nullptr;
-    m_index.forEach(caseHash(nick), [&](std::uint32_t id) {
+    m_index.forEach(caseHash(nick, m_mapping), [&](std::uint32_t id) {
         IrcUser* u = record(id);
-        if ((!best || u->m_order < best->m_order) && sameText(u->nick, nick))
+        if ((!best || u->m_order < best->m_order) && sameName(u->nick, nick, m_mapping))
             best = u;
     });
     return best;
@@ -72,7 +89,7 @@ IrcUser* IrcUserList::addRef(const std::string& nick, const std::string& address
     u->address = address;
     u->refCount = 1;
     u->m_order = m_nextOrder++;
-    u->m_hash = caseHash(nick);
+    u->m_hash = caseHash(nick, m_mapping);
     u->m_id = id;
     u->m_listed = true;
     m_items.push_back(id);
@@ -105,8 +122,20 @@ void IrcUserList::rename(IrcUser* user, const std::string& newNick) {
     }
     m_index.erase(user->m_hash, user->m_id);
     user->nick = newNick;
-    user->m_hash = caseHash(newNick);
+    user->m_hash = caseHash(newNick, m_mapping);
     m_index.insert(user->m_hash, user->m_id);
+}
+
+void IrcUserList::setCaseMapping(brevlan::CaseMapping mapping) {
+    if (mapping == m_mapping)
+        return;
+    m_mapping = mapping;
+    m_index.clear();
+    for (std::uint32_t id : m_items) {
+        IrcUser* u = record(id);
+        u->m_hash = caseHash(u->nick, m_mapping);
+        m_index.insert(u->m_hash, id);
+    }
 }
 
 void IrcUserList::clear() {
@@ -145,8 +174,8 @@ std::uint32_t IrcMemberList::store(std::string_view nick) const {
 
 std::uint32_t IrcMemberList::findSlot(std::string_view nick) const {
     std::uint32_t best = kNone;
-    m_index.forEach(caseHash(nick), [&](std::uint32_t slot) {
-        if (slot < best && sameText(text(m_entries[slot]), nick))
+    m_index.forEach(caseHash(nick, m_mapping), [&](std::uint32_t slot) {
+        if (slot < best && sameName(text(m_entries[slot]), nick, m_mapping))
             best = slot;
     });
     return best;
@@ -186,13 +215,13 @@ void IrcMemberList::append(std::string_view nick, int flags) {
     // Tree node slot + 1 counts the slots (slot + 1 - lowbit, slot + 1].
     const std::uint32_t k = slot + 1;
     m_tree.push_back(1 + liveBefore(slot) - liveBefore(k - (k & (~k + 1))));
-    m_index.insert(caseHash(nick), slot);
+    m_index.insert(caseHash(nick, m_mapping), slot);
     ++m_live;
 }
 
 void IrcMemberList::erase(std::uint32_t slot) {
     Entry& e = m_entries[slot];
-    m_index.erase(caseHash(text(e)), slot);
+    m_index.erase(caseHash(text(e), m_mapping), slot);
     e.flags |= kDead;
     --m_live;
     for (std::uint32_t k = slot + 1; k <= m_tree.size(); k += k & (~k + 1))
@@ -210,10 +239,10 @@ void IrcMemberList::erase(std::uint32_t slot) {
 void IrcMemberList::rename(std::uint32_t slot, std::string_view nick) {
     nick = nick.substr(0, std::numeric_limits<std::uint16_t>::max());
     Entry& e = m_entries[slot];
-    m_index.erase(caseHash(text(e)), slot);
+    m_index.erase(caseHash(text(e), m_mapping), slot);
     e.offset = store(nick);
     e.length = std::uint16_t(nick.size());
-    m_index.insert(caseHash(nick), slot);
+    m_index.insert(caseHash(nick, m_mapping), slot);
     if (m_text.size() > 4096 && m_text.size() > 4 * m_live * 16)
         compact();
 }
@@ -238,7 +267,7 @@ void IrcMemberList::compact() const {
         if (e.flags & kDead)
             continue;
         const std::string_view t = text(e);
-        m_index.insert(caseHash(t), std::uint32_t(entries.size()));
+        m_index.insert(caseHash(t, m_mapping), std::uint32_t(entries.size()));
         entries.push_back(Entry{std::uint32_t(textArena.size()), e.length, e.flags});
         textArena.append(t);
     }
@@ -258,7 +287,15 @@ std::string_view IrcMemberList::at(int index) const {
 int IrcMemberList::flagsAt(int index) const {
     if (index < 0 || index >= int(m_live))
         return 0;
-    return m_entries[slotAt(std::uint32_t(index))].flags & (nfOp | nfVoice);
+    return m_entries[slotAt(std::uint32_t(index))].flags & kMemberFlags;
+}
+
+void IrcMemberList::setCaseMapping(brevlan::CaseMapping mapping) {
+    if (mapping == m_mapping)
+        return;
+    m_mapping = mapping;
+    if (!m_entries.empty())
+        compact();
 }
 
 int IrcMemberList::indexOf(std::string_view nick) const {
@@ -295,23 +332,11 @@ void IrcChannel::setChannelKey(const std::string& key) {
     fire(cuMode, nullptr, 0);
 }
 
-void IrcChannel::addMember(const std::string& entry) {
-    // userhost-in-names adds "!user@host"; multi-prefix gives every status
-    // ("@+nick"); the old form "@nick+" is an operator with voice too.
-    std::string_view nick = std::string_view(entry).substr(0, entry.find('!'));
-    int flags = 0;
-    while (!nick.empty() && (nick.front() == '@' || nick.front() == '+')) {
-        flags |= nick.front() == '@' ? nfOp : nfVoice;
-        nick.remove_prefix(1);
-    }
-    if (flags == nfOp && !nick.empty() && nick.back() == '+') {
-        nick.remove_suffix(1);
-        flags = nfOp | nfVoice;
-    }
-    if (members.findSlot(nick) != IrcMemberList::kNone)
+void IrcChannel::addMember(std::string_view nick, const std::string& address, int flags) {
+    if (nick.empty() || members.findSlot(nick) != IrcMemberList::kNone)
         return;
-    m_users->addRef(std::string(nick), std::string());
-    members.append(nick, flags);
+    m_users->addRef(std::string(nick), address);
+    members.append(nick, flags & kMemberFlags);
 }
 
 void IrcChannel::memberJoined(IrcUser* user) {
@@ -362,28 +387,15 @@ void IrcChannel::memberRenamed(IrcUser* user, const std::string& newNick) {
         fire(cuNick, user, index);
 }
 
-void IrcChannel::changeFlag(IrcUser* user, int flag, bool on) {
-    if (!user)
+void IrcChannel::setMemberFlag(IrcUser* user, int flag, bool on) {
+    if (!user || !(flag & kMemberFlags))
         return;
     const std::uint32_t slot = members.findSlot(user->nick);
     if (slot == IrcMemberList::kNone)
         return;
     auto& flags = members.m_entries[slot].flags;
     flags = std::uint8_t(on ? (flags | flag) : (flags & ~flag));
-    fire(cuUser, user, flags & (nfOp | nfVoice));
-}
-
-void IrcChannel::grantOp(IrcUser* user) {
-    changeFlag(user, nfOp, true);
-}
-void IrcChannel::revokeOp(IrcUser* user) {
-    changeFlag(user, nfOp, false);
-}
-void IrcChannel::grantVoice(IrcUser* user) {
-    changeFlag(user, nfVoice, true);
-}
-void IrcChannel::revokeVoice(IrcUser* user) {
-    changeFlag(user, nfVoice, false);
+    fire(cuUser, user, flags & kMemberFlags);
 }
 
 // --- IrcChannelList --------------------------------------------------------
@@ -394,7 +406,7 @@ IrcChannelList::~IrcChannelList() = default;
 
 int IrcChannelList::indexOfChannel(std::string_view name) const {
     for (std::size_t i = 0; i < m_items.size(); ++i)
-        if (sameText(m_items[i]->name, name))
+        if (sameName(m_items[i]->name, name, m_mapping))
             return int(i);
     return -1;
 }
@@ -422,7 +434,14 @@ IrcChannel* IrcChannelList::addChannel(const std::string& name,
         remove(old);
     m_items.push_back(std::make_unique<IrcChannel>(m_owner, m_users, name));
     m_items.back()->onChannelUpdate = onUpdate;
+    m_items.back()->members.setCaseMapping(m_mapping);
     return m_items.back().get();
+}
+
+void IrcChannelList::setCaseMapping(brevlan::CaseMapping mapping) {
+    m_mapping = mapping;
+    for (auto& c : m_items)
+        c->members.setCaseMapping(mapping);
 }
 
 void IrcChannelList::removeChannel(std::string_view name) {

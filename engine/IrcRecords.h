@@ -1,7 +1,8 @@
 // The engine's registries: the users seen since connecting and the channels
 // we are in, each channel with its name list.
 //
-// Look-ups ignore letter case (brevlan::upperCase) and return the first match
+// Look-ups ignore letter case as the server's case mapping says (the
+// program's own upper-casing until it announces one) and return the first match
 // in insertion order; they are hashed, so a 10,000-nick channel costs the same
 // per line as a small one. Records passed to events are valid only during the
 // event: a record removed while a line is being handled is freed after that
@@ -58,8 +59,13 @@ enum ChannelFlag {
 };
 using ChannelFlags = brevlan::EnumSet<ChannelFlag>;
 
-// Flags of a name-list entry.
-enum : int { nfOp = 1, nfVoice = 2 };
+// Status flags of a name-list entry, one per member status mode: owner (q),
+// admin (a), operator (o), half-operator (h) and voice (v).
+enum : int { nfOp = 1, nfVoice = 2, nfHalfOp = 4, nfAdmin = 8, nfOwner = 16 };
+constexpr int kMemberFlags = nfOp | nfVoice | nfHalfOp | nfAdmin | nfOwner;
+
+// The flag of a member status mode letter, or 0 for a letter without one.
+int memberFlagOf(char mode);
 
 enum LeaveKind { lkNone, lkParted, lkKicked };
 
@@ -67,11 +73,11 @@ enum ChannelUpdateType { cuMode, cuTopic, cuUser, cuNames, cuNick, cuJoin, cuPar
 
 class IrcUser;
 
-// A channel record's change notification: Sender is the channel; AInfo is an
+// A channel record's change notification: sender is the channel; info is an
 // index in the name list (join, part, kick, quit, nick), the new flags (user)
 // or 0 (mode, topic, names).
-using ChannelUpdateHandler = std::function<void(IrcChannel* Sender, ChannelUpdateType AUpdateType,
-                                                IrcUser* AUser, int AInfo)>;
+using ChannelUpdateHandler =
+    std::function<void(IrcChannel* sender, ChannelUpdateType type, IrcUser* user, int info)>;
 
 // One user known to the engine.
 class IrcUser {
@@ -128,6 +134,9 @@ public:
     IrcUser* at(int index) const;
     // Changes a record's nick (our NICK handling).
     void rename(IrcUser* user, const std::string& newNick);
+    // How nicks compare from now on (the records are indexed anew).
+    void setCaseMapping(brevlan::CaseMapping mapping);
+    brevlan::CaseMapping caseMapping() const { return m_mapping; }
     // Removes every record.
     void clear();
 
@@ -154,10 +163,11 @@ private:
     std::vector<std::uint32_t> m_items;   // ids in insertion order (ascending m_order)
     brevlan::CaseIndex<std::uint32_t> m_index;
     std::uint32_t m_nextOrder = 1;
+    brevlan::CaseMapping m_mapping = brevlan::CaseMapping::Native;
 };
 
-// A channel's name list: nicks with their nfOp/nfVoice flags, in order of
-// arrival. Indexes shift when an entry is removed.
+// A channel's name list: nicks with their status flags (nfOp, ...), in order
+// of arrival. Indexes shift when an entry is removed.
 class IrcMemberList {
 public:
     int count() const { return int(m_live); }
@@ -167,6 +177,8 @@ public:
     int flagsAt(int index) const;
     // Index of the first entry equal to nick ignoring case, or -1.
     int indexOf(std::string_view nick) const;
+    // How nicks compare from now on (the entries are indexed anew).
+    void setCaseMapping(brevlan::CaseMapping mapping);
 
 private:
     friend class IrcChannel;
@@ -176,7 +188,7 @@ private:
     struct Entry {
         std::uint32_t offset;
         std::uint16_t length;
-        std::uint8_t flags; // nfOp | nfVoice, kDead once removed
+        std::uint8_t flags; // status flags, kDead once removed
     };
     std::string_view text(const Entry& e) const {
         return std::string_view(m_text).substr(e.offset, e.length);
@@ -199,6 +211,7 @@ private:
     mutable std::string m_text;
     mutable brevlan::CaseIndex<std::uint32_t> m_index;
     std::size_t m_live = 0;
+    brevlan::CaseMapping m_mapping = brevlan::CaseMapping::Native;
 };
 
 // One channel we are in (or were in, until our PART or KICK has been reported).
@@ -225,23 +238,22 @@ public:
     void setModeFlags(ChannelFlags flags);      // fires cuMode
     void setUserLimit(int limit);               // fires cuMode
     void setChannelKey(const std::string& key); // fires cuMode
-    // One names-reply entry ("@op", "+voice", "plain", "@both+"): listed with
-    // its flags unless already listed; takes a user reference. Fires nothing.
-    void addMember(const std::string& entry);
+    // A member from a names reply: listed with its status flags unless
+    // already listed; takes a user reference (refreshing the user's address
+    // when one is given). Fires nothing.
+    void addMember(std::string_view nick, const std::string& address, int flags);
     void memberJoined(IrcUser* user);                              // appends; cuJoin
     void memberParted(IrcUser* user);                              // cuPart, then removes
     void memberKicked(IrcUser* user);                              // cuKick, then removes
     void memberQuit(IrcUser* user);                                // cuQuit, then removes
     void memberRenamed(IrcUser* user, const std::string& newNick); // cuNick
-    void grantOp(IrcUser* user);                                   // cuUser with the new flags
-    void revokeOp(IrcUser* user);
-    void grantVoice(IrcUser* user);
-    void revokeVoice(IrcUser* user);
+    // Sets or clears one status flag of a listed member; cuUser with the new
+    // flags. Absent users are ignored.
+    void setMemberFlag(IrcUser* user, int flag, bool on);
 
 private:
     void fire(ChannelUpdateType type, IrcUser* user, int info);
     void listedLeft(IrcUser* user, ChannelUpdateType type);
-    void changeFlag(IrcUser* user, int flag, bool on);
 
     IrcSession* m_owner;
     IrcUserList* m_users;
@@ -267,6 +279,8 @@ public:
     int count() const { return int(m_items.size()); }
     IrcChannel* at(int index) const;
     void renameInAll(IrcUser* user, const std::string& newNick);
+    // How channel names and every name list's nicks compare from now on.
+    void setCaseMapping(brevlan::CaseMapping mapping);
     void quitFromAll(IrcUser* user);
     // Sorts with sortCompare (quick sort, middle pivot); nothing when unset.
     void sortChannels();
@@ -281,4 +295,5 @@ private:
     IrcUserList* m_users;
     std::vector<std::unique_ptr<IrcChannel>> m_items;
     std::vector<std::unique_ptr<IrcChannel>> m_removed;
+    brevlan::CaseMapping m_mapping = brevlan::CaseMapping::Native;
 };

@@ -90,13 +90,15 @@ void IrcSession::openLink(int /*timeout*/) {
         closeLink(true);
     m_channels.clear();
     m_users.clear();
+    m_features = brevlan::ServerFeatures();
+    m_users.setCaseMapping(m_features.caseMapping);
+    m_channels.setCaseMapping(m_features.caseMapping);
     m_ownUser = m_users.addRef(nick(), std::string());
     m_activeNick = m_nick;
     m_limiter.reset();
     m_caps.reset();
     m_tags.clear();
-    m_welcomed = m_saslStarted = m_saslFinished = m_saslAuthenticated = m_saslFailed = m_utf8Only =
-        false;
+    m_welcomed = m_saslStarted = m_saslFinished = m_saslAuthenticated = m_saslFailed = false;
     setLinkState(lsOpening);
     if (!m_transport) {
         if (onConnectError)

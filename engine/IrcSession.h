@@ -10,15 +10,16 @@
 // and may close or reopen the link from inside an event.
 //
 // Conventions for the events:
-// - Sender is always the engine (for onChannelUpdate, the channel record).
+// - sender is always the engine (for onChannelUpdate, the channel record).
 // - Text is UTF-8.
 // - Records (IrcUser*, IrcChannel*, IrcUserList*) are valid only during
-//   the event; keep names, not pointers. AChannel is null for a private
-//   message or notice and for any channel the engine does not hold; AUser is
+//   the event; keep names, not pointers. channel is null for a private
+//   message or notice and for any channel the engine does not hold; user is
 //   null where the table says "absent".
-// - A reference parameter (Suppress, ASuppress, ANick) may be changed by the
-//   handler.
+// - A reference parameter (suppress, nick) may be changed by the handler.
 // - An event that is not bound is skipped.
+// - A line with fewer parameters than its command needs fires none of the
+//   command's events and sends nothing; it goes to onUnknownCommand.
 //
 // Sending: sendLine and the operations built on it report each line through
 // onSend; writeLine is the windows' road (no onSend). Every line goes through
@@ -36,8 +37,11 @@
 #include "engine/CapNegotiation.h"
 #include "engine/IrcRecords.h"
 #include "engine/MessageTags.h"
+#include "engine/ModeParser.h"
+#include "engine/NamesEntry.h"
 #include "engine/Sasl.h"
 #include "engine/SendLimiter.h"
+#include "engine/ServerFeatures.h"
 #include "engine/Transport.h"
 
 #include <array>
@@ -80,86 +84,120 @@ enum UserModeFlag { umInvisible, umOperator, umServerNotices, umWallops };
 using UserModeFlags = brevlan::EnumSet<UserModeFlag>;
 
 // Event types.
-using NotifyHandler = std::function<void(IrcSession* Sender)>;
-using MessageHandler = std::function<void(IrcSession* Sender, IrcUser* AUser, IrcChannel* AChannel,
-                                          const std::string& Content)>;
-using JoinHandler = std::function<void(IrcSession* Sender, IrcUser* AUser, IrcChannel* AChannel)>;
-using JoinedHandler = std::function<void(IrcSession* Sender, IrcChannel* AChannel)>;
+using NotifyHandler = std::function<void(IrcSession* sender)>;
+using MessageHandler = std::function<void(IrcSession* sender, IrcUser* user, IrcChannel* channel,
+                                          const std::string& content)>;
+using JoinHandler = std::function<void(IrcSession* sender, IrcUser* user, IrcChannel* channel)>;
+using JoinedHandler = std::function<void(IrcSession* sender, IrcChannel* channel)>;
 using PartHandler = JoinHandler;
 using PartedHandler = JoinedHandler;
 using KickHandler =
-    std::function<void(IrcSession* Sender, IrcUser* AUser, IrcUser* AVictim, IrcChannel* AChannel)>;
-using KickedHandler = std::function<void(IrcSession* Sender, IrcUser* AUser, IrcChannel* AChannel)>;
+    std::function<void(IrcSession* sender, IrcUser* user, IrcUser* victim, IrcChannel* channel)>;
+using KickedHandler = std::function<void(IrcSession* sender, IrcUser* user, IrcChannel* channel)>;
 using NickChangeHandler =
-    std::function<void(IrcSession* Sender, IrcUser* AUser, const std::string& ANewNick)>;
-using NickChangedHandler = std::function<void(IrcSession* Sender, const std::string& AOldNick)>;
-using TopicHandler = std::function<void(IrcSession* Sender, IrcUser* AUser, IrcChannel* AChannel,
-                                        const std::string& AChanName, const std::string& ATopic)>;
-using QuitHandler = std::function<void(IrcSession* Sender, IrcUser* AUser)>;
+    std::function<void(IrcSession* sender, IrcUser* user, const std::string& newNick)>;
+using NickChangedHandler = std::function<void(IrcSession* sender, const std::string& oldNick)>;
+using TopicHandler = std::function<void(IrcSession* sender, IrcUser* user, IrcChannel* channel,
+                                        const std::string& channelName, const std::string& topic)>;
+using QuitHandler = std::function<void(IrcSession* sender, IrcUser* user)>;
 using NamesHandler =
-    std::function<void(IrcSession* Sender, IrcUserList* AUsers, IrcChannel* AChannel)>;
+    std::function<void(IrcSession* sender, IrcUserList* users, IrcChannel* channel)>;
 using InviteHandler =
-    std::function<void(IrcSession* Sender, IrcUser* AUser, const std::string& AChannel)>;
-using ErrorHandler = std::function<void(IrcSession* Sender, IrcUser* AUser,
-                                        const std::string& ANumeric, const std::string& AError)>;
-using AwayHandler = std::function<void(IrcSession* Sender, IrcUser* AUser)>;
-using AwayChangeHandler = std::function<void(IrcSession* Sender, const std::string& AContent)>;
+    std::function<void(IrcSession* sender, IrcUser* user, const std::string& channel)>;
+using ErrorHandler = std::function<void(IrcSession* sender, IrcUser* user,
+                                        const std::string& numeric, const std::string& error)>;
+using AwayHandler = std::function<void(IrcSession* sender, IrcUser* user)>;
+using AwayChangeHandler = std::function<void(IrcSession* sender, const std::string& content)>;
 using WallopsHandler =
-    std::function<void(IrcSession* Sender, IrcUser* AUser, const std::string& AContent)>;
-using SystemHandler = std::function<void(IrcSession* Sender, IrcUser* AUser, int ACmdCode,
-                                         const std::string& ACommand, const std::string& AContent)>;
-using RawHandler =
-    std::function<void(IrcSession* Sender, IrcUser* AUser, const std::string& ACommand,
-                       const std::string& AContent, bool& Suppress)>;
+    std::function<void(IrcSession* sender, IrcUser* user, const std::string& content)>;
+using SystemHandler = std::function<void(IrcSession* sender, IrcUser* user, int numeric,
+                                         const std::string& command, const std::string& content)>;
+using RawHandler = std::function<void(IrcSession* sender, IrcUser* user, const std::string& command,
+                                      const std::string& content, bool& suppress)>;
 using OpHandler =
-    std::function<void(IrcSession* Sender, IrcUser* AUser, IrcChannel* AChannel, IrcUser* ATarget)>;
-using BanHandler = std::function<void(IrcSession* Sender, IrcUser* AUser, IrcChannel* AChannel,
-                                      const std::string& AHostmask)>;
+    std::function<void(IrcSession* sender, IrcUser* user, IrcChannel* channel, IrcUser* target)>;
+using BanHandler = std::function<void(IrcSession* sender, IrcUser* user, IrcChannel* channel,
+                                      const std::string& hostmask)>;
 using ChannelModeHandler =
-    std::function<void(IrcSession* Sender, IrcUser* AUser, IrcChannel* AChannel,
-                       const std::string& AChanName, const std::string& AModes)>;
+    std::function<void(IrcSession* sender, IrcUser* user, IrcChannel* channel,
+                       const std::string& channelName, const std::string& modes)>;
 using ChannelModeChangedHandler =
-    std::function<void(IrcSession* Sender, IrcUser* AUser, IrcChannel* AChannel)>;
-using UserModeHandler = std::function<void(IrcSession* Sender, const std::string& AModes)>;
+    std::function<void(IrcSession* sender, IrcUser* user, IrcChannel* channel)>;
+using UserModeHandler = std::function<void(IrcSession* sender, const std::string& modes)>;
 using InvitingHandler =
-    std::function<void(IrcSession* Sender, const std::string& ANick, const std::string& AChannel)>;
-using KillHandler = std::function<void(IrcSession* Sender, IrcUser* User,
-                                       const std::string& AVictim, const std::string& AReason)>;
+    std::function<void(IrcSession* sender, const std::string& nick, const std::string& channel)>;
+using KillHandler = std::function<void(IrcSession* sender, IrcUser* user, const std::string& victim,
+                                       const std::string& reason)>;
 using UnknownCommandHandler = std::function<void(
-    IrcSession* Sender, IrcUser* AUser, const std::string& ACommand, const std::string& AContent)>;
+    IrcSession* sender, IrcUser* user, const std::string& command, const std::string& content)>;
 using CTCPQueryHandler =
-    std::function<void(IrcSession* Sender, IrcUser* User, IrcChannel* AChannel,
-                       const std::string& Command, const std::string& Args, bool& ASuppress)>;
-using CTCPReplyHandler =
-    std::function<void(IrcSession* Sender, IrcUser* AUser, IrcChannel* AChannel,
-                       const std::string& Command, const std::string& Args)>;
-using SendHandler = std::function<void(IrcSession* Sender, const std::string& ACommand)>;
-using NicksInUseHandler = std::function<void(IrcSession* Sender, std::string& ANick)>;
+    std::function<void(IrcSession* sender, IrcUser* user, IrcChannel* channel,
+                       const std::string& command, const std::string& args, bool& suppress)>;
+using CTCPReplyHandler = std::function<void(IrcSession* sender, IrcUser* user, IrcChannel* channel,
+                                            const std::string& command, const std::string& args)>;
+using SendHandler = std::function<void(IrcSession* sender, const std::string& command)>;
+using NicksInUseHandler = std::function<void(IrcSession* sender, std::string& nick)>;
 using SocketErrorHandler =
-    std::function<void(IrcSession* Sender, const std::string& ASocket, const std::string& AMsg)>;
+    std::function<void(IrcSession* sender, const std::string& socket, const std::string& message)>;
 using NoTopicHandler =
-    std::function<void(IrcSession* Sender, IrcChannel* AChannel, const std::string& AContent)>;
-using DCCChatHandler = std::function<void(IrcSession* Sender, const std::string& ANick,
-                                          const std::string& AIp, const std::string& APort)>;
+    std::function<void(IrcSession* sender, IrcChannel* channel, const std::string& content)>;
+using DCCChatHandler = std::function<void(IrcSession* sender, const std::string& nick,
+                                          const std::string& ip, const std::string& port)>;
 using DCCSendHandler = std::function<void(
-    IrcSession* Sender, const std::string& ANick, const std::string& AIp, const std::string& APort,
-    const std::string& AFileName, const std::string& AFileSize)>;
+    IrcSession* sender, const std::string& nick, const std::string& ip, const std::string& port,
+    const std::string& fileName, const std::string& fileSize)>;
 using DCCResumeHandler =
-    std::function<void(IrcSession* Sender, const std::string& ANick, const std::string& APort,
-                       const std::string& AFileName, const std::string& APosition)>;
+    std::function<void(IrcSession* sender, const std::string& nick, const std::string& port,
+                       const std::string& fileName, const std::string& position)>;
 using DCCAcceptHandler = DCCResumeHandler;
 using LinksHandler =
-    std::function<void(IrcSession* Sender, const std::string& AMask, const std::string& AServer,
-                       const std::string& AHopCount, const std::string& AServerInfo)>;
-using ListHandler = std::function<void(IrcSession* Sender, const std::vector<std::string>& AChans,
-                                       int APosition, bool ALast)>;
-using StatusHandler = std::function<void(IrcSession* ASender, TransportStatus AStatus,
-                                         const std::string& AStatusText)>;
-using SaslHandler = std::function<void(IrcSession* Sender, int ANumeric, const std::string& AText)>;
-using StsPolicyHandler = std::function<void(IrcSession* Sender, const std::string& APolicy)>;
+    std::function<void(IrcSession* sender, const std::string& mask, const std::string& server,
+                       const std::string& hopCount, const std::string& serverInfo)>;
+using ListHandler = std::function<void(IrcSession* sender, const std::vector<std::string>& rows,
+                                       int position, bool last)>;
+using StatusHandler =
+    std::function<void(IrcSession* sender, TransportStatus status, const std::string& statusText)>;
+using SaslHandler = std::function<void(IrcSession* sender, int numeric, const std::string& text)>;
+using StsPolicyHandler = std::function<void(IrcSession* sender, const std::string& policy)>;
 using InviteNotifyHandler = std::function<void(
-    IrcSession* Sender, IrcUser* AUser, const std::string& ANick, const std::string& AChannel)>;
-using ConnectErrorHandler = std::function<void(IrcSession* Sender, const std::string& AMsg)>;
+    IrcSession* sender, IrcUser* user, const std::string& nick, const std::string& channel)>;
+using ConnectErrorHandler = std::function<void(IrcSession* sender, const std::string& message)>;
+
+// Parsed replies. replyText is each reply's parameters after our own nick,
+// exactly as received ("#a 12 :topic"), for showing the reply as it came.
+struct ChannelListEntry { // 322
+    std::string channel;
+    int users = 0;
+    std::string topic;
+    std::string replyText;
+};
+struct NamesReply { // 353
+    std::string channel;
+    std::vector<brevlan::NamesEntry> entries;
+    std::string replyText;
+};
+struct BanListEntry { // 367
+    std::string channel;
+    std::string mask;
+    std::string setBy; // empty when the server does not say
+    std::string setAt; // seconds since 1970 as sent, or empty
+    std::string replyText;
+};
+using ChannelListEntryHandler =
+    std::function<void(IrcSession* sender, const ChannelListEntry& entry)>;
+using NamesReplyHandler =
+    std::function<void(IrcSession* sender, IrcChannel* channel, const NamesReply& reply)>;
+using BanListEntryHandler =
+    std::function<void(IrcSession* sender, IrcChannel* channel, const BanListEntry& entry)>;
+// The end of a names or ban list: the channel's name and the reply.
+using ListEndHandler =
+    std::function<void(IrcSession* sender, IrcChannel* channel, const std::string& channelName,
+                       const std::string& replyText)>;
+using ChannelModeIsHandler = std::function<void(
+    IrcSession* sender, IrcChannel* channel, const std::string& channelName,
+    const std::vector<brevlan::ModeChange>& changes, const std::string& replyText)>;
+using ServerReplyHandler = std::function<void(IrcSession* sender, IrcUser* user, int numeric,
+                                              const std::string& replyText)>;
 
 class IrcSession : private brevlan::TransportListener {
 public:
@@ -245,8 +283,6 @@ public:
     const brevlan::CapNegotiation& capabilities() const { return m_caps; }
     // True once SASL succeeded on this connection (903, or 907: already).
     bool saslAuthenticated() const { return m_saslAuthenticated; }
-    // True after the server announced UTF8ONLY on this connection.
-    bool utf8Only() const { return m_utf8Only; }
 
     // Channel list rows collected between numerics 321 and 323.
     const std::vector<std::string>& listBuffer() const { return m_listBuffer; }
@@ -308,13 +344,20 @@ public:
     // calls it for every line.
     void handleLine(const std::string& line);
 
-    // True for a non-empty text starting with '!', '#', '&' or '+'.
+    // True for a non-empty text starting with '!', '#', '&' or '+' (the
+    // channel types before a server announces its own).
     static bool isChannelName(std::string_view name);
+    // True for a non-empty text starting with one of the server's channel
+    // types.
+    bool isChannel(std::string_view name) const { return m_features.isChannelName(name); }
+    // What the server announced in its 005 lines since openLink; the
+    // defaults before.
+    const brevlan::ServerFeatures& serverFeatures() const { return m_features; }
 
     // --- Events (see the conventions above) ------------------------------
     MessageHandler onMessage;         // PRIVMSG that is not a CTCP query
     MessageHandler onNotice;          // NOTICE that is not a CTCP reply
-    MessageHandler onAction;          // CTCP ACTION; Content is the action text
+    MessageHandler onAction;          // CTCP ACTION; content is the action text
     NotifyHandler onConnect;          // registration starts (socket up)
     NotifyHandler onDisconnect;       // closeLink starts
     JoinHandler onJoin;               // another user joined
@@ -324,20 +367,21 @@ public:
     KickHandler onKick;               // another user kicked (still on the list)
     KickedHandler onKicked;           // we were kicked (the record is removed after)
     NickChangeHandler onNickChange;   // another user's new nick
-    NickChangedHandler onNickChanged; // our new nick is activeNick; AOldNick the previous
+    NickChangedHandler onNickChanged; // our new nick is activeNick; oldNick the previous
     TopicHandler onTopic;             // TOPIC, numeric 332
     QuitHandler onQuit;               // QUIT (the user is still listed)
     NamesHandler onNames;             // numeric 366: the whole user registry
-    InviteHandler onInvite;           // INVITE: AChannel is the channel name
+    InviteHandler onInvite;           // INVITE: channel is the channel name
     NotifyHandler onPingPong;         // after answering PING
     ErrorHandler onError;        // numerics 401..502; "Not connected to server."; an overlong line
-    AwayHandler onAway;          // numeric 301 (the text is AUser->lastReason)
+    AwayHandler onAway;          // numeric 301 (the text is user->lastReason)
     AwayChangeHandler onNowAway; // numeric 306
     AwayChangeHandler onUnAway;  // numeric 305
     WallopsHandler onWallops;    // WALLOPS
     SystemHandler onSystem;      // informational numerics with a label
-    RawHandler onRaw;            // every line first; Suppress stops all further handling
+    RawHandler onRaw;            // every line first; suppress stops all further handling
     OpHandler onOp, onDeop, onVoice, onDevoice;     // channel modes o and v
+    OpHandler onHalfOp, onDehalfOp;                 // channel mode h
     BanHandler onBan, onUnban;                      // channel mode b
     ChannelModeHandler onChannelMode;               // MODE on a registered channel, numeric 324
     ChannelModeChangedHandler onChannelModeChanged; // never fired
@@ -345,14 +389,14 @@ public:
     NotifyHandler onUserModeChanged;                // after onUserMode, when userMode changed
     InvitingHandler onInviting;                     // numeric 341
     KillHandler onKill;                             // KILL
-    UnknownCommandHandler onUnknownCommand;         // unlisted words and numerics
-    CTCPQueryHandler onCtcpQuery;         // CTCP query; ASuppress stops the automatic reply
+    UnknownCommandHandler onUnknownCommand;         // unlisted words and numerics, short lines
+    CTCPQueryHandler onCtcpQuery;         // CTCP query; suppress stops the automatic reply
     CTCPReplyHandler onCtcpReply;         // CTCP reply (not DCC)
     NotifyHandler onStateChange;          // linkState changed
     SendHandler onSend;                   // a line sent through sendLine
     NotifyHandler onSendOverflow;         // unsent bytes passed the limit; closing follows
     SendHandler onReceive;                // every received non-empty line
-    NicksInUseHandler onNicksInUse;       // Nick and altNick both refused; may supply ANick
+    NicksInUseHandler onNicksInUse;       // Nick and altNick both refused; may supply nick
     SocketErrorHandler onSocketError;     // never fired
     NoTopicHandler onNoTopic;             // numeric 331
     DCCChatHandler onDccChat;             // DCC CHAT offer
@@ -363,11 +407,21 @@ public:
     ListHandler onList;                   // numerics 321..323, every 40 rows and at the end
     ChannelUpdateHandler onChannelUpdate; // copied into each new channel record
 
+    // Replies with their fields parsed.
+    NotifyHandler onChannelListStart;           // 321
+    ChannelListEntryHandler onChannelListEntry; // 322
+    NotifyHandler onChannelListEnd;             // 323
+    NamesReplyHandler onNamesReply;             // 353, after the name list took it in
+    ListEndHandler onEndOfNames;                // 366, after onNames
+    BanListEntryHandler onBanListEntry;         // 367
+    ListEndHandler onEndOfBanList;              // 368
+    ChannelModeIsHandler onChannelModeIs;       // 324, after onChannelMode
+    ServerReplyHandler onServerReply;           // informational replies (WHOIS, MOTD, ...)
     // SASL replies 900..908 with the server's text (the last parameter).
     SaslHandler onSasl;
     // The "sts" policy value a server offers in its capability list.
     StsPolicyHandler onStsPolicy;
-    // INVITE of another user (invite-notify): who invites ANick to AChannel.
+    // INVITE of another user (invite-notify): who invites nick to channel.
     InviteNotifyHandler onInviteNotify;
 
     // Transport notifications, forwarded.
@@ -419,6 +473,7 @@ private:
     std::string m_password;
     CtcpReplies m_replies;
     UserModeFlags m_userMode;
+    brevlan::ServerFeatures m_features;
 
     LinkState m_linkState = lsClosed;
     std::string m_activeNick;
@@ -436,13 +491,13 @@ private:
     bool m_saslFinished = false; // and its outcome arrived
     bool m_saslAuthenticated = false;
     bool m_saslFailed = false; // a failure was reported on this connection
-    bool m_utf8Only = false;
 
     Tokens m_tokens;
     std::string m_senderNick;
     std::string m_senderAddress;
     std::string m_commandWord;
     std::string m_paramText;
+    int m_paramCount = 0; // parameters of the last line, empty ones included
     std::vector<std::string> m_listBuffer;
     int m_listMark = 0;
     std::vector<std::string> m_pending; // lines handed in while a line is being handled

@@ -1,6 +1,6 @@
 // The IRCv3 side of the dispatch: capability negotiation, SASL, the
 // state-changing notifications (away-notify, account-notify, extended-join,
-// chghost, setname, invite-notify) and the server's UTF8ONLY.
+// chghost, setname, invite-notify).
 #include "engine/CodePage.h"
 #include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
@@ -29,22 +29,14 @@ bool mechanismOffered(std::string_view list, std::string_view mechanism) {
 
 } // namespace
 
-// Returns true for the lines handled here completely. The others (JOIN with
-// extended-join, 005) get their state here and go on to the usual dispatch.
+// Returns true for the lines handled here completely. The others (001, JOIN
+// with extended-join) get their state here and go on to the usual dispatch.
 bool IrcSession::Dispatch::capabilityLine(IrcSession& e, IrcUser* sender, int n) {
     const auto& t = e.m_tokens;
     if (n >= 0) {
         if (n == 1) {
             e.m_welcomed = true;
             e.m_caps.finish();
-        } else if (n == 5) {
-            for (int i = 3; i < kTokenCount && !t[std::size_t(i)].empty(); ++i) {
-                if (t[std::size_t(i)] == "UTF8ONLY" && !e.m_utf8Only) {
-                    e.m_utf8Only = true;
-                    if (e.m_transport)
-                        e.m_transport->setSendsUtf8(true);
-                }
-            }
         } else if (n == 421 && t[3] == "CAP") {
             // A server without capability negotiation: registration goes on
             // as before, and the refusal is not worth showing.

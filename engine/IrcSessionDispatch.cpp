@@ -108,6 +108,7 @@ void IrcSession::Dispatch::SplitLine(IrcSession& e, std::string_view text) {
         token.assign(rest.substr(0, sp));
         rest = rest.substr(sp + 1);
     }
+    e.m_paramCount = slot - 2;
     for (; slot < kTokenCount; ++slot)
         e.m_tokens[std::size_t(slot)].clear();
 }
@@ -141,6 +142,18 @@ void IrcSession::Dispatch::DispatchLine(IrcSession& e, const std::string& text) 
         numeric(e, n, sender.get());
 }
 
+bool IrcSession::Dispatch::hasParams(const IrcSession& e, int count) {
+    for (int i = 2; i < 2 + count && i < kTokenCount; ++i)
+        if (e.m_tokens[std::size_t(i)].empty())
+            return false;
+    return true;
+}
+
+std::string IrcSession::Dispatch::replyText(const IrcSession& e) {
+    const std::size_t blank = e.m_paramText.find(' ');
+    return blank == std::string::npos ? e.m_paramText : e.m_paramText.substr(blank + 1);
+}
+
 std::string IrcSession::Dispatch::joinModes(const IrcSession& e, int at) {
     std::string modes = e.param(at);
     for (int i = at + 1; i < kTokenCount; ++i) {
@@ -164,17 +177,20 @@ bool isCtcp(const std::string& text) {
 using WordHandler = void (*)(IrcSession& e, IrcUser* sender);
 struct WordRow {
     std::string_view word;
+    int minParams; // parameters that must be there (a text may be empty)
+    int names;     // of those, the leading ones that name something (never empty)
     WordHandler handler;
 };
 
 } // namespace
 
 void IrcSession::Dispatch::word(IrcSession& e, IrcUser* sender) {
-    // One row per command word, in look-up order; the comparison is exact
-    // and case-sensitive. "Own" means the nick equals activeNick exactly.
+    // One row per command word, in look-up order, with the parameters it
+    // needs; the comparison is exact and case-sensitive. "Own" means the nick
+    // equals activeNick exactly.
     static const WordRow kWords[] = {
         // PRIVMSG: a CTCP query, or a message to a channel or to us
-        {"PRIVMSG",
+        {"PRIVMSG", 2, 1,
          [](IrcSession& e, IrcUser* sender) {
              const auto& t = e.m_tokens;
              if (isCtcp(t[3]))
@@ -183,7 +199,7 @@ void IrcSession::Dispatch::word(IrcSession& e, IrcUser* sender) {
                  e.onMessage(&e, sender, e.m_channels.findChannel(t[2]), t[3]);
          }},
         // NOTICE: a CTCP reply, or a notice
-        {"NOTICE",
+        {"NOTICE", 2, 1,
          [](IrcSession& e, IrcUser* sender) {
              const auto& t = e.m_tokens;
              if (isCtcp(t[3]))
@@ -193,7 +209,7 @@ void IrcSession::Dispatch::word(IrcSession& e, IrcUser* sender) {
          }},
         // JOIN: another user is listed; our own registers the channel afresh
         // and asks for its modes
-        {"JOIN",
+        {"JOIN", 1, 1,
          [](IrcSession& e, IrcUser* sender) {
              const auto& t = e.m_tokens;
              if (e.m_senderNick != e.m_activeNick) {
@@ -212,7 +228,7 @@ void IrcSession::Dispatch::word(IrcSession& e, IrcUser* sender) {
          }},
         // PART: another user leaves the list before the event; our own
         // removes the channel after it
-        {"PART",
+        {"PART", 1, 1,
          [](IrcSession& e, IrcUser* sender) {
              const auto& t = e.m_tokens;
              sender->lastReason = t[3];
@@ -234,7 +250,7 @@ void IrcSession::Dispatch::word(IrcSession& e, IrcUser* sender) {
          }},
         // KICK: another user leaves the list after the event; our own kick
         // removes the channel after it
-        {"KICK",
+        {"KICK", 2, 2,
          [](IrcSession& e, IrcUser* sender) {
              const auto& t = e.m_tokens;
              sender->lastReason = t[4];
@@ -257,17 +273,17 @@ void IrcSession::Dispatch::word(IrcSession& e, IrcUser* sender) {
              }
          }},
         // MODE on a registered channel, or on our own nick
-        {"MODE",
+        {"MODE", 2, 2,
          [](IrcSession& e, IrcUser*) {
              const auto& t = e.m_tokens;
-             if (isChannelName(t[2])) {
+             if (e.isChannel(t[2])) {
                  IrcChannel* ch = e.m_channels.findChannel(t[2]);
                  if (!ch)
                      return;
                  if (e.onChannelMode)
                      e.onChannelMode(&e, e.m_users.findNick(e.m_senderNick), ch, t[2],
                                      joinModes(e, 3));
-                 ApplyChannelModes(e, 2);
+                 ApplyChannelModes(e, 2, modeChanges(e, 2));
              } else if (t[2] == e.m_activeNick) {
                  if (e.onUserMode)
                      e.onUserMode(&e, t[3]);
@@ -276,7 +292,7 @@ void IrcSession::Dispatch::word(IrcSession& e, IrcUser* sender) {
              }
          }},
         // NICK: ours changes activeNick; every name list and the record follow
-        {"NICK",
+        {"NICK", 1, 1,
          [](IrcSession& e, IrcUser* sender) {
              const std::string newNick = e.m_tokens[2];
              if (e.m_senderNick == e.m_activeNick) {
@@ -291,7 +307,7 @@ void IrcSession::Dispatch::word(IrcSession& e, IrcUser* sender) {
              e.m_users.rename(sender, newNick);
          }},
         // QUIT: the handler still finds the user in every name list
-        {"QUIT",
+        {"QUIT", 0, 0,
          [](IrcSession& e, IrcUser* sender) {
              sender->lastReason = e.m_tokens[2];
              if (e.onQuit)
@@ -299,32 +315,32 @@ void IrcSession::Dispatch::word(IrcSession& e, IrcUser* sender) {
              e.m_channels.quitFromAll(sender);
          }},
         // INVITE: the channel we are invited to
-        {"INVITE",
+        {"INVITE", 2, 2,
          [](IrcSession& e, IrcUser* sender) {
              if (e.onInvite)
                  e.onInvite(&e, sender, e.m_tokens[3]);
          }},
         // KILL: victim and reason
-        {"KILL",
+        {"KILL", 1, 1,
          [](IrcSession& e, IrcUser* sender) {
              if (e.onKill)
                  e.onKill(&e, sender, e.m_tokens[2], e.m_tokens[3]);
          }},
         // PING: answered at once
-        {"PING",
+        {"PING", 0, 0,
          [](IrcSession& e, IrcUser*) {
              e.sendLine(brevlan::irc::pong(e.m_tokens[2]), brevlan::SendKind::Immediate);
              if (e.onPingPong)
                  e.onPingPong(&e);
          }},
         // WALLOPS
-        {"WALLOPS",
+        {"WALLOPS", 1, 0,
          [](IrcSession& e, IrcUser* sender) {
              if (e.onWallops)
                  e.onWallops(&e, sender, e.m_tokens[2]);
          }},
         // TOPIC of a registered channel
-        {"TOPIC",
+        {"TOPIC", 1, 1,
          [](IrcSession& e, IrcUser* sender) {
              const auto& t = e.m_tokens;
              IrcChannel* ch = e.m_channels.findChannel(t[2]);
@@ -338,7 +354,10 @@ void IrcSession::Dispatch::word(IrcSession& e, IrcUser* sender) {
 
     for (const WordRow& row : kWords) {
         if (row.word == e.m_commandWord) {
-            row.handler(e, sender);
+            if (e.m_paramCount >= row.minParams && hasParams(e, row.names))
+                row.handler(e, sender);
+            else if (e.onUnknownCommand)
+                e.onUnknownCommand(&e, sender, e.m_commandWord, e.m_paramText);
             return;
         }
     }

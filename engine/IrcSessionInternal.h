@@ -33,13 +33,23 @@ struct IrcSession::Dispatch {
     static void word(IrcSession& e, IrcUser* sender);
     static void numeric(IrcSession& e, int n, IrcUser* sender);
     static void nickRecovery(IrcSession& e, int n);
-    static bool ApplyChannelModes(IrcSession& e, int at);
+    // The changes of a channel MODE line or 324: the name in slot at, the
+    // mode string in at + 1, the parameters from at + 2 on.
+    static std::vector<brevlan::ModeChange> modeChanges(const IrcSession& e, int at);
+    static void ApplyChannelModes(IrcSession& e, int at,
+                                  const std::vector<brevlan::ModeChange>& changes);
     static bool ApplyUserModes(IrcSession& e);
     static void HandleCtcpQuery(IrcSession& e);
     static void HandleCtcpReply(IrcSession& e);
     static void HandleDcc(IrcSession& e, const std::string& args);
     // slot at, then one space and each following non-empty slot
     static std::string joinModes(const IrcSession& e, int at);
+    // True when the first count parameters are there and not empty.
+    static bool hasParams(const IrcSession& e, int count);
+    // The parameters after the first one (our nick), as received.
+    static std::string replyText(const IrcSession& e);
+    static void reportUnknown(IrcSession& e, IrcUser* sender, int n);
+    static void applyFeatures(IrcSession& e, IrcUser* sender, int n);
 };
 
 namespace brevlan::detail {

@@ -1,10 +1,13 @@
-// Routing of the three-digit numerics, and the two mode parsers.
+// Routing of the three-digit numerics, and applying channel and user modes.
 #include "engine/CodePage.h"
 #include "engine/IrcSession.h"
 #include "engine/IrcSessionInternal.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
+
+using brevlan::detail::UserRef;
 
 namespace {
 
@@ -13,6 +16,8 @@ using Work = void (*)(IrcSession& e, IrcUser* sender, int n);
 // One family of numerics: what the engine does, and what onSystem reports.
 struct NumericRow {
     int first, last;
+    int minParams;                // leading parameters that must be there (not empty)
+    bool informational;           // reported through onServerReply first
     Work before = nullptr;        // work done before onSystem
     const char* label = nullptr;  // onSystem label; null: no onSystem
     const char* format = nullptr; // "%s" per slot; null: paramText
@@ -47,65 +52,96 @@ constexpr std::array<signed char, 5> S(std::initializer_list<int> list) {
 
 } // namespace
 
+void IrcSession::Dispatch::reportUnknown(IrcSession& e, IrcUser* sender, int) {
+    if (e.onUnknownCommand)
+        e.onUnknownCommand(&e, sender, e.m_commandWord, e.m_paramText);
+}
+
+// 005: every parameter after our nick is one feature, but the closing text
+// ("are supported by this server"); a text is never a known feature name.
+void IrcSession::Dispatch::applyFeatures(IrcSession& e, IrcUser*, int) {
+    int last = kTokenCount - 1;
+    while (last > 2 && e.m_tokens[std::size_t(last)].empty())
+        --last;
+    if (e.m_tokens[std::size_t(last)].find(' ') != std::string::npos)
+        --last;
+    for (int i = 3; i <= last; ++i)
+        e.m_features.apply(e.m_tokens[std::size_t(i)]);
+    e.m_users.setCaseMapping(e.m_features.caseMapping);
+    e.m_channels.setCaseMapping(e.m_features.caseMapping);
+    // A server that takes only UTF-8 gets UTF-8, whatever the encoding set.
+    if (e.m_transport)
+        e.m_transport->setSendsUtf8(e.m_features.utf8Only);
+}
+
 void IrcSession::Dispatch::numeric(IrcSession& e, int n, IrcUser* sender) {
     // The numeric table: one row per family, in numeric order. Unlisted
     // numerics go to onUnknownCommand.
     static const NumericRow kRows[] = {
-        {1, 4, [](IrcSession& e, IrcUser*, int) {
+        {1, 4, 1, false, [](IrcSession& e, IrcUser*, int) {
              e.m_serverName = e.m_senderAddress;
              e.setLinkState(lsOnline);
          }, "WELCOME"},
-        {6, 7, nullptr, "MAP", "%s", S({3})},
-        {200, 206, nullptr, "TRACE"},
-        {208, 208, nullptr, "TRACE"},
-        {211, 216, nullptr, "STATS"},
-        {218, 218, nullptr, "STATS"},
-        {219, 219, nullptr, "STATS", "%s %s", S({3, 4})},
-        {221, 221, nullptr, "UMODE", "%s %s", S({2, 3})},
-        {241, 244, nullptr, "STATS"},
-        {250, 255, nullptr, "LUSER", "%s %s", S({3, 4})},
-        {256, 259, nullptr, "ADMIN"},
-        {261, 261, nullptr, "TRACE"},
-        {265, 266, nullptr, "LUSER", "%s", S({3})},
+        // 005: the server's features; the line is still reported as unknown
+        {5, 5, 2, false, applyFeatures, nullptr, nullptr, S({}), reportUnknown},
+        {6, 7, 1, false, nullptr, "MAP", "%s", S({3})},
+        {200, 206, 1, true, nullptr, "TRACE"},
+        {208, 208, 1, true, nullptr, "TRACE"},
+        {211, 216, 1, true, nullptr, "STATS"},
+        {218, 218, 1, true, nullptr, "STATS"},
+        {219, 219, 1, true, nullptr, "STATS", "%s %s", S({3, 4})},
+        {221, 221, 1, true, nullptr, "UMODE", "%s %s", S({2, 3})},
+        {241, 244, 1, true, nullptr, "STATS"},
+        {250, 250, 1, false, nullptr, "LUSER", "%s %s", S({3, 4})},
+        {251, 255, 1, true, nullptr, "LUSER", "%s %s", S({3, 4})},
+        {256, 259, 1, true, nullptr, "ADMIN"},
+        {261, 261, 1, true, nullptr, "TRACE"},
+        {265, 266, 1, false, nullptr, "LUSER", "%s", S({3})},
+        {300, 300, 1, true, reportUnknown},
         // 301: the away text of the user we asked about
-        {301, 301, [](IrcSession& e, IrcUser* sender, int) {
+        {301, 301, 2, true, [](IrcSession& e, IrcUser* sender, int) {
              sender->lastReason = e.m_tokens[4];
              if (e.onAway)
                  e.onAway(&e, sender);
          }},
-        {302, 302, nullptr, "USERHOST", "%s", S({3})},
-        {303, 303, nullptr, "ISON", "%s", S({2})},
-        {305, 305, [](IrcSession& e, IrcUser*, int) {
+        {302, 302, 1, true, nullptr, "USERHOST", "%s", S({3})},
+        {303, 303, 1, true, nullptr, "ISON", "%s", S({2})},
+        {305, 305, 1, true, [](IrcSession& e, IrcUser*, int) {
              e.m_isAway = false;
              if (e.onUnAway)
                  e.onUnAway(&e, e.m_tokens[3]);
          }},
-        {306, 306, [](IrcSession& e, IrcUser*, int) {
+        {306, 306, 1, true, [](IrcSession& e, IrcUser*, int) {
              e.m_isAway = true;
              if (e.onNowAway)
                  e.onNowAway(&e, e.m_tokens[3]);
          }},
-        {307, 307, nullptr, "WHOIS", "%s %s", S({3, 4})},
-        {311, 311, nullptr, "WHOIS", "%s is %s@%s %s %s", S({3, 4, 5, 6, 7})},
-        {312, 312, nullptr, "WHOIS", "%s is using %s %s", S({3, 4, 5})},
-        {313, 313, nullptr, "WHOIS", "%s %s", S({3, 4})},
-        {314, 314, nullptr, "WHOWAS", "%s was %s@%s %s %s", S({3, 4, 5, 6, 7})},
-        {315, 315, nullptr, "WHO", "%s :%s", S({3, 4})},
-        {317, 317, nullptr, "WHOIS", "%s has been idle %s seconds, signed on at %s", S({3, 4, 5})},
-        {318, 318, nullptr, "WHOIS", "%s :%s", S({3, 4})},
-        {319, 319, nullptr, "WHOIS", "%s is on %s", S({3, 4})},
+        {307, 307, 1, false, nullptr, "WHOIS", "%s %s", S({3, 4})},
+        {311, 311, 1, true, nullptr, "WHOIS", "%s is %s@%s %s %s", S({3, 4, 5, 6, 7})},
+        {312, 312, 1, true, nullptr, "WHOIS", "%s is using %s %s", S({3, 4, 5})},
+        {313, 313, 1, true, nullptr, "WHOIS", "%s %s", S({3, 4})},
+        {314, 314, 1, true, nullptr, "WHOWAS", "%s was %s@%s %s %s", S({3, 4, 5, 6, 7})},
+        {315, 315, 1, true, nullptr, "WHO", "%s :%s", S({3, 4})},
+        {317, 317, 1, true, nullptr, "WHOIS", "%s has been idle %s seconds, signed on at %s", S({3, 4, 5})},
+        {318, 318, 1, true, nullptr, "WHOIS", "%s :%s", S({3, 4})},
+        {319, 319, 1, true, nullptr, "WHOIS", "%s is on %s", S({3, 4})},
         // 321..323: the channel list, handed over every 40 rows
-        {321, 321, [](IrcSession& e, IrcUser*, int) {
+        {321, 321, 1, false, [](IrcSession& e, IrcUser*, int) {
+             if (e.onChannelListStart)
+                 e.onChannelListStart(&e);
              if (!e.onList)
                  return;
              e.m_listBuffer.clear();
              e.m_listMark = 0;
              e.onList(&e, e.m_listBuffer, 0, false);
          }, "LIST", "Start of LIST"},
-        {322, 322, [](IrcSession& e, IrcUser*, int) {
+        {322, 322, 3, false, [](IrcSession& e, IrcUser*, int) {
+             const auto& t = e.m_tokens;
+             if (e.onChannelListEntry)
+                 e.onChannelListEntry(&e, ChannelListEntry{t[3], brevlan::detail::decimalOr(t[4], 0),
+                                                           t[5], replyText(e)});
              if (!e.onList)
                  return;
-             const auto& t = e.m_tokens;
              e.m_listBuffer.push_back(t[3] + " " + t[4] + " " + t[5]);
              const int count = int(e.m_listBuffer.size());
              if (count - e.m_listMark >= 40) {
@@ -113,22 +149,27 @@ void IrcSession::Dispatch::numeric(IrcSession& e, int n, IrcUser* sender) {
                  e.m_listMark = int(e.m_listBuffer.size()) - 1;
              }
          }},
-        {323, 323, nullptr, "LIST", "%s", S({3}), [](IrcSession& e, IrcUser*, int) {
-             if (!e.onList)
-                 return;
-             e.onList(&e, e.m_listBuffer, e.m_listMark, true);
-             e.m_listBuffer.clear();
-             e.m_listMark = 0;
+        {323, 323, 1, false, nullptr, "LIST", "%s", S({3}), [](IrcSession& e, IrcUser*, int) {
+             if (e.onList) {
+                 e.onList(&e, e.m_listBuffer, e.m_listMark, true);
+                 e.m_listBuffer.clear();
+                 e.m_listMark = 0;
+             }
+             if (e.onChannelListEnd)
+                 e.onChannelListEnd(&e);
          }},
         // 324: a channel's modes
-        {324, 324, [](IrcSession& e, IrcUser*, int) {
+        {324, 324, 3, false, [](IrcSession& e, IrcUser*, int) {
              const auto& t = e.m_tokens;
              if (e.onChannelMode)
                  e.onChannelMode(&e, nullptr, e.m_channels.findChannel(t[3]), t[3], joinModes(e, 4));
-             ApplyChannelModes(e, 3);
+             const std::vector<brevlan::ModeChange> changes = modeChanges(e, 3);
+             ApplyChannelModes(e, 3, changes);
+             if (e.onChannelModeIs)
+                 e.onChannelModeIs(&e, e.m_channels.findChannel(t[3]), t[3], changes, replyText(e));
          }},
-        {329, 329, nullptr, ""}, // labelled with the numeric itself
-        {331, 331, [](IrcSession& e, IrcUser*, int) {
+        {329, 329, 1, false, nullptr, ""}, // labelled with the numeric itself
+        {331, 331, 2, false, [](IrcSession& e, IrcUser*, int) {
              const auto& t = e.m_tokens;
              IrcChannel* ch = e.m_channels.findChannel(t[3]);
              if (!ch)
@@ -137,7 +178,7 @@ void IrcSession::Dispatch::numeric(IrcSession& e, int n, IrcUser* sender) {
              if (e.onNoTopic)
                  e.onNoTopic(&e, ch, t[4]);
          }},
-        {332, 332, [](IrcSession& e, IrcUser* sender, int) {
+        {332, 332, 2, false, [](IrcSession& e, IrcUser* sender, int) {
              const auto& t = e.m_tokens;
              IrcChannel* ch = e.m_channels.findChannel(t[3]);
              if (ch)
@@ -145,32 +186,36 @@ void IrcSession::Dispatch::numeric(IrcSession& e, int n, IrcUser* sender) {
              if (e.onTopic)
                  e.onTopic(&e, sender, ch, t[3], t[4]);
          }},
-        {341, 341, [](IrcSession& e, IrcUser*, int) {
+        {341, 341, 3, true, [](IrcSession& e, IrcUser*, int) {
              if (e.onInviting)
                  e.onInviting(&e, e.m_tokens[3], e.m_tokens[4]);
          }},
-        {342, 342, nullptr, "SUMMON", "%s has been summoned", S({2})},
-        {351, 351, nullptr, "VERSION", "%s %s %s", S({3, 4, 5})},
-        {352, 352, nullptr, "WHO", "%s", S({2})},
+        {342, 342, 1, true, nullptr, "SUMMON", "%s has been summoned", S({2})},
+        {351, 351, 1, true, nullptr, "VERSION", "%s %s %s", S({3, 4, 5})},
+        {352, 352, 1, true, nullptr, "WHO", "%s", S({2})},
         // 353: a names reply fills the channel's name list
-        {353, 353, nullptr, "NAMES", "%s :%s", S({4, 5}), [](IrcSession& e, IrcUser*, int) {
+        {353, 353, 3, false, nullptr, "NAMES", "%s :%s", S({4, 5}), [](IrcSession& e, IrcUser*, int) {
              const auto& t = e.m_tokens;
-             IrcChannel* ch = e.m_channels.findChannel(t[4]);
-             if (!ch)
-                 return;
+             NamesReply reply{t[4], {}, replyText(e)};
              std::string_view names = t[5];
-             std::string entry;
              while (!names.empty()) {
                  const std::size_t sp = names.find(' ');
-                 entry.assign(names.substr(0, sp));
+                 const std::string_view entry = names.substr(0, sp);
                  names = sp == std::string_view::npos ? std::string_view() : names.substr(sp + 1);
                  if (!entry.empty())
-                     ch->addMember(entry);
+                     reply.entries.push_back(brevlan::parseNamesEntry(entry, e.m_features));
              }
-             if (ch->onChannelUpdate)
-                 ch->onChannelUpdate(ch, cuNames, nullptr, 0);
+             IrcChannel* ch = e.m_channels.findChannel(t[4]);
+             if (ch) {
+                 for (const brevlan::NamesEntry& entry : reply.entries)
+                     ch->addMember(entry.nick, entry.address, entry.flags);
+                 if (ch->onChannelUpdate)
+                     ch->onChannelUpdate(ch, cuNames, nullptr, 0);
+             }
+             if (e.onNamesReply)
+                 e.onNamesReply(&e, e.m_channels.findChannel(t[4]), reply);
          }},
-        {364, 364, [](IrcSession& e, IrcUser*, int) {
+        {364, 364, 4, true, [](IrcSession& e, IrcUser*, int) {
              if (!e.onLinks)
                  return;
              const auto& t = e.m_tokens;
@@ -179,30 +224,42 @@ void IrcSession::Dispatch::numeric(IrcSession& e, int n, IrcUser* sender) {
              e.onLinks(&e, t[4], t[3], info.substr(0, sp),
                        sp == std::string::npos ? std::string() : info.substr(sp + 1));
          }},
-        {365, 365, nullptr, "LINKS", "%s %s", S({3, 4})},
-        {366, 366, nullptr, "NAMES", "%s :%s", S({3, 4}), [](IrcSession& e, IrcUser*, int) {
+        {365, 365, 1, true, nullptr, "LINKS", "%s %s", S({3, 4})},
+        {366, 366, 2, false, nullptr, "NAMES", "%s :%s", S({3, 4}), [](IrcSession& e, IrcUser*, int) {
+             const auto& t = e.m_tokens;
              if (e.onNames)
-                 e.onNames(&e, &e.m_users, e.m_channels.findChannel(e.m_tokens[3]));
+                 e.onNames(&e, &e.m_users, e.m_channels.findChannel(t[3]));
+             if (e.onEndOfNames)
+                 e.onEndOfNames(&e, e.m_channels.findChannel(t[3]), t[3], replyText(e));
          }},
-        {367, 367, nullptr, "BANS", "%s %s", S({2, 3})},
-        {368, 368, nullptr, "BANS", "%s :%s", S({2, 3})},
-        {369, 369, nullptr, "WHOWAS", "%s :%s", S({3, 4})},
-        {371, 371, nullptr, "INFO", "%s", S({2})},
-        {372, 372, nullptr, "MOTD", "%s", S({3})},
-        {374, 374, nullptr, "INFO", "%s", S({2})},
-        {375, 375, [](IrcSession& e, IrcUser*, int) { e.setLinkState(lsOnline); }, "MOTD", "%s", S({3})},
-        {376, 376, nullptr, "MOTD", "%s", S({3})},
-        {381, 381, nullptr, "OPER", "%s", S({2})},
-        {382, 382, nullptr, "REHASH", "%s :%s", S({2, 3})},
-        {391, 391, nullptr, "TIME", "%s :%s", S({0, 3})}, // slot 4 instead of 3 below
-        {392, 395, nullptr, "USERS", "%s", S({2})},
+        {367, 367, 3, false, [](IrcSession& e, IrcUser*, int) {
+             const auto& t = e.m_tokens;
+             if (e.onBanListEntry)
+                 e.onBanListEntry(&e, e.m_channels.findChannel(t[3]),
+                                  BanListEntry{t[3], t[4], t[5], t[6], replyText(e)});
+         }, "BANS", "%s %s", S({2, 3})},
+        {368, 368, 2, false, [](IrcSession& e, IrcUser*, int) {
+             const auto& t = e.m_tokens;
+             if (e.onEndOfBanList)
+                 e.onEndOfBanList(&e, e.m_channels.findChannel(t[3]), t[3], replyText(e));
+         }, "BANS", "%s :%s", S({2, 3})},
+        {369, 369, 1, true, nullptr, "WHOWAS", "%s :%s", S({3, 4})},
+        {371, 371, 1, true, nullptr, "INFO", "%s", S({2})},
+        {372, 372, 1, true, nullptr, "MOTD", "%s", S({3})},
+        {374, 374, 1, true, nullptr, "INFO", "%s", S({2})},
+        {375, 375, 1, true, [](IrcSession& e, IrcUser*, int) { e.setLinkState(lsOnline); }, "MOTD", "%s", S({3})},
+        {376, 376, 1, true, nullptr, "MOTD", "%s", S({3})},
+        {381, 381, 1, true, nullptr, "OPER", "%s", S({2})},
+        {382, 382, 1, true, nullptr, "REHASH", "%s :%s", S({2, 3})},
+        {391, 391, 1, true, nullptr, "TIME", "%s :%s", S({0, 3})}, // slot 4 instead of 3 below
+        {392, 395, 1, true, nullptr, "USERS", "%s", S({2})},
         // 401..502: errors; 431..433 while registering start the nick recovery
-        {401, 502, [](IrcSession& e, IrcUser* sender, int n) {
+        {401, 502, 1, false, [](IrcSession& e, IrcUser* sender, int n) {
              if (e.onError)
                  e.onError(&e, sender, e.m_commandWord, e.m_paramText);
              nickRecovery(e, n);
          }},
-        {614, 614, nullptr, "WHOIS", "%s", S({3})},
+        {614, 614, 1, false, nullptr, "WHOIS", "%s", S({3})},
     };
 
     // Numerics 0..999 map to their row through a table built once.
@@ -215,12 +272,13 @@ void IrcSession::Dispatch::numeric(IrcSession& e, int n, IrcUser* sender) {
     }();
 
     const int row = n < 1000 ? kRowOf[std::size_t(n)] : 0;
-    if (row == 0) {
-        if (e.onUnknownCommand)
-            e.onUnknownCommand(&e, sender, e.m_commandWord, e.m_paramText);
+    if (row == 0 || !hasParams(e, kRows[row - 1].minParams)) {
+        reportUnknown(e, sender, n);
         return;
     }
     const NumericRow& r = kRows[row - 1];
+    if (r.informational && e.onServerReply)
+        e.onServerReply(&e, sender, n, replyText(e));
     if (r.before)
         r.before(e, sender, n);
     if (r.label && e.onSystem) {
@@ -264,25 +322,48 @@ void IrcSession::Dispatch::nickRecovery(IrcSession& e, int n) {
     }
 }
 
-// MODE on a channel: the name in slot at, the mode string in at + 1, the
-// parameters from at + 2 on. Letters that take no parameter or are unknown
-// consume none.
-bool IrcSession::Dispatch::ApplyChannelModes(IrcSession& e, int at) {
+std::vector<brevlan::ModeChange> IrcSession::Dispatch::modeChanges(const IrcSession& e, int at) {
+    int last = kTokenCount - 1;
+    while (last >= at + 2 && e.param(last).empty())
+        --last;
+    std::vector<std::string_view> parameters;
+    parameters.reserve(std::size_t(std::max(0, last - at - 1)));
+    for (int i = at + 2; i <= last; ++i)
+        parameters.emplace_back(e.param(i));
+    return brevlan::parseModes(e.param(at + 1), parameters, e.m_features);
+}
+
+// Applies the changes to the channel named in slot at: member statuses (with
+// their events), bans (events only), the key, the limit and the tracked flags.
+void IrcSession::Dispatch::ApplyChannelModes(IrcSession& e, int at,
+                                             const std::vector<brevlan::ModeChange>& changes) {
     IrcChannel* ch = e.m_channels.findChannel(e.param(at));
     if (!ch)
-        return false;
+        return;
     IrcUser* setter = e.m_users.findNick(e.m_senderNick);
     ChannelFlags flags = ch->modeFlags;
-    char sign = '+';
-    int p = at + 2;
-    const std::string modes = e.param(at + 1);
-    for (char c : modes) {
-        const bool on = sign == '+';
-        switch (c) {
-        case '+':
-        case '-':
-            sign = c;
-            break;
+    for (const brevlan::ModeChange& c : changes) {
+        const bool on = c.set;
+        if (c.kind == brevlan::ModeKind::Member) {
+            // A member known only from its JOIN has no record of its own: one
+            // is held for this change, so its status follows all the same.
+            IrcUser* found = e.m_users.findNick(c.parameter);
+            const bool listed = !found && ch->indexOfMember(c.parameter) >= 0;
+            UserRef held(e.m_users, listed ? e.m_users.addRef(c.parameter, {}) : nullptr);
+            IrcUser* target = listed ? held.get() : found;
+            const OpHandler* event = nullptr;
+            if (c.letter == 'o')
+                event = on ? &e.onOp : &e.onDeop;
+            else if (c.letter == 'h')
+                event = on ? &e.onHalfOp : &e.onDehalfOp;
+            else if (c.letter == 'v')
+                event = on ? &e.onVoice : &e.onDevoice;
+            if (event && *event)
+                (*event)(&e, setter, ch, target);
+            ch->setMemberFlag(target, memberFlagOf(c.letter), on);
+            continue;
+        }
+        switch (c.letter) {
         case 'i':
             flags.Set(cfInviteOnly, on);
             break;
@@ -302,48 +383,25 @@ bool IrcSession::Dispatch::ApplyChannelModes(IrcSession& e, int at) {
             flags.Set(cfTopicLocked, on);
             break;
         case 'k':
-            ch->setChannelKey(on ? e.param(p) : std::string());
+            ch->setChannelKey(on ? c.parameter : std::string());
             flags.Set(cfKeyed, on);
-            ++p;
             break;
         case 'l':
-            if (on) {
-                ch->setUserLimit(brevlan::detail::decimalOr(e.param(p), 0));
-                ++p;
-            } else {
-                ch->setUserLimit(0);
-            }
+            ch->setUserLimit(on ? brevlan::detail::decimalOr(c.parameter, 0) : 0);
             flags.Set(cfLimited, on);
             break;
         case 'b': {
             const auto& event = on ? e.onBan : e.onUnban;
             if (event)
-                event(&e, setter, ch, e.param(p));
-            ++p;
-            break;
-        }
-        case 'o':
-        case 'v': {
-            IrcUser* target = e.m_users.findNick(e.param(p));
-            const bool op = c == 'o';
-            const auto& event = op ? (on ? e.onOp : e.onDeop) : (on ? e.onVoice : e.onDevoice);
-            if (event)
-                event(&e, setter, ch, target);
-            if (op)
-                on ? ch->grantOp(target) : ch->revokeOp(target);
-            else
-                on ? ch->grantVoice(target) : ch->revokeVoice(target);
-            ++p;
+                event(&e, setter, ch, c.parameter);
             break;
         }
         default:
             break;
         }
     }
-    if (flags == ch->modeFlags)
-        return false;
-    ch->setModeFlags(flags);
-    return true;
+    if (!(flags == ch->modeFlags))
+        ch->setModeFlags(flags);
 }
 
 // MODE on our own nick (mode string in slot 3); true when userMode changed.

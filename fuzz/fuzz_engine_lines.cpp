@@ -120,6 +120,35 @@ void bindAll(IrcSession& e) {
     e.onDeop = op;
     e.onVoice = op;
     e.onDevoice = op;
+    e.onHalfOp = op;
+    e.onDehalfOp = op;
+    e.onChannelListStart = [](IrcSession*) {};
+    e.onChannelListEntry = [](IrcSession*, const ChannelListEntry& r) {
+        touch(r.channel), touch(r.topic), touch(r.replyText);
+    };
+    e.onChannelListEnd = [](IrcSession*) {};
+    e.onNamesReply = [](IrcSession*, IrcChannel* c, const NamesReply& r) {
+        touch(c), touch(r.channel), touch(r.replyText);
+        for (const auto& entry : r.entries)
+            touch(entry.nick), touch(entry.address), touch(entry.prefixes);
+    };
+    auto listEnd = [](IrcSession*, IrcChannel* c, const std::string& n, const std::string& t) {
+        touch(c), touch(n), touch(t);
+    };
+    e.onEndOfNames = listEnd;
+    e.onEndOfBanList = listEnd;
+    e.onBanListEntry = [](IrcSession*, IrcChannel* c, const BanListEntry& b) {
+        touch(c), touch(b.mask), touch(b.setBy), touch(b.setAt), touch(b.replyText);
+    };
+    e.onChannelModeIs = [](IrcSession*, IrcChannel* c, const std::string& n,
+                           const std::vector<brevlan::ModeChange>& changes, const std::string& t) {
+        touch(c), touch(n), touch(t);
+        for (const auto& change : changes)
+            touch(change.parameter);
+    };
+    e.onServerReply = [](IrcSession*, IrcUser* u, int, const std::string& t) {
+        touch(u), touch(t);
+    };
     auto ban = [](IrcSession*, IrcUser* u, IrcChannel* c, const std::string& m) {
         touch(u), touch(c), touch(m);
     };

@@ -18,14 +18,18 @@ constexpr qint64 MaxListFileSize = 64 * 1024 * 1024;
 
 } // namespace
 
-DataFolder::DataFolder(QString root) : m_root(QDir::cleanPath(std::move(root))) {}
+DataFolder::DataFolder(QString root) : DataFolder(root, root) {}
+
+DataFolder::DataFolder(QString configRoot, QString dataRoot)
+    : m_configRoot(QDir::cleanPath(std::move(configRoot))),
+      m_root(QDir::cleanPath(std::move(dataRoot))) {}
 
 QString DataFolder::under(const QString& relative) const {
     return m_root + u'/' + relative;
 }
 
 QString DataFolder::configIni() const {
-    return under(QStringLiteral("Config.ini"));
+    return m_configRoot + QStringLiteral("/Config.ini");
 }
 QString DataFolder::helpFile() const {
     return under(QStringLiteral("irc_faq.html"));
@@ -72,10 +76,15 @@ bool DataFolder::makeFoldersFor(const QString& filePath) const {
     if (filePath.isEmpty())
         return false;
     const QString folder = QFileInfo(filePath).path();
-    const QString relative = QDir(m_root).relativeFilePath(folder);
+    QString root = m_root;
+    QString relative = QDir(root).relativeFilePath(folder);
+    if (relative.startsWith(QStringLiteral("..")) || QDir::isAbsolutePath(relative)) {
+        root = m_configRoot;
+        relative = QDir(root).relativeFilePath(folder);
+    }
     if (relative.startsWith(QStringLiteral("..")) || QDir::isAbsolutePath(relative))
         return false;
-    QDir dir(m_root);
+    QDir dir(root);
     if (relative != u".") {
         for (const QString& level : relative.split(u'/', Qt::SkipEmptyParts)) {
             dir.mkdir(level); // fails harmlessly when the level exists

@@ -1,9 +1,11 @@
-// The program's files beside its executable: Config.ini and the IRC data
-// tree. The root is passed in (the program passes the executable's folder,
-// tests a temporary one), so nothing here looks at the running program.
+// The program's files: Config.ini in the configuration folder, the help file
+// and the IRC data tree in the data folder. A portable copy keeps both beside
+// its executable (one folder); an installed copy keeps them in the user's XDG
+// folders (see ProfileLocation). The folders are passed in, so nothing here
+// looks at the running program.
 //
-//   Config.ini
-//   irc_faq.html
+//   <config>/Config.ini
+//   <data>/irc_faq.html
 //   IRC/Findtext.txt
 //   IRC/Logs/<host>/<name>.txt
 //   IRC/Favorite/<server>.fav
@@ -25,14 +27,18 @@ namespace brevlan {
 
 class DataFolder {
 public:
+    // One folder holding Config.ini and the data tree (a portable profile).
     explicit DataFolder(QString root);
+    // Config.ini in configRoot, everything else in dataRoot.
+    DataFolder(QString configRoot, QString dataRoot);
 
-    const QString& root() const { return m_root; }
+    const QString& configRoot() const { return m_configRoot; }
+    const QString& dataRoot() const { return m_root; }
 
-    QString configIni() const;    // <root>/Config.ini
-    QString helpFile() const;     // <root>/irc_faq.html
-    QString ircFolder() const;    // <root>/IRC
-    QString findTextFile() const; // <root>/IRC/Findtext.txt
+    QString configIni() const;    // <config>/Config.ini
+    QString helpFile() const;     // <data>/irc_faq.html
+    QString ircFolder() const;    // <data>/IRC
+    QString findTextFile() const; // <data>/IRC/Findtext.txt
 
     QString logFile(const QString& host, const QString& name) const;
     QString favoriteFile(const QString& server) const;
@@ -42,12 +48,13 @@ public:
 
     // Creates the folders from the root down to the folder holding filePath,
     // one level at a time, ignoring a level that already exists. True when the
-    // folder exists afterwards. filePath must lie under the root.
+    // folder exists afterwards. filePath must lie under one of the two roots.
     bool makeFoldersFor(const QString& filePath) const;
 
 private:
     QString under(const QString& relative) const;
 
+    QString m_configRoot;
     QString m_root;
 };
 

@@ -6,7 +6,8 @@ kind=${1:-run}
 pkgs=(build-essential cmake pkg-config qt6-base-dev qt6-multimedia-dev libqt6multimedia6
       libespeak-ng-dev espeak-ng-data libgl1-mesa-dev fonts-dejavu-core)
 if [ "$kind" = test ]; then
-    pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev ngircd inspircd anope openssl espeak-ng sox pulseaudio)
+    pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev ngircd inspircd anope openssl espeak-ng sox pulseaudio
+          desktop-file-utils appstream)
 fi
 if [ "$kind" = local-server ]; then
     pkgs+=(ngircd)

@@ -1,6 +1,9 @@
-// The sorted nick list of a channel page and the nick-list updates of mode texts.
+// The sorted nick list of a channel page, the mode texts, and the nick list as
+// a view of the engine's channel record.
 #include "chat/ModeText.h"
 #include "chat/NickList.h"
+#include "engine/IrcSession.h"
+#include "engine/ScriptedTransport.h"
 
 #include <QListWidget>
 #include <gtest/gtest.h>
@@ -86,7 +89,43 @@ TEST(ModeText, CutsIntoChangesWithTheirParameters) {
     EXPECT_EQ(parseModeText("+nt").size(), 2);
 }
 
+// A channel's nick list as a view of the engine's record of the channel: the
+// record's change notifications and the end of each names reply drive it.
+class ChannelView {
+public:
+    explicit ChannelView(const std::vector<std::string>& features = {}) {
+        irc.setNick("me");
+        irc.onChannelUpdate = [this](IrcChannel* c, ChannelUpdateType t, IrcUser* u, int info) {
+            list.channelUpdated(*c, t, u, info, irc.serverFeatures());
+        };
+        irc.onNames = [this](IrcSession*, IrcUserList*, IrcChannel* c) {
+            if (c)
+                list.showChannel(*c, irc.serverFeatures());
+        };
+        irc.openLink();
+        transport.accept();
+        transport.receive(":srv 001 me :Welcome");
+        std::string tokens;
+        for (const std::string& t : features)
+            tokens += t + " ";
+        if (!tokens.empty())
+            transport.receive(":srv 005 me " + tokens + ":are supported");
+        transport.receive(":me!u@h JOIN #a");
+    }
+    void names(const QStringList& entries) {
+        transport.receive(":srv 353 me = #a :" + entries.join(' ').toStdString());
+        transport.receive(":srv 366 me #a :End of /NAMES list.");
+    }
+    void receive(const std::string& line) { transport.receive(line); }
+
+    brevlan::test::ScriptedTransport transport;
+    IrcSession irc{&transport};
+    QListWidget box;
+    NickList& list = *NickList::of(&box);
+};
+
 struct ModeCase {
+    std::vector<std::string> features;
     QStringList before;
     const char* modes;
     QStringList after;
@@ -94,27 +133,63 @@ struct ModeCase {
 
 class ModeUpdate : public ::testing::TestWithParam<ModeCase> {};
 
-TEST_P(ModeUpdate, UpdatesEveryNamedNick) {
-    QListWidget box;
-    NickList& list = *NickList::of(&box);
-    list.replaceAll(GetParam().before);
-    for (const ModeChange& c : parseModeText(GetParam().modes))
-        applyModeChange(list, c);
-    EXPECT_EQ(list.entries(), GetParam().after) << GetParam().modes;
+TEST_P(ModeUpdate, EveryMemberShowsItsHighestStatus) {
+    ChannelView view(GetParam().features);
+    view.names(GetParam().before);
+    if (*GetParam().modes)
+        view.receive(std::string(":op!o@h MODE #a ") + GetParam().modes);
+    EXPECT_EQ(view.list.entries(), GetParam().after) << GetParam().modes;
+    EXPECT_EQ(rows(view.box), GetParam().after);
 }
+
+const std::vector<std::string> kFive = {"PREFIX=(qaohv)~&@%+"};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ModeUpdate,
-    ::testing::Values(ModeCase{{"bob"}, "+v bob", {"+bob"}}, ModeCase{{"@bob"}, "+v bob", {"@bob"}},
-                      ModeCase{{"@bob"}, "+h bob", {"@bob", "%bob"}},
-                      ModeCase{{"@bob", "%bob"}, "-o bob", {"%bob", "bob"}},
-                      ModeCase{{"+bob"}, "-v Bob", {"Bob"}},
-                      ModeCase{{"bob", "+carl"}, "+o bob", {"@bob", "+carl"}},
-                      ModeCase{{"+bob"}, "+h bob", {"%bob"}}, ModeCase{{"%bob"}, "-h bob", {"bob"}},
-                      ModeCase{{"a", "b"}, "+ov a b", {"@a", "+b"}},
-                      ModeCase{{"x", "y", "z"}, "+vvv x y z", {"+x", "+y", "+z"}},
-                      ModeCase{{"@a", "+b"}, "-o+v-v a a b", {"+a", "b"}},
-                      ModeCase{{"a"}, "+bo *!*@h a", {"@a"}}, ModeCase{{"a"}, "+l 10", {"a"}},
-                      ModeCase{{"a"}, "+o", {"a"}}));
+    ::testing::Values(
+        ModeCase{{}, {"bob"}, "+v bob", {"+bob"}}, ModeCase{{}, {"@bob"}, "+v bob", {"@bob"}},
+        ModeCase{{}, {"@bob"}, "+h bob", {"@bob"}}, ModeCase{{}, {"@%bob"}, "-o bob", {"%bob"}},
+        ModeCase{{}, {"+bob"}, "-v Bob", {"bob"}},
+        ModeCase{{}, {"bob", "+carl"}, "+o bob", {"@bob", "+carl"}},
+        ModeCase{{}, {"+bob"}, "+h bob", {"%bob"}}, ModeCase{{}, {"%bob"}, "-h bob", {"bob"}},
+        ModeCase{{}, {"a", "b"}, "+ov a b", {"@a", "+b"}},
+        ModeCase{{}, {"x", "y", "z"}, "+vvv x y z", {"+x", "+y", "+z"}},
+        ModeCase{{}, {"@a", "+b"}, "-o+v-v a a b", {"+a", "b"}},
+        ModeCase{{}, {"a"}, "+bo *!*@h a", {"@a"}}, ModeCase{{}, {"a"}, "+l 10", {"a"}},
+        ModeCase{{}, {"a"}, "+o", {"a"}},
+        // Half-operator and voice each go to their own nick.
+        ModeCase{{}, {"d", "c"}, "+hv d c", {"%d", "+c"}},
+        // An unannounced letter takes no parameter; an announced
+        // one of type C does, and the nick after it stays its own.
+        ModeCase{{}, {"x"}, "+fo 5:10 x", {"x"}},
+        ModeCase{{"CHANMODES=beI,k,fl,imnpst"}, {"x"}, "+fo 5:10 x", {"@x"}},
+        // The server's prefixes are shown and sorted in its order.
+        ModeCase{kFive,
+                 {"p", "+v", "%h", "@o", "&a", "~q", "~&@%+all"},
+                 "",
+                 {"~all", "~q", "&a", "@o", "%h", "+v", "p"}},
+        ModeCase{kFive, {"~&all", "x"}, "-q+a all x", {"&all", "&x"}},
+        ModeCase{{"PREFIX=(ov)@+"}, {"x", "y"}, "+hv x y", {"+x", "y"}}));
+
+TEST(ChannelViewTest, FollowsJoinsNickChangesAndDepartures) {
+    ChannelView view;
+    view.names({"@op", "bob", "+carl"});
+    view.receive(":dave!d@h JOIN #a");
+    view.receive(":bob!b@h NICK :Aaron");
+    view.receive(":op!o@h MODE #a +v Aaron");
+    EXPECT_EQ(view.list.entries(), (QStringList{"@op", "+Aaron", "+carl", "dave"}));
+    view.receive(":carl!c@h PART #a :bye");
+    view.receive(":op!o@h KICK #a dave :out");
+    view.receive(":Aaron!b@h QUIT :gone");
+    EXPECT_EQ(view.list.entries(), QStringList{"@op"});
+    // Our own nick follows too, keeping its status.
+    view.receive(":me!u@h NICK :me2");
+    view.names({"@me2"});
+    view.receive(":me2!u@h NICK :zed");
+    EXPECT_EQ(view.list.entries(), (QStringList{"@op", "@zed"}));
+    EXPECT_EQ(view.list.entryOfNick("ZED"), "@zed");
+    EXPECT_TRUE(view.list.removeMember("Op"));
+    EXPECT_FALSE(view.list.removeMember("op"));
+}
 
 } // namespace

@@ -136,7 +136,8 @@ TEST_F(MembershipTest, NickChangesFollowThePrivatePageAndTheLists) {
 TEST_F(MembershipTest, NamesReplyRefillsTheList) {
     feed({":irc.test 353 me = #a :@op +voice plain @both+",
           ":irc.test 366 me #a :End of /NAMES list."});
-    EXPECT_EQ(nicks(a), (QStringList{"@both", "@me", "@op", "+both", "+voice", "plain"}));
+    // One row per member, with its highest status.
+    EXPECT_EQ(nicks(a), (QStringList{"@both", "@me", "@op", "+voice", "plain"}));
     // A member who joined after our join is still listed after the next reply.
     feed({":late!l@h JOIN :#a", ":irc.test 353 me = #a :@op", ":irc.test 366 me #a :End"});
     EXPECT_TRUE(nicks(a).contains("late"));
@@ -149,14 +150,18 @@ TEST_F(MembershipTest, ModeTextsUpdateEveryNamedNick) {
     EXPECT_TRUE(lastDescribed(a->memo()).startsWith("[* op меняет режим: +ov a b|3,"));
     EXPECT_EQ(nicks(a), (QStringList{"@a", "@d", "@me", "+b", "c"}));
     feed({":op!o@h MODE #a +h d", ":op!o@h MODE #a -o+v-v d c b"});
-    EXPECT_EQ(nicks(a), (QStringList{"@a", "@me", "%d", "+c", "b", "d"}));
+    EXPECT_EQ(nicks(a), (QStringList{"@a", "@me", "%d", "+c", "b"}));
     feed({":op!o@h MODE #a +v a"});
-    EXPECT_EQ(nicks(a), (QStringList{"@a", "@me", "%d", "+c", "b", "d"}));
+    EXPECT_EQ(nicks(a), (QStringList{"@a", "@me", "%d", "+c", "b"}));
 
     // A mode set by the server itself updates the list too.
     feed({":irc.test MODE #a +v b"});
     EXPECT_EQ(lastLine(a->memo()), "*  меняет режим: +v b");
     EXPECT_TRUE(nicks(a).contains("+b"));
+
+    // Half-operator and voice each go to their own nick.
+    feed({":op!o@h MODE #a -h+hv d b c"});
+    EXPECT_EQ(nicks(a), (QStringList{"@a", "@me", "%b", "+c", "d"}));
 
     // The reply to a mode query names no user and leaves the list alone.
     feed({":irc.test 324 me #a +nt"});
@@ -164,6 +169,32 @@ TEST_F(MembershipTest, ModeTextsUpdateEveryNamedNick) {
 
     feed({":me MODE me :+i"});
     EXPECT_EQ(lastLine(form->activeMemo()), "* Ваш пользовательский статус изменен на +i");
+}
+
+TEST_F(MembershipTest, TheServersPrefixesAreShownAndSortedInItsOrder) {
+    feed({":irc.test 005 me PREFIX=(qaohv)~&@%+ CHANMODES=beI,k,fl,imnpst :are supported"});
+    ConversationPage* b = join("#b");
+    ASSERT_NE(b, nullptr);
+    feed({":irc.test 353 me = #b :+v %h ~q @o &a plain", ":irc.test 366 me #b :End"});
+    EXPECT_EQ(nicks(b), (QStringList{"~q", "&a", "@me", "@o", "%h", "+v", "plain"}));
+    // f takes its parameter as announced: the nick after it keeps its own.
+    feed({":q!q@h MODE #b +fq 5:10 plain", ":q!q@h MODE #b -q+a q q"});
+    EXPECT_EQ(lastLine(b->memo()), "* q меняет режим: -q+a q q");
+    EXPECT_EQ(nicks(b), (QStringList{"~plain", "&a", "&q", "@me", "@o", "%h", "+v"}));
+}
+
+TEST_F(MembershipTest, LinesWithoutTheirParametersOpenNothingAndSendNothing) {
+    feed({":irc.test 353 me = #a :bob", ":irc.test 366 me #a :End"});
+    const int pages = form->pageCount();
+    const QStringList before = nicks(a);
+    server.clearReceived();
+    feed({":me!user@127.0.0.1 JOIN", ":me!user@127.0.0.1 JOIN :", ":bob!u@h PART",
+          ":bob!u@h KICK #a", ":op!o@h KICK", ":op!o@h MODE", ":op!o@h MODE #a", ":bob!u@h NICK",
+          ":bob!u@h NICK :", ":me!user@127.0.0.1 PART"});
+    EXPECT_EQ(form->pageCount(), pages);
+    EXPECT_EQ(nicks(a), before);
+    for (const QString& line : server.received())
+        EXPECT_TRUE(line.startsWith("PONG :sync")) << line.toStdString();
 }
 
 } // namespace

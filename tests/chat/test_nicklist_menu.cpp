@@ -178,6 +178,15 @@ TEST_F(NickListMenuTest, EachItemSendsItsLineForTheSelectedNickWithoutItsPrefix)
     }
     // The entries themselves are left to the server's replies.
     EXPECT_EQ(nicks(page), (QStringList{"@bob", "@me", "%carl", "+dave", "eve"}));
+
+    // The server's own prefixes are taken off as well.
+    feed({":irc.test 005 me PREFIX=(qaohv)~&@%+ :are supported",
+          ":irc.test 353 me = #a :~boss &adm", ":irc.test 366 me #a :End of /NAMES list."});
+    for (const char* entry : {"~boss", "&adm"}) {
+        select(QString::fromUtf8(entry));
+        EXPECT_EQ(sentBy([&] { item("Irc_Channels_ListBox_PopupMenu_Whois")->trigger(); }),
+                  QStringList{QStringLiteral("WHOIS ") + (entry + 1)});
+    }
 }
 
 // Some desktops write "&" shortcut marks into every menu item's text: the

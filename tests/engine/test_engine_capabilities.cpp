@@ -369,7 +369,7 @@ TEST_F(CapTest, Utf8OnlyMakesTheTransportSendUtf8) {
     EXPECT_FALSE(transport.sendsUtf8);
     recv(":srv 005 me NICKLEN=30 UTF8ONLY :are supported by this server");
     EXPECT_TRUE(transport.sendsUtf8);
-    EXPECT_TRUE(irc.utf8Only());
+    EXPECT_TRUE(irc.serverFeatures().utf8Only);
     connect();
     EXPECT_FALSE(transport.sendsUtf8);
 }

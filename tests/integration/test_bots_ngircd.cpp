@@ -27,7 +27,7 @@ const QString Channel = QStringLiteral("#!?");
 // on for every channel with all four commands.
 struct BotClient {
     explicit BotClient(const QString& nickName) : nick(nickName) {
-        bot = std::make_unique<BotWindow>(h.folder.root(), h.form1.get());
+        bot = std::make_unique<BotWindow>(h.folder.dataRoot(), h.form1.get());
         h.form1->attachBotWindow(bot.get());
         BotSettings settings;
         settings.on = true;

@@ -205,8 +205,12 @@ TEST_F(SaslAnopeTest, MultiPrefixInTheNickListAndServerTimeInTheView) {
                 : std::string("no page"));
     ConversationPage* page = form->findPage("#ircv3");
     // bobv3 is operator (he made the channel) and voiced; without
-    // multi-prefix the names reply would carry only his highest status.
-    EXPECT_EQ(form->nickListOf(page)->entries(), (QStringList{"@bobv3", "+bobv3", kAccount}));
+    // multi-prefix the names reply would carry only his highest status. The
+    // list shows the highest.
+    EXPECT_EQ(form->nickListOf(page)->entries(), (QStringList{"@bobv3", kAccount}));
+    IrcChannel* channel = form->IdIRC->channels().findChannel("#ircv3");
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->members.flagsAt(channel->indexOfMember("bobv3")), nfOp | nfVoice);
     // The history line replayed on joining carries the time it was said.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return viewLines(page->memo()).join('\n').contains("сказано до входа"); }, 10000));
