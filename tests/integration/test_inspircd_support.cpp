@@ -1,6 +1,7 @@
 // The InspIRCd test server itself: its plain port registers a client, its TLS
 // port presents the certificate it was given (also after a restart with
-// another one), and its STS policy names the TLS port.
+// another one), its STS policy names the TLS port, and its password is
+// required.
 #include "support/Inspircd.h"
 #include "support/Ngircd.h"
 #include "support/TestCertificates.h"
@@ -58,6 +59,29 @@ TEST(InspircdSupport, PlainAndTlsPortsWithStsAndARestartWithAnotherCertificate) 
     const QString changed = presentedFingerprint(server);
     EXPECT_EQ(changed, TestCertificates::fingerprint(other.certificate));
     EXPECT_NE(changed, TestCertificates::fingerprint(options.certificate.certificate));
+}
+
+} // namespace
+
+namespace {
+
+TEST(InspircdSupport, AServerPasswordIsRequired) {
+    if (!Inspircd::available())
+        GTEST_SKIP() << "inspircd is not installed";
+    Inspircd::Options options;
+    options.password = QStringLiteral("пароль-3");
+    Inspircd server(options);
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    RawIrcClient wrong;
+    ASSERT_TRUE(wrong.connectTo(server.host(), server.port()));
+    wrong.sendLine(QStringLiteral("PASS не-тот"));
+    wrong.sendLine("NICK eve");
+    wrong.sendLine("USER eve 0 * :eve");
+    EXPECT_FALSE(wrong.waitForLine(QRegularExpression("^ERROR ")).isNull());
+    EXPECT_FALSE(wrong.lines().join('\n').contains(" 001 "));
+    RawIrcClient right;
+    ASSERT_TRUE(right.connectTo(server.host(), server.port()));
+    EXPECT_TRUE(right.registerAs("bob", 5000, options.password)) << server.log().toStdString();
 }
 
 } // namespace

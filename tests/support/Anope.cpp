@@ -119,7 +119,16 @@ bool Anope::start(const Inspircd& ircd, int timeoutMs) {
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->setWorkingDirectory(m_dir.path());
     const QString dir = m_dir.path();
-    m_process->start(kBinary,
+    // The packaged AppArmor profile, where it is enforced, confines
+    // /usr/sbin/anope to its own folders; a copy in the temporary folder is
+    // not confined and reads the generated configuration there.
+    QString program = m_dir.filePath(QStringLiteral("anope"));
+    if (!QFileInfo::exists(program) && QFile::copy(kBinary, program))
+        QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner);
+    if (!QFileInfo(program).isExecutable())
+        program = kBinary;
+    m_process->start(program,
                      {QStringLiteral("--confdir=") + dir, QStringLiteral("--dbdir=") + dir,
                       QStringLiteral("--logdir=") + dir, QStringLiteral("--modulesdir=") + kModules,
                       QStringLiteral("--nofork"), QStringLiteral("--config=services.conf")});

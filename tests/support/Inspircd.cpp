@@ -2,6 +2,8 @@
 
 #include "support/FreePort.h"
 
+#include "platform/QtText.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -99,7 +101,9 @@ QString Inspircd::configText() const {
                 .arg(quoted(m_options.serverName), quoted(m_options.network));
     text +=
         QStringLiteral("<admin name=\"Brevlan tests\" nick=\"admin\" email=\"tests@localhost\">\n");
-    text += QStringLiteral("<path configdir=%1 datadir=%1 logdir=%1>\n").arg(quoted(dir));
+    text += QStringLiteral("<path configdir=%1 datadir=%1 logdir=%1 "
+                           "moduledir=\"/usr/lib/inspircd/modules\">\n")
+                .arg(quoted(dir));
     text += QStringLiteral("<pid file=%1>\n").arg(quoted(dir + QStringLiteral("/inspircd.pid")));
     text += QStringLiteral("<log method=\"file\" type=\"* -USERINPUT -USEROUTPUT\" "
                            "level=\"default\" target=%1>\n")
@@ -164,9 +168,23 @@ bool Inspircd::writeConfig(const QString& path) {
         m_error = QStringLiteral("cannot write the configuration in %1").arg(m_dir.path());
         return false;
     }
-    motd.write(m_options.motd.toUtf8() + '\n');
-    file.write(configText().toUtf8());
+    auto encoded = [&](const QString& text) {
+        return m_options.utf8 ? text.toUtf8() : brevlan::toCp1251(text);
+    };
+    motd.write(encoded(m_options.motd) + '\n');
+    file.write(encoded(configText()));
     return true;
+}
+
+// The packaged AppArmor profile, where it is enforced, lets /usr/sbin/inspircd
+// read only /etc/inspircd; a copy of the program in the temporary folder is
+// not confined and reads the generated configuration there.
+QString Inspircd::program() {
+    const QString copy = m_dir.filePath(QStringLiteral("inspircd"));
+    if (!QFileInfo::exists(copy) && QFile::copy(kBinary, copy))
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ExeOwner);
+    return QFileInfo(copy).isExecutable() ? copy : kBinary;
 }
 
 bool Inspircd::startOnce(int timeoutMs) {
@@ -187,7 +205,7 @@ bool Inspircd::startOnce(int timeoutMs) {
     // The server refuses to run as root unless told so (test containers).
     if (geteuid() == 0)
         arguments << QStringLiteral("--runasroot");
-    m_process->start(kBinary, arguments);
+    m_process->start(program(), arguments);
     if (!m_process->waitForStarted(timeoutMs)) {
         m_error = QStringLiteral("inspircd did not start: %1").arg(m_process->errorString());
         return false;

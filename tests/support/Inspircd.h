@@ -52,6 +52,10 @@ public:
         // ports and the temporary folder.
         QString extraConfig;
         int pingFrequency = 120; // seconds between the server's PINGs
+        // The server compares and sends the bytes of its configuration as
+        // they stand: its texts (password, MOTD) are written in windows-1251,
+        // as the program speaks by default, or in UTF-8.
+        bool utf8 = false;
     };
 
     Inspircd();
@@ -87,6 +91,7 @@ public:
 
 private:
     bool startOnce(int timeoutMs);
+    QString program();
     bool writeConfig(const QString& path);
     QString configText() const;
 
