@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <memory>
 #include <unistd.h>
 
@@ -173,5 +174,44 @@ void BM_MemoryOverManyAppends(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MemoryOverManyAppends)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What one page's view costs with its scrollback full: resident size grown
+// per view, with range(0) lines in each (hidden pages, as most are).
+void BM_PageCost(benchmark::State& state) {
+    const int lineCount = int(state.range(0));
+    const int views = lineCount > 1000 ? 10 : 200;
+    QVector<QString> lines;
+    for (int i = 0; i < 1000; ++i)
+        lines << typicalLine(i);
+    // One set of pictures for all pages, as the main window has.
+    const QList<QImage> pictures = LoadSmileyImages();
+    for (auto _ : state) {
+        QWidget window;
+        window.resize(800, 530);
+        window.show();
+        QApplication::processEvents();
+        std::vector<MessageView*> memos;
+        const long before = residentKb(true);
+        const size_t heapBefore = mallinfo2().uordblks;
+        for (int v = 0; v < views; ++v) {
+            auto* memo = new MessageView(&window);
+            memo->setGeometry(0, 0, 800, 500);
+            memo->hide();
+            memo->smileys = defaultSmileyTable();
+            memo->setSmileyImages(pictures);
+            memo->clear();
+            for (int i = 0; i < lineCount; ++i)
+                appendFormattedLine(memo, lines[(i + v) % lines.size()]);
+            memos.push_back(memo);
+        }
+        QApplication::processEvents();
+        const long after = residentKb(true);
+        state.counters["kb_per_page"] = double(after - before) / views;
+        state.counters["heap_kb_per_page"] =
+            double(mallinfo2().uordblks - heapBefore) / 1024.0 / views;
+        state.counters["lines"] = memos.front()->lines.count();
+    }
+}
+BENCHMARK(BM_PageCost)->Arg(0)->Arg(200)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -10,11 +10,9 @@
 #include "view/Formatting.h"
 #include "view/MessageView.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTextDocument>
 #include <array>
 
 using brevlan::fromUtf8;
@@ -104,9 +102,7 @@ void MainWindow::watchLineLimit(MessageView* memo) {
         if (!state->trimming)
             state->pending.insert(memo, true);
     };
-    connect(memo->document(), &QTextDocument::contentsChanged, memo, changed);
-    connect(memo->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
-            memo, changed);
+    connect(memo, &MessageView::linesChanged, memo, changed);
     connect(memo, &QObject::destroyed, memo,
             [state = m_lineLimit, memo] { state->pending.remove(memo); });
     m_lineLimit->pending.insert(memo, true);

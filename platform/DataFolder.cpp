@@ -145,7 +145,15 @@ QStringList loadTextLines(const QString& path, bool* ok, FileEncoding encoding) 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxListFileSize)
         return lines;
-    const QByteArray bytes = file.read(MaxListFileSize + 1);
+    // Read as it comes, not into a buffer of the largest size allowed.
+    QByteArray bytes;
+    while (bytes.size() <= MaxListFileSize) {
+        const QByteArray piece =
+            file.read(qMin<qint64>(64 * 1024, MaxListFileSize + 1 - bytes.size()));
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
     if (file.error() != QFileDevice::NoError || bytes.size() > MaxListFileSize)
         return lines;
     const QString text = decodeFileText(bytes, encoding);

@@ -109,6 +109,7 @@ void QtTransport::lookedUp(const QHostInfo& info, unsigned generation) {
             [this, generation] { socketConnected(generation); });
     connect(socket, &QTcpSocket::errorOccurred, this,
             [this, generation] { socketError(generation); });
+    socket->setReadBufferSize(kReadBytes);
     connect(socket, &QTcpSocket::readyRead, this,
             [this, generation] { readAvailable(generation); });
     connect(socket, &QTcpSocket::disconnected, this,
@@ -150,7 +151,16 @@ void QtTransport::fail(const QString& message) {
 void QtTransport::readAvailable(unsigned generation) {
     if (generation != m_generation || !m_socket || !m_open)
         return;
-    m_buffer += m_socket->readAll();
+    // While a burst is being handed over in slices, the rest is taken in
+    // when its last slice is done.
+    if (m_continuePending)
+        return;
+    readMore(generation);
+}
+
+void QtTransport::readMore(unsigned generation) {
+    if (m_socket)
+        m_buffer += m_socket->read(qMax<qint64>(1, kReadBytes - m_buffer.size()));
     processBuffer(generation);
 }
 
@@ -168,7 +178,15 @@ void QtTransport::processBuffer(unsigned generation) {
             yielded = true;
             break;
         }
-        const qsizetype lf = m_buffer.indexOf('\n', start);
+        qsizetype lf = m_buffer.indexOf('\n', start);
+        if (lf < 0 && m_open && m_socket && m_socket->bytesAvailable() > 0 &&
+            std::size_t(m_buffer.size() - start) <= kMaxLineBytes) {
+            // The slice goes on with the next piece the socket holds.
+            m_buffer.remove(0, start);
+            start = 0;
+            m_buffer += m_socket->read(kReadBytes - m_buffer.size());
+            lf = m_buffer.indexOf('\n', start);
+        }
         if (lf < 0)
             break;
         qsizetype end = lf;
@@ -200,6 +218,16 @@ void QtTransport::processBuffer(unsigned generation) {
             });
         }
         return;
+    }
+    if (m_open && m_socket && m_socket->bytesAvailable() > 0 && !m_continuePending) {
+        // More waits in the socket: the next piece after the event loop's turn.
+        m_continuePending = true;
+        QTimer::singleShot(0, this, [this, generation] {
+            if (generation != m_generation)
+                return;
+            m_continuePending = false;
+            readMore(generation);
+        });
     }
     if (!m_discarding && std::size_t(m_buffer.size()) > kMaxLineBytes + 1) {
         // No LF within the limit: drop what came so far and the rest of the

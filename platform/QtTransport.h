@@ -5,7 +5,9 @@
 // bytes are cut into lines at LF (a CR before it removed), decoded by the
 // line codec and handed to the listener one at a time, in order. A line longer
 // than kMaxLineBytes raw bytes is dropped and reported; reading goes on. A
-// long burst is handed over in slices so the window keeps painting.
+// long burst is handed over in slices so the window keeps painting, and is
+// taken from the socket a bounded piece at a time: what the program has not
+// handled yet waits in the system's socket buffer, not in the program.
 #pragma once
 
 #include "engine/Transport.h"
@@ -65,6 +67,8 @@ private:
     void readAvailable(unsigned generation);
     void processBuffer(unsigned generation);
     void finishClose();
+    // Takes what the socket holds, up to kReadBytes, and hands it over.
+    void readMore(unsigned generation);
     void deliver(const QByteArray& line, unsigned generation);
     void fail(const QString& message);
     void closed();
@@ -84,6 +88,8 @@ private:
     bool m_peerClosed = false; // closed by the server; report it once the buffer is handed over
     bool m_continuePending = false; // the rest of a long burst waits for the next event-loop pass
     static constexpr int kSliceMs = 10;
+    // At most this much received text is held in the program at a time.
+    static constexpr qint64 kReadBytes = 64 * 1024;
     QByteArray m_buffer;
     int m_utf8Lines = 0; // lines read as UTF-8 on this connection
 };

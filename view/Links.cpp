@@ -46,7 +46,9 @@ std::vector<LinkRange> FindLinks(QStringView text) {
     while (i < n) {
         // Only the prefix letters can start a link: skip quickly to the next one.
         const QChar c = text[i];
-        const char16_t l = c.toLower().unicode();
+        const char16_t u = c.unicode();
+        const char16_t l =
+            u < 0x80 ? (u >= u'A' && u <= u'Z' ? char16_t(u + 0x20) : u) : c.toLower().unicode();
         const bool candidate = (l == u'h' || l == u'f' || l == u'i' || l == u'w') &&
                                (i == 0 || !text[i - 1].isLetterOrNumber());
         const int prefix = candidate ? prefixAt(text, i) : 0;

@@ -2,81 +2,53 @@
 
 #include "platform/ShellOpen.h"
 #include "view/Formatting.h"
+#include "view/LineStore.h"
 #include "view/Links.h"
-#include "view/MessageLayout.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
-#include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <QStyle>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
-#include <array>
+#include <unordered_map>
 
 namespace {
 
-// The smiley's text, kept with its picture so a copied selection gives it back.
-constexpr int kSmileTextProperty = QTextFormat::UserProperty + 1;
 constexpr int kMaxLineRead = 4096;
-// A shown view catches up (size, scroll position, painting) at most this
-// often, however many lines arrive: faster than the eye, and on a busy
+// A shown view catches up (scroll range, scroll position, painting) at most
+// this often, however many lines arrive: faster than the eye, and on a busy
 // channel the painting costs no more than a small part of each second.
 constexpr int kRefreshMs = 16;
+// Blank border around the text, as a text document has.
+constexpr int kMargin = 4;
+// Shaped paragraphs kept beyond the painted ones, for scrolling.
+constexpr int kKeptBeyond = 32;
 
-// The character format in effect while the runs of one line are applied.
-struct RunState {
-    QColor foreground = IrcPalette[1];
-    QColor background = IrcPalette[0];
-    bool bold = false;
-    bool underline = false;
-    bool reverse = false;
+const QRgb kDefaultForeground = IrcPalette[1].rgb();
+const QRgb kDefaultBackground = IrcPalette[0].rgb();
 
-    void apply(const FormatRun& run) {
-        switch (run.Kind) {
-        case fkBold:
-            bold = !bold;
-            break;
-        case fkUnderline:
-            underline = !underline;
-            break;
-        case fkReverse:
-            reverse = !reverse;
-            foreground = reverse ? IrcPalette[0] : IrcPalette[1];
-            background = reverse ? IrcPalette[1] : IrcPalette[0];
-            break;
-        case fkColor:
-            foreground = run.Foreground;
-            background = run.Background;
-            break;
-        case fkPlain:
-            *this = RunState();
-            break;
-        }
-    }
+// A paragraph as painted: one layout of one line per display line.
+struct ShapedParagraph {
+    StoredLine stored;
+    std::vector<std::unique_ptr<QTextLayout>> lines;
 
-    QTextCharFormat format() const {
-        QTextCharFormat f;
-        f.setForeground(foreground);
-        f.setBackground(background);
-        f.setFontWeight(bold ? QFont::Bold : QFont::Normal);
-        f.setFontUnderline(underline);
-        return f;
+    QTextLine line(int k) const {
+        return k >= 0 && size_t(k) < lines.size() ? lines[size_t(k)]->lineAt(0) : QTextLine();
     }
 };
 
-// A link is marked, not given its address: every distinct format stays in the
-// document for good, so the address is read from the text when clicked.
-void markLink(QTextCharFormat& format) {
-    format.setAnchor(true);
-    format.setFontUnderline(true);
-    format.setForeground(IrcPalette[12]);
-}
+// A place in the text: a paragraph (by its serial, so trimming at the top
+// does not move it) and a character offset in it.
+struct TextPlace {
+    quint64 serial = 0;
+    int offset = 0;
+};
 
 } // namespace
 
@@ -85,53 +57,63 @@ public:
     explicit MessageViewPrivate(MessageView* view) : q(view) {}
 
     MessageView* q;
-    QTextDocument* doc = nullptr;
-    MessageLayout* layout = nullptr;
-    QTextCursor cursor;
+    LineStore store;
     QList<QImage> images;
-    std::array<QImage, SmileyTableSize> pictures;   // made once per entry
-    std::array<bool, SmileyTableSize> registered{}; // given to the current document
+    std::unordered_map<quint64, ShapedParagraph> layouts;
     bool passScheduled = false;
     bool scrollPending = false;
     QElapsedTimer sinceRefresh;
     QTimer refreshTimer;
+
+    // The selection runs from anchor to cursor (either way round).
+    bool selecting = false;
+    bool selected = false;
+    TextPlace anchor;
+    TextPlace cursor;
+
+    // The link under the press: paragraph serial and [start, end).
+    quint64 linkSerial = 0;
     int linkStart = -1;
     int linkEnd = -1;
     Qt::MouseButton linkButton = Qt::NoButton;
 
-    QString smileyName(int entry) const { return QStringLiteral("brevlan-smiley:%1").arg(entry); }
-
-    // The picture of a table entry, made on first use and kept for the view's life.
-    bool preparePicture(int entry) {
-        if (!registered[entry]) {
-            if (pictures[entry].isNull()) {
-                const int index = q->smileys[entry].ImageIndex;
-                if (index < 0 || index >= images.size() || images[index].isNull())
-                    return false;
-                pictures[entry] =
-                    images[index].convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            }
-            doc->addResource(QTextDocument::ImageResource, QUrl(smileyName(entry)),
-                             pictures[entry]);
-            registered[entry] = true;
-        }
-        return true;
+    void changed() {
+        emit q->linesChanged();
+        schedulePass();
     }
 
-    // A hidden view learns its size only when it is shown; display lines
-    // depend on the width, so hand it the size it has been given now.
-    // The view lays out its viewport on its own resize; the text follows the
-    // viewport's resize.
+    // The text width the lines wrap at: the view's inside, less the room of
+    // a vertical scroll bar (kept free whether the bar shows or not, so the
+    // wrapping does not change when it appears) and the margins. Known also
+    // for a hidden view from the size it has been given.
+    int textWidth() const { return qMax(1, q->contentsRect().width() - barExtent - 2 * kMargin); }
+
+    // The width of a scroll bar in the view's style (asked once per style).
+    int barExtent = 0;
+    void readStyle() {
+        barExtent = q->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, q);
+    }
+
     void syncWidth() {
-        if (q->isVisible())
+        const int width = textWidth();
+        if (width == store.width())
             return;
-        for (QWidget* w : {static_cast<QWidget*>(q), q->viewport()}) {
-            if (w->testAttribute(Qt::WA_PendingResizeEvent)) {
-                QResizeEvent event(w->size(), QSize());
-                QCoreApplication::sendEvent(w, &event);
-                w->setAttribute(Qt::WA_PendingResizeEvent, false);
-            }
+        const int before = store.displayCount();
+        store.setWidth(width);
+        layouts.clear();
+        if (store.displayCount() != before)
+            emit q->linesChanged();
+    }
+
+    PictureSizes pictureSizes() const {
+        PictureSizes sizes;
+        for (size_t e = 0; e < sizes.size(); ++e) {
+            const SmileyInfo& info = q->smileys[e];
+            if (info.SmileText.isEmpty() || info.ImageIndex < 0 || info.ImageIndex >= images.size())
+                continue;
+            sizes[e] = images[info.ImageIndex].size();
         }
+        return sizes;
     }
 
     bool hasSmileys() const {
@@ -139,9 +121,23 @@ public:
                            [](const SmileyInfo& s) { return !s.SmileText.isEmpty(); });
     }
 
-    // Appends plain text (codes already removed) as one new line, applying
-    // the runs, turning smileys into pictures when asked and marking links.
-    void appendLine(const QString& plain, const FormatRuns& runs, bool smileys);
+    QImage picture(int entry) const {
+        const int index = q->smileys[size_t(entry)].ImageIndex;
+        return index >= 0 && index < images.size() ? images[index] : QImage();
+    }
+
+    void append(const QString& plain, const FormatRuns& runs, bool withSmileys) {
+        syncWidth();
+        const SmileyTable* table = nullptr;
+        if (withSmileys && hasSmileys()) {
+            const PictureSizes sizes = pictureSizes();
+            if (sizes != store.pictureSizes())
+                store.setPictureSizes(sizes);
+            table = &q->smileys;
+        }
+        store.append(composeLine(plain, runs, table, store.pictureSizes()));
+        changed();
+    }
 
     void schedulePass() {
         if (passScheduled)
@@ -160,232 +156,376 @@ public:
         pass();
     }
 
-    // Size, painting and the scroll position catch up with the appends and
-    // deletions since the last time.
+    // The scroll range, the scroll position and the painting catch up with
+    // the appends and deletions since the last time.
     void pass() {
         passScheduled = false;
         refreshTimer.stop();
         sinceRefresh.start();
-        layout->flush();
+        syncWidth();
+        QScrollBar* bar = q->verticalScrollBar();
+        const int page = q->contentsRect().height();
+        const qint64 content = store.height() + 2 * kMargin;
+        const int maximum = int(std::clamp<qint64>(content - page, 0, INT_MAX));
+        bar->setPageStep(qMax(1, page));
+        bar->setSingleStep(store.measure().lineHeight());
+        bar->setRange(0, maximum);
         if (scrollPending) {
             scrollPending = false;
-            QScrollBar* bar = q->verticalScrollBar();
-            bar->setValue(bar->maximum());
+            bar->setValue(maximum);
         }
+        if (bar->isHidden() == (maximum > 0))
+            bar->setVisible(maximum > 0);
+        q->update();
     }
 
-    // The link range at a viewport position: [start, end) or start -1.
-    std::pair<int, int> linkAt(const QPoint& viewportPos) const {
-        const QPointF docPos(viewportPos.x() + q->horizontalScrollBar()->value(),
-                             viewportPos.y() + q->verticalScrollBar()->value());
-        const int pos = layout->hitTest(docPos, Qt::ExactHit);
-        if (pos < 0)
-            return {-1, -1};
-        const QTextBlock block = doc->findBlock(pos);
-        // Fragments of the paragraph; a link may span several (run changes).
-        QList<QTextFragment> fragments;
-        int hit = -1;
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment f = it.fragment();
-            if (pos >= f.position() && pos < f.position() + f.length())
-                hit = int(fragments.size());
-            fragments.append(f);
+    // The top of paragraph index in content coordinates (0 at the first
+    // paragraph), walking from the nearer end.
+    qint64 paragraphTop(int index) const {
+        const int n = store.paragraphCount();
+        if (index <= n / 2) {
+            qint64 top = 0;
+            for (int p = 0; p < index; ++p)
+                top += store.paragraphHeight(p);
+            return top;
         }
-        if (hit < 0 || !fragments[hit].charFormat().isAnchor())
-            return {-1, -1};
-        // A link may span several fragments (run changes inside it); links
-        // never touch, there is always text that is not a link between them.
-        int first = hit, last = hit;
-        while (first > 0 && fragments[first - 1].charFormat().isAnchor() &&
-               !fragments[first - 1].charFormat().isImageFormat())
-            --first;
-        while (last + 1 < fragments.size() && fragments[last + 1].charFormat().isAnchor() &&
-               !fragments[last + 1].charFormat().isImageFormat())
-            ++last;
-        return {fragments[first].position(), fragments[last].position() + fragments[last].length()};
+        qint64 top = store.height();
+        for (int p = n - 1; p >= index; --p)
+            top -= store.paragraphHeight(p);
+        return top;
     }
 
-    QString textOf(int start, int end) const {
-        QTextCursor c(doc);
-        c.setPosition(start);
-        c.setPosition(end, QTextCursor::KeepAnchor);
-        return c.selectedText();
-    }
-
-    // Plain text of a selection; pictures give back their smiley's text.
-    QString selectionText(const QTextCursor& selection) const {
-        QString out;
-        const int start = selection.selectionStart();
-        const int end = selection.selectionEnd();
-        for (QTextBlock b = doc->findBlock(start); b.isValid() && b.position() <= end;
-             b = b.next()) {
-            if (b.position() > start && !out.isNull())
-                out += QLatin1Char('\n');
-            for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
-                const QTextFragment f = it.fragment();
-                const int fs = qMax(f.position(), start);
-                const int fe = qMin(f.position() + f.length(), end);
-                if (fs >= fe)
-                    continue;
-                const QString smile = f.charFormat().property(kSmileTextProperty).toString();
-                if (!smile.isEmpty())
-                    for (int i = fs; i < fe; ++i)
-                        out += smile;
-                else
-                    out += f.text().mid(fs - f.position(), fe - fs);
+    // The paragraph that covers content height y (clamped to the first and
+    // the last), with its top.
+    int paragraphAt(qint64 y, qint64& top) const {
+        const int n = store.paragraphCount();
+        if (n == 0) {
+            top = 0;
+            return -1;
+        }
+        if (y < store.height() / 2) {
+            top = 0;
+            for (int p = 0; p < n; ++p) {
+                const int h = store.paragraphHeight(p);
+                if (y < top + h || p == n - 1)
+                    return p;
+                top += h;
             }
-            if (out.isNull())
-                out = QLatin1String("");
+        }
+        top = store.height();
+        for (int p = n - 1; p >= 0; --p) {
+            top -= store.paragraphHeight(p);
+            if (y >= top || p == 0)
+                return p;
+        }
+        return 0;
+    }
+
+    // The shaped paragraph: one layout per display line of the store, each
+    // holding exactly that line's characters.
+    ShapedParagraph& layoutOf(int index) {
+        const quint64 serial = store.serial(index);
+        auto it = layouts.find(serial);
+        if (it != layouts.end())
+            return it->second;
+        ShapedParagraph shaped;
+        shaped.stored = store.paragraph(index);
+        const StoredLine& line = shaped.stored;
+        const TextMeasure& measure = store.measure();
+        const QString text = shapedText(line);
+        shaped.lines.reserve(size_t(line.lineCount()));
+        int top = 0;
+        for (int k = 0; k < line.lineCount(); ++k) {
+            const int from = line.lineStart(k);
+            const int to = line.lineEnd(k);
+            QList<QTextLayout::FormatRange> formats;
+            for (size_t i = line.spanAt(from); i < line.spans.size(); ++i) {
+                const TextSpan& s = line.spans[i];
+                if (s.start >= to)
+                    break;
+                const int end = i + 1 < line.spans.size() ? line.spans[i + 1].start : to;
+                const int a = qMax(from, s.start);
+                const int b = qMin(to, end);
+                if (a >= b)
+                    continue;
+                QTextCharFormat f;
+                if (s.foreground != kDefaultForeground)
+                    f.setForeground(QColor::fromRgb(s.foreground));
+                if (s.background != kDefaultBackground)
+                    f.setBackground(QColor::fromRgb(s.background));
+                if (s.flags & TextSpan::Bold)
+                    f.setFontWeight(QFont::Bold);
+                if (s.flags & TextSpan::Underline)
+                    f.setFontUnderline(true);
+                if (s.flags & TextSpan::Picture) {
+                    f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+                    f.setFontLetterSpacing(
+                        store.pictureSizes()[s.smiley].width() -
+                        measure.advance(PictureStandIn, s.flags & TextSpan::Bold));
+                }
+                if (f.propertyCount() > 0)
+                    formats.append({a - from, b - a, f});
+            }
+            auto layout =
+                std::make_unique<QTextLayout>(text.mid(from, to - from), measure.font(false));
+            layout->setCacheEnabled(true);
+            QTextOption option;
+            option.setWrapMode(QTextOption::NoWrap);
+            layout->setTextOption(option);
+            layout->setFormats(formats);
+            layout->beginLayout();
+            QTextLine l = layout->createLine();
+            if (l.isValid()) {
+                l.setLineWidth(1e6);
+                l.setPosition(QPointF(0, top + store.lineAscent(line, k) - l.ascent()));
+            }
+            layout->endLayout();
+            top += store.lineHeight(line, k);
+            shaped.lines.push_back(std::move(layout));
+        }
+        return layouts.emplace(serial, std::move(shaped)).first->second;
+    }
+
+    // The display line of a paragraph that holds offset.
+    static int lineOf(const StoredLine& line, int offset) {
+        auto it = std::upper_bound(line.breaks.begin(), line.breaks.end(), offset);
+        return int(it - line.breaks.begin());
+    }
+
+    // The paragraph and offset at a viewport point. Exact: only over a
+    // character; otherwise the nearest place (above the text its start,
+    // below it its end).
+    bool hit(const QPoint& point, bool exact, int& paragraph, int& offset) {
+        const int n = store.paragraphCount();
+        if (n == 0)
+            return false;
+        const QPoint inside = point - q->contentsRect().topLeft();
+        const qint64 y = qint64(inside.y()) + q->verticalScrollBar()->value() - kMargin;
+        const qreal x = inside.x() - kMargin;
+        if (y < 0 || y >= store.height()) {
+            if (exact)
+                return false;
+            paragraph = y < 0 ? 0 : n - 1;
+            offset = y < 0 ? 0 : store.paragraphLength(paragraph);
+            return true;
+        }
+        qint64 top = 0;
+        paragraph = paragraphAt(y, top);
+        const ShapedParagraph& shaped = layoutOf(paragraph);
+        const StoredLine& line = shaped.stored;
+        int k = 0;
+        int lineTop = 0;
+        while (k + 1 < line.lineCount() && y - top >= lineTop + store.lineHeight(line, k)) {
+            lineTop += store.lineHeight(line, k);
+            ++k;
+        }
+        const QTextLine l = shaped.line(k);
+        if (!l.isValid())
+            return false;
+        if (exact && (x < 0 || x > l.naturalTextWidth()))
+            return false;
+        offset = line.lineStart(k) + l.xToCursor(x, exact ? QTextLine::CursorOnCharacter
+                                                          : QTextLine::CursorBetweenCharacters);
+        return true;
+    }
+
+    // A place as (paragraph index, offset); the end of the text is
+    // (paragraphCount, 0). Places in paragraphs trimmed away move to the start.
+    std::pair<int, int> resolve(const TextPlace& place) const {
+        const int n = store.paragraphCount();
+        const int index = store.indexOf(place.serial);
+        if (index >= 0)
+            return {index, qMin(place.offset, store.paragraphLength(index))};
+        if (n > 0 && place.serial < store.serial(0))
+            return {0, 0};
+        return {n, 0};
+    }
+
+    // The selection as [start, end) places, ordered.
+    bool selectionRange(std::pair<int, int>& start, std::pair<int, int>& end) const {
+        if (!selected)
+            return false;
+        start = resolve(anchor);
+        end = resolve(cursor);
+        if (end < start)
+            std::swap(start, end);
+        return start < end;
+    }
+
+    // The link under a viewport point: its paragraph's serial and [start, end).
+    bool linkAt(const QPoint& point, quint64& serial, int& start, int& end) {
+        int p = 0, offset = 0;
+        if (!hit(point, true, p, offset))
+            return false;
+        const StoredLine& line = layoutOf(p).stored;
+        if (offset < 0 || offset >= int(line.text.size()))
+            return false;
+        size_t i = line.spanAt(offset);
+        auto isLink = [&](size_t k) {
+            return (line.spans[k].flags & (TextSpan::Link | TextSpan::Picture)) == TextSpan::Link;
+        };
+        if (!isLink(i))
+            return false;
+        // A link may span several stretches (run changes inside it); links
+        // never touch, there is always text that is not a link between them.
+        size_t first = i, last = i;
+        while (first > 0 && isLink(first - 1))
+            --first;
+        while (last + 1 < line.spans.size() && isLink(last + 1))
+            ++last;
+        serial = store.serial(p);
+        start = line.spans[first].start;
+        end = last + 1 < line.spans.size() ? line.spans[last + 1].start : int(line.text.size());
+        return true;
+    }
+
+    // Plain text of [start, end); pictures give back their smiley's text,
+    // each paragraph passed ends with a line break.
+    QString textBetween(std::pair<int, int> start, std::pair<int, int> end) const {
+        QString out;
+        for (int p = start.first; p <= end.first && p < store.paragraphCount(); ++p) {
+            const StoredLine& line = store.paragraph(p);
+            const int from = p == start.first ? start.second : 0;
+            const int to = p == end.first ? end.second : int(line.text.size());
+            for (size_t i = line.spanAt(from); i < line.spans.size(); ++i) {
+                const TextSpan& s = line.spans[i];
+                const int sEnd =
+                    i + 1 < line.spans.size() ? line.spans[i + 1].start : int(line.text.size());
+                const int a = qMax(from, s.start);
+                const int b = qMin(to, sEnd);
+                if (a >= b) {
+                    if (s.start >= to)
+                        break;
+                    continue;
+                }
+                if (s.flags & TextSpan::Picture) {
+                    const QString smile = q->smileys[s.smiley].SmileText;
+                    for (int c = a; c < b; ++c)
+                        out += smile;
+                } else {
+                    out += QStringView(line.text).mid(a, b - a);
+                }
+            }
+            if (p < end.first)
+                out += QLatin1Char('\n');
         }
         return out;
     }
+
+    void paint(QPainter& painter, const QRect& rect) {
+        painter.fillRect(rect, q->palette().base());
+        const int n = store.paragraphCount();
+        if (n == 0)
+            return;
+        const int scroll = q->verticalScrollBar()->value();
+        const qint64 from = qint64(rect.top()) + scroll - kMargin;
+        qint64 top = 0;
+        int p = paragraphAt(qMax<qint64>(0, from), top);
+        const int first = p;
+        std::pair<int, int> selStart, selEnd;
+        const bool withSelection = selectionRange(selStart, selEnd);
+        QTextCharFormat highlight;
+        highlight.setBackground(q->palette().brush(QPalette::Highlight));
+        highlight.setForeground(q->palette().brush(QPalette::HighlightedText));
+        painter.setPen(QColor::fromRgb(kDefaultForeground));
+        for (; p < n; ++p) {
+            const qint64 y = top + kMargin - scroll;
+            if (y > rect.bottom())
+                break;
+            const ShapedParagraph& shaped = layoutOf(p);
+            const StoredLine& line = shaped.stored;
+            int a = 0, b = 0;
+            if (withSelection && p >= selStart.first && p <= selEnd.first) {
+                a = p == selStart.first ? selStart.second : 0;
+                b = p == selEnd.first ? selEnd.second : int(line.text.size());
+            }
+            const QPointF origin(kMargin, qreal(y));
+            for (int k = 0; k < int(shaped.lines.size()); ++k) {
+                const int from = line.lineStart(k);
+                const int to = line.lineEnd(k);
+                QList<QTextLayout::FormatRange> selections;
+                if (qMax(a, from) < qMin(b, to))
+                    selections.append(
+                        {qMax(a, from) - from, qMin(b, to) - qMax(a, from), highlight});
+                shaped.lines[size_t(k)]->draw(&painter, origin, selections, rect);
+            }
+            drawPictures(painter, line, shaped, origin, a, b);
+            top += line.height;
+        }
+        // Keep the shaped paragraphs near the window; forget the rest.
+        const quint64 low = store.serial(qMax(0, first - kKeptBeyond));
+        const quint64 high = store.serial(qMin(n - 1, p + kKeptBeyond));
+        for (auto it = layouts.begin(); it != layouts.end();) {
+            if (it->first < low || it->first > high)
+                it = layouts.erase(it);
+            else
+                ++it;
+        }
+    }
+
+    // The pictures of a paragraph over their stand-ins; those in the
+    // selection [selFrom, selTo) shaded.
+    void drawPictures(QPainter& painter, const StoredLine& line, const ShapedParagraph& shaped,
+                      const QPointF& origin, int selFrom, int selTo) {
+        for (size_t i = 0; i < line.spans.size(); ++i) {
+            const TextSpan& s = line.spans[i];
+            if (!(s.flags & TextSpan::Picture))
+                continue;
+            const QImage image = picture(s.smiley);
+            if (image.isNull())
+                continue;
+            const int end =
+                i + 1 < line.spans.size() ? line.spans[i + 1].start : int(line.text.size());
+            for (int c = s.start; c < end; ++c) {
+                const int k = lineOf(line, c);
+                const QTextLine l = shaped.line(k);
+                if (!l.isValid())
+                    break;
+                const qreal x = l.cursorToX(c - line.lineStart(k));
+                const qreal baseline = store.lineTop(line, k) + store.lineAscent(line, k);
+                const QRectF target(origin.x() + x, origin.y() + baseline - image.height(),
+                                    image.width(), image.height());
+                painter.drawImage(target, image);
+                if (c >= selFrom && c < selTo) {
+                    QColor shade = q->palette().color(QPalette::Highlight);
+                    shade.setAlpha(110);
+                    painter.fillRect(target, shade);
+                }
+            }
+        }
+    }
+
+    // A double click selects the word under the pointer (or the blanks or
+    // signs between words), as in a text field.
+    void selectWordAt(const QPoint& point) {
+        int p = 0, offset = 0;
+        if (!hit(point, false, p, offset))
+            return;
+        const QString text = layoutOf(p).stored.text;
+        if (text.isEmpty())
+            return;
+        offset = qBound(0, offset, int(text.size()) - 1);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
+        // The last boundary at or before the character and the first after it.
+        finder.setPosition(offset + 1);
+        const int start = int(finder.toPreviousBoundary());
+        finder.setPosition(offset);
+        const int end = int(finder.toNextBoundary());
+        anchor = {store.serial(p), qMax(0, start)};
+        cursor = {store.serial(p), end < 0 ? int(text.size()) : end};
+        selected = anchor.offset < cursor.offset;
+        q->update();
+    }
 };
 
-void MessageViewPrivate::appendLine(const QString& plain, const FormatRuns& runs, bool smileys) {
-    // Smileys in the plain text: leftmost first, the lower table index at equal positions.
-    std::vector<SmileyMatch> found;
-    if (smileys && hasSmileys()) {
-        int from = 0;
-        for (;;) {
-            const SmileyMatch m = FindSmiley(q->smileys, plain, from);
-            if (m.Position < 0)
-                break;
-            if (preparePicture(m.Entry))
-                found.push_back(m);
-            from = m.Position + m.Length;
-        }
-    }
-
-    // The line as it goes into the document: one character per picture.
-    QString text;
-    if (found.empty()) {
-        text = plain;
-    } else {
-        text.reserve(plain.size());
-        int at = 0;
-        for (const SmileyMatch& m : found) {
-            text += QStringView(plain).mid(at, m.Position - at);
-            text += QChar(QChar::ObjectReplacementCharacter);
-            at = m.Position + m.Length;
-        }
-        text += QStringView(plain).mid(at);
-    }
-    // A run position in the plain text as a position in that line: each
-    // smiley before it counts as one character; a run that starts inside a
-    // smiley's text takes effect right after its picture. Runs come in the
-    // order of their positions, so one walk over the smileys maps them all
-    // (a line may carry thousands of both).
-    std::vector<int> runAt(runs.size());
-    {
-        size_t k = 0;
-        int shift = 0;
-        for (size_t i = 0; i < runs.size(); ++i) {
-            const int p = runs[i].Position;
-            while (k < found.size() && p >= found[k].Position + found[k].Length) {
-                shift += found[k].Length - 1;
-                ++k;
-            }
-            runAt[i] = k < found.size() && p > found[k].Position ? found[k].Position + 1 - shift
-                                                                 : p - shift;
-        }
-    }
-
-    const std::vector<LinkRange> links = FindLinks(text);
-    const int length = int(text.size());
-
-    // Boundaries where the format may change.
-    std::vector<int> cuts;
-    cuts.reserve(runs.size() + found.size() * 2 + links.size() * 2 + 2);
-    cuts.push_back(0);
-    cuts.push_back(length);
-    cuts.insert(cuts.end(), runAt.begin(), runAt.end());
-    for (size_t i = 0, shift = 0; i < found.size(); ++i) {
-        const int p = found[i].Position - int(shift);
-        cuts.push_back(p);
-        cuts.push_back(p + 1);
-        shift += found[i].Length - 1;
-    }
-    for (const LinkRange& l : links) {
-        cuts.push_back(l.Start);
-        cuts.push_back(l.Start + l.Length);
-    }
-    std::sort(cuts.begin(), cuts.end());
-    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-
-    // One edit block: the document reports the whole line once, and the
-    // line is measured once afterwards instead of after every piece. The
-    // block is held by the view's own cursor, which stays before the new
-    // line; the text goes in through a cursor of its own that is gone when
-    // the block ends, so the document has no moved cursor to report for
-    // every line.
-    const int end = doc->characterCount() - 1;
-    cursor.beginEditBlock();
-    QTextCursor at(doc);
-    at.setPosition(end);
-    RunState state;
-    size_t nextRun = 0;
-    size_t nextSmiley = 0;
-    size_t nextLink = 0;
-    int smileyShift = 0;
-    for (size_t c = 0; c + 1 < cuts.size(); ++c) {
-        const int a = cuts[c];
-        const int b = cuts[c + 1];
-        if (a >= length)
-            break;
-        while (nextRun < runs.size() && runAt[nextRun] <= a)
-            state.apply(runs[nextRun++]);
-        QTextCharFormat format = state.format();
-        while (nextLink < links.size() && links[nextLink].Start + links[nextLink].Length <= a)
-            ++nextLink;
-        if (nextLink < links.size() && links[nextLink].Start <= a) {
-            markLink(format);
-        }
-        const bool picture =
-            nextSmiley < found.size() && found[nextSmiley].Position - smileyShift == a;
-        if (picture) {
-            const SmileyMatch& m = found[nextSmiley];
-            QTextImageFormat image;
-            image.merge(format);
-            image.setName(smileyName(m.Entry));
-            image.setWidth(pictures[m.Entry].width());
-            image.setHeight(pictures[m.Entry].height());
-            image.setProperty(kSmileTextProperty, q->smileys[m.Entry].SmileText);
-            at.insertText(QString(QChar::ObjectReplacementCharacter), image);
-            smileyShift += m.Length - 1;
-            ++nextSmiley;
-        } else {
-            at.insertText(text.mid(a, b - a), format);
-        }
-    }
-    // The line break carries the format in effect at the end of the line.
-    while (nextRun < runs.size())
-        state.apply(runs[nextRun++]);
-    at.insertBlock(QTextBlockFormat(), state.format());
-    at = QTextCursor();
-    cursor.endEditBlock();
-    if (end == 0) {
-        // The first line of an empty view carries the view's text cursor to
-        // its end, where every later line would move it again and every trim
-        // at the top would too. Put it back at the top, where it was.
-        QTextCursor top = q->textCursor();
-        if (!top.hasSelection() && top.position() != 0) {
-            top.setPosition(0);
-            q->setTextCursor(top);
-        }
-    }
-    schedulePass();
-}
-
 MessageView::MessageView(QWidget* parent)
-    : QTextEdit(parent), lines(this), d(std::make_unique<MessageViewPrivate>(this)) {
-    auto* doc = new QTextDocument(this);
-    doc->setUndoRedoEnabled(false);
-    d->layout = new MessageLayout(doc);
-    doc->setDocumentLayout(d->layout);
-    d->doc = doc;
-    setDocument(doc);
-    d->cursor = QTextCursor(doc);
-    connect(d->layout, &MessageLayout::changed, this, [this] { d->schedulePass(); });
+    : QFrame(parent), lines(this), m_bar(new QScrollBar(Qt::Vertical, this)),
+      d(std::make_unique<MessageViewPrivate>(this)) {
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    m_bar->hide();
+    m_bar->setCursor(Qt::ArrowCursor);
+    connect(m_bar, &QScrollBar::valueChanged, this, [this] { update(); });
+    d->readStyle();
     d->refreshTimer.setSingleShot(true);
     connect(&d->refreshTimer, &QTimer::timeout, this, [this] { d->pass(); });
 
@@ -393,26 +533,21 @@ MessageView::MessageView(QWidget* parent)
     font.setPointSize(8);
     font.setStyleStrategy(QFont::PreferNoShaping);
     setFont(font);
-    setLineWrapMode(QTextEdit::WidgetWidth);
-    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    d->store.setMeasure(TextMeasure::forFont(this->font()));
     setContextMenuPolicy(Qt::PreventContextMenu);
-    setReadOnly(true);
-    setTextInteractionFlags(Qt::TextSelectableByMouse);
-    setUndoRedoEnabled(false);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::IBeamCursor);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 MessageView::~MessageView() {
-    // The document outlives the private part by a moment: stop listening.
-    disconnect(d->layout, nullptr, this, nullptr);
     d->refreshTimer.stop();
 }
 
 void MessageView::setSmileyImages(const QList<QImage>& images) {
+    // Kept as given: the pictures are shared with every other view.
     d->images = images;
-    d->pictures.fill(QImage());
-    d->registered.fill(false);
 }
 
 const QList<QImage>& MessageView::smileyImages() const {
@@ -420,11 +555,11 @@ const QList<QImage>& MessageView::smileyImages() const {
 }
 
 void MessageView::clear() {
-    d->doc->clear();
-    d->doc->setModified(false);
-    d->registered.fill(false); // the document forgot its pictures; the view keeps them
-    d->cursor = QTextCursor(d->doc);
-    d->schedulePass();
+    d->store.clear();
+    d->layouts.clear();
+    d->selected = false;
+    d->selecting = false;
+    d->changed();
 }
 
 void MessageView::scrollToBottom() {
@@ -436,23 +571,164 @@ void MessageView::flushLayout() {
     d->pass();
 }
 
+int MessageView::paragraphCount() const {
+    return d->store.paragraphCount();
+}
+
+QString MessageView::paragraphText(int paragraph) const {
+    if (paragraph < 0 || paragraph >= d->store.paragraphCount())
+        return {};
+    return d->store.paragraph(paragraph).text;
+}
+
+QString MessageView::toPlainText() const {
+    QString out;
+    for (int p = 0; p < d->store.paragraphCount(); ++p) {
+        out += d->store.paragraph(p).text;
+        out += QLatin1Char('\n');
+    }
+    return out;
+}
+
+QList<MessageView::Stretch> MessageView::paragraphStretches(int paragraph) const {
+    QList<Stretch> out;
+    if (paragraph < 0 || paragraph >= d->store.paragraphCount())
+        return out;
+    const StoredLine& line = d->store.paragraph(paragraph);
+    for (size_t i = 0; i < line.spans.size(); ++i) {
+        const TextSpan& s = line.spans[i];
+        const int end = i + 1 < line.spans.size() ? line.spans[i + 1].start : int(line.text.size());
+        if (end <= s.start)
+            continue;
+        Stretch stretch;
+        stretch.text = line.text.mid(s.start, end - s.start);
+        stretch.foreground = QColor::fromRgb(s.foreground);
+        stretch.background = QColor::fromRgb(s.background);
+        stretch.bold = s.flags & TextSpan::Bold;
+        stretch.underline = s.flags & TextSpan::Underline;
+        stretch.link = s.flags & TextSpan::Link;
+        if (s.flags & TextSpan::Picture)
+            stretch.smiley = smileys[s.smiley].SmileText;
+        out.append(stretch);
+    }
+    return out;
+}
+
+QImage MessageView::pictureAt(int paragraph, int offset) const {
+    if (paragraph < 0 || paragraph >= d->store.paragraphCount())
+        return {};
+    const StoredLine& line = d->store.paragraph(paragraph);
+    if (offset < 0 || offset >= int(line.text.size()))
+        return {};
+    const TextSpan& s = line.spans[line.spanAt(offset)];
+    return s.flags & TextSpan::Picture ? d->picture(s.smiley) : QImage();
+}
+
+QRect MessageView::characterRect(int paragraph, int offset) const {
+    if (paragraph < 0 || paragraph >= d->store.paragraphCount())
+        return {};
+    d->syncWidth();
+    const ShapedParagraph& shaped = d->layoutOf(paragraph);
+    const StoredLine& line = shaped.stored;
+    const int k = MessageViewPrivate::lineOf(line, qMin(offset, int(line.text.size())));
+    const QTextLine l = shaped.line(k);
+    if (!l.isValid())
+        return {};
+    const int local = offset - line.lineStart(k);
+    const qreal x = l.cursorToX(local);
+    const qreal next = offset < line.lineEnd(k) ? l.cursorToX(local + 1) : x;
+    const qint64 top = d->paragraphTop(paragraph) + d->store.lineTop(line, k) + kMargin -
+                       verticalScrollBar()->value();
+    return QRect(kMargin + qFloor(x), int(top), qMax(1, qCeil(next - x)),
+                 d->store.lineHeight(line, k))
+        .translated(contentsRect().topLeft());
+}
+
+int MessageView::shapedParagraphCount() const {
+    return int(d->layouts.size());
+}
+
+bool MessageView::hasSelection() const {
+    std::pair<int, int> start, end;
+    return d->selectionRange(start, end);
+}
+
+QString MessageView::selectedText() const {
+    std::pair<int, int> start, end;
+    if (!d->selectionRange(start, end))
+        return {};
+    return d->textBetween(start, end);
+}
+
+void MessageView::selectAll() {
+    d->anchor = {d->store.serial(0), 0};
+    d->cursor = {d->store.serial(d->store.paragraphCount()), 0};
+    d->selected = true;
+    update();
+}
+
+void MessageView::clearSelection() {
+    if (!d->selected)
+        return;
+    d->selected = false;
+    update();
+}
+
+void MessageView::copy() {
+    if (hasSelection())
+        QApplication::clipboard()->setText(selectedText());
+}
+
+void MessageView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QRect inside = contentsRect();
+    painter.setClipRect(inside & event->rect());
+    painter.translate(inside.topLeft());
+    d->paint(painter, event->rect().translated(-inside.topLeft()) & QRect(QPoint(), inside.size()));
+    painter.setClipping(false);
+    painter.resetTransform();
+    drawFrame(&painter);
+}
+
 void MessageView::mousePressEvent(QMouseEvent* event) {
     const Qt::MouseButton button = event->button();
+    const QPoint point = event->position().toPoint();
     if (button == Qt::LeftButton || button == Qt::RightButton) {
-        const auto [start, end] = d->linkAt(event->position().toPoint());
-        d->linkStart = start;
-        d->linkEnd = end;
-        d->linkButton = start >= 0 ? button : Qt::NoButton;
+        d->linkStart = d->linkEnd = -1;
+        d->linkButton = Qt::NoButton;
+        if (d->linkAt(point, d->linkSerial, d->linkStart, d->linkEnd))
+            d->linkButton = button;
     }
-    QTextEdit::mousePressEvent(event);
+    if (button == Qt::LeftButton) {
+        int p = 0, offset = 0;
+        clearSelection();
+        if (d->hit(point, false, p, offset)) {
+            d->anchor = d->cursor = {d->store.serial(p), offset};
+            d->selecting = true;
+            d->selected = true;
+        }
+    }
+    if (focusPolicy() & Qt::ClickFocus)
+        setFocus(Qt::MouseFocusReason);
+    event->accept();
 }
 
 void MessageView::mouseReleaseEvent(QMouseEvent* event) {
     const Qt::MouseButton button = event->button();
+    const QPoint point = event->position().toPoint();
+    if (d->selecting && button == Qt::LeftButton) {
+        int p = 0, offset = 0;
+        if (d->hit(point, false, p, offset))
+            d->cursor = {d->store.serial(p), offset};
+        d->selecting = false;
+    }
     if (d->linkStart >= 0 && button == d->linkButton) {
-        const auto [start, end] = d->linkAt(event->position().toPoint());
-        if (start == d->linkStart && end == d->linkEnd) {
-            const QString link = d->textOf(start, end);
+        quint64 serial = 0;
+        int start = -1, end = -1;
+        if (d->linkAt(point, serial, start, end) && serial == d->linkSerial &&
+            start == d->linkStart && end == d->linkEnd) {
+            const int p = d->store.indexOf(serial);
+            const QString link = d->store.paragraph(p).text.mid(start, end - start);
             brevlan::openUrl(LinkUrl(link));
             if (onLinkClick)
                 onLinkClick(link, button);
@@ -461,28 +737,38 @@ void MessageView::mouseReleaseEvent(QMouseEvent* event) {
     d->linkStart = d->linkEnd = -1;
     d->linkButton = Qt::NoButton;
 
-    QTextEdit::mouseReleaseEvent(event);
     if (onMouseUp)
         onMouseUp();
-    QTextCursor c = textCursor();
-    if (c.hasSelection()) {
+    if (hasSelection())
         copy();
-        c.clearSelection();
-        setTextCursor(c);
-    }
+    clearSelection();
+    event->accept();
 }
 
 void MessageView::mouseDoubleClickEvent(QMouseEvent* event) {
-    QTextEdit::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        d->selecting = false;
+        d->selectWordAt(event->position().toPoint());
+    }
     if (onDoubleClick)
         onDoubleClick();
+    event->accept();
 }
 
 void MessageView::mouseMoveEvent(QMouseEvent* event) {
-    QTextEdit::mouseMoveEvent(event);
+    const QPoint point = event->position().toPoint();
+    if (d->selecting && (event->buttons() & Qt::LeftButton)) {
+        int p = 0, offset = 0;
+        if (d->hit(point, false, p, offset)) {
+            d->cursor = {d->store.serial(p), offset};
+            update();
+        }
+    }
     // A hand over links, as in a browser.
-    const bool overLink = d->linkAt(event->position().toPoint()).first >= 0;
-    viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    quint64 serial = 0;
+    int start = -1, end = -1;
+    const bool overLink = d->linkAt(point, serial, start, end);
+    setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
 }
 
 void MessageView::resizeEvent(QResizeEvent* event) {
@@ -490,94 +776,81 @@ void MessageView::resizeEvent(QResizeEvent* event) {
     // the wrapping.
     const QScrollBar* bar = verticalScrollBar();
     const bool atBottom = bar->value() == bar->maximum();
-    QTextEdit::resizeEvent(event);
-    if (atBottom) {
+    QFrame::resizeEvent(event);
+    const QRect inside = contentsRect();
+    m_bar->setGeometry(inside.right() - d->barExtent + 1, inside.top(), d->barExtent,
+                       inside.height());
+    d->syncWidth();
+    if (atBottom)
         d->scrollPending = true;
+    d->schedulePass();
+}
+
+void MessageView::hideEvent(QHideEvent* event) {
+    // A hidden page keeps no shaped text.
+    d->layouts.clear();
+    QFrame::hideEvent(event);
+}
+
+void MessageView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::StyleChange)
+        d->readStyle();
+    if (event->type() == QEvent::FontChange) {
+        const int before = d->store.displayCount();
+        d->store.setMeasure(TextMeasure::forFont(font()));
+        d->layouts.clear();
+        if (d->store.displayCount() != before)
+            emit linesChanged();
         d->schedulePass();
     }
+    QFrame::changeEvent(event);
 }
 
 void MessageView::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
 }
 
-QMimeData* MessageView::createMimeDataFromSelection() const {
-    auto* data = new QMimeData;
-    data->setText(d->selectionText(textCursor()));
-    return data;
+void MessageView::wheelEvent(QWheelEvent* event) {
+    QCoreApplication::sendEvent(m_bar, event);
 }
 
 int MessageViewLines::count() const {
-    QTextDocument* doc = m_view->d->doc;
     m_view->d->syncWidth();
-    m_view->d->layout->resolve();
-    int n = doc->lineCount();
-    if (doc->lastBlock().length() <= 1)
-        n -= 1; // the empty line after the last line break
-    return qMax(0, n);
+    return m_view->d->store.displayCount();
 }
-
-namespace {
-// Display line index of the document: its paragraph and its line in it.
-bool findLine(QTextDocument* doc, int index, QTextBlock& block, int& line) {
-    block = doc->findBlockByLineNumber(index);
-    if (!block.isValid())
-        return false;
-    line = index - block.firstLineNumber();
-    return line >= 0 && line < block.lineCount();
-}
-} // namespace
 
 QString MessageViewLines::at(int index) const {
-    if (index < 0 || index >= count())
+    MessageViewPrivate& d = *m_view->d;
+    d.syncWidth();
+    int p = 0, k = 0;
+    if (!d.store.locate(index, p, k))
         return {};
-    QTextBlock block;
-    int line = 0;
-    if (!findLine(m_view->d->doc, index, block, line))
-        return {};
-    int start = 0, length = 0;
-    m_view->d->layout->lineRange(block, line, start, length);
-    return block.text().mid(start, qMin(length, kMaxLineRead));
+    const StoredLine& line = d.store.paragraph(p);
+    const int start = line.lineStart(k);
+    return line.text.mid(start, qMin(line.lineEnd(k) - start, kMaxLineRead));
 }
 
 void MessageViewLines::removeAt(int index) {
-    if (index < 0 || index >= count())
+    MessageViewPrivate& d = *m_view->d;
+    d.syncWidth();
+    int p = 0, k = 0;
+    if (!d.store.locate(index, p, k))
         return;
-    QTextDocument* doc = m_view->d->doc;
-    MessageLayout* layout = m_view->d->layout;
-    QTextBlock block;
-    int line = 0;
-    if (!findLine(doc, index, block, line))
-        return;
-    int offset = 0, length = 0;
-    layout->lineRange(block, line, offset, length);
-    const int start = block.position() + offset;
-    int end;
-    if (line + 1 < block.lineCount()) {
-        layout->lineRange(block, line + 1, offset, length);
-        end = block.position() + offset;
-    } else if (block.next().isValid()) {
-        end = block.next().position();
-    } else {
-        end = block.position() + block.length() - 1;
+    // The paragraphs that change are shaped again when painted.
+    const int n = d.store.paragraphCount();
+    for (int i = p; i < qMin(n, p + 2); ++i)
+        d.layouts.erase(d.store.serial(i));
+    if (p > 0 || k > 0) {
+        // Serials after a removal inside the text no longer match the shaped
+        // paragraphs kept for them.
+        d.layouts.clear();
     }
-    if (end <= start)
-        return;
-    layout->prepareRemoval(start, end);
-    // Inside an edit block a cursor does not ask for the layout of the
-    // paragraph it moves to, which would shape it. Selected backwards, the
-    // removal leaves cursors at its start where they are, so the view's own
-    // cursor (at the top) is not reported as moved on every trim.
-    QTextCursor c(doc);
-    c.beginEditBlock();
-    c.setPosition(end);
-    c.setPosition(start, QTextCursor::KeepAnchor);
-    c.removeSelectedText();
-    c.endEditBlock();
+    if (d.store.removeDisplayLine(index))
+        d.changed();
 }
 
 void MessageViewLines::append(const QString& line) {
-    m_view->d->appendLine(line, {}, false);
+    m_view->d->append(line, {}, false);
 }
 
 void appendFormattedLine(MessageView* view, const QString& line) {
@@ -591,7 +864,7 @@ void appendFormattedLine(MessageView* view, const QString& line) {
     } busy(view);
     QString plain = line;
     const FormatRuns runs = parseFormatting(plain);
-    view->d->appendLine(plain, runs, true);
+    view->d->append(plain, runs, true);
     view->d->scrollPending = true;
     view->d->schedulePass();
 }

@@ -4,24 +4,29 @@
 // mouse selection to the clipboard at button release, and opens a clicked
 // link with the system's handler.
 //
-// The view measures each new line once, shapes only what is painted, and
-// resizes, scrolls and repaints at most once per pass of the event loop, so a
-// busy channel can append and trim thousands of lines a second. The document
-// and Lines are exact at any time; the scroll bar follows at the next pass
-// (flushLayout() brings it up to date at once).
+// The lines live in a compact store (LineStore): text, styled stretches and
+// where each line wraps, found from the widths of its characters. The view
+// shapes only the lines it paints (a few beyond the window's edges are kept
+// for scrolling), so a hidden page lays out nothing, and it catches up with
+// appends (scroll range, scroll position, painting) at most about sixty times
+// a second, so a busy channel can append and trim thousands of lines a
+// second. Lines are exact at any time; the scroll bar follows at the next
+// pass of the event loop (flushLayout() brings it up to date at once).
 #pragma once
 
 #include "view/Smileys.h"
 
+#include <QColor>
+#include <QFrame>
 #include <QImage>
 #include <QList>
 #include <QString>
-#include <QTextEdit>
 #include <functional>
 #include <memory>
 
 class MessageView;
 class MessageViewPrivate;
+class QScrollBar;
 
 // The view's text as a list of display lines: with word wrap a long paragraph
 // that wraps counts as several lines. The empty line after the last line
@@ -47,7 +52,7 @@ private:
     MessageView* m_view;
 };
 
-class MessageView : public QTextEdit {
+class MessageView : public QFrame {
     Q_OBJECT
 public:
     explicit MessageView(QWidget* parent = nullptr);
@@ -64,14 +69,17 @@ public:
     SmileyTable smileys;
 
     // The view's smiley pictures (the image list); indexed by
-    // SmileyInfo::ImageIndex. The picture of a table entry is made once per
-    // view and kept, also across Clear.
+    // SmileyInfo::ImageIndex. The pictures are kept, also across Clear.
     void setSmileyImages(const QList<QImage>& images);
     const QList<QImage>& smileyImages() const;
 
-    // Empties the view (text, pictures in the text, modified flag). The
-    // smiley table and the pictures made from it are kept.
+    // Empties the view (text and pictures in the text). The smiley table and
+    // the pictures are kept.
     void clear();
+
+    // The view is always read-only; the flag is kept for the pages that set it.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
 
     // Raised at every mouse button release over the view, before the
     // selection is copied to the clipboard and collapsed.
@@ -81,25 +89,76 @@ public:
     // Raised after a clicked link has been opened: the link text and the button.
     std::function<void(const QString& link, Qt::MouseButton button)> onLinkClick;
 
+    // The widget the text is painted on and mouse events arrive at (the view
+    // itself), and its vertical scroll bar (shown while it is needed).
+    QWidget* viewport() const { return const_cast<MessageView*>(this); }
+    QScrollBar* verticalScrollBar() const { return m_bar; }
+
     // Scrolls to the last line now (every appendFormattedLine asks for it at
     // the next pass of the event loop).
     void scrollToBottom();
 
-    // Lays out and repaints now what is waiting for the next pass of the event
-    // loop (tests and screenshots; the view does it by itself otherwise).
+    // Brings the scroll range, the scroll position and the painting up to
+    // date now (tests and screenshots; the view does it by itself otherwise).
     void flushLayout();
 
+    // What the view holds, paragraph by paragraph (a paragraph is one
+    // appended line; a picture is one U+FFFC character).
+    int paragraphCount() const;
+    QString paragraphText(int paragraph) const;
+    // Every paragraph followed by a line break.
+    QString toPlainText() const;
+
+    // One stretch of a paragraph with one look.
+    struct Stretch {
+        QString text; // pictures as U+FFFC
+        QColor foreground;
+        QColor background;
+        bool bold = false;
+        bool underline = false;
+        bool link = false;
+        QString smiley; // a picture: the smiley's text
+    };
+    QList<Stretch> paragraphStretches(int paragraph) const;
+    // The picture shown at a character of a paragraph; null when none.
+    QImage pictureAt(int paragraph, int offset) const;
+    // Where a character of a paragraph is shown, in viewport coordinates.
+    QRect characterRect(int paragraph, int offset) const;
+
+    // How many paragraphs the view holds shaped: those near the window of a
+    // shown view, none for a hidden one.
+    int shapedParagraphCount() const;
+
+    // The mouse selection (plain text; pictures give back their smiley's
+    // text, paragraphs end with a line break).
+    bool hasSelection() const;
+    QString selectedText() const;
+    void selectAll();
+    void clearSelection();
+    // Puts the selection on the clipboard; nothing when there is none.
+    void copy();
+
+signals:
+    // The text or the wrapping width changed: the line count may differ.
+    void linesChanged();
+
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    QMimeData* createMimeDataFromSelection() const override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     friend class MessageViewLines;
+    friend class MessageViewPrivate;
     friend void appendFormattedLine(MessageView* view, const QString& line);
+    QScrollBar* m_bar;
     std::unique_ptr<MessageViewPrivate> d;
+    bool m_readOnly = false;
 };

@@ -22,7 +22,9 @@ SmileyTable defaultSmileyTable() {
 QList<QImage> LoadSmileyImages() {
     QList<QImage> images;
     for (int i = 0; i < 8; ++i)
-        images.append(QImage(QStringLiteral(":/smileys/%1.png").arg(i)));
+        // In the format painting uses, so no view converts a picture per paint.
+        images.append(QImage(QStringLiteral(":/smileys/%1.png").arg(i))
+                          .convertToFormat(QImage::Format_ARGB32_Premultiplied));
     return images;
 }
 

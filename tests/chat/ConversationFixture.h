@@ -30,7 +30,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBlock>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -86,9 +85,9 @@ inline QStringList viewLines(MessageView* memo) {
     QStringList out;
     if (!memo)
         return out;
-    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
-        if (b.length() > 1)
-            out << b.text();
+    for (int p = 0; p < memo->paragraphCount(); ++p)
+        if (!memo->paragraphText(p).isEmpty())
+            out << memo->paragraphText(p);
     return out;
 }
 
@@ -99,11 +98,11 @@ inline QString lastLine(MessageView* memo) {
 
 // The last paragraph of a view with its colours, as memoprobe describes it.
 inline QString lastDescribed(MessageView* memo) {
-    QTextBlock last;
-    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
-        if (b.length() > 1)
-            last = b;
-    return last.isValid() ? memoprobe::describeBlock(last) : QString();
+    int last = -1;
+    for (int p = 0; p < memo->paragraphCount(); ++p)
+        if (!memo->paragraphText(p).isEmpty())
+            last = p;
+    return last >= 0 ? memoprobe::describeParagraph(*memo, last) : QString();
 }
 
 inline QString readFile(const QString& path) {

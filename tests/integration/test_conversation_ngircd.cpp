@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTextBlock>
 #include <gtest/gtest.h>
 
 using brevlan::test::MainWindowHarness;
@@ -22,9 +21,9 @@ namespace {
 
 QStringList lines(MessageView* memo) {
     QStringList out;
-    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
-        if (b.length() > 1)
-            out << b.text();
+    for (int p = 0; p < memo->paragraphCount(); ++p)
+        if (!memo->paragraphText(p).isEmpty())
+            out << memo->paragraphText(p);
     return out;
 }
 

@@ -25,7 +25,6 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBlock>
 #include <gtest/gtest.h>
 
 using brevlan::test::Anope;
@@ -46,9 +45,9 @@ public:
 
 QStringList viewLines(MessageView* memo) {
     QStringList out;
-    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
-        if (b.length() > 1)
-            out << b.text();
+    for (int p = 0; p < memo->paragraphCount(); ++p)
+        if (!memo->paragraphText(p).isEmpty())
+            out << memo->paragraphText(p);
     return out;
 }
 

@@ -5,9 +5,7 @@
 #include "view/Formatting.h"
 #include "view/MessageView.h"
 
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextFragment>
+#include <QSet>
 #include <ostream>
 
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -16,18 +14,18 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 
 namespace memoprobe {
 
-inline QString colourName(const QBrush& brush) {
-    if (brush.style() == Qt::NoBrush)
+inline QString colourName(const QColor& colour) {
+    if (!colour.isValid())
         return "-";
     for (int i = 0; i < 16; ++i)
-        if (IrcPalette[i] == brush.color())
+        if (IrcPalette[i] == colour)
             return QString::number(i);
-    return brush.color().name();
+    return colour.name();
 }
 
 // One paragraph as "[text|fg,bg|BU]" stretches (B bold, U underline, L link);
 // a picture shows as "@<smiley text>".
-inline QString describeBlock(const QTextBlock& block) {
+inline QString describeParagraph(const MessageView& memo, int paragraph) {
     QString out;
     QString prevKey, text;
     auto flush = [&] {
@@ -35,22 +33,23 @@ inline QString describeBlock(const QTextBlock& block) {
             out += "[" + text + "|" + prevKey + "]";
         text.clear();
     };
-    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment f = it.fragment();
-        const QTextCharFormat fmt = f.charFormat();
-        QString key = colourName(fmt.foreground()) + "," + colourName(fmt.background());
+    for (const MessageView::Stretch& s : memo.paragraphStretches(paragraph)) {
+        QString key = colourName(s.foreground) + "," + colourName(s.background);
         QString style;
-        if (fmt.fontWeight() == QFont::Bold)
+        if (s.bold)
             style += "B";
-        if (fmt.fontUnderline())
+        if (s.underline)
             style += "U";
-        if (fmt.isAnchor())
+        if (s.link)
             style += "L";
         if (!style.isEmpty())
             key += "|" + style;
-        QString piece = f.text();
-        if (fmt.isImageFormat())
-            piece = "@" + fmt.property(QTextFormat::UserProperty + 1).toString();
+        QString piece = s.text;
+        if (!s.smiley.isEmpty()) {
+            piece.clear();
+            for (qsizetype i = 0; i < s.text.size(); ++i)
+                piece += "@" + s.smiley;
+        }
         if (key != prevKey)
             flush();
         prevKey = key;
@@ -60,12 +59,29 @@ inline QString describeBlock(const QTextBlock& block) {
     return out;
 }
 
-inline QString describe(MessageView& memo) {
+inline QString describe(const MessageView& memo) {
     QStringList lines;
-    for (QTextBlock b = memo.document()->begin(); b.isValid(); b = b.next())
-        if (b.length() > 1)
-            lines << describeBlock(b);
+    for (int p = 0; p < memo.paragraphCount(); ++p)
+        if (!memo.paragraphText(p).isEmpty())
+            lines << describeParagraph(memo, p);
     return lines.join("\n");
+}
+
+// The display lines a paragraph is shown in: the distinct tops of its
+// characters as painted (an empty paragraph takes one line).
+inline int shownLines(const MessageView& memo, int paragraph) {
+    QSet<int> tops;
+    const qsizetype n = memo.paragraphText(paragraph).size();
+    for (int i = 0; i < n; ++i)
+        tops.insert(memo.characterRect(paragraph, i).top());
+    return qMax(1, int(tops.size()));
+}
+
+inline int shownLines(const MessageView& memo) {
+    int lines = 0;
+    for (int p = 0; p < memo.paragraphCount(); ++p)
+        lines += shownLines(memo, p);
+    return lines;
 }
 
 inline QString codes(QString s) {

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QImage>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <gtest/gtest.h>
 
 namespace {
@@ -141,13 +140,12 @@ TEST(HelpScreen, RendersTheHelpPictureAndText) {
     QApplication::processEvents();
     memo.flushLayout();
 
-    EXPECT_EQ(memo.document()->blockCount(), 17);
+    EXPECT_EQ(memo.paragraphCount(), 16);
     EXPECT_EQ(memo.lines.count(), 16);
     // The frame's top row: 42 yellow cells, then two white ones, then the text.
-    const QTextBlock first = memo.document()->begin();
-    EXPECT_TRUE(first.text().startsWith(QString(42, '_') + "__/join"));
-    EXPECT_TRUE(
-        memoprobe::describeBlock(first).startsWith("[" + QString(42, '_') + "|8,8][__|0,0][/join"));
+    EXPECT_TRUE(memo.paragraphText(0).startsWith(QString(42, '_') + "__/join"));
+    EXPECT_TRUE(memoprobe::describeParagraph(memo, 0).startsWith("[" + QString(42, '_') +
+                                                                 "|8,8][__|0,0][/join"));
 
     memo.verticalScrollBar()->setValue(0);
     QApplication::processEvents();

@@ -8,14 +8,11 @@
 #include "view/MessageView.h"
 #include "view/Smileys.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -41,24 +38,18 @@ protected:
         appendFormattedLine(memo.get(), codes(line));
         return describe(*memo);
     }
-    // The viewport point over document position pos (middle of its character).
+    // The viewport point over character pos of the first line (its middle).
     QPoint pointAt(int pos) {
         memo->flushLayout();
-        QTextCursor c(memo->document());
-        c.setPosition(pos);
-        const QRect r = memo->cursorRect(c);
-        c.setPosition(pos + 1);
-        const QRect next = memo->cursorRect(c);
-        return QPoint((r.left() + next.left()) / 2, r.center().y());
+        return memo->characterRect(0, pos).center();
     }
-    // The viewport point just right of the boundary before position pos.
+    // The viewport point just right of the boundary before character pos.
     QPoint edgeAt(int pos) {
         memo->flushLayout();
-        QTextCursor c(memo->document());
-        c.setPosition(pos);
-        const QRect r = memo->cursorRect(c);
+        const QRect r = memo->characterRect(0, pos);
         return QPoint(r.left() + 1, r.center().y());
     }
+    int shownLines(int paragraph) { return memoprobe::shownLines(*memo, paragraph); }
     std::unique_ptr<MessageView> memo;
 };
 
@@ -128,16 +119,12 @@ TEST_F(MemoTest, SmileysBecomePictures) {
     for (const RenderCase& c : cases)
         EXPECT_EQ(render(QString::fromUtf8(c.line)), QString::fromUtf8(c.shown)) << c.line;
 
-    // A picture is one character of the document, with its image.
+    // A picture is one character of the text, with its image.
     render("a :) b");
     const QString text = memo->toPlainText();
     EXPECT_EQ(text, QString("a ") + QChar(QChar::ObjectReplacementCharacter) + " b\n");
-    QTextCursor c(memo->document());
-    c.setPosition(3);
-    const QTextImageFormat img = c.charFormat().toImageFormat();
-    ASSERT_TRUE(img.isValid());
-    const QImage picture =
-        memo->document()->resource(QTextDocument::ImageResource, QUrl(img.name())).value<QImage>();
+    EXPECT_TRUE(memo->pictureAt(0, 1).isNull());
+    const QImage picture = memo->pictureAt(0, 2);
     EXPECT_EQ(picture.size(), QSize(20, 20));
 }
 
@@ -153,11 +140,7 @@ TEST_F(MemoTest, EachSmileyShowsItsFace) {
     ASSERT_EQ(images.size(), 8);
     for (const auto& [smile, face] : faces) {
         EXPECT_EQ(render(QString("x") + smile), QString("[x@") + smile + "|1,0]") << smile;
-        QTextCursor c(memo->document());
-        c.setPosition(2);
-        const QString name = c.charFormat().toImageFormat().name();
-        const QImage shown =
-            memo->document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+        const QImage shown = memo->pictureAt(0, 1);
         EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied),
                   images[face].convertToFormat(QImage::Format_ARGB32_Premultiplied))
             << smile;
@@ -180,13 +163,7 @@ TEST_F(MemoTest, PicturesSurviveClear) {
     EXPECT_EQ(memo->toPlainText(), "");
     appendFormattedLine(memo.get(), "x :)");
     EXPECT_EQ(describe(*memo), "[x @:)|1,0]");
-    QTextCursor c(memo->document());
-    c.setPosition(3);
-    const QString name = c.charFormat().toImageFormat().name();
-    EXPECT_FALSE(memo->document()
-                     ->resource(QTextDocument::ImageResource, QUrl(name))
-                     .value<QImage>()
-                     .isNull());
+    EXPECT_FALSE(memo->pictureAt(0, 2).isNull());
 }
 
 TEST_F(MemoTest, CountsDisplayLinesOfWrappedParagraphs) {
@@ -198,9 +175,8 @@ TEST_F(MemoTest, CountsDisplayLinesOfWrappedParagraphs) {
     for (int i = 0; i < 40; ++i)
         longLine += QString("word%1 ").arg(i);
     appendFormattedLine(memo.get(), longLine.trimmed());
-    const QTextBlock para = memo->document()->begin().next();
     memo->flushLayout();
-    const int wrapped = para.layout()->lineCount();
+    const int wrapped = shownLines(1);
     ASSERT_GE(wrapped, 3);
     EXPECT_EQ(memo->lines.count(), 1 + wrapped);
 
@@ -221,7 +197,7 @@ TEST_F(MemoTest, CountsDisplayLinesOfWrappedParagraphs) {
     memo->lines.removeAt(0);
     EXPECT_EQ(memo->lines.count(), wrapped - 1);
     EXPECT_EQ(memo->lines[0], secondVisual);
-    EXPECT_TRUE(longLine.trimmed().endsWith(memo->document()->begin().text()));
+    EXPECT_TRUE(longLine.trimmed().endsWith(memo->paragraphText(0)));
 
     // A narrower view has more lines for the same text.
     const int before = memo->lines.count();
@@ -264,17 +240,28 @@ TEST_F(MemoTest, MeasuredLinesAgreeWithTheFullLayout) {
             }
             appendFormattedLine(memo.get(), codes(line));
         }
-        QAbstractTextDocumentLayout* layout = memo->document()->documentLayout();
         const int measured = memo->lines.count();
-        const qreal height = layout->documentSize().height();
-        int unshaped = 0;
-        for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
-            unshaped += b.layout()->lineCount() == 0;
-        EXPECT_GT(unshaped, 20) << width;
-        for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
-            layout->blockBoundingRect(b); // full layout of every paragraph
+        memo->flushLayout();
+        memo->repaint();
+        const int range = memo->verticalScrollBar()->maximum();
+        // Only the paragraphs near the window are shaped.
+        EXPECT_LT(memo->shapedParagraphCount(), 100) << width;
+        EXPECT_GT(memo->shapedParagraphCount(), 0) << width;
+        // Shaped, every paragraph shows in as many display lines as were
+        // counted, and no character reaches beyond the view.
+        int shown = 0;
+        for (int p = 0; p < memo->paragraphCount(); ++p) {
+            shown += shownLines(p);
+            const QString text = memo->paragraphText(p);
+            for (int i = 0; i < text.size(); ++i)
+                if (text[i] != ' ')
+                    EXPECT_LE(memo->characterRect(p, i).right(), memo->viewport()->width())
+                        << width << " " << p << " " << i;
+        }
+        EXPECT_EQ(shown, measured) << width;
         EXPECT_EQ(memo->lines.count(), measured) << width;
-        EXPECT_EQ(layout->documentSize().height(), height) << width;
+        memo->flushLayout();
+        EXPECT_EQ(memo->verticalScrollBar()->maximum(), range) << width;
     }
 }
 
@@ -291,6 +278,7 @@ TEST(MemoHidden, HiddenViewCountsLinesAtItsGivenWidth) {
     memo->setGeometry(0, 0, 250, 300);
     const int hidden = memo->lines.count();
     EXPECT_GT(hidden, 5);
+    EXPECT_EQ(memo->shapedParagraphCount(), 0);
     page.show();
     QApplication::processEvents();
     EXPECT_EQ(memo->lines.count(), hidden);
@@ -310,7 +298,7 @@ TEST_F(MemoTest, LineLimitRemovesOldestLineBeforeEachAppend) {
     EXPECT_EQ(memo->lines.count(), 201);
     EXPECT_EQ(memo->lines[0], "line 1");
     EXPECT_EQ(memo->lines[200], "line 201");
-    EXPECT_EQ(memo->document()->blockCount(), 202);
+    EXPECT_EQ(memo->paragraphCount(), 201);
 
     // A limit of 0 leaves only the line just received.
     while (memo->lines.count() > 0)
@@ -349,7 +337,7 @@ TEST_F(MemoTest, MouseSelectionGoesToClipboardAndCollapses) {
     bool selectedDuringMouseUp = false;
     memo->onMouseUp = [&] {
         ++mouseUps;
-        selectedDuringMouseUp = memo->textCursor().hasSelection();
+        selectedDuringMouseUp = memo->hasSelection();
     };
     const QPoint from = edgeAt(0);
     const QPoint to = edgeAt(9); // "hello :) w"
@@ -358,7 +346,7 @@ TEST_F(MemoTest, MouseSelectionGoesToClipboardAndCollapses) {
     QTest::mouseRelease(memo->viewport(), Qt::LeftButton, {}, to);
     EXPECT_EQ(mouseUps, 1);
     EXPECT_TRUE(selectedDuringMouseUp);
-    EXPECT_FALSE(memo->textCursor().hasSelection());
+    EXPECT_FALSE(memo->hasSelection());
     EXPECT_EQ(QApplication::clipboard()->text(), "hello :) w");
 
     // A plain click copies nothing and keeps the clipboard.
@@ -386,7 +374,7 @@ protected:
             return true;
         });
         appendFormattedLine(memo.get(), codes("a http://one.^C4,8example/x b www.two.example c"));
-        text = memo->document()->begin().text();
+        text = memo->paragraphText(0);
     }
     void TearDown() override { brevlan::setShellOpenHandler(previous); }
     QPoint at(const QString& word) { return pointAt(int(text.indexOf(word))); }
@@ -420,8 +408,15 @@ TEST_F(LinkTest, HandOverLinksAndDoubleClickEvent) {
     EXPECT_EQ(memo->viewport()->cursor().shape(), Qt::IBeamCursor);
     int doubleClicks = 0;
     memo->onDoubleClick = [&] { ++doubleClicks; };
+    QApplication::clipboard()->setText("before");
     QTest::mouseDClick(memo->viewport(), Qt::LeftButton, {}, at("c"));
     EXPECT_EQ(doubleClicks, 1);
+    // The double click selected the word; the release that follows it puts
+    // the word on the clipboard.
+    EXPECT_TRUE(memo->hasSelection());
+    QTest::mouseRelease(memo->viewport(), Qt::LeftButton, {}, at("c"));
+    EXPECT_EQ(QApplication::clipboard()->text(), "c");
+    EXPECT_FALSE(memo->hasSelection());
 }
 
 TEST_F(LinkTest, PressOnOneReleaseOnAnotherOpensNothing) {

@@ -7,9 +7,7 @@
 #include "view/MessageView.h"
 #include "view/Smileys.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QTextBlock>
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,15 +57,16 @@ TEST(MemoInput, SurvivesArbitraryTextUnderTheLineLimit) {
         }
         ASSERT_FALSE(memo.appending);
     }
-    // The line list agrees with the document's paragraphs (counted after the
-    // view has measured the last appended line).
+    // The line list agrees with the paragraphs as painted, and its lines
+    // together are their text.
     const int count = memo.lines.count();
-    int lines = 0;
-    for (QTextBlock b = memo.document()->begin(); b.isValid(); b = b.next())
-        lines += b.lineCount();
-    if (memo.document()->lastBlock().length() == 1)
-        --lines;
-    EXPECT_EQ(count, lines);
+    EXPECT_EQ(count, memoprobe::shownLines(memo));
+    QString joined, text;
+    for (int i = 0; i < count; ++i)
+        joined += memo.lines[i];
+    for (int p = 0; p < memo.paragraphCount(); ++p)
+        text += memo.paragraphText(p);
+    EXPECT_EQ(joined, text);
     EXPECT_LE(count, maxLines + 1 + 60); // one appended line may wrap into many
 }
 
@@ -90,9 +89,9 @@ TEST(MemoInput, TrimmingProgressesWhileTheViewIsResizedAndHidden) {
         if (nextRandom(100) == 0)
             page.setVisible(!page.isVisible());
         while (memo->lines.count() > maxLines) {
-            const int chars = memo->document()->characterCount();
+            const qsizetype chars = memo->toPlainText().size();
             memo->lines.removeAt(0);
-            ASSERT_LT(memo->document()->characterCount(), chars) << "line " << i;
+            ASSERT_LT(memo->toPlainText().size(), chars) << "line " << i;
         }
         if (nextRandom(5) == 0)
             memo->lines.append(randomLine());
@@ -108,8 +107,7 @@ TEST(MemoInput, TrimmingProgressesWhileTheViewIsResizedAndHidden) {
     page.show();
     QApplication::processEvents();
     const int measured = memo->lines.count();
-    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
-        memo->document()->documentLayout()->blockBoundingRect(b);
+    EXPECT_EQ(memoprobe::shownLines(*memo), measured);
     EXPECT_EQ(memo->lines.count(), measured);
 }
 
@@ -126,7 +124,7 @@ TEST(MemoInput, VeryLongLinesWithThousandsOfCodes) {
     appendFormattedLine(&memo, line);
     memo.flushLayout();
     memo.repaint();
-    const QString text = memo.document()->begin().text();
+    const QString text = memo.paragraphText(0);
     EXPECT_EQ(text.size(), 5000 * 3);
     EXPECT_EQ(text.count(QChar(QChar::ObjectReplacementCharacter)), 5000);
     EXPECT_GT(memo.lines.count(), 10);
