@@ -50,6 +50,18 @@ bool IrcSession::Dispatch::capabilityLine(IrcSession& e, IrcUser* sender, int n)
     }
 
     const std::string& word = e.m_commandWord;
+    // Most lines (PRIVMSG, NOTICE, MODE, NICK, PART, QUIT, ...) are none of
+    // the words below: one look at the first letter lets them pass.
+    switch (word.empty() ? '\0' : word.front()) {
+    case 'A':
+    case 'C':
+    case 'I':
+    case 'J':
+    case 'S':
+        break;
+    default:
+        return false;
+    }
     if (word == "CAP") {
         capReply(e);
         return true;
