@@ -2,12 +2,15 @@
 // their fixed order (each loads its settings as it is created), the event
 // loop, and a normal exit that destroys the windows in the reverse order so
 // each stores its settings. SIGTERM and SIGINT end the loop the same way.
+// A file the run could not write (and did not write later) keeps its old
+// contents, and the user is told once at exit which files and why.
 #include "platform/TerminationSignals.h"
 
 #include "bot/BotWindow.h"
 #include "chat/MainWindow.h"
 #include "chat/MainWindowServices.h"
 #include "platform/DataFolder.h"
+#include "platform/FileWriter.h"
 #include "platform/ProfileLocation.h"
 #include "tools/ChannelPropertiesDialog.h"
 #include "tools/CommandsDialog.h"
@@ -18,6 +21,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <cstdio>
 #include <memory>
 
@@ -83,5 +87,14 @@ int main(int argc, char** argv) {
     commands.reset();
     settings.reset();
     form1.reset();
+
+    const QStringList failed = brevlan::writeFailures();
+    if (!failed.isEmpty()) {
+        const QString text = failed.join(u'\n');
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        // A session that is ending (a termination signal) gets no window to wait on.
+        if (!brevlan::terminationSignalReceived())
+            QMessageBox::critical(nullptr, QCoreApplication::applicationName(), text);
+    }
     return result;
 }

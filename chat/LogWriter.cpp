@@ -1,5 +1,7 @@
 #include "chat/LogWriter.h"
 
+#include "platform/FileWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -84,7 +86,8 @@ LogWriter::Open* LogWriter::openFile(const QString& path, QString* error) {
         close(path);
     }
     const QFileInfo info(path);
-    if (!info.exists() && !QDir().mkpath(info.absolutePath())) {
+    // Logs are private: a new folder or file is the owner's only.
+    if (!info.exists() && !brevlan::FileWriter::makeFolders(info.absolutePath())) {
         if (error)
             *error = QStringLiteral("не удалось создать папку ") +
                      QDir::toNativeSeparators(info.absolutePath());
@@ -93,6 +96,7 @@ LogWriter::Open* LogWriter::openFile(const QString& path, QString* error) {
     // Unbuffered: every line goes to the file in one write, with no buffer of
     // our own to fill, empty and fragment the heap.
     auto file = std::make_unique<QFile>(path);
+    brevlan::FileWriter::createFile(path);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         if (error)
             *error = file->errorString();

@@ -79,6 +79,8 @@ MainWindow::MainWindow(const brevlan::DataFolder& folder, MainWindowOptions opti
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     setStatusBar(StatusBar);
     buildMenus();
+    m_rejoin = RejoinPolicy(options.clock ? options.clock : steadyClock(), options.rejoinTiming);
+    m_watchdog = ConnectionWatchdog(options.watchdogTiming);
     buildTimers();
 
     alerts = options.makeAlerts ? options.makeAlerts(this) : std::make_unique<Alerts>(this);
@@ -150,8 +152,11 @@ void MainWindow::buildTopPanel() {
     Irc_Connected_Button = new QPushButton(QStringLiteral("Подключиться"), Irc_Top_Panel);
     Irc_Connected_Button->setObjectName(QStringLiteral("Irc_Connected_Button"));
     Irc_Connected_Button->resize(100, 35);
-    connect(Irc_Connected_Button, &QPushButton::clicked, this,
-            [this] { Irc_Connected_ButtonClick(); });
+    // The user's own click: the automatic retries start anew.
+    connect(Irc_Connected_Button, &QPushButton::clicked, this, [this] {
+        m_reconnect.restart();
+        Irc_Connected_ButtonClick();
+    });
 
     Irc_Away_Status_Label = new QLabel(QStringLiteral("Away включен"), Irc_Top_Panel);
     Irc_Away_Status_Label->setObjectName(QStringLiteral("Irc_Away_Status_Label"));
@@ -291,8 +296,12 @@ void MainWindow::buildMenus() {
 void MainWindow::buildTimers() {
     Irc_Ping_Timer = new QTimer(this);
     Irc_Ping_Timer->setObjectName(QStringLiteral("Irc_Ping_Timer"));
-    Irc_Ping_Timer->setInterval(200000);
+    Irc_Ping_Timer->setInterval(m_watchdog.timing().quietMs);
     connect(Irc_Ping_Timer, &QTimer::timeout, this, [this] { Irc_Ping_TimerTimer(); });
+    m_pingAnswerTimer = new QTimer(this);
+    m_pingAnswerTimer->setSingleShot(true);
+    m_pingAnswerTimer->setInterval(m_watchdog.timing().answerMs);
+    connect(m_pingAnswerTimer, &QTimer::timeout, this, [this] { pingAnswerTimeout(); });
 
     Inet_Timer = new QTimer(this);
     Inet_Timer->setObjectName(QStringLiteral("Inet_Timer"));

@@ -3,7 +3,12 @@
 // handlers are split by concern over several chat/Form1*.cpp files.
 #pragma once
 
+#include "chat/AwayReplyPolicy.h"
+#include "chat/ConnectionWatchdog.h"
 #include "chat/ConversationPage.h"
+#include "chat/ReconnectPolicy.h"
+#include "chat/RejoinPolicy.h"
+#include "chat/TopicHistory.h"
 #include "engine/IrcRecords.h"
 #include "engine/SendLimiter.h"
 #include "engine/Transport.h"
@@ -57,6 +62,10 @@ struct MainWindowOptions {
     std::unique_ptr<brevlan::OnlineCheck> onlineCheck;
     // The TCP connection under the engine.
     std::unique_ptr<brevlan::Transport> transport;
+    // The clock and periods of the automatic joins and the ping watchdog.
+    PolicyClock clock;
+    RejoinPolicy::Timing rejoinTiming;
+    ConnectionWatchdog::Timing watchdogTiming;
 };
 
 class MainWindowServices;
@@ -239,13 +248,16 @@ public:
     // The server keeps sending UTF-8 to a windows-1251 connection: one hint line.
     void IdIRCUtf8LinesArriving();
     void Irc_Ping_TimerTimer();
+    void pingAnswerTimeout();
     void Inet_TimerTimer();
     // Whether the transport's socket is open.
     bool isConnected() const;
-    // Automatic retries since the last successful connect.
-    int reconnectCount() const { return m_reconnectCount; }
+    // Automatic retries since the last confirmed registration.
+    int reconnectCount() const { return m_reconnect.count(); }
     // The pending one-second delay of Reconnect (tests fire it at once).
     QTimer* reconnectTimer() const { return m_reconnectTimer; }
+    // The wait for any line after the watchdog's PING.
+    QTimer* pingAnswerTimer() const { return m_pingAnswerTimer; }
     void setOnlineCheck(std::unique_ptr<brevlan::OnlineCheck> check);
     brevlan::Transport& transport() { return *m_transport; }
     // The encoding of the files of the connected server (logs, topic history).
@@ -374,6 +386,9 @@ private:
     QDateTime messageSentTime() const;
     BotRules* m_botRules = nullptr;
     QString m_awayMessage;
+    AwayReplyPolicy m_awayReply;
+    RejoinPolicy m_rejoin;
+    void rejoinLater(const QString& channel, qint64 delayMs);
 
     // =========================================================================
     // Numeric and raw replies — chat/Form1Replies.cpp (owner: conversations)
@@ -534,10 +549,13 @@ public:
 
 private:
     brevlan::DataFolder m_folder;
+    TopicHistory m_topicHistory{m_folder};
     std::unique_ptr<brevlan::Transport> m_transport;
     std::unique_ptr<brevlan::OnlineCheck> m_onlineCheck;
     QTimer* m_reconnectTimer = nullptr;
-    int m_reconnectCount = 0;
+    QTimer* m_pingAnswerTimer = nullptr;
+    ReconnectPolicy m_reconnect;
+    ConnectionWatchdog m_watchdog;
     int m_lateMessageMs = 60000;
     bool m_destroyed = false;
     std::unique_ptr<QTemporaryDir> m_helpFolder;

@@ -34,10 +34,6 @@ namespace {
 const QString kRed = QStringLiteral("\x03") + QStringLiteral("4");
 const QString kBoldRed = QStringLiteral("\x02\x03") + QStringLiteral("4");
 
-// The reconnect counter's limit: one failure starts at most this many
-// automatic retries in a row.
-constexpr int kMaxReconnects = 3;
-
 QString timeText() {
     // The locale's long time format without a time zone.
     QString format = QLocale::system().timeFormat(QLocale::LongFormat);
@@ -222,7 +218,11 @@ void MainWindow::IdIRCConnected() {
     Irc_Password_Edit->setEnabled(false);
     Irc_Server_Address_ComboBox->setEnabled(false);
     setPageCaption(Irc_Server, fromUtf8(m_transport->host()));
-    m_reconnectCount = 0;
+    // A new link: its quiet period starts now. The retries are counted until
+    // the server confirms the registration.
+    m_watchdog.lineReceived();
+    m_pingAnswerTimer->stop();
+    restartPingWatchdog();
 }
 
 void MainWindow::IdIRCDisconnected() {
@@ -250,6 +250,10 @@ void MainWindow::IdIRCStatus(TransportStatus, const QString& text) {
 }
 
 void MainWindow::IdIRCReceive(const QString& line) {
+    // Any line shows the link is alive.
+    m_watchdog.lineReceived();
+    m_pingAnswerTimer->stop();
+    restartPingWatchdog();
     if (m_clientSettings.showReceived)
         Irc_Server->m_memo->lines.append(line);
 }
@@ -268,6 +272,8 @@ void MainWindow::IdIRCSend(const QString& line) {
 }
 
 void MainWindow::IdIRCSystem(int code) {
+    if (code == 1)
+        m_reconnect.registered();
     if (code != 255)
         return;
     // Identify to the nick service, unless SASL has logged us in already. A
@@ -316,6 +322,9 @@ void MainWindow::IdIRCNicksInUse() {
 }
 
 void MainWindow::IdIRCError(const QString& nick, const QString& numeric, const QString& error) {
+    // A wrong server password: the reason the retries stop, if they do.
+    if (numeric == QLatin1String("464"))
+        m_reconnect.serverRefused(numeric, error);
     addActiveLine(kRed + QStringLiteral("=Eror=") + nick + QLatin1Char(' ') + numeric +
                   QLatin1Char(' ') + error);
 }
@@ -358,12 +367,17 @@ void MainWindow::Reconnect(const QString& message) {
     // retry already waiting serves them all instead of using up the others.
     if (m_reconnectTimer->isActive())
         return;
-    if (m_reconnectCount >= kMaxReconnects) {
+    switch (m_reconnect.retry()) {
+    case ReconnectPolicy::Decision::Retry:
+        break;
+    case ReconnectPolicy::Decision::Stop:
+        addActiveLine(kRed + m_reconnect.stopLine());
+        [[fallthrough]];
+    case ReconnectPolicy::Decision::Stopped:
         m_reconnectTimer->stop();
         transportDisconnect();
         return;
     }
-    ++m_reconnectCount;
     transportDisconnect();
     // One second later the connect button's handler runs again; the window
     // keeps serving events meanwhile.
@@ -376,8 +390,28 @@ void MainWindow::reconnectDelayElapsed() {
         Irc_Connected_ButtonClick();
 }
 
+// The quiet period ended without a line: the server is asked with a PING;
+// a second end without any line in between means the link is dead.
 void MainWindow::Irc_Ping_TimerTimer() {
-    if (isConnected())
+    if (!isConnected())
+        return;
+    switch (m_watchdog.quietPeriodEnded()) {
+    case ConnectionWatchdog::Step::Ping:
+        // The question goes at once, ahead of lines waiting for their turn.
+        if (send(brevlan::irc::ping(toUtf8(m_watchdog.token())), brevlan::SendKind::Immediate))
+            m_pingAnswerTimer->start();
+        break;
+    case ConnectionWatchdog::Step::Reconnect:
+        Reconnect(QStringLiteral("Переподключение"));
+        break;
+    case ConnectionWatchdog::Step::Wait:
+        break;
+    }
+}
+
+// Nothing arrived in the answer period after the PING: the link is dead.
+void MainWindow::pingAnswerTimeout() {
+    if (isConnected() && m_watchdog.answerPeriodEnded() == ConnectionWatchdog::Step::Reconnect)
         Reconnect(QStringLiteral("Переподключение"));
 }
 
@@ -385,6 +419,7 @@ void MainWindow::Inet_TimerTimer() {
     if (!m_onlineCheck || !isConnected() || m_onlineCheck->canReach(IdIRC->host()))
         return;
     Irc_Ping_Timer->stop();
+    m_pingAnswerTimer->stop();
     addActiveLine(kBoldRed + QStringLiteral("Нет подключения к Интернету"));
     transportDisconnect();
 }

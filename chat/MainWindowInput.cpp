@@ -68,6 +68,7 @@ QString MainWindow::AwayMessage() const {
 
 void MainWindow::setAwayMessage(const QString& text) {
     m_awayMessage = text;
+    m_awayReply.setAwayText(text);
 }
 
 QString MainWindow::ownNick() const {
@@ -132,6 +133,7 @@ void MainWindow::Irc_Channels_MessageText_EditKeyPress(QLineEdit*, QChar Key) {
         if (!send(brevlan::irc::away(toUtf8(t.arguments))))
             return;
         m_awayMessage = t.arguments;
+        m_awayReply.setAwayText(t.arguments);
         edit->clear();
     } else if (command == QLatin1String("/MSG") || command == QLatin1String("/QUERY")) {
         privateMessageCommand(command == QLatin1String("/QUERY"), t, edit);

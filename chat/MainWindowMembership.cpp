@@ -15,6 +15,8 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTimer>
+#include <chrono>
 
 using brevlan::fromUtf8;
 
@@ -175,29 +177,57 @@ void MainWindow::IdIRCKick(IrcSession*, IrcUser* AUser, IrcUser* AVictim, IrcCha
         addLine(p->memo(), line);
 }
 
-// The user was kicked: the kicked line, and the join sent again at once when
-// the settings ask for it. The page and its list stay; the names reply after
-// the new join refills the list.
+// The user was kicked: the kicked line, and the join sent again when the
+// settings ask for it: at once after the first kick, later after kicks that
+// follow quickly, and no more after too many (said in a line). The page and
+// its list stay; the names reply after the new join refills the list.
 void MainWindow::IdIRCKicked(IrcSession*, IrcUser* AUser, IrcChannel* AChannel) {
     if (!AChannel)
         return;
     const QString channel = nameOf(AChannel);
     const QVector<ConversationPage*> pages = pagesByCaption(channel);
     const bool rejoin = m_clientSettings.rejoinAfterKick;
-    for (ConversationPage* p : pages) {
+    const RejoinPolicy::Rejoin next =
+        rejoin && !pages.isEmpty() ? m_rejoin.kicked(channel) : RejoinPolicy::Rejoin();
+    for (ConversationPage* p : pages)
         addLine(p->memo(),
                 coloured(3, QStringLiteral("* ") + nickOf(AUser) + QStringLiteral(" (") +
                                 addressOf(AUser) + QStringLiteral(") Вас кикнул с канала ") +
                                 channel + QStringLiteral(" - ") + reasonOf(AUser)));
-        if (!rejoin)
-            continue;
-        try {
-            IdIRC->joinChannel(AChannel->name);
-            addLine(p->memo(), coloured(4, QStringLiteral("* Перезаход на канал ") + channel));
-        } catch (const std::exception& e) {
-            addLine(p->memo(), coloured(4, fromUtf8(e.what())));
-        }
+    if (!rejoin || pages.isEmpty())
+        return;
+    if (!next.join) {
+        for (ConversationPage* p : pages)
+            addLine(p->memo(), coloured(4, QStringLiteral("* Перезаход на канал ") + channel +
+                                               QStringLiteral(" прекращён: слишком много "
+                                                              "киков подряд")));
+        return;
     }
+    rejoinLater(channel, next.delayMs);
+}
+
+// Joins channel again, at once for a delayMs of 0; a later join is made only
+// while the channel's page is still there and the link is up.
+void MainWindow::rejoinLater(const QString& channel, qint64 delayMs) {
+    auto join = [this, channel] {
+        const QVector<ConversationPage*> pages = pagesByCaption(channel);
+        try {
+            IdIRC->joinChannel(brevlan::toUtf8(channel));
+            for (ConversationPage* p : pages)
+                addLine(p->memo(), coloured(4, QStringLiteral("* Перезаход на канал ") + channel));
+        } catch (const std::exception& e) {
+            for (ConversationPage* p : pages)
+                addLine(p->memo(), coloured(4, fromUtf8(e.what())));
+        }
+    };
+    if (delayMs <= 0) {
+        join();
+        return;
+    }
+    QTimer::singleShot(std::chrono::milliseconds(delayMs), this, [this, channel, join] {
+        if (isConnected() && !pagesByCaption(channel).isEmpty())
+            join();
+    });
 }
 
 // Another user changed nick: a private page with him follows the new nick;

@@ -186,14 +186,15 @@ void MainWindow::privateMessage(const QString& nick, const QString& content, con
         addLine(page->memo(), line);
     if (sound && alerts)
         alerts->playEventSound(QStringLiteral("icq_o_o"));
-    // The automatic away reply goes once per conversation: for the message
-    // that opened the page.
-    if (IdIRC->isAway()) {
-        send(brevlan::irc::privmsg(toUtf8(nick), toUtf8(m_awayMessage)),
-             brevlan::SendKind::Automatic);
+    // The automatic away reply goes once per conversation (for the message
+    // that opened the page) and once per nick in an away period, and only
+    // with an away text the user set.
+    if (IdIRC->isAway() && m_awayReply.replyTo(nick)) {
+        const QString text = m_awayReply.text();
+        send(brevlan::irc::privmsg(toUtf8(nick), toUtf8(text)), brevlan::SendKind::Automatic);
         addLine(page->memo(), coloured(1, QLatin1Char('<') + fromUtf8(IdIRC->nick()) +
-                                              QStringLiteral("> ") + m_awayMessage));
-        IRCLogs(nick, fromUtf8(IdIRC->nick()), m_awayMessage);
+                                              QStringLiteral("> ") + text));
+        IRCLogs(nick, fromUtf8(IdIRC->nick()), text);
     }
 }
 
@@ -277,6 +278,10 @@ void MainWindow::IdIRCInvite(IrcSession*, IrcUser* AUser, const std::string& ACh
         return;
     if (!IdIRC->isChannel(AChannel) || AChannel.find_first_of(" ,\a") != std::string::npos)
         return;
+    // Invitations cannot pull the client from channel to channel as fast as
+    // they come, nor back into one it was just kicked from.
+    if (!m_rejoin.inviteJoin(channel))
+        return;
     try {
         IdIRC->joinChannel(AChannel);
     } catch (const std::exception& e) {
@@ -324,23 +329,7 @@ void MainWindow::IdIRCTopic(IrcSession*, IrcUser* AUser, IrcChannel* AChannel, c
 }
 
 void MainWindow::appendTopicHistory(const QString& channel, const QString& topic) {
-    const QString path = m_folder.topicFile(fromUtf8(IdIRC->host()), channel);
-    if (path.isEmpty())
-        return;
-    if (!QFileInfo::exists(path)) {
-        if (!m_folder.makeFoldersFor(path) || !brevlan::saveTextLines(path, {}, fileEncoding()))
-            return;
-    }
-    if (topic.isEmpty())
-        return;
-    bool ok = false;
-    const QStringList known = brevlan::loadTextLines(path, &ok, fileEncoding());
-    if (!ok)
-        return;
-    for (const QString& t : known)
-        if (brevlan::sameText(t, topic))
-            return;
-    brevlan::appendTextLine(path, topic, fileEncoding());
+    m_topicHistory.add(fromUtf8(IdIRC->host()), channel, topic, fileEncoding());
 }
 
 // The server confirmed away mode: the label shows.
@@ -350,6 +339,7 @@ void MainWindow::IdIRCNowAway(IrcSession*, const std::string&) {
 
 // The server confirmed the end of away mode: the label hides.
 void MainWindow::IdIRCUnAway(IrcSession*, const std::string&) {
+    m_awayReply.awayEnded();
     Irc_Away_Status_Label->hide();
 }
 
@@ -361,6 +351,7 @@ void MainWindow::IdIRCUnknownCommand(IrcSession*, IrcUser* AUser, const std::str
     const QString command = fromUtf8(ACommand);
     const QString content = fromUtf8(AContent);
     if (brevlan::upperCase(command) == QLatin1String("ERROR")) {
+        m_reconnect.serverRefused(command, content);
         Reconnect(nick + QLatin1Char(' ') + command + QLatin1Char(' ') + content);
         return;
     }

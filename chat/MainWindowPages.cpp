@@ -307,6 +307,8 @@ void MainWindow::destroyPage(ConversationPage* page) {
     if (index < 0 || !page->isConversation())
         return;
     emit pageDestroying(page);
+    if (IdIRC && page->kind() == ConversationPage::Kind::Channel)
+        m_topicHistory.forget(brevlan::fromUtf8(IdIRC->host()), page->caption());
     removePageFromIndex(page);
     if (m_shownPage == page)
         m_shownPage = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/DataFolder.h"
 
+#include "platform/FileWriter.h"
 #include "platform/LineCodec.h"
 #include "platform/QtText.h"
 #include "platform/SafePath.h"
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace brevlan {
 
@@ -84,15 +84,10 @@ bool DataFolder::makeFoldersFor(const QString& filePath) const {
     }
     if (relative.startsWith(QStringLiteral("..")) || QDir::isAbsolutePath(relative))
         return false;
-    QDir dir(root);
-    if (relative != u".") {
-        for (const QString& level : relative.split(u'/', Qt::SkipEmptyParts)) {
-            dir.mkdir(level); // fails harmlessly when the level exists
-            if (!dir.cd(level))
-                return false;
-        }
-    }
-    return dir.exists();
+    if (!QDir(root).exists())
+        return false;
+    // The levels below the root are the program's own: created owner-only.
+    return relative == u"." || FileWriter::makeFolders(folder);
 }
 
 QByteArray encodeFileText(const QString& text, FileEncoding encoding) {
@@ -129,11 +124,7 @@ bool saveTextLines(const QString& path, const QStringList& lines, FileEncoding e
         text += line;
         text += QStringLiteral("\r\n");
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = encodeFileText(text, encoding);
-    return file.write(bytes) == bytes.size() && file.commit();
+    return FileWriter().replace(path, encodeFileText(text, encoding));
 }
 
 QStringList loadTextLines(const QString& path, bool* ok, FileEncoding encoding) {
@@ -176,11 +167,7 @@ QStringList loadTextLines(const QString& path, bool* ok, FileEncoding encoding) 
 bool appendTextLine(const QString& path, const QString& line, FileEncoding encoding) {
     if (path.isEmpty())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const QByteArray bytes = encodeFileText(line + QStringLiteral("\r\n"), encoding);
-    return file.write(bytes) == bytes.size();
+    return FileWriter().append(path, encodeFileText(line + QStringLiteral("\r\n"), encoding));
 }
 
 } // namespace brevlan

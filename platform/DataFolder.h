@@ -47,8 +47,9 @@ public:
     QString topicFile(const QString& host, const QString& channel) const;
 
     // Creates the folders from the root down to the folder holding filePath,
-    // one level at a time, ignoring a level that already exists. True when the
-    // folder exists afterwards. filePath must lie under one of the two roots.
+    // one level at a time, ignoring a level that already exists; a level it
+    // creates is the owner's only. True when the folder exists afterwards.
+    // filePath must lie under one of the two roots, which must exist.
     bool makeFoldersFor(const QString& filePath) const;
 
 private:
@@ -73,8 +74,9 @@ inline FileEncoding fileEncodingOf(WireEncoding wire) {
 QByteArray encodeFileText(const QString& text, FileEncoding encoding);
 QString decodeFileText(QByteArrayView bytes, FileEncoding encoding);
 
-// Writes lines to path, each ended by CR LF, replacing the file through a
-// temporary file and a rename. False when it could not be written.
+// Writes lines to path, each ended by CR LF, replacing the file through
+// FileWriter. False when it could not be written (the old file then stays as
+// it was).
 bool saveTextLines(const QString& path, const QStringList& lines,
                    FileEncoding encoding = FileEncoding::Cp1251);
 
@@ -84,7 +86,8 @@ bool saveTextLines(const QString& path, const QStringList& lines,
 QStringList loadTextLines(const QString& path, bool* ok = nullptr,
                           FileEncoding encoding = FileEncoding::Cp1251);
 
-// Appends one line ended by CR LF. False on failure.
+// Appends one line ended by CR LF, creating the file owner-only when missing.
+// False on failure.
 bool appendTextLine(const QString& path, const QString& line,
                     FileEncoding encoding = FileEncoding::Cp1251);
 

@@ -10,7 +10,7 @@ if [ "$kind" = test ]; then
           desktop-file-utils appstream)
 fi
 if [ "$kind" = local-server ]; then
-    pkgs+=(ngircd)
+    pkgs+=(inspircd)
 fi
 missing=()
 for p in "${pkgs[@]}"; do
@@ -22,8 +22,8 @@ sudo=""
 echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-# A packaged ngircd or inspircd starts a system service on port 6667 (and anope
-# one that links to it); the tests run their own.
+# A packaged ngircd or InspIRCd starts a system service on port 6667 (and anope
+# one that links to it); the tests and ./run.sh --local-server run their own.
 for service in ngircd inspircd anope; do
     if [[ " ${missing[*]} " == *" $service "* ]] && command -v systemctl >/dev/null 2>&1; then
         $sudo systemctl disable --now "$service" >/dev/null 2>&1 || true

@@ -258,7 +258,7 @@ TEST_F(ConnectionTest, FailedConnectsRetryThreeTimesThenStop) {
     EXPECT_EQ(w.reconnectCount(), 0);
 }
 
-TEST_F(ConnectionTest, FourFailuresShowFourMessages) {
+TEST_F(ConnectionTest, FourFailuresShowFourMessagesAndWhyTheRetriesStopped) {
     server.stop();
     w.IrcNewPrivatPage("bob", QString(), QString(), 7);
     // Failures are shown on the active page; keep one that connect does not clear.
@@ -270,29 +270,45 @@ TEST_F(ConnectionTest, FourFailuresShowFourMessages) {
         [&] { return w.reconnectCount() == 3 && !w.reconnectTimer()->isActive(); }, 8000));
     QTest::qWait(300);
     const QStringList lines = viewText(w.page(2)->memo()).split('\n');
-    EXPECT_EQ(lines.size(), 4) << viewText(w.page(2)->memo()).toStdString();
+    ASSERT_EQ(lines.size(), 5) << viewText(w.page(2)->memo()).toStdString();
+    EXPECT_EQ(lines.back(), QStringLiteral("Переподключение прекращено после 3 попыток"));
 }
 
-TEST_F(ConnectionTest, WatchdogStartsWithThePingAndReconnectsWhenQuiet) {
+TEST_F(ConnectionTest, WatchdogRestartsOnAnyLineAndReconnectsOnlyWhenThePingIsUnanswered) {
     connectAndGreet();
-    EXPECT_FALSE(w.Irc_Ping_Timer->isActive());
-    server.send("PING :irc.test");
-    ASSERT_TRUE(server.waitForLine("PONG"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Irc_Ping_Timer->isActive(); }));
+    // Every line, the greeting's too, starts a new quiet period.
+    EXPECT_TRUE(w.Irc_Ping_Timer->isActive());
     EXPECT_EQ(w.Irc_Ping_Timer->interval(), 200000);
+    EXPECT_EQ(w.pingAnswerTimer()->interval(), 30000);
 
-    // Its own tick while connected reconnects.
+    // The end of a quiet period asks the server; its answer keeps the link.
     const int connections = server.connectionCount();
+    server.clearReceived();
     w.Irc_Ping_Timer->setInterval(50);
     w.restartPingWatchdog();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isConnected(); }, 2000));
+    ASSERT_TRUE(server.waitForLine("PING :"));
     w.Irc_Ping_Timer->setInterval(200000);
+    w.restartPingWatchdog();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.pingAnswerTimer()->isActive(); }));
+    w.pingAnswerTimeout();
+    EXPECT_TRUE(w.isConnected());
+    EXPECT_EQ(server.connectionCount(), connections);
+
+    // A server that answers nothing is left after the answer period.
+    server.autoWelcome = false;
+    server.clearReceived();
+    w.pingAnswerTimer()->setInterval(50);
+    w.Irc_Ping_TimerTimer();
+    ASSERT_TRUE(server.waitForLine("PING :"));
+    server.autoWelcome = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() > connections; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.isConnected() && w.reconnectCount() == 0; }, 5000));
+    ASSERT_TRUE(server.waitForLine("PRIVMSG NICKSERV :IDENTIFY"));
 
-    // So does the handler called directly.
+    // A second quiet period without any line after the ping reconnects too.
     w.Irc_Ping_TimerTimer();
-    EXPECT_FALSE(w.isConnected());
+    w.pingAnswerTimer()->stop();
+    w.Irc_Ping_TimerTimer();
     EXPECT_EQ(w.reconnectCount(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() > connections + 1; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.isConnected(); }, 5000));

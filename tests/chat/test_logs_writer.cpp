@@ -1,5 +1,6 @@
 // The log file writer: appends, folders, files replaced behind its back, time stamps.
 #include "chat/LogWriter.h"
+#include "support/DiskLimits.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,28 @@ TEST(LogWriter, AppendsLinesCreatingTheFoldersAndFlushingEachLine) {
     EXPECT_EQ(read(path), "one\r\n"); // visible before the writer closes it
     ASSERT_TRUE(writer.append(path, "two\r\n", &error));
     EXPECT_EQ(read(path), "one\r\ntwo\r\n");
+}
+
+TEST(LogWriter, NewLogsAndTheirFoldersAreTheOwnersOnly) {
+    const testsupport::Umask open(0);
+    QTemporaryDir dir;
+    LogWriter writer;
+    const QString path = dir.filePath("IRC/Logs/host/#a.txt");
+    QString error;
+    ASSERT_TRUE(writer.append(path, "one\r\n", &error)) << error.toStdString();
+    EXPECT_EQ(testsupport::modeOf(QFile::encodeName(path)), 0600u);
+    for (const char* folder : {"IRC", "IRC/Logs", "IRC/Logs/host"})
+        EXPECT_EQ(testsupport::modeOf(QFile::encodeName(dir.filePath(folder))), 0700u) << folder;
+    const QString old = dir.filePath("IRC/Logs/host/#old.txt");
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(
+        QFile::setPermissions(old, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    ASSERT_TRUE(writer.append(old, "two\r\n", &error));
+    EXPECT_EQ(testsupport::modeOf(QFile::encodeName(old)), 0604u)
+        << "an existing log keeps its mode";
 }
 
 TEST(LogWriter, ReopensAFileThatWasDeletedOrReplaced) {

@@ -95,7 +95,9 @@ TEST_F(ConnectNgircdTest, ReconnectRejoinsKeptChannels) {
     bob.sendLine("JOIN #test");
     ASSERT_FALSE(bob.waitForLine(" 366 ").isNull());
 
-    // The watchdog's reconnect keeps the page and joins the channel again.
+    // The watchdog's reconnect keeps the page and joins the channel again: its
+    // ping goes unanswered (the second quiet period ends before any line).
+    w.Irc_Ping_TimerTimer();
     w.Irc_Ping_TimerTimer();
     EXPECT_FALSE(bob.waitForLine(QRegularExpression(":tester!.* JOIN :?#test"), 10000).isNull());
     EXPECT_EQ(w.findPage("#test"), page);

@@ -44,6 +44,9 @@ public:
             return std::make_unique<Alerts>(window, nullptr, nullptr, nullptr);
         };
         options.onlineCheck = std::make_unique<FunctionOnlineCheck>([this] { return online; });
+        options.clock = clock;
+        options.rejoinTiming = rejoinTiming;
+        options.watchdogTiming = watchdogTiming;
         form1 = std::make_unique<MainWindow>(folder, std::move(options));
         // Tests send many lines at once; the pace of sending has tests of its own.
         form1->engine().setSendLimiter(brevlan::SendLimiter(limits));
@@ -74,6 +77,10 @@ public:
     QTemporaryDir dir;
     DataFolder folder{dir.path()};
     bool online = true;
+    // Set before start(): the clock and periods of the window's connection bounds.
+    PolicyClock clock;
+    RejoinTiming rejoinTiming;
+    WatchdogTiming watchdogTiming;
     // The send limits of the window's engine (none unless a test sets them
     // before start()).
     SendLimits limits = SendLimits::unlimited();
