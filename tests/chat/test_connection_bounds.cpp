@@ -34,15 +34,15 @@ public:
         ASSERT_TRUE(server().listen());
         h.start();
         h.useServer(server().port());
-        w().Irc_Nik_Edit->setText("tester");
-        w().Irc_Password_Edit->setText("secret");
-        w().reconnectTimer()->setInterval(20);
+        w().findChild<QLineEdit*>("Irc_Nik_Edit")->setText("tester");
+        w().findChild<QLineEdit*>("Irc_Password_Edit")->setText("secret");
+        w().connection().reconnectTimer()->setInterval(20);
     }
 
     MainWindow& w() { return *h.form1; }
 
     void connectAndGreet() {
-        w().Irc_Connected_Button->click();
+        w().findChild<QPushButton*>("Irc_Connected_Button")->click();
         ASSERT_TRUE(server().waitForLine("PRIVMSG NICKSERV :IDENTIFY"));
         server().clearReceived();
     }
@@ -112,9 +112,10 @@ TEST_F(HostileServer, AttacksMeetTheirBounds) {
                      t.server().send(":op!o@h KICK #k tester :again");
              };
              t.flood({":tester!u@h JOIN :#k", ":op!o@h KICK #k tester :go"});
-             t.settle(
-                 [&t] { return viewText(t.w().findPage("#k")->memo()).contains("прекращён"); });
-             EXPECT_TRUE(viewText(t.w().findPage("#k")->memo())
+             t.settle([&t] {
+                 return viewText(t.w().pages().findPage("#k")->memo()).contains("прекращён");
+             });
+             EXPECT_TRUE(viewText(t.w().pages().findPage("#k")->memo())
                              .endsWith(QStringLiteral("* Перезаход на канал #k прекращён: слишком "
                                                       "много киков подряд")));
          },
@@ -123,9 +124,9 @@ TEST_F(HostileServer, AttacksMeetTheirBounds) {
          [](HostileServer& t) {
              refuseEveryConnection(t.server(), {":irc.test NOTICE * :*** Checking your password",
                                                 "ERROR :Closing Link: tester (Access denied)"});
-             t.w().Irc_Connected_Button->click();
-             t.settle([&t] { return viewText(t.w().serverMemo()).contains("прекращено"); });
-             const QString shown = viewText(t.w().activePage()->memo());
+             t.w().findChild<QPushButton*>("Irc_Connected_Button")->click();
+             t.settle([&t] { return viewText(t.w().pages().serverView()).contains("прекращено"); });
+             const QString shown = viewText(t.w().pages().activePage()->memo());
              EXPECT_TRUE(shown.contains(QStringLiteral("Переподключение прекращено после 3 "
                                                        "попыток: ERROR Closing Link: tester "
                                                        "(Access denied)")))
@@ -136,9 +137,9 @@ TEST_F(HostileServer, AttacksMeetTheirBounds) {
          [](HostileServer& t) {
              refuseEveryConnection(t.server(), {":irc.test 464 tester :Password incorrect",
                                                 "ERROR :Closing Link: tester (Bad password)"});
-             t.w().Irc_Connected_Button->click();
-             t.settle([&t] { return viewText(t.w().serverMemo()).contains("прекращено"); });
-             const QString shown = viewText(t.w().activePage()->memo());
+             t.w().findChild<QPushButton*>("Irc_Connected_Button")->click();
+             t.settle([&t] { return viewText(t.w().pages().serverView()).contains("прекращено"); });
+             const QString shown = viewText(t.w().pages().activePage()->memo());
              EXPECT_TRUE(shown.contains(QStringLiteral(
                  "Переподключение прекращено после 3 попыток: 464 Password incorrect; ERROR "
                  "Closing Link: tester (Bad password)")))
@@ -161,8 +162,8 @@ TEST_F(HostileServer, AttacksMeetTheirBounds) {
              t.flood({":irc.test 306 tester :You have been marked as being away",
                       ":p1!u@h PRIVMSG tester :hi", ":p2!u@h PRIVMSG tester :hi"});
              // The pages closed, the same nicks write again.
-             t.w().destroyPage(t.w().findPage("p1"));
-             t.w().destroyPage(t.w().findPage("p2"));
+             t.w().pages().destroyPage(t.w().pages().findPage("p1"));
+             t.w().pages().destroyPage(t.w().pages().findPage("p2"));
              t.flood({":p1!u@h PRIVMSG tester :again", ":p2!u@h PRIVMSG tester :again"});
              EXPECT_EQ(t.server().receivedStartingWith("PRIVMSG p1"),
                        QStringList{QStringLiteral("PRIVMSG p1 :ушёл")});

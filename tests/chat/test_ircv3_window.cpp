@@ -4,6 +4,8 @@
 #include "ConversationFixture.h"
 
 #include "chat/LogWriter.h"
+#include "chat/MessageEvents.h"
+#include "chat/MessageTime.h"
 #include "engine/Sasl.h"
 #include "platform/QtTransport.h"
 
@@ -39,20 +41,20 @@ protected:
     void useSasl() {
         ConnectionOptions options;
         options.sasl = brevlan::SaslLogin::Plain;
-        form->IdIRC->setConnectionOptions(options);
-        form->Irc_Password_Edit->setText("тайна");
+        form->engine().setConnectionOptions(options);
+        form->findChild<QLineEdit*>("Irc_Password_Edit")->setText("тайна");
     }
 
-    QString serverText() { return viewLines(form->serverMemo()).join('\n'); }
+    QString serverText() { return viewLines(form->pages().serverView()).join('\n'); }
 };
 
 TEST_F(Ircv3WindowTest, SaslSuccessSkipsTheIdentifyAndHidesThePassword) {
     check("IrcSettings_Show_Send_Commands_CheckBox", true);
     serveSasl("903 me :SASL authentication successful");
     useSasl();
-    form->Irc_Connected_ButtonClick();
+    form->connection().toggleConnection();
     ASSERT_TRUE(server.waitForLine("CAP END"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->IdIRC->linkState() == lsOnline; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->engine().linkState() == lsOnline; }, 5000));
     sync();
     const QStringList sent = server.received();
     ASSERT_GE(sent.size(), 4);
@@ -62,7 +64,7 @@ TEST_F(Ircv3WindowTest, SaslSuccessSkipsTheIdentifyAndHidesThePassword) {
                                                     brevlan::plainResponse("me", "тайна")))));
     for (const QString& line : sent)
         EXPECT_FALSE(line.contains("IDENTIFY")) << line.toStdString();
-    EXPECT_TRUE(form->IdIRC->saslAuthenticated());
+    EXPECT_TRUE(form->engine().saslAuthenticated());
     const QString shown = serverText();
     EXPECT_TRUE(shown.contains("* SASL authentication successful")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("-> AUTHENTICATE\n")) << shown.toStdString();
@@ -74,15 +76,15 @@ TEST_F(Ircv3WindowTest, SaslSuccessSkipsTheIdentifyAndHidesThePassword) {
 TEST_F(Ircv3WindowTest, SaslFailureIsShownOnceAndRegistrationGoesOn) {
     serveSasl("904 me :SASL authentication failed");
     useSasl();
-    form->Irc_Connected_ButtonClick();
+    form->connection().toggleConnection();
     ASSERT_TRUE(server.waitForLine("PRIVMSG NICKSERV :IDENTIFY"));
     sync();
     EXPECT_EQ(server.connectionCount(), 1);
     EXPECT_EQ(server.receivedStartingWith("AUTHENTICATE PLAIN").size(), 1);
     EXPECT_EQ(server.receivedStartingWith("CAP END").size(), 1);
     EXPECT_EQ(serverText().count("SASL authentication failed"), 1);
-    EXPECT_FALSE(form->IdIRC->saslAuthenticated());
-    EXPECT_EQ(form->IdIRC->linkState(), lsOnline);
+    EXPECT_FALSE(form->engine().saslAuthenticated());
+    EXPECT_EQ(form->engine().linkState(), lsOnline);
 }
 
 // A server that does not know CAP, silently or with 421: registration and
@@ -94,8 +96,8 @@ TEST_F(Ircv3WindowTest, ServersWithoutCapRegisterAsBefore) {
             if (answers421 && line.startsWith("CAP "))
                 server.send(":irc.test 421 me CAP :Unknown command");
         };
-        form->Irc_Password_Edit->setText("secret");
-        form->Irc_Connected_ButtonClick();
+        form->findChild<QLineEdit*>("Irc_Password_Edit")->setText("secret");
+        form->connection().toggleConnection();
         ASSERT_TRUE(server.waitForLine("PRIVMSG NICKSERV :IDENTIFY secret"));
         sync();
         const QStringList sent = server.received();
@@ -107,7 +109,7 @@ TEST_F(Ircv3WindowTest, ServersWithoutCapRegisterAsBefore) {
         EXPECT_EQ(server.receivedStartingWith("CAP END").size(), 0);
         EXPECT_FALSE(serverText().contains("=Eror=")) << serverText().toStdString();
         EXPECT_FALSE(serverText().contains("421")) << serverText().toStdString();
-        form->Irc_Connected_ButtonClick(); // disconnect
+        form->connection().toggleConnection(); // disconnect
         ASSERT_TRUE(server.waitForNoClient());
         server.clearReceived();
     }
@@ -131,7 +133,7 @@ TEST_F(Ircv3WindowTest, TaggedLinesAndServerTimeInViewAndLog) {
         log.contains("[" + LogWriter::stampOf(sent.toLocalTime()) + "] <bob> from an hour ago"))
         << log.toStdString();
     // A recent server time changes nothing in the view unless the threshold is lowered.
-    form->setLateMessageThreshold(0);
+    form->messages().setLateMessageThreshold(0);
     feed({"@time=" + QDateTime::currentDateTimeUtc().toString("yyyy-MM-ddTHH:mm:ss.zzzZ") +
           " :bob!b@h PRIVMSG #c :stamped"});
     EXPECT_TRUE(lastLine(page->memo()).startsWith("[")) << lastLine(page->memo()).toStdString();
@@ -167,7 +169,7 @@ TEST_F(Ircv3WindowTest, MixedWindows1251AndUtf8Lines) {
 TEST_F(Ircv3WindowTest, Utf8ServerWritesUtf8AndUtf8OnlyForcesUtf8Sends) {
     ConnectionOptions options;
     options.encoding = brevlan::WireEncoding::Utf8;
-    form->IdIRC->setConnectionOptions(options);
+    form->engine().setConnectionOptions(options);
     connectToServer();
     ConversationPage* page = join("#c");
     ASSERT_NE(page, nullptr);
@@ -176,12 +178,12 @@ TEST_F(Ircv3WindowTest, Utf8ServerWritesUtf8AndUtf8OnlyForcesUtf8Sends) {
     QFile log(logPath("#c"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains(QString("<bob> ёлка").toUtf8()));
-    EXPECT_EQ(form->fileEncoding(), brevlan::FileEncoding::Utf8);
+    EXPECT_EQ(serverFileEncoding(form->engine()), brevlan::FileEncoding::Utf8);
 
     // windows-1251 server that announces UTF8ONLY: sends become UTF-8.
-    form->Irc_Connected_ButtonClick();
+    form->connection().toggleConnection();
     ASSERT_TRUE(server.waitForNoClient());
-    form->IdIRC->setConnectionOptions(ConnectionOptions());
+    form->engine().setConnectionOptions(ConnectionOptions());
     connectToServer();
     page = join("#c");
     ASSERT_NE(page, nullptr);

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,12 +50,13 @@ TEST(LogWriter, NewLogsAndTheirFoldersAreTheOwnersOnly) {
 
 TEST(LogWriter, ReopensAFileThatWasDeletedOrReplaced) {
     QTemporaryDir dir;
-    LogWriter writer;
+    qint64 now = 0;
+    LogWriter writer(256, 200, [&now] { return now; });
     const QString path = dir.filePath("a.txt");
     QString error;
     ASSERT_TRUE(writer.append(path, "one\r\n", &error));
     QFile::remove(path);
-    QThread::msleep(250);
+    now += 250;
     ASSERT_TRUE(writer.append(path, "two\r\n", &error));
     EXPECT_EQ(read(path), "two\r\n");
     // Moved away and replaced: a line right after the move still lands in the
@@ -68,7 +68,7 @@ TEST(LogWriter, ReopensAFileThatWasDeletedOrReplaced) {
         f.write("new file\r\n");
     }
     ASSERT_TRUE(writer.append(path, "three\r\n", &error));
-    QThread::msleep(250);
+    now += 250;
     ASSERT_TRUE(writer.append(path, "four\r\n", &error));
     EXPECT_EQ(read(path), "new file\r\nfour\r\n");
     EXPECT_EQ(read(dir.filePath("moved.txt")), "two\r\nthree\r\n");

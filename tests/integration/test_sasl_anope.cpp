@@ -6,14 +6,20 @@
 #include "support/Inspircd.h"
 #include "support/Ngircd.h"
 
+#include "chat/ClientComposition.h"
+#include "chat/ConnectionController.h"
 #include "chat/MainWindow.h"
+#include "chat/MembershipEvents.h"
+#include "chat/MessageEvents.h"
 #include "chat/NickList.h"
+#include "chat/PageSet.h"
 #include "engine/IrcSession.h"
 #include "platform/DataFolder.h"
 #include "platform/OnlineCheck.h"
 #include "platform/QtTransport.h"
 #include "platform/SoundPlayer.h"
 #include "platform/Speech.h"
+#include "support/FindChild.h"
 #include "tools/SettingsDialog.h"
 #include "view/Alerts.h"
 #include "view/MessageView.h"
@@ -95,39 +101,37 @@ protected:
         auto transport = std::make_unique<RecordingTransport>();
         wire = transport.get();
         options.transport = std::move(transport);
-        form = std::make_unique<MainWindow>(folder, std::move(options));
+        client = std::make_unique<ClientComposition>(folder, std::move(options));
+        form = &client->mainWindow();
         form->engine().setSendLimiter(brevlan::SendLimiter(brevlan::SendLimits::unlimited()));
-        settings = std::make_unique<SettingsDialog>(folder, form.get());
-        form->attachSettingsDialog(settings.get());
-        form->Irc_Server_Address_ComboBox->setEditText(s_ircd->host());
-        brevlan::ClientSettings next = settings->settings();
-        next.port = s_ircd->port();
-        settings->setSettings(next);
+        form->findChild<QComboBox*>("Irc_Server_Address_ComboBox")->setEditText(s_ircd->host());
+        brevlan::test::child<QSpinBox>(client->settings(), "IrcSettings_Port_SpinEdit")
+            ->setValue(s_ircd->port());
     }
     void TearDown() override {
-        settings.reset();
-        form.reset();
+        form = nullptr;
+        client.reset();
     }
 
     // Connects as nick with SASL PLAIN and password; waits for the greeting.
     void connectWithSasl(const QString& nick, const QString& password) {
         ConnectionOptions options;
         options.sasl = brevlan::SaslLogin::Plain;
-        form->IdIRC->setConnectionOptions(options);
-        form->Irc_Nik_Edit->setText(nick);
-        form->Irc_Password_Edit->setText(password);
-        form->Irc_Connected_ButtonClick();
+        form->engine().setConnectionOptions(options);
+        form->findChild<QLineEdit*>("Irc_Nik_Edit")->setText(nick);
+        form->findChild<QLineEdit*>("Irc_Password_Edit")->setText(password);
+        form->connection().toggleConnection();
         ASSERT_TRUE(QTest::qWaitFor([&] { return greeted(); }, 15000))
             << serverText().toStdString() << s_anope->log().toStdString();
     }
 
     // The window has handled the greeting's 255 (its identify step has run).
     bool greeted() const {
-        return form->IdIRC->linkState() == lsOnline &&
+        return form->engine().linkState() == lsOnline &&
                serverText().contains(QStringLiteral("End of message of the day"));
     }
 
-    QString serverText() const { return viewLines(form->serverMemo()).join('\n'); }
+    QString serverText() const { return viewLines(form->pages().serverView()).join('\n'); }
 
     bool sent(const std::string& start) const {
         for (const std::string& line : wire->written)
@@ -143,14 +147,14 @@ protected:
     QTemporaryDir dir;
     brevlan::DataFolder folder{dir.path()};
     RecordingTransport* wire = nullptr;
-    std::unique_ptr<MainWindow> form;
-    std::unique_ptr<SettingsDialog> settings;
+    std::unique_ptr<ClientComposition> client;
+    MainWindow* form = nullptr;
 };
 
 TEST_F(SaslAnopeTest, PlainLogsInAndNoIdentifyIsSent) {
     connectWithSasl(kAccount, kPassword);
-    EXPECT_TRUE(form->IdIRC->saslAuthenticated());
-    EXPECT_TRUE(form->IdIRC->capabilities().enabled("sasl"));
+    EXPECT_TRUE(form->engine().saslAuthenticated());
+    EXPECT_TRUE(form->engine().capabilities().enabled("sasl"));
     EXPECT_FALSE(sent("PRIVMSG NICKSERV :IDENTIFY"));
     EXPECT_TRUE(serverText().contains("* SASL authentication successful"))
         << serverText().toStdString();
@@ -164,7 +168,7 @@ TEST_F(SaslAnopeTest, PlainLogsInAndNoIdentifyIsSent) {
 
 TEST_F(SaslAnopeTest, WrongPasswordIsShownOnceAndTheConnectionGoesOn) {
     connectWithSasl(kAccount, QStringLiteral("wrong-password"));
-    EXPECT_FALSE(form->IdIRC->saslAuthenticated());
+    EXPECT_FALSE(form->engine().saslAuthenticated());
     EXPECT_EQ(serverText().count("SASL authentication failed"), 1) << serverText().toStdString();
     int authenticates = 0;
     for (const std::string& line : wire->written)
@@ -172,8 +176,8 @@ TEST_F(SaslAnopeTest, WrongPasswordIsShownOnceAndTheConnectionGoesOn) {
     EXPECT_EQ(authenticates, 1);
     EXPECT_TRUE(sent("CAP END"));
     EXPECT_TRUE(sent("PRIVMSG NICKSERV :IDENTIFY wrong-password"));
-    EXPECT_EQ(form->reconnectCount(), 0);
-    EXPECT_TRUE(form->isConnected());
+    EXPECT_EQ(form->connection().reconnectCount(), 0);
+    EXPECT_TRUE(form->connection().isConnected());
 }
 
 TEST_F(SaslAnopeTest, MultiPrefixInTheNickListAndServerTimeInTheView) {
@@ -187,27 +191,29 @@ TEST_F(SaslAnopeTest, MultiPrefixInTheNickListAndServerTimeInTheView) {
     bob.sendLine("PRIVMSG #ircv3 :сказано до входа");
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
 
-    form->setLateMessageThreshold(0);
+    form->messages().setLateMessageThreshold(0);
     connectWithSasl(kAccount, kPassword);
     for (const char* cap : {"multi-prefix", "server-time", "userhost-in-names"})
-        EXPECT_TRUE(form->IdIRC->capabilities().enabled(cap)) << cap;
-    ASSERT_TRUE(form->writeLine("JOIN #ircv3"));
+        EXPECT_TRUE(form->engine().capabilities().enabled(cap)) << cap;
+    ASSERT_TRUE(form->connection().send("JOIN #ircv3"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            ConversationPage* p = form->findPage("#ircv3");
-            return p && form->nickListOf(p)->entries().contains(kAccount);
+            ConversationPage* p = form->pages().findPage("#ircv3");
+            return p && channelNickList(p)->entries().contains(kAccount);
         },
         10000))
         << serverText().toStdString()
-        << (form->findPage("#ircv3")
-                ? form->nickListOf(form->findPage("#ircv3"))->entries().join(' ').toStdString()
-                : std::string("no page"));
-    ConversationPage* page = form->findPage("#ircv3");
+        << (form->pages().findPage("#ircv3") ? channelNickList(form->pages().findPage("#ircv3"))
+                                                   ->entries()
+                                                   .join(' ')
+                                                   .toStdString()
+                                             : std::string("no page"));
+    ConversationPage* page = form->pages().findPage("#ircv3");
     // bobv3 is operator (he made the channel) and voiced; without
     // multi-prefix the names reply would carry only his highest status. The
     // list shows the highest.
-    EXPECT_EQ(form->nickListOf(page)->entries(), (QStringList{"@bobv3", kAccount}));
-    IrcChannel* channel = form->IdIRC->channels().findChannel("#ircv3");
+    EXPECT_EQ(channelNickList(page)->entries(), (QStringList{"@bobv3", kAccount}));
+    IrcChannel* channel = form->engine().channels().findChannel("#ircv3");
     ASSERT_NE(channel, nullptr);
     EXPECT_EQ(channel->members.flagsAt(channel->indexOfMember("bobv3")), nfOp | nfVoice);
     // The history line replayed on joining carries the time it was said.
