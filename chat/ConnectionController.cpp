@@ -208,8 +208,12 @@ void ConnectionController::toggleConnection() {
     m_engine.setUsername(toUtf8(m_settings.username));
     m_engine.setRealName(toUtf8(m_settings.username));
     m_engine.setPassword(toUtf8(m_fields.password->text()));
-    m_engine.setHost(toUtf8(m_fields.server->currentText()));
-    m_engine.setPort(m_settings.port);
+    if (m_prepareTarget) {
+        m_prepareTarget(m_fields.server->currentText(), m_settings.port);
+    } else {
+        m_engine.setHost(toUtf8(m_fields.server->currentText()));
+        m_engine.setPort(m_settings.port);
+    }
     try {
         m_engine.openLink(500);
     } catch (const std::exception& e) {

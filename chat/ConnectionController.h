@@ -56,6 +56,13 @@ public:
     void toggleConnection();
     // At exit the pages go with the window: a disconnection leaves them.
     void setClosing() { m_closing = true; }
+    // Puts the host, port and TLS of a new connection on the engine and the
+    // transport; without one the server field's text and the general port
+    // are used as they are.
+    void
+    setTargetPreparer(std::function<void(const QString& serverText, int generalPort)> prepare) {
+        m_prepareTarget = std::move(prepare);
+    }
     // Without a settings window there is nothing to connect with.
     void setSettingsWindowPresent(bool present) { m_settingsWindow = present; }
 
@@ -111,6 +118,7 @@ private:
 
     IrcSession& m_engine;
     brevlan::Transport& m_transport;
+    std::function<void(const QString&, int)> m_prepareTarget;
     PageSet& m_pages;
     const brevlan::ClientSettings& m_settings;
     LoginFields m_fields;

@@ -8,6 +8,7 @@
 #include "bot/BotWindow.h"
 #include "chat/ButtonIcons.h"
 #include "chat/ChannelListController.h"
+#include "chat/ConnectionSecurity.h"
 #include "chat/ConversationLogs.h"
 #include "chat/DisplayLine.h"
 #include "chat/HelpDocument.h"
@@ -25,6 +26,7 @@
 #include "platform/IrcSessionSignals.h"
 #include "platform/QtText.h"
 #include "platform/QtTransport.h"
+#include "tools/CertificateDialog.h"
 #include "tools/ChannelPropertiesDialog.h"
 #include "tools/CommandsDialog.h"
 #include "tools/DccReceiveWindow.h"
@@ -241,6 +243,7 @@ void MainWindow::buildParts(MainWindowOptions& options) {
     m_connection = std::make_unique<ConnectionController>(
         *m_events, *m_transport, *m_pages, m_clientSettings, fields, std::move(onlineCheck),
         timings.connection, options.watchdogTiming, windowTitle());
+    buildSecurity(std::move(options.certificatePrompt));
     m_membership = std::make_unique<MembershipEvents>(*m_events, *m_pages, m_clientSettings,
                                                       m_alerts.get(), *m_bot, *m_logs, m_rejoin);
     m_messages = std::make_unique<MessageEvents>(
@@ -253,6 +256,35 @@ void MainWindow::buildParts(MainWindowOptions& options) {
     m_nickListMenu =
         std::make_unique<NickListMenu>(this, *m_engine, *m_pages, *m_connection, *m_logs);
     m_help = std::make_unique<HelpDocument>();
+}
+
+void MainWindow::buildSecurity(std::unique_ptr<CertificatePrompt> prompt) {
+    if (!prompt)
+        prompt = std::make_unique<CertificateDialogPrompt>(this);
+    ConnectionSecurity::Hooks hooks;
+    hooks.serverLine = [this](const QString& line) {
+        addLine(m_pages->serverPage()->memo(), line);
+    };
+    hooks.connect = [this] { m_connection->toggleConnection(); };
+    hooks.disconnect = [this] { m_connection->disconnectLink(); };
+    hooks.connected = [this] { return m_connection->isConnected(); };
+    m_security =
+        new ConnectionSecurity(m_folder.configIni(), std::move(prompt), std::move(hooks), this);
+    m_transport->onCertificateRejected = [this](const brevlan::CertificateReport& report) {
+        m_security->certificateRejected(report);
+    };
+    // Host, port and TLS of each connection from the server field, the
+    // server's options and the general port.
+    m_connection->setTargetPreparer([this](const QString& serverText, int generalPort) {
+        m_security->prepare(*m_engine, *m_transport, serverText, generalPort);
+    });
+    // The "sts" value a server offers in its capabilities.
+    connect(m_events.get(), &IrcSessionSignals::stsPolicyOffered, this,
+            [this](const std::string& policy) { onStsAdvertised(fromUtf8(policy)); });
+}
+
+void MainWindow::onStsAdvertised(const QString& value) {
+    m_security->stsAdvertised(toUtf8(value), m_transport->secure());
 }
 
 void MainWindow::bindParts() {
@@ -312,6 +344,7 @@ void MainWindow::setSettingsWindow(SettingsDialog* dialog) {
         return;
     setClientSettings(dialog->settings());
     connect(dialog, &SettingsDialog::settingsChanged, this, &MainWindow::setClientSettings);
+    dialog->setServerAddressSource([this] { return m_serverBox->currentText(); });
     // Closing the settings window copies the identity to the engine at once;
     // the quit message is read when the connection ends.
     connect(dialog, &SettingsDialog::settingsAccepted, this,

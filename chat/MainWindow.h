@@ -14,6 +14,7 @@
 #include "engine/Transport.h"
 #include "platform/DataFolder.h"
 #include "platform/OnlineCheck.h"
+#include "tools/CertificatePrompt.h"
 #include "tools/ClientSettings.h"
 
 #include <QMainWindow>
@@ -29,6 +30,7 @@ class ChannelListController;
 class ChannelPropertiesDialog;
 class ColorPicker;
 class CommandsDialog;
+class ConnectionSecurity;
 class ConversationLogs;
 class ConversationPage;
 class DccReceiveWindow;
@@ -70,6 +72,8 @@ struct MainWindowOptions {
     std::unique_ptr<brevlan::OnlineCheck> onlineCheck;
     // The TCP connection under the engine.
     std::unique_ptr<brevlan::Transport> transport;
+    // Asks whether to trust a server certificate that failed the checks.
+    std::unique_ptr<CertificatePrompt> certificatePrompt;
     ChatTimings timings;
     // The clock and periods of the automatic joins and the ping watchdog.
     PolicyClock clock;
@@ -115,6 +119,10 @@ public:
 
     PageSet& pages() const { return *m_pages; }
     ConnectionController& connection() const { return *m_connection; }
+    // Where connections go, TLS, the certificate question and STS.
+    ConnectionSecurity& security() const { return *m_security; }
+    // The value of the server's "sts" capability on the current connection.
+    void onStsAdvertised(const QString& value);
     MembershipEvents& membership() const { return *m_membership; }
     MessageEvents& messages() const { return *m_messages; }
     InputCommands& input() const { return *m_input; }
@@ -182,6 +190,7 @@ private:
     void buildTopPanel();
     void buildMenus();
     void buildParts(MainWindowOptions& options);
+    void buildSecurity(std::unique_ptr<CertificatePrompt> prompt);
     void bindParts();
     void bindDccOffers(DccReceiveWindow* dcc);
     void loadStoredFields();
@@ -237,6 +246,7 @@ private:
     std::unique_ptr<ConversationLogs> m_logs;
     std::unique_ptr<LineLimit> m_lineLimit;
     std::unique_ptr<ConnectionController> m_connection;
+    ConnectionSecurity* m_security = nullptr; // a child of the window
     std::unique_ptr<MembershipEvents> m_membership;
     std::unique_ptr<MessageEvents> m_messages;
     std::unique_ptr<ChannelListController> m_channelList;

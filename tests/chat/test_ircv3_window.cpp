@@ -8,6 +8,7 @@
 #include "chat/MessageTime.h"
 #include "engine/Sasl.h"
 #include "platform/QtTransport.h"
+#include "tools/ServerOptionsStore.h"
 
 #include <QDateTime>
 
@@ -38,10 +39,15 @@ protected:
         };
     }
 
+    // The server's options in Config.ini, as the options window stores them.
+    void useOptions(const brevlan::ServerOptions& options) {
+        ASSERT_TRUE(brevlan::storeServerOptions(folder.configIni(), "127.0.0.1", options));
+    }
+
     void useSasl() {
-        ConnectionOptions options;
-        options.sasl = brevlan::SaslLogin::Plain;
-        form->engine().setConnectionOptions(options);
+        brevlan::ServerOptions options;
+        options.sasl = brevlan::SaslMechanism::Plain;
+        useOptions(options);
         form->findChild<QLineEdit*>("Irc_Password_Edit")->setText("тайна");
     }
 
@@ -167,9 +173,9 @@ TEST_F(Ircv3WindowTest, MixedWindows1251AndUtf8Lines) {
 }
 
 TEST_F(Ircv3WindowTest, Utf8ServerWritesUtf8AndUtf8OnlyForcesUtf8Sends) {
-    ConnectionOptions options;
-    options.encoding = brevlan::WireEncoding::Utf8;
-    form->engine().setConnectionOptions(options);
+    brevlan::ServerOptions options;
+    options.encoding = brevlan::ServerEncoding::Utf8;
+    useOptions(options);
     connectToServer();
     ConversationPage* page = join("#c");
     ASSERT_NE(page, nullptr);
@@ -183,7 +189,7 @@ TEST_F(Ircv3WindowTest, Utf8ServerWritesUtf8AndUtf8OnlyForcesUtf8Sends) {
     // windows-1251 server that announces UTF8ONLY: sends become UTF-8.
     form->connection().toggleConnection();
     ASSERT_TRUE(server.waitForNoClient());
-    form->engine().setConnectionOptions(ConnectionOptions());
+    useOptions(brevlan::ServerOptions());
     connectToServer();
     page = join("#c");
     ASSERT_NE(page, nullptr);

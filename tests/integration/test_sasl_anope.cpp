@@ -20,6 +20,7 @@
 #include "platform/SoundPlayer.h"
 #include "platform/Speech.h"
 #include "support/FindChild.h"
+#include "tools/ServerOptionsStore.h"
 #include "tools/SettingsDialog.h"
 #include "view/Alerts.h"
 #include "view/MessageView.h"
@@ -115,9 +116,9 @@ protected:
 
     // Connects as nick with SASL PLAIN and password; waits for the greeting.
     void connectWithSasl(const QString& nick, const QString& password) {
-        ConnectionOptions options;
-        options.sasl = brevlan::SaslLogin::Plain;
-        form->engine().setConnectionOptions(options);
+        brevlan::ServerOptions options;
+        options.sasl = brevlan::SaslMechanism::Plain;
+        ASSERT_TRUE(brevlan::storeServerOptions(folder.configIni(), s_ircd->host(), options));
         form->findChild<QLineEdit*>("Irc_Nik_Edit")->setText(nick);
         form->findChild<QLineEdit*>("Irc_Password_Edit")->setText(password);
         form->connection().toggleConnection();

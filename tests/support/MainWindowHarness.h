@@ -20,6 +20,7 @@
 #include "platform/OnlineCheck.h"
 #include "platform/SoundPlayer.h"
 #include "platform/Speech.h"
+#include "support/CertificateAnswers.h"
 #include "tools/FavoritesDialog.h"
 #include "tools/SettingsDialog.h"
 #include "view/Alerts.h"
@@ -53,6 +54,9 @@ public:
             return std::make_unique<Alerts>(window, nullptr, nullptr, nullptr);
         };
         options.onlineCheck = std::make_unique<FunctionOnlineCheck>([this] { return online; });
+        auto answers = std::make_unique<CertificateAnswers>();
+        certificates = answers.get();
+        options.certificatePrompt = std::move(answers);
         options.timings = timings;
         options.clock = clock;
         options.rejoinTiming = rejoinTiming;
@@ -86,6 +90,9 @@ public:
     QTemporaryDir dir;
     DataFolder folder{dir.path()};
     bool online = true;
+    // The certificate question of the main window (owned by it): refused
+    // unless the test says otherwise.
+    CertificateAnswers* certificates = nullptr;
     // Read when the windows are built.
     ChatTimings timings;
     // Set before start(): the clock and periods of the window's connection bounds.
