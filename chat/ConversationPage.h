@@ -14,6 +14,7 @@ class QLineEdit;
 class QListWidget;
 class QSplitter;
 class MessageView;
+class TopicBar;
 
 // The pictures of the page tabs (indexes into the 19 tab pictures).
 enum class PagePicture {
@@ -52,6 +53,8 @@ public:
     QListWidget* nickList() const { return m_nickList; }
     QSplitter* splitter() const { return m_splitter; }
     MessageView* memo() const { return m_memo; }
+    // The channel's topic above its view (channel pages only).
+    TopicBar* topicBar() const { return m_topicBar; }
 
     // The channel list page's list goes below its view.
     void addListView(QWidget* list);
@@ -81,4 +84,5 @@ private:
     QListWidget* m_nickList = nullptr;
     QSplitter* m_splitter = nullptr;
     MessageView* m_memo = nullptr;
+    TopicBar* m_topicBar = nullptr;
 };

@@ -19,10 +19,12 @@ using brevlan::toUtf8;
 
 namespace {
 
-// Hands the key presses of an input line to the input commands.
+// Hands the key presses of an input line to the input commands, and the
+// scroll keys to the view of its page.
 class InputKeys : public QObject {
 public:
-    InputKeys(InputCommands* commands, QLineEdit* edit) : QObject(edit), m_commands(commands) {
+    InputKeys(InputCommands* commands, QLineEdit* edit, MessageView* view)
+        : QObject(edit), m_commands(commands), m_view(view) {
         edit->installEventFilter(this);
     }
 
@@ -32,6 +34,12 @@ public:
         auto* key = static_cast<QKeyEvent*>(event);
         if (m_commands->handleKey(key->key(), key->modifiers()))
             return true;
+        // Page Up/Down, Ctrl+Home and Ctrl+End scroll the page's view.
+        const bool pageKey = key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown;
+        const bool endKey = (key->key() == Qt::Key_Home || key->key() == Qt::Key_End) &&
+                            key->modifiers() == Qt::ControlModifier;
+        if ((pageKey || endKey) && m_view)
+            return m_view->scrollByKey(key->key(), key->modifiers());
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             m_commands->submitInputLine();
         return false; // Enter itself goes on to the line as usual
@@ -39,6 +47,7 @@ public:
 
 private:
     InputCommands* m_commands;
+    MessageView* m_view; // the same page's, which outlives the input line's filter
 };
 
 bool isChannelCaption(const QString& caption) {
@@ -80,7 +89,7 @@ InputCommands::InputCommands(QWidget* window, IrcSession& engine, PageSet& pages
     : m_window(window), m_engine(engine), m_pages(pages), m_sender(sender), m_logs(logs) {
     connect(&pages, &PageSet::pageCreated, this, [this](ConversationPage* p) {
         if (p->edit())
-            new InputKeys(this, p->edit());
+            new InputKeys(this, p->edit(), p->memo());
     });
 }
 
@@ -101,6 +110,9 @@ void InputCommands::submitInputLine() {
     if (line.isEmpty())
         return;
     Typed typed{page, edit, page->memo(), line, {}, ownNick()};
+    // Sending a line shows the newest lines again.
+    if (typed.view)
+        typed.view->scrollToBottom();
     if (!line.startsWith(QLatin1Char('/'))) {
         sendChatLine(typed);
         return;
@@ -129,8 +141,7 @@ void InputCommands::sendChatLine(const Typed& t) {
     if (!m_sender.send(brevlan::irc::privmsg(toUtf8(caption), toUtf8(t.line))))
         return;
     const QString shown = maskServicePassword(caption, t.line);
-    addLine(t.view,
-            coloured(LineColour::Message, QLatin1Char('<') + t.own + QStringLiteral("> ") + shown));
+    addLine(t.view, m_pages.messageLine(t.own, shown));
     m_logs.append(caption, t.own, shown);
     t.edit->clear();
 }
@@ -239,8 +250,7 @@ void InputCommands::privateMessage(bool query, const Typed& typed) {
     for (ConversationPage* p : pages) {
         if (!m_sender.send(sent))
             return;
-        addLine(p->memo(), coloured(LineColour::Message,
-                                    QLatin1Char('<') + own + QStringLiteral("> ") + shown));
+        addLine(p->memo(), m_pages.messageLine(own, shown));
         edit->clear();
         m_pages.setActivePage(p);
     }

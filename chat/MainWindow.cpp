@@ -37,7 +37,9 @@
 #include "view/Alerts.h"
 #include "view/Formatting.h"
 #include "view/MessageView.h"
+#include "view/SearchBar.h"
 #include "view/Smileys.h"
+#include "view/ViewSettings.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -47,6 +49,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -92,6 +95,10 @@ MainWindow::MainWindow(const brevlan::DataFolder& folder, MainWindowOptions opti
     layout->addWidget(m_topPanel);
     m_pages = new PageSet(this, LoadSmileyImages());
     layout->addWidget(m_pages->control(), 1);
+    // Ctrl+F searches the view of the page shown.
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this,
+            [this] { SearchBar::openOn(m_pages->activeView()); });
     auto* statusBar = new QStatusBar(this);
     statusBar->setObjectName(QStringLiteral("StatusBar"));
     setStatusBar(statusBar);
@@ -407,6 +414,9 @@ void MainWindow::bindDccOffers(DccReceiveWindow* dcc) {
 // ---- Stored fields -------------------------------------------------------------
 
 void MainWindow::loadStoredFields() {
+    brevlan::ViewSettings view;
+    view.load(m_folder.configIni());
+    m_pages->setViewSettings(view);
     for (const QString& line : brevlan::startupHelpLines())
         appendFormattedLine(m_pages->serverView(), line);
 
@@ -442,6 +452,7 @@ void MainWindow::storeFields() {
     stored.server = m_serverBox->currentText();
     stored.password = m_passwordEdit->text();
     stored.store(m_folder.configIni());
+    m_pages->viewSettings().store(m_folder.configIni());
     // The field itself keeps the plain text: it is never written anywhere but
     // scrambled into Config.ini.
     try {

@@ -17,6 +17,7 @@
 #include "view/Alerts.h"
 #include "view/Formatting.h"
 #include "view/MessageView.h"
+#include "view/TopicBar.h"
 
 #include <QColor>
 #include <QFileInfo>
@@ -116,10 +117,7 @@ void MessageEvents::onMessage(IrcUser* user, IrcChannel* channelRecord,
     if (!channel.isEmpty())
         channelMessage(nick, channel, content);
     else
-        privateMessage(nick, content,
-                       coloured(LineColour::Message,
-                                late() + QLatin1Char('<') + nick + QStringLiteral("> ") + content),
-                       false);
+        privateMessage(nick, content, lateMessageLine(nick, content), false);
 }
 
 void MessageEvents::channelMessage(const QString& nick, const QString& channel,
@@ -128,8 +126,7 @@ void MessageEvents::channelMessage(const QString& nick, const QString& channel,
     if (pages.isEmpty())
         return;
     const bool popup = m_settings.popupChannelMessages;
-    const QString line = coloured(LineColour::Message, late() + QLatin1Char('<') + nick +
-                                                           QStringLiteral("> ") + content);
+    const QString line = lateMessageLine(nick, content);
     Stripped stripped(content);
     for (ConversationPage* p : pages) {
         addLine(p->memo(), line);
@@ -188,9 +185,7 @@ void MessageEvents::privateMessage(const QString& nick, const QString& content, 
         const QString text = m_awayReply.text();
         m_sender.send(brevlan::irc::privmsg(toUtf8(nick), toUtf8(text)),
                       brevlan::SendKind::Automatic);
-        addLine(page->memo(),
-                coloured(LineColour::Message, QLatin1Char('<') + fromUtf8(m_engine.nick()) +
-                                                  QStringLiteral("> ") + text));
+        addLine(page->memo(), m_pages.messageLine(fromUtf8(m_engine.nick()), text));
         m_logs.append(nick, fromUtf8(m_engine.nick()), text);
     }
 }
@@ -296,6 +291,8 @@ void MessageEvents::onTopic(IrcUser* user, IrcChannel* channelRecord,
                                                           QLatin1Char(' ') + topic);
     for (ConversationPage* p : m_pages.pagesByCaption(fromUtf8(channelRecord->name))) {
         addLine(p->memo(), line);
+        if (p->topicBar())
+            p->topicBar()->setTopic(topic);
         appendTopicHistory(p->caption(), topic);
     }
 }
@@ -309,6 +306,16 @@ void MessageEvents::onOtherInvited(IrcUser* user, const std::string& nick,
                                 fromUtf8(nick) + QStringLiteral(" на канал ") + fromUtf8(channel));
     for (ConversationPage* p : m_pages.pagesByCaption(fromUtf8(channel)))
         addLine(p->memo(), line);
+}
+
+// The message line as the pages compose it ("^C1<nick> text"), with the sent
+// time after its colour code when the message arrives late.
+QString MessageEvents::lateMessageLine(const QString& nick, const QString& content) const {
+    QString line = m_pages.messageLine(nick, content);
+    const QString prefix = late();
+    if (!prefix.isEmpty())
+        line.insert(2, prefix);
+    return line;
 }
 
 QString MessageEvents::late() const {

@@ -83,6 +83,7 @@ private:
     void onOtherInvited(IrcUser* user, const std::string& nick, const std::string& channel);
     // The sent time before a message that arrives late (see setLateMessageThreshold).
     QString late() const;
+    QString lateMessageLine(const QString& nick, const QString& content) const;
 
     IrcSession& m_engine;
     PageSet& m_pages;

@@ -8,6 +8,7 @@
 
 #include <QChar>
 #include <QColor>
+#include <QDateTime>
 #include <QString>
 #include <QStringView>
 #include <array>
@@ -83,9 +84,11 @@ FormatRuns parseFormatting(QString& text);
 QString stripFormatting(const QString& text);
 
 // Appends one display line (with codes) to the view as a new line: codes
-// rendered, smileys of the view's table shown as pictures, links marked; then
-// scrolls the view to its end.
-void appendFormattedLine(MessageView* view, const QString& line);
+// rendered, smileys of the view's table shown as pictures, links marked; a
+// view that follows its last line scrolls on. The time is what the view's
+// timestamp column shows for the line (invalid: now).
+void appendFormattedLine(MessageView* view, const QString& line,
+                         const QDateTime& time = QDateTime());
 
 // Key handler of the tool windows' text fields: Ctrl+B, Ctrl+K, Ctrl+R and
 // Ctrl+U insert ^B, ^C, ^R and ^U at the caret of the combo box's editor and of

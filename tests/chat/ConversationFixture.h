@@ -26,6 +26,7 @@
 #include "view/Alerts.h"
 #include "view/MemoProbe.h"
 #include "view/MessageView.h"
+#include "view/NickColours.h"
 #include "view/PopupNotice.h"
 
 #include <QCheckBox>
@@ -111,6 +112,15 @@ inline QString lastDescribed(MessageView* memo) {
         if (!memo->paragraphText(p).isEmpty())
             last = p;
     return last >= 0 ? memoprobe::describeParagraph(*memo, last) : QString();
+}
+
+// How a message line starts as memoprobe describes it: "<" in black, the
+// nick in its colour, then "> " and the text in black (text starts it).
+inline QString messageStart(const QString& nick, const QString& text) {
+    return QStringLiteral("[<|1,0][%1|%2,0][> %3|1,")
+        .arg(nick)
+        .arg(nickColourNumber(nick))
+        .arg(text);
 }
 
 inline QString readFile(const QString& path) {

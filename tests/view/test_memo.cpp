@@ -308,21 +308,25 @@ TEST_F(MemoTest, LineLimitRemovesOldestLineBeforeEachAppend) {
     EXPECT_EQ(memo->toPlainText(), "only\n");
 }
 
-TEST_F(MemoTest, EveryAppendScrollsToTheBottom) {
+TEST_F(MemoTest, AppendsScrollToTheBottomOnlyWhileTheViewFollows) {
     for (int i = 0; i < 100; ++i)
         appendFormattedLine(memo.get(), QString("line %1").arg(i));
     QApplication::processEvents();
     QScrollBar* bar = memo->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     EXPECT_EQ(bar->value(), bar->maximum());
-    bar->setValue(0);
+    EXPECT_TRUE(memo->isFollowing());
+
+    // At the bottom every append scrolls on.
     appendFormattedLine(memo.get(), "more");
     const int before = bar->maximum();
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return bar->maximum() > before && bar->value() == bar->maximum(); }, 1000));
 
-    // Plain lines do not scroll.
+    // Scrolled up, neither formatted nor plain lines move the view.
     bar->setValue(0);
+    EXPECT_FALSE(memo->isFollowing());
+    appendFormattedLine(memo.get(), "loud");
     memo->lines.append("quiet");
     const int max = bar->maximum();
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > max; }, 1000));
