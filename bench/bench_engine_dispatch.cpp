@@ -1,6 +1,7 @@
 // The engine's throughput and footprint on a busy channel: a mixed server
-// stream through handleLine, a 10,000-nick names burst, and what such a
-// channel costs in the registries.
+// stream through handleLine (plain, and with the message tags of an IRCv3
+// server on every line), a 10,000-nick names burst, and what such a channel
+// costs in the registries.
 #include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "tests/engine/ScriptedTransport.h"
@@ -187,6 +188,34 @@ void BM_MixedStream(benchmark::State& state) {
     state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(lines.size()));
 }
 BENCHMARK(BM_MixedStream)->Arg(100)->Arg(10000);
+
+// The same stream as an IRCv3 server sends it: server-time, account and a
+// message id on every line, with an escaped value and a client tag. Each
+// message's time is read, as the window does for its view and log. Compare
+// with BM_MixedStream of the same size: the tags should cost under 10 %.
+void BM_MixedStreamTagged(benchmark::State& state) {
+    const int nicks = int(state.range(0));
+    Session s;
+    s.names(nicks);
+    std::int64_t sum = 0;
+    s.irc.onMessage = [&sum](IrcSession* e, IrcUser*, IrcChannel*, const std::string&) {
+        sum += e->messageTime().value_or(0);
+    };
+    std::vector<std::string> lines = mixedStream(nicks);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        lines[i] = "@time=2026-12-22T10:" + std::to_string(10 + i % 50) + ":" +
+                   std::to_string(10 + i % 49) + ".123Z;account=user" +
+                   std::to_string(i % std::size_t(nicks)) + ";msgid=Yx8Dk2mQ" + std::to_string(i) +
+                   ";+draft/label=a\\sb " + lines[i];
+    for (auto _ : state) {
+        for (const std::string& line : lines)
+            s.irc.handleLine(line);
+        s.transport.written.clear();
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(lines.size()));
+}
+BENCHMARK(BM_MixedStreamTagged)->Arg(100)->Arg(10000);
 
 // A flood of CTCP queries: every line is handled, the replies stay within
 // their budget, so the cost is the dispatch alone.

@@ -6,6 +6,7 @@
 #include "engine/IrcSession.h"
 #include "platform/IrcSessionSignals.h"
 #include "platform/QtText.h"
+#include "platform/QtTransport.h"
 #include "platform/SendPacer.h"
 #include "tools/ClientSettings.h"
 #include "view/Formatting.h"
@@ -111,6 +112,14 @@ ConnectionController::ConnectionController(IrcSessionSignals& events, brevlan::T
         [this](IrcUser*, int code, const std::string&, const std::string&) { onServerInfo(code); });
     connect(&events, &Events::lineSent, this,
             [this](const std::string& line) { onLineSent(fromUtf8(line)); });
+    connect(&events, &Events::saslReply, this,
+            [this](int numeric, const std::string& text) { onSaslReply(numeric, fromUtf8(text)); });
+    if (auto* qt = dynamic_cast<brevlan::QtTransport*>(&m_transport))
+        connect(qt, &brevlan::QtTransport::utf8LinesArriving, this, [this] {
+            addLine(m_pages.serverView(),
+                    warning(QStringLiteral("* Сервер присылает строки в UTF-8: для него лучше "
+                                           "выбрать кодировку UTF-8 в настройках сервера")));
+        });
     connect(&events, &Events::sendOverflow, this, [this] {
         addLine(m_pages.serverView(),
                 boldWarning(QStringLiteral("Сервер не принимает данные: соединение закрыто")));
@@ -259,12 +268,34 @@ void ConnectionController::onLineReceived(const QString& line) {
 void ConnectionController::onLineSent(const QString& line) {
     if (!m_settings.showSent)
         return;
-    // The password of a PASS line is never shown.
+    // The password of a PASS line, and the SASL answers that carry it, are
+    // never shown.
     const QString word = line.section(QLatin1Char(' '), 0, 0);
-    if (word.compare(QLatin1String("PASS"), Qt::CaseInsensitive) == 0)
+    if (word.compare(QLatin1String("PASS"), Qt::CaseInsensitive) == 0 ||
+        word.compare(QLatin1String("AUTHENTICATE"), Qt::CaseInsensitive) == 0)
         m_pages.serverView()->lines.append(QStringLiteral("-> ") + word);
     else
         m_pages.serverView()->lines.append(QStringLiteral("-> ") + line);
+}
+
+// 902, 904, 905 and 906 (the engine reports one per connection and never
+// retries): the server's text in red, registration goes on without SASL.
+// 900 and 903: the server's text on the server page. 901, 907, 908: nothing.
+void ConnectionController::onSaslReply(int numeric, const QString& text) {
+    switch (numeric) {
+    case 902:
+    case 904:
+    case 905:
+    case 906:
+        showOnActivePage(warning(text));
+        break;
+    case 900:
+    case 903:
+        addLine(m_pages.serverView(), coloured(LineColour::Status, QStringLiteral("* ") + text));
+        break;
+    default:
+        break;
+    }
 }
 
 void ConnectionController::onServerInfo(int code) {
@@ -272,9 +303,11 @@ void ConnectionController::onServerInfo(int code) {
         m_reconnect.registered();
     if (code != 255)
         return;
-    // Identify to the nick service. A failed write has already reconnected,
-    // so the joins below would only report that the link is gone.
-    if (!send(brevlan::irc::identify(toUtf8(m_fields.password->text()))))
+    // Identify to the nick service, unless SASL has logged us in already. A
+    // failed write has already reconnected, so the joins below would only
+    // report that the link is gone.
+    if (!m_engine.saslAuthenticated() &&
+        !send(brevlan::irc::identify(toUtf8(m_fields.password->text()))))
         return;
 
     if (m_settings.rejoinAfterReconnect) {

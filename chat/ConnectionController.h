@@ -100,6 +100,7 @@ public:
     void onLineSent(const QString& line);
     // Informational numerics; numeric 255 identifies, rejoins and auto-joins.
     void onServerInfo(int code);
+    void onSaslReply(int numeric, const QString& text);
     void onPingAnswered();
     void onNicksInUse();
     void onServerError(const QString& nick, const QString& numeric, const QString& error);

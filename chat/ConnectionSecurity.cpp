@@ -27,6 +27,35 @@ ConnectionSecurity::ConnectionSecurity(QString iniPath, std::unique_ptr<Certific
 
 ConnectionSecurity::~ConnectionSecurity() = default;
 
+// What the engine negotiates for a server: its SASL login and its encoding.
+ConnectionOptions connectionOptionsOf(const ServerOptions& options) {
+    ConnectionOptions out;
+    switch (options.sasl) {
+    case SaslMechanism::None:
+        out.sasl = brevlan::SaslLogin::None;
+        break;
+    case SaslMechanism::Plain:
+        out.sasl = brevlan::SaslLogin::Plain;
+        break;
+    case SaslMechanism::External:
+        out.sasl = brevlan::SaslLogin::External;
+        break;
+    }
+    out.saslAccount = options.saslAccount;
+    switch (options.encoding) {
+    case ServerEncoding::Cp1251:
+        out.encoding = brevlan::WireEncoding::Cp1251WithUtf8;
+        break;
+    case ServerEncoding::Utf8:
+        out.encoding = brevlan::WireEncoding::Utf8;
+        break;
+    case ServerEncoding::Cp1251Only:
+        out.encoding = brevlan::WireEncoding::Cp1251Only;
+        break;
+    }
+    return out;
+}
+
 std::int64_t ConnectionSecurity::now() const {
     return m_hooks.now ? m_hooks.now() : QDateTime::currentSecsSinceEpoch();
 }
@@ -44,6 +73,7 @@ const ConnectionTarget& ConnectionSecurity::prepare(IrcSession& engine, Transpor
     }
     engine.setHost(m_target.host);
     engine.setPort(m_target.port);
+    engine.setConnectionOptions(connectionOptionsOf(m_options));
     transport.setTls({m_target.tls, m_options.trustedFingerprints, m_options.clientCertificate});
     if (m_target.tls && m_hooks.serverLine)
         m_hooks.serverLine(kNotice +

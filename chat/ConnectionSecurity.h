@@ -5,6 +5,7 @@
 // announces in its capabilities.
 #pragma once
 
+#include "engine/IrcSession.h"
 #include "engine/ServerOptions.h"
 #include "engine/TransportSecurity.h"
 #include "tools/CertificatePrompt.h"
@@ -21,6 +22,10 @@ class IrcSession;
 namespace brevlan {
 class Transport;
 }
+
+// What the engine negotiates for a server with these options: SASL login and
+// account, and the wire's encoding.
+ConnectionOptions connectionOptionsOf(const brevlan::ServerOptions& options);
 
 class ConnectionSecurity : public QObject {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "chat/ConversationLogs.h"
 
+#include "chat/MessageTime.h"
+
 #include "chat/DisplayLine.h"
 #include "chat/InputTerms.h"
 #include "chat/LogWriter.h"
@@ -45,7 +47,7 @@ QString ConversationLogs::logFilePath(const QString& name) {
 }
 
 // One log line for conversation name: "[date time] <nick> text", the text
-// without formatting codes, in windows-1251, ended by CR LF. Everything typed
+// without formatting codes, in the server's file encoding, ended by CR LF. Everything typed
 // on the server page itself is not logged; every conversation is, whatever
 // page is shown. A log that cannot be written is reported once on the active
 // page (again only after it was written successfully in between); the chat
@@ -66,9 +68,12 @@ void ConversationLogs::append(const QString& name, const QString& nick, const QS
     QString logged = maskMessageArguments(plain);
     if (logged != plain && nick != fromUtf8(m_engine.nick()))
         logged = plain;
-    const QString entry = QLatin1Char('[') + m_writer->stamp() + QStringLiteral("] <") + nick +
+    // A line with a server time is logged at the time it was sent.
+    const QString stamp =
+        m_engine.messageTime() ? LogWriter::stampOf(messageSentTime(m_engine)) : m_writer->stamp();
+    const QString entry = QLatin1Char('[') + stamp + QStringLiteral("] <") + nick +
                           QStringLiteral("> ") + maskServicePassword(name, logged);
-    QByteArray bytes = brevlan::toCp1251(entry);
+    QByteArray bytes = brevlan::encodeFileText(entry, serverFileEncoding(m_engine));
     bytes.append("\r\n", 2);
     QString error;
     if (m_writer->append(path, bytes, &error)) {

@@ -285,6 +285,9 @@ void MainWindow::buildSecurity(std::unique_ptr<CertificatePrompt> prompt) {
     m_connection->setTargetPreparer([this](const QString& serverText, int generalPort) {
         m_security->prepare(*m_engine, *m_transport, serverText, generalPort);
     });
+    // The "sts" value a server offers in its capabilities.
+    connect(m_events.get(), &IrcSessionSignals::stsPolicyOffered, this,
+            [this](const std::string& policy) { onStsAdvertised(fromUtf8(policy)); });
 }
 
 void MainWindow::onStsAdvertised(const QString& value) {

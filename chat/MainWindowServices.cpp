@@ -1,5 +1,7 @@
 #include "chat/MainWindowServices.h"
 
+#include "chat/MessageTime.h"
+
 #include "chat/ConnectionController.h"
 #include "chat/ConversationLogs.h"
 #include "chat/MainWindow.h"
@@ -25,6 +27,10 @@ QString MainWindowServices::ownNick() const {
 
 QString MainWindowServices::serverHost() const {
     return fromUtf8(m_window.engine().host());
+}
+
+brevlan::FileEncoding MainWindowServices::serverFileEncoding() const {
+    return ::serverFileEncoding(m_window.engine());
 }
 
 void MainWindowServices::joinChannel(const QString& channel, const QString& key) {

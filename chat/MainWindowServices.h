@@ -32,6 +32,7 @@ public:
     bool isConnected() const override;
     QString ownNick() const override;
     QString serverHost() const override;
+    brevlan::FileEncoding serverFileEncoding() const override;
     void joinChannel(const QString& channel, const QString& key = {}) override;
     void partChannel(const QString& channel) override;
     void reconnect(const QString& message) override;

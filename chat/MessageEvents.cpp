@@ -1,5 +1,7 @@
 #include "chat/MessageEvents.h"
 
+#include "chat/MessageTime.h"
+
 #include "bot/BotRules.h"
 #include "chat/ConversationLogs.h"
 #include "chat/DisplayLine.h"
@@ -81,6 +83,7 @@ MessageEvents::MessageEvents(const MessageEventsParts& parts, QObject* parent)
                 onCtcpReply(u, command, args);
             });
     connect(&e, &Events::invited, this, &MessageEvents::onInvite);
+    connect(&e, &Events::otherInvited, this, &MessageEvents::onOtherInvited);
     connect(&e, &Events::topicReceived, this,
             [this](IrcUser* u, IrcChannel* c, const std::string&, const std::string& topic) {
                 onTopic(u, c, topic);
@@ -114,7 +117,7 @@ void MessageEvents::onMessage(IrcUser* user, IrcChannel* channelRecord,
     if (!channel.isEmpty())
         channelMessage(nick, channel, content);
     else
-        privateMessage(nick, content, m_pages.messageLine(nick, content), false);
+        privateMessage(nick, content, lateMessageLine(nick, content), false);
 }
 
 void MessageEvents::channelMessage(const QString& nick, const QString& channel,
@@ -123,7 +126,7 @@ void MessageEvents::channelMessage(const QString& nick, const QString& channel,
     if (pages.isEmpty())
         return;
     const bool popup = m_settings.popupChannelMessages;
-    const QString line = m_pages.messageLine(nick, content);
+    const QString line = lateMessageLine(nick, content);
     Stripped stripped(content);
     for (ConversationPage* p : pages) {
         addLine(p->memo(), line);
@@ -193,8 +196,8 @@ void MessageEvents::onAction(IrcUser* user, IrcChannel* channelRecord,
                              const std::string& contentUtf8) {
     const QString nick = nickOf(user);
     const QString content = fromUtf8(contentUtf8);
-    const QString line =
-        coloured(LineColour::Action, QStringLiteral("* ") + nick + QLatin1Char(' ') + content);
+    const QString line = coloured(LineColour::Action, late() + QStringLiteral("* ") + nick +
+                                                          QLatin1Char(' ') + content);
     const QString channel = messageChannel(channelRecord);
     if (channel.isEmpty()) {
         privateMessage(nick, content, line, true);
@@ -221,8 +224,8 @@ void MessageEvents::onAction(IrcUser* user, IrcChannel* channelRecord,
 void MessageEvents::onNotice(IrcUser* user, IrcChannel* channelRecord,
                              const std::string& contentUtf8) {
     const QString line =
-        coloured(LineColour::Notice, QStringLiteral("* - ") + nickOf(user) + QStringLiteral(" - ") +
-                                         fromUtf8(contentUtf8));
+        coloured(LineColour::Notice, late() + QStringLiteral("* - ") + nickOf(user) +
+                                         QStringLiteral(" - ") + fromUtf8(contentUtf8));
     const QString channel = messageChannel(channelRecord);
     if (channel.isEmpty()) {
         addLine(m_pages.activeView(), line);
@@ -294,8 +297,33 @@ void MessageEvents::onTopic(IrcUser* user, IrcChannel* channelRecord,
     }
 }
 
+// Another user is invited to a channel we are in (invite-notify): a line on
+// the channel's pages, no join.
+void MessageEvents::onOtherInvited(IrcUser* user, const std::string& nick,
+                                   const std::string& channel) {
+    const QString line = coloured(
+        LineColour::Action, QStringLiteral("* ") + nickOf(user) + QStringLiteral(" приглашает ") +
+                                fromUtf8(nick) + QStringLiteral(" на канал ") + fromUtf8(channel));
+    for (ConversationPage* p : m_pages.pagesByCaption(fromUtf8(channel)))
+        addLine(p->memo(), line);
+}
+
+// The message line as the pages compose it ("^C1<nick> text"), with the sent
+// time after its colour code when the message arrives late.
+QString MessageEvents::lateMessageLine(const QString& nick, const QString& content) const {
+    QString line = m_pages.messageLine(nick, content);
+    const QString prefix = late();
+    if (!prefix.isEmpty())
+        line.insert(2, prefix);
+    return line;
+}
+
+QString MessageEvents::late() const {
+    return lateTimePrefix(m_engine, m_lateMessageMs);
+}
+
 void MessageEvents::appendTopicHistory(const QString& channel, const QString& topic) {
-    m_topics.add(fromUtf8(m_engine.host()), channel, topic);
+    m_topics.add(fromUtf8(m_engine.host()), channel, topic, serverFileEncoding(m_engine));
 }
 
 // The server confirmed away mode: the label shows.

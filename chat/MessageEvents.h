@@ -45,6 +45,10 @@ public:
     // Subscribes to the engine's message events.
     explicit MessageEvents(const MessageEventsParts& parts, QObject* parent = nullptr);
 
+    // A message whose server time lies at least this far before its arrival
+    // shows that time in the view (default one minute).
+    void setLateMessageThreshold(int ms) { m_lateMessageMs = ms; }
+
     // The text of the automatic away reply; empty when away is off.
     const QString& awayMessage() const { return m_awayMessage; }
     void setAwayMessage(const QString& text) {
@@ -76,6 +80,10 @@ private:
     void privateMessage(const QString& nick, const QString& content, const QString& line,
                         bool action);
     void appendTopicHistory(const QString& channel, const QString& topic);
+    void onOtherInvited(IrcUser* user, const std::string& nick, const std::string& channel);
+    // The sent time before a message that arrives late (see setLateMessageThreshold).
+    QString late() const;
+    QString lateMessageLine(const QString& nick, const QString& content) const;
 
     IrcSession& m_engine;
     PageSet& m_pages;
@@ -87,6 +95,7 @@ private:
     LineLimit& m_lineLimit;
     RejoinPolicy& m_rejoin;
     TopicHistory& m_topics;
+    int m_lateMessageMs = 60000;
     QString m_awayMessage;
     AwayReplyPolicy m_awayReply;
 };

@@ -7,7 +7,9 @@
 TopicHistory::TopicHistory(const brevlan::DataFolder& folder, Reader reader)
     : m_folder(folder), m_read(std::move(reader)) {
     if (!m_read)
-        m_read = [](const QString& path, bool* ok) { return brevlan::loadTextLines(path, ok); };
+        m_read = [this](const QString& path, bool* ok) {
+            return brevlan::loadTextLines(path, ok, m_encoding);
+        };
 }
 
 TopicHistory::Known* TopicHistory::known(const QString& path) {
@@ -15,7 +17,7 @@ TopicHistory::Known* TopicHistory::known(const QString& path) {
     if (it != m_files.end())
         return &it->second;
     if (!QFileInfo::exists(path)) {
-        if (!m_folder.makeFoldersFor(path) || !brevlan::saveTextLines(path, {}))
+        if (!m_folder.makeFoldersFor(path) || !brevlan::saveTextLines(path, {}, m_encoding))
             return nullptr;
         return &m_files[path];
     }
@@ -30,7 +32,9 @@ TopicHistory::Known* TopicHistory::known(const QString& path) {
     return &k;
 }
 
-void TopicHistory::add(const QString& host, const QString& channel, const QString& topic) {
+void TopicHistory::add(const QString& host, const QString& channel, const QString& topic,
+                       brevlan::FileEncoding encoding) {
+    m_encoding = encoding;
     const QString path = m_folder.topicFile(host, channel);
     if (path.isEmpty())
         return;
@@ -43,14 +47,14 @@ void TopicHistory::add(const QString& host, const QString& channel, const QStrin
     k->topics.append(topic);
     k->upper.insert(upper);
     if (k->topics.size() <= MaxLines) {
-        brevlan::appendTextLine(path, topic);
+        brevlan::appendTextLine(path, topic, m_encoding);
         return;
     }
     k->topics.remove(0, k->topics.size() - KeptLines);
     k->upper.clear();
     for (const QString& t : k->topics)
         k->upper.insert(brevlan::upperCase(t));
-    brevlan::saveTextLines(path, k->topics);
+    brevlan::saveTextLines(path, k->topics, m_encoding);
 }
 
 void TopicHistory::forget(const QString& host, const QString& channel) {

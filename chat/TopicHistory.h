@@ -26,8 +26,10 @@ public:
 
     // A topic seen for the channel on host: its file (and folders) created
     // when missing, the topic appended unless it is empty or already known.
-    // A file that cannot be read is left alone.
-    void add(const QString& host, const QString& channel, const QString& topic);
+    // A file that cannot be read is left alone. encoding is that of the
+    // server's files.
+    void add(const QString& host, const QString& channel, const QString& topic,
+             brevlan::FileEncoding encoding = brevlan::FileEncoding::Cp1251);
     // The channel's page is gone: its history leaves memory.
     void forget(const QString& host, const QString& channel);
 
@@ -40,5 +42,6 @@ private:
 
     const brevlan::DataFolder& m_folder;
     Reader m_read;
+    brevlan::FileEncoding m_encoding = brevlan::FileEncoding::Cp1251; // of the add running
     std::unordered_map<QString, Known> m_files;
 };

@@ -104,6 +104,24 @@ std::string pass(std::string_view password) {
     return withTail("PASS", password);
 }
 
+std::string capList() {
+    return "CAP LS 302";
+}
+
+std::string capRequest(std::string_view capabilities) {
+    std::string out = "CAP REQ :";
+    appendSafe(out, capabilities);
+    return out;
+}
+
+std::string capEnd() {
+    return "CAP END";
+}
+
+std::string authenticate(std::string_view argument) {
+    return withTail("AUTHENTICATE", argument);
+}
+
 std::string nick(std::string_view nick) {
     return build("NICK", {nick});
 }

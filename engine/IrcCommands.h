@@ -42,6 +42,13 @@ std::string nick(std::string_view nick);
 // only the first word is sent, and leading ':' are dropped.
 std::string user(std::string_view username, std::string_view host, std::string_view server,
                  std::string_view realName);
+// Capability negotiation: "CAP LS 302", "CAP REQ :<capabilities>",
+// "CAP END".
+std::string capList();
+std::string capRequest(std::string_view capabilities);
+std::string capEnd();
+// "AUTHENTICATE <argument>": a mechanism name, a piece of base64 or "+".
+std::string authenticate(std::string_view argument);
 // "PONG :<token>" and "PING :<token>".
 std::string pong(std::string_view token);
 std::string ping(std::string_view token);

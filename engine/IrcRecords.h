@@ -91,6 +91,14 @@ public:
     // Text of the last PART, QUIT or KICK this user was subject or author of;
     // the server record also keeps the last away text (301) here.
     std::string lastReason;
+    // The services account the user is logged in to, as the server reports it
+    // (account-notify, extended-join); empty when none or not known.
+    std::string account;
+    // The real name (extended-join, setname); empty when not known.
+    std::string realName;
+    // Away and its text as the server reports changes (away-notify).
+    bool away = false;
+    std::string awayMessage;
     // For the application's own use; never touched by the engine.
     void* data = nullptr;
     // References held; the record is freed when it drops to 0.

@@ -1,6 +1,6 @@
 // The engine's life: settings, opening and closing the link, sending, and the
-// hand-over of received lines. Dispatch of the lines is in IdIRCDispatch.cpp,
-// CTCP and DCC in IdIRCCtcp.cpp.
+// hand-over of received lines. Dispatch of the lines is in IrcSessionDispatch.cpp,
+// CTCP and DCC in IrcSessionCtcp.cpp.
 #include "engine/IrcSession.h"
 
 #include "engine/IrcCommands.h"
@@ -96,6 +96,9 @@ void IrcSession::openLink(int /*timeout*/) {
     m_ownUser = m_users.addRef(nick(), std::string());
     m_activeNick = m_nick;
     m_limiter.reset();
+    m_caps.reset();
+    m_tags.clear();
+    m_welcomed = m_saslStarted = m_saslFinished = m_saslAuthenticated = m_saslFailed = false;
     setLinkState(LinkState::Opening);
     if (!m_transport) {
         if (onConnectError)
@@ -104,6 +107,7 @@ void IrcSession::openLink(int /*timeout*/) {
     }
     m_transport->setHost(m_host);
     m_transport->setPort(m_port);
+    m_transport->setEncoding(m_options.encoding);
     m_transport->connectToHost();
 }
 
@@ -137,16 +141,40 @@ void IrcSession::transportConnected() {
     try {
         if (onConnect)
             onConnect(this);
-        const std::string local = m_transport ? m_transport->localAddress() : std::string();
-        const std::string& server = m_serverName.empty() ? local : m_serverName;
-        if (!m_password.empty())
-            sendLine(irc::pass(m_password), SendKind::Immediate);
-        sendLine(irc::nick(nick()), SendKind::Immediate);
-        sendLine(irc::user(m_username, local, server, m_realName), SendKind::Immediate);
+        sendRegistration();
     } catch (const TransportError&) {
         if (onConnectError)
             onConnectError(this, "IRC Connect Failed");
     }
+}
+
+// PASS, NICK and USER as always, then "CAP LS 302". With SASL the CAP LS goes
+// right after PASS instead, so a server that knows CAP holds the registration
+// until SASL is done; one that does not know it registers as before.
+void IrcSession::sendRegistration() {
+    using brevlan::SendKind;
+    const std::string local = m_transport ? m_transport->localAddress() : std::string();
+    const std::string& server = m_serverName.empty() ? local : m_serverName;
+    const bool sasl = m_options.sasl != brevlan::SaslLogin::None;
+    if (!m_password.empty())
+        sendLine(irc::pass(m_password), SendKind::Immediate);
+    if (sasl) {
+        m_caps.start();
+        sendLine(irc::capList(), SendKind::Immediate);
+    }
+    sendLine(irc::nick(nick()), SendKind::Immediate);
+    sendLine(irc::user(m_username, local, server, m_realName), SendKind::Immediate);
+    if (!sasl) {
+        m_caps.start();
+        sendLine(irc::capList(), SendKind::Immediate);
+    }
+}
+
+std::optional<std::int64_t> IrcSession::messageTime() const {
+    if (m_tags.empty())
+        return std::nullopt;
+    const auto time = m_tags.raw("time");
+    return time ? brevlan::parseServerTime(*time) : std::nullopt;
 }
 
 void IrcSession::transportConnectFailed(const std::string& message) {

@@ -34,9 +34,12 @@
 // onSendOverflow and closes the connection.
 #pragma once
 
+#include "engine/CapNegotiation.h"
 #include "engine/IrcRecords.h"
+#include "engine/MessageTags.h"
 #include "engine/ModeParser.h"
 #include "engine/NamesEntry.h"
+#include "engine/Sasl.h"
 #include "engine/SendLimiter.h"
 #include "engine/ServerFeatures.h"
 #include "engine/Transport.h"
@@ -45,6 +48,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +67,15 @@ struct CtcpReplies {
     std::string clientInfo = "TIdIRC 1.061 by Dremmon - an IRC client component";
     // Copies all four texts.
     void assign(const CtcpReplies& source) { *this = source; }
+};
+
+// What a connection negotiates beyond the classic registration: SASL and the
+// wire's encoding. Kept per server by the settings.
+struct ConnectionOptions {
+    brevlan::SaslLogin sasl = brevlan::SaslLogin::None;
+    // The account for SASL PLAIN; empty: the nick.
+    std::string saslAccount;
+    brevlan::WireEncoding encoding = brevlan::WireEncoding::Cp1251WithUtf8;
 };
 
 enum class LinkState : std::uint8_t { Closing, Closed, Opening, Registering, Online };
@@ -144,6 +157,10 @@ using ListHandler = std::function<void(IrcSession* sender, const std::vector<std
                                        int position, bool last)>;
 using StatusHandler =
     std::function<void(IrcSession* sender, TransportStatus status, const std::string& statusText)>;
+using SaslHandler = std::function<void(IrcSession* sender, int numeric, const std::string& text)>;
+using StsPolicyHandler = std::function<void(IrcSession* sender, const std::string& policy)>;
+using InviteNotifyHandler = std::function<void(
+    IrcSession* sender, IrcUser* user, const std::string& nick, const std::string& channel)>;
 using ConnectErrorHandler = std::function<void(IrcSession* sender, const std::string& message)>;
 
 // Parsed replies. replyText is each reply's parameters after our own nick,
@@ -225,6 +242,10 @@ public:
     CtcpReplies& replies() { return m_replies; }
     const CtcpReplies& replies() const { return m_replies; }
     void setReplies(const CtcpReplies& replies) { m_replies.assign(replies); }
+    // SASL and the wire's encoding, used from the next openLink on. The
+    // SASL PLAIN password is password().
+    const ConnectionOptions& connectionOptions() const { return m_options; }
+    void setConnectionOptions(const ConnectionOptions& options) { m_options = options; }
     // Our user modes as the server reports them; the setter works only while
     // not connected.
     UserModeFlags userMode() const { return m_userMode; }
@@ -251,6 +272,18 @@ public:
     const std::string& senderAddress() const { return m_senderAddress; }
     const std::string& commandWord() const { return m_commandWord; }
     const std::string& paramText() const { return m_paramText; }
+    // The message tags of the line being handled (empty when it has none, and
+    // outside the handling of a line): read them during its events.
+    const brevlan::MessageTags& messageTags() const { return m_tags; }
+    // When the server says the line being handled was sent (its "time" tag),
+    // in milliseconds since 1970-01-01 UTC; nullopt when it has none.
+    std::optional<std::int64_t> messageTime() const;
+
+    // The capability negotiation of this connection (what is enabled).
+    const brevlan::CapNegotiation& capabilities() const { return m_caps; }
+    // True once SASL succeeded on this connection (903, or 907: already).
+    bool saslAuthenticated() const { return m_saslAuthenticated; }
+
     // Channel list rows collected between numerics 321 and 323.
     const std::vector<std::string>& listBuffer() const { return m_listBuffer; }
     int listMark() const { return m_listMark; }
@@ -384,6 +417,12 @@ public:
     ListEndHandler onEndOfBanList;              // 368
     ChannelModeIsHandler onChannelModeIs;       // 324, after onChannelMode
     ServerReplyHandler onServerReply;           // informational replies (WHOIS, MOTD, ...)
+    // SASL replies 900..908 with the server's text (the last parameter).
+    SaslHandler onSasl;
+    // The "sts" policy value a server offers in its capability list.
+    StsPolicyHandler onStsPolicy;
+    // INVITE of another user (invite-notify): who invites nick to channel.
+    InviteNotifyHandler onInviteNotify;
 
     // Transport notifications, forwarded.
     StatusHandler onStatus;    // "Resolving hostname %s.", "Connecting to %s.", "Connected.", ...
@@ -411,6 +450,8 @@ private:
     void transportDestroyed() override { m_transport = nullptr; }
 
     void setLinkState(LinkState state);
+    // The registration lines after the socket is up.
+    void sendRegistration();
     // The common road of sendLine and writeLine.
     bool send(std::string line, bool reported, brevlan::SendKind kind);
     void write(const std::string& line, bool reported);
@@ -441,6 +482,15 @@ private:
     IrcUser* m_ownUser = nullptr;
     IrcUserList m_users;
     IrcChannelList m_channels;
+
+    ConnectionOptions m_options;
+    brevlan::CapNegotiation m_caps;
+    brevlan::MessageTags m_tags;
+    bool m_welcomed = false;     // 001 arrived on this connection
+    bool m_saslStarted = false;  // AUTHENTICATE sent on this connection
+    bool m_saslFinished = false; // and its outcome arrived
+    bool m_saslAuthenticated = false;
+    bool m_saslFailed = false; // a failure was reported on this connection
 
     Tokens m_tokens;
     std::string m_senderNick;

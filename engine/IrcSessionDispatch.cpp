@@ -58,7 +58,7 @@ std::string_view cut(std::string_view text) {
 // last slot (the 28th parameter) takes whatever remains unsplit, so a line
 // with more parameters loses nothing. paramText is everything after the
 // command word and its space, unsplit.
-void IrcSession::Dispatch::splitLine(IrcSession& e, const std::string& text) {
+void IrcSession::Dispatch::splitLine(IrcSession& e, std::string_view text) {
     e.m_senderNick.clear();
     e.m_senderAddress.clear();
     e.m_commandWord.clear();
@@ -113,8 +113,19 @@ void IrcSession::Dispatch::splitLine(IrcSession& e, const std::string& text) {
         e.m_tokens[std::size_t(slot)].clear();
 }
 
+// A line may start with message tags ("@time=...;account=bob :nick!u@h
+// PRIVMSG ..."); they are split off first and the rest is read as above. A
+// tagged line without a command word is ignored.
 void IrcSession::Dispatch::processLine(IrcSession& e, const std::string& text) {
-    splitLine(e, text);
+    // The tags refer to text, which lives only while this line is handled.
+    struct ClearTags {
+        brevlan::MessageTags& tags;
+        ~ClearTags() { tags.clear(); }
+    } clearTags{e.m_tags};
+    const std::string_view rest = e.m_tags.take(text);
+    splitLine(e, rest);
+    if (rest.size() != text.size() && e.m_commandWord.empty())
+        return;
     UserRef sender(e.m_users, e.m_users.addRef(e.m_senderNick, e.m_senderAddress));
     if (e.onRaw) {
         bool suppress = false;
@@ -123,6 +134,8 @@ void IrcSession::Dispatch::processLine(IrcSession& e, const std::string& text) {
             return;
     }
     const int n = brevlan::detail::decimalOr(e.m_commandWord, -1);
+    if (capabilityLine(e, sender.get(), n))
+        return;
     if (n < 0)
         word(e, sender.get());
     else

@@ -23,7 +23,13 @@ struct DepthGuard {
 // The dispatch of one line, with the engine's internals at hand.
 struct IrcSession::Dispatch {
     static void processLine(IrcSession& e, const std::string& text);
-    static void splitLine(IrcSession& e, const std::string& text);
+    static void splitLine(IrcSession& e, std::string_view text);
+    // The capability, SASL and IRCv3 state lines; true when the line is
+    // fully handled here (IrcSessionCapabilities.cpp).
+    static bool capabilityLine(IrcSession& e, IrcUser* sender, int n);
+    static void capReply(IrcSession& e);
+    static void finishNegotiation(IrcSession& e);
+    static void saslReply(IrcSession& e, int n);
     static void word(IrcSession& e, IrcUser* sender);
     static void numeric(IrcSession& e, int n, IrcUser* sender);
     static void nickRecovery(IrcSession& e, int n);

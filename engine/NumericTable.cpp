@@ -69,6 +69,9 @@ void IrcSession::Dispatch::applyFeatures(IrcSession& e, IrcUser*, int) {
         e.m_features.apply(e.m_tokens[std::size_t(i)]);
     e.m_users.setCaseMapping(e.m_features.caseMapping);
     e.m_channels.setCaseMapping(e.m_features.caseMapping);
+    // A server that takes only UTF-8 gets UTF-8, whatever the encoding set.
+    if (e.m_transport)
+        e.m_transport->setSendsUtf8(e.m_features.utf8Only);
 }
 
 void IrcSession::Dispatch::numeric(IrcSession& e, int n, IrcUser* sender) {

@@ -31,6 +31,18 @@ enum class TransportStatus {
 
 namespace brevlan {
 
+// How the wire's bytes are read and written.
+enum class WireEncoding : unsigned char {
+    // Sends windows-1251; reads a line that is valid UTF-8 as UTF-8 and every
+    // other line as windows-1251.
+    Cp1251WithUtf8,
+    // Sends UTF-8; reads UTF-8 and falls back to windows-1251 for a line that
+    // is not valid UTF-8.
+    Utf8,
+    // windows-1251 only, both ways.
+    Cp1251Only,
+};
+
 // A failed write (or another transport failure); what() is the message shown
 // to the user.
 class TransportError : public std::runtime_error {
@@ -126,6 +138,10 @@ public:
     // fires transportDisconnected().
     virtual void disconnect() = 0;
 
+    // The wire's encoding for the next connection; also ends sendsUtf8.
+    virtual void setEncoding(WireEncoding encoding) { (void)encoding; }
+    // Sends UTF-8 whatever the encoding (the server takes nothing else).
+    virtual void setSendsUtf8(bool on) { (void)on; }
     // Bytes written but not yet handed to the network (0 when unknown).
     virtual std::size_t unsentBytes() const { return 0; }
 

@@ -51,7 +51,16 @@ void bindAll(IrcSession& e) {
         touch(u);
         touch(c);
         touch(t);
+        sink += std::size_t(s->messageTime().value_or(0) & 1) + s->messageTags().value("a").size();
         act(s, t);
+    };
+    e.onSasl = [](IrcSession* s, int, const std::string& t) {
+        touch(t);
+        act(s, t);
+    };
+    e.onStsPolicy = [](IrcSession*, const std::string& t) { touch(t); };
+    e.onInviteNotify = [](IrcSession*, IrcUser* u, const std::string& n, const std::string& c) {
+        touch(u), touch(n), touch(c);
     };
     e.onMessage = msg;
     e.onNotice = msg;
@@ -213,6 +222,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bindAll(irc);
     irc.setNick("me");
     irc.setAltNick("me_");
+    // The second byte switches SASL on, so the negotiation starts before NICK.
+    if (size > 1 && (data[1] & 1)) {
+        ConnectionOptions options;
+        options.sasl = brevlan::SaslLogin::Plain;
+        irc.setConnectionOptions(options);
+        irc.setPassword("pw");
+    }
     irc.openLink();
     transport.accept();
 

@@ -1,6 +1,7 @@
 #include "platform/DataFolder.h"
 
 #include "platform/FileWriter.h"
+#include "platform/LineCodec.h"
 #include "platform/QtText.h"
 #include "platform/SafePath.h"
 #include "platform/TextLines.h"
@@ -90,7 +91,33 @@ bool DataFolder::makeFoldersFor(const QString& filePath) const {
     return relative == u"." || FileWriter::makeFolders(folder);
 }
 
-bool saveTextLines(const QString& path, const QStringList& lines) {
+QByteArray encodeFileText(const QString& text, FileEncoding encoding) {
+    return encoding == FileEncoding::Utf8 ? text.toUtf8() : toCp1251(text);
+}
+
+// A UTF-8 file is read line by line, so lines written in windows-1251 before
+// the server was switched stay readable.
+QString decodeFileText(QByteArrayView bytes, FileEncoding encoding) {
+    if (encoding == FileEncoding::Cp1251)
+        return fromCp1251(bytes);
+    if (LineCodec::isValidUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    QString text;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = start;
+        while (end < bytes.size() && bytes[end] != '\n')
+            ++end;
+        if (end < bytes.size())
+            ++end;
+        const QByteArrayView line = bytes.sliced(start, end - start);
+        text += LineCodec::isValidUtf8(line) ? QString::fromUtf8(line) : fromCp1251(line);
+        start = end;
+    }
+    return text;
+}
+
+bool saveTextLines(const QString& path, const QStringList& lines, FileEncoding encoding) {
     if (path.isEmpty())
         return false;
     QString text;
@@ -98,10 +125,10 @@ bool saveTextLines(const QString& path, const QStringList& lines) {
         text += line;
         text += QStringLiteral("\r\n");
     }
-    return FileWriter().replace(path, toCp1251(text));
+    return FileWriter().replace(path, encodeFileText(text, encoding));
 }
 
-QStringList loadTextLines(const QString& path, bool* ok) {
+QStringList loadTextLines(const QString& path, bool* ok, FileEncoding encoding) {
     if (ok)
         *ok = false;
     QStringList lines;
@@ -121,17 +148,17 @@ QStringList loadTextLines(const QString& path, bool* ok) {
     }
     if (file.error() != QFileDevice::NoError || bytes.size() > MaxListFileSize)
         return lines;
-    forEachTextLine(fromCp1251(bytes),
+    forEachTextLine(decodeFileText(bytes, encoding),
                     [&lines](QStringView line, QStringView) { lines.append(line.toString()); });
     if (ok)
         *ok = true;
     return lines;
 }
 
-bool appendTextLine(const QString& path, const QString& line) {
+bool appendTextLine(const QString& path, const QString& line, FileEncoding encoding) {
     if (path.isEmpty())
         return false;
-    return FileWriter().append(path, toCp1251(line + QStringLiteral("\r\n")));
+    return FileWriter().append(path, encodeFileText(line + QStringLiteral("\r\n"), encoding));
 }
 
 } // namespace brevlan

@@ -17,6 +17,9 @@
 // be made safe ("", "." or ".."); callers then read nothing and write nothing.
 #pragma once
 
+#include "engine/Transport.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -56,18 +59,36 @@ private:
     QString m_root;
 };
 
-// Writes lines to path, each ended by CR LF, in windows-1251, replacing the
-// file through FileWriter. False when it could not be written (the old file
-// then stays as it was).
-bool saveTextLines(const QString& path, const QStringList& lines);
+// The encoding of a data file: windows-1251 (the default, every file of a
+// windows-1251 server and the program's own lists), or UTF-8 for the files of
+// a server set to UTF-8. A UTF-8 file is written without a byte-order mark; a
+// line that is not valid UTF-8 in it (written before the server was switched)
+// is read as windows-1251. Characters windows-1251 lacks are written as "?".
+enum class FileEncoding { Cp1251, Utf8 };
 
-// Reads a text file of lines in windows-1251 (lines ended by CR LF, LF or CR;
-// a last empty line is not counted). ok, when given, tells whether the file
-// could be read; a missing file reads as no lines with ok false.
-QStringList loadTextLines(const QString& path, bool* ok = nullptr);
+// The files of a server follow its wire: UTF-8 for a server set to UTF-8.
+inline FileEncoding fileEncodingOf(WireEncoding wire) {
+    return wire == WireEncoding::Utf8 ? FileEncoding::Utf8 : FileEncoding::Cp1251;
+}
 
-// Appends one line ended by CR LF in windows-1251, creating the file owner-only
-// when missing. False on failure.
-bool appendTextLine(const QString& path, const QString& line);
+QByteArray encodeFileText(const QString& text, FileEncoding encoding);
+QString decodeFileText(QByteArrayView bytes, FileEncoding encoding);
+
+// Writes lines to path, each ended by CR LF, replacing the file through
+// FileWriter. False when it could not be written (the old file then stays as
+// it was).
+bool saveTextLines(const QString& path, const QStringList& lines,
+                   FileEncoding encoding = FileEncoding::Cp1251);
+
+// Reads a text file of lines (lines ended by CR LF, LF or CR; a last empty
+// line is not counted). ok, when given, tells whether the file could be read;
+// a missing file reads as no lines with ok false.
+QStringList loadTextLines(const QString& path, bool* ok = nullptr,
+                          FileEncoding encoding = FileEncoding::Cp1251);
+
+// Appends one line ended by CR LF, creating the file owner-only when missing.
+// False on failure.
+bool appendTextLine(const QString& path, const QString& line,
+                    FileEncoding encoding = FileEncoding::Cp1251);
 
 } // namespace brevlan

@@ -293,6 +293,19 @@ IrcSessionSignals::IrcSessionSignals(IrcSession& session, QObject* parent)
         if (IrcSessionSignals* s = *self)
             emit s->serverReply(user, numeric, replyText);
     };
+    e.onSasl = [self = m_self](IrcSession*, int numeric, const std::string& text) {
+        if (IrcSessionSignals* s = *self)
+            emit s->saslReply(numeric, text);
+    };
+    e.onStsPolicy = [self = m_self](IrcSession*, const std::string& policy) {
+        if (IrcSessionSignals* s = *self)
+            emit s->stsPolicyOffered(policy);
+    };
+    e.onInviteNotify = [self = m_self](IrcSession*, IrcUser* user, const std::string& nick,
+                                       const std::string& channel) {
+        if (IrcSessionSignals* s = *self)
+            emit s->otherInvited(user, nick, channel);
+    };
     e.onStatus = [self = m_self](IrcSession*, TransportStatus status,
                                  const std::string& statusText) {
         if (IrcSessionSignals* s = *self)

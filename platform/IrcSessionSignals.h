@@ -108,8 +108,12 @@ signals:
                       const std::string& replyText); // onEndOfBanList
     void channelModeIs(IrcChannel* channel, const std::string& channelName,
                        const std::vector<brevlan::ModeChange>& changes,
-                       const std::string& replyText);                            // onChannelModeIs
-    void serverReply(IrcUser* user, int numeric, const std::string& replyText);  // onServerReply
+                       const std::string& replyText);                           // onChannelModeIs
+    void serverReply(IrcUser* user, int numeric, const std::string& replyText); // onServerReply
+    void saslReply(int numeric, const std::string& text);                       // onSasl
+    void stsPolicyOffered(const std::string& policy);                           // onStsPolicy
+    void otherInvited(IrcUser* user, const std::string& nick,
+                      const std::string& channel);                               // onInviteNotify
     void transportStatus(TransportStatus status, const std::string& statusText); // onStatus
     void socketConnected();                                                      // onConnected
     void socketDisconnected();                                                   // onDisconnected

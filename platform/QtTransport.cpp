@@ -76,6 +76,7 @@ void QtTransport::dropConnection() {
 void QtTransport::connectToHost() {
     dropConnection();
     m_connecting = true;
+    m_utf8Lines = 0;
     const unsigned generation = m_generation;
     notify([&](TransportListener& l) {
         l.transportStatus(TransportStatus::Resolving, status::resolving(host()));
@@ -332,8 +333,12 @@ void QtTransport::deliver(const QByteArray& line, unsigned generation) {
         return;
     // A CR left inside a line is never part of IRC text; shown or logged it
     // would start a line of its own that looks like another sender's.
+    bool utf8 = false;
     const std::string text =
-        m_codec.decode(line.contains('\r') ? QByteArray(line).replace('\r', ' ') : line);
+        m_codec.decode(line.contains('\r') ? QByteArray(line).replace('\r', ' ') : line, &utf8);
+    if (utf8 && !m_codec.sendsUtf8() && m_utf8Lines < kUtf8LinesHint &&
+        ++m_utf8Lines == kUtf8LinesHint)
+        emit utf8LinesArriving();
     notify([&](TransportListener& l) { l.transportLine(text); });
 }
 
@@ -379,6 +384,20 @@ void QtTransport::writeLine(std::string_view line) {
     bytes += "\r\n";
     if (m_socket->write(bytes) != bytes.size())
         throw TransportError(m_socket->errorString().toStdString());
+}
+
+void QtTransport::setEncoding(WireEncoding encoding) {
+    switch (encoding) {
+    case WireEncoding::Cp1251WithUtf8:
+        m_codec = LineCodec(LineCodec::Mode::Utf8OrCp1251);
+        break;
+    case WireEncoding::Utf8:
+        m_codec = LineCodec(LineCodec::Mode::Utf8);
+        break;
+    case WireEncoding::Cp1251Only:
+        m_codec = LineCodec(LineCodec::Mode::Cp1251);
+        break;
+    }
 }
 
 void QtTransport::disconnect() {

@@ -43,6 +43,9 @@ public:
     // Time allowed for resolving and connecting (default 30 s).
     void setConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
 
+    void setEncoding(WireEncoding encoding) override;
+    void setSendsUtf8(bool on) override { m_codec.setSendsUtf8(on); }
+
     void connectToHost() override;
     bool connected() const override;
     void writeLine(std::string_view line) override;
@@ -53,6 +56,16 @@ public:
 
     // The socket of the current connection (null when none), for tests.
     QTcpSocket* socket() const { return m_socket; }
+
+    // UTF-8 lines read on a connection that sends windows-1251 before
+    // utf8LinesArriving is signalled (once per connection).
+    static constexpr int kUtf8LinesHint = 5;
+
+signals:
+    // Lines keep arriving in UTF-8 while the connection sends windows-1251:
+    // the server (or most of its users) would be better read and written as
+    // UTF-8.
+    void utf8LinesArriving();
 
 private:
     void dropConnection();
@@ -91,6 +104,7 @@ private:
     // At most this much received text is held in the program at a time.
     static constexpr qint64 kReadBytes = 64 * 1024;
     QByteArray m_buffer;
+    int m_utf8Lines = 0; // lines read as UTF-8 on this connection
 };
 
 } // namespace brevlan

@@ -6,7 +6,7 @@ kind=${1:-run}
 pkgs=(build-essential cmake pkg-config qt6-base-dev qt6-multimedia-dev libqt6multimedia6
       libespeak-ng-dev espeak-ng-data libgl1-mesa-dev fonts-dejavu-core)
 if [ "$kind" = test ]; then
-    pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev ngircd inspircd openssl espeak-ng sox pulseaudio
+    pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev ngircd inspircd anope openssl espeak-ng sox pulseaudio
           desktop-file-utils appstream)
 fi
 if [ "$kind" = local-server ]; then
@@ -22,9 +22,9 @@ sudo=""
 echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-# A packaged ngircd or InspIRCd starts a system service on port 6667; the
-# tests and ./run.sh --local-server run their own.
-for service in ngircd inspircd; do
+# A packaged ngircd or InspIRCd starts a system service on port 6667 (and anope
+# one that links to it); the tests and ./run.sh --local-server run their own.
+for service in ngircd inspircd anope; do
     if [[ " ${missing[*]} " == *" $service "* ]] && command -v systemctl >/dev/null 2>&1; then
         $sudo systemctl disable --now "$service" >/dev/null 2>&1 || true
     fi

@@ -234,7 +234,8 @@ void ChannelPropertiesDialog::loadTopicHistory() {
     const QString path = m_folder.topicFile(m_services.connection.serverHost(), channel());
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
-    const QStringList topics = brevlan::loadTextLines(path);
+    const QStringList topics =
+        brevlan::loadTextLines(path, nullptr, m_services.connection.serverFileEncoding());
     m_topic->addItems(topics);
     if (!topics.isEmpty())
         m_topic->setEditText(topics.last());

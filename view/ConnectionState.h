@@ -1,6 +1,8 @@
 // What a tool window may know of the server connection: whether it is up,
-// the own nick and the server's host name.
+// the own nick, the server's host name and the encoding of its files.
 #pragma once
+
+#include "platform/DataFolder.h"
 
 #include <QString>
 
@@ -17,6 +19,8 @@ public:
     virtual QString ownNick() const = 0;
     // The host name of the server connection (data files are kept per host).
     virtual QString serverHost() const = 0;
+    // The encoding of the server's data files (UTF-8 for a UTF-8 server).
+    virtual FileEncoding serverFileEncoding() const { return FileEncoding::Cp1251; }
 };
 
 } // namespace brevlan

@@ -64,6 +64,13 @@ public:
         status(TransportStatus::Disconnected, status::kDisconnected);
     }
     std::string localAddress() const override { return local; }
+    void setEncoding(WireEncoding e) override {
+        encoding = e;
+        sendsUtf8 = false;
+    }
+    void setSendsUtf8(bool on) override { sendsUtf8 = on; }
+    WireEncoding encoding = WireEncoding::Cp1251Only;
+    bool sendsUtf8 = false;
     std::size_t unsentBytes() const override { return unsent; }
 
     // The server sends one line (without CR LF).

@@ -15,15 +15,17 @@ TEST_F(LinkTest, RegistrationWithAndWithoutPassword) {
     EXPECT_TRUE(transport.written.empty());
     transport.accept();
     EXPECT_EQ(irc.linkState(), LinkState::Registering);
-    EXPECT_EQ(transport.take(), (std::vector<std::string>{
-                                    "NICK me", "USER user 192.168.1.10 192.168.1.10 :Real Name"}));
+    EXPECT_EQ(transport.take(),
+              (std::vector<std::string>{"NICK me", "USER user 192.168.1.10 192.168.1.10 :Real Name",
+                                        "CAP LS 302"}));
 
     irc.setPassword("secret");
     irc.openLink();
     transport.accept();
-    EXPECT_EQ(transport.take(),
-              (std::vector<std::string>{"PASS secret", "NICK me",
-                                        "USER user 192.168.1.10 192.168.1.10 :Real Name"}));
+    EXPECT_EQ(
+        transport.take(),
+        (std::vector<std::string>{"PASS secret", "NICK me",
+                                  "USER user 192.168.1.10 192.168.1.10 :Real Name", "CAP LS 302"}));
     EXPECT_EQ(transport.wire.substr(0, 13), "NICK me\r\nUSER");
 }
 
@@ -33,7 +35,7 @@ TEST_F(LinkTest, UserLineNamesTheLastServerGreetingUs) {
     irc.setHost("irc.two.net");
     irc.openLink();
     transport.accept();
-    EXPECT_EQ(transport.take().back(), "USER username 192.168.1.10 irc.one.net :Real name");
+    EXPECT_EQ(transport.take().at(1), "USER username 192.168.1.10 irc.one.net :Real name");
     EXPECT_EQ(irc.serverName(), "irc.one.net");
 }
 
@@ -53,10 +55,11 @@ TEST_F(LinkTest, EventsAroundTheConnect) {
     irc.onDisconnected = [&](IrcSession*) { seen.push_back("disconnected"); };
     irc.openLink();
     transport.accept();
-    EXPECT_EQ(seen, (std::vector<std::string>{
-                        "0 Resolving hostname irc.example.net.", "1 Connecting to 10.0.0.1.",
-                        "2 Connected.", "connected 2", "connect 3", "send NICK me",
-                        "send USER username 192.168.1.10 192.168.1.10 :Real name"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{
+                  "0 Resolving hostname irc.example.net.", "1 Connecting to 10.0.0.1.",
+                  "2 Connected.", "connected 2", "connect 3", "send NICK me",
+                  "send USER username 192.168.1.10 192.168.1.10 :Real name", "send CAP LS 302"}));
     seen.clear();
     // Opening again while connected closes the old link first.
     irc.openLink();

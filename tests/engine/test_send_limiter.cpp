@@ -138,7 +138,8 @@ TEST_F(PacedEngineTest, RegistrationPongAndQuitNeverWaitWhileOtherLinesArePaced)
     transport.accept();
     EXPECT_EQ(transport.take(), (std::vector<std::string>{"PASS pw", "NICK me",
                                                           "USER username 192.168.1.10 "
-                                                          "192.168.1.10 :Real name"}));
+                                                          "192.168.1.10 :Real name",
+                                                          "CAP LS 302"}));
     recv(":srv 001 me :Welcome");
     for (const char* text : {"one", "two", "three"})
         EXPECT_TRUE(irc.writeLine(std::string("PRIVMSG #a :") + text));

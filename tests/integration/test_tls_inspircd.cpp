@@ -215,23 +215,13 @@ TEST_F(TlsInspircdTest, EachFailedCheckIsRefusedUntilTrustedAndAChangedCertifica
 
 TEST_F(TlsInspircdTest, AnStsPolicyMovesThePlainConnectionToTlsAndIsRemembered) {
     startServer(Kind::Valid, 600);
-    // The capability list is asked for by hand here; its sts value goes to
-    // the window as the capability negotiation hands it over.
-    QObject::connect(
-        &w.events(), &IrcSessionSignals::lineReceived, &w, [&](const std::string& line) {
-            static const QRegularExpression sts(QStringLiteral(" CAP \\S+ LS :.*\\bsts=(\\S+)"));
-            const auto match = sts.match(brevlan::fromUtf8(line));
-            if (match.hasMatch())
-                w.onStsAdvertised(match.captured(1));
-        });
     // By name: the server announces its policy's duration to the name it is
     // reached by.
     h.useServer(server->port(), "localhost");
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
     connect();
-    ASSERT_TRUE(waitOnline()) << serverPage();
-    EXPECT_FALSE(w.transport().secure());
-    w.connection().send("CAP LS 302");
-    // Upgraded: a TLS connection to the policy's port.
+    // The capability negotiation of the plain connection hands the sts value
+    // over: the window reconnects with TLS to the policy's port.
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.transport().secure(); }, 10000)) << serverPage();
     ASSERT_TRUE(waitOnline()) << serverPage();
     EXPECT_EQ(w.engine().port(), server->tlsPort());
@@ -241,8 +231,6 @@ TEST_F(TlsInspircdTest, AnStsPolicyMovesThePlainConnectionToTlsAndIsRemembered) 
                                   .arg(server->tlsPort())))
         << serverPage();
     // The TLS connection's policy is kept for its duration.
-    const qint64 before = QDateTime::currentSecsSinceEpoch();
-    w.connection().send("CAP LS 302");
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return brevlan::loadServerOptions(h.folder.configIni(), "localhost").sts.port ==

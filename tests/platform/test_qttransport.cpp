@@ -262,14 +262,44 @@ TEST(LineCodec, ModesForTheWire) {
     EXPECT_EQ(mixed.decode(cyr), "Привет");
     EXPECT_EQ(mixed.decode(cyrUtf8), "Привет");
     EXPECT_EQ(utf8.decode(cyrUtf8), "Привет");
-    EXPECT_NE(utf8.decode(cyr).find("\xEF\xBF\xBD"),
-              std::string::npos); // invalid bytes become U+FFFD
+    EXPECT_EQ(utf8.decode(cyr), "Привет"); // not UTF-8: read as windows-1251
     EXPECT_EQ(cp1251.encode("Привет"), cyr);
     EXPECT_EQ(utf8.encode("Привет"), cyrUtf8);
     EXPECT_FALSE(LineCodec::isValidUtf8(QByteArray("\xC0\x80")));        // overlong
     EXPECT_FALSE(LineCodec::isValidUtf8(QByteArray("\xED\xA0\x80")));    // surrogate
     EXPECT_FALSE(LineCodec::isValidUtf8(QByteArray("\xE2\x82")));        // truncated
     EXPECT_TRUE(LineCodec::isValidUtf8(QByteArray("\xF0\x9F\x98\x80"))); // emoji
+}
+
+// Which lines each mode reads as UTF-8, and what a forced UTF-8 send changes.
+TEST(LineCodec, Utf8ReadingPerModeAndForcedUtf8Sends) {
+    using Mode = LineCodec::Mode;
+    const QByteArray cyr("\xCF\xF0\xE8\xE2\xE5\xF2");
+    const QByteArray cyrUtf8 = QString::fromUtf8("Привет").toUtf8();
+    struct Row {
+        Mode mode;
+        QByteArray bytes;
+        std::string text;
+        bool readAsUtf8;
+    };
+    const Row rows[] = {
+        {Mode::Utf8OrCp1251, cyrUtf8, "Привет", true},
+        {Mode::Utf8OrCp1251, cyr, "Привет", false},
+        {Mode::Utf8OrCp1251, "plain ascii", "plain ascii", false},
+        {Mode::Utf8, cyrUtf8, "Привет", true},
+        {Mode::Cp1251, cyrUtf8, "РџСЂРёРІРµС‚", false}, // never UTF-8
+        {Mode::Cp1251, cyr, "Привет", false},
+    };
+    for (const Row& row : rows) {
+        bool utf8 = !row.readAsUtf8;
+        EXPECT_EQ(LineCodec(row.mode).decode(row.bytes, &utf8), row.text) << row.text;
+        EXPECT_EQ(utf8, row.readAsUtf8) << row.text;
+    }
+    LineCodec codec(Mode::Utf8OrCp1251);
+    EXPECT_EQ(codec.encode("Привет"), cyr);
+    codec.setSendsUtf8(true);
+    EXPECT_EQ(codec.encode("Привет"), cyrUtf8);
+    EXPECT_EQ(codec.decode(cyr), "Привет");
 }
 
 } // namespace
