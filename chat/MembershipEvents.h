@@ -54,6 +54,9 @@ public:
     void onUserMode(const std::string& modes);
     // A change of a channel's record (members, statuses): its nick lists follow.
     void onChannelUpdate(IrcChannel* channel, ChannelUpdateType type, IrcUser* user, int info);
+    // The link ended: every page still open says so and the channels' nick
+    // lists empty (nobody is known to be there any more).
+    void onLinkEnded();
 
 signals:
     // The server confirmed the user's own new nick.
@@ -73,4 +76,5 @@ private:
     BotRules& m_bot;
     ConversationLogs& m_logs;
     RejoinPolicy& m_rejoin;
+    bool m_linked = false;
 };
