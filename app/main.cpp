@@ -18,7 +18,8 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("КОРЛИ IRC"));
+    // The name message boxes carry, the same as the main window's caption.
+    QApplication::setApplicationName(QStringLiteral("Brevlan IRC"));
     brevlan::quitOnTerminationSignals(app);
 
     const brevlan::CommandLine commandLine = brevlan::parseCommandLine(app.arguments());

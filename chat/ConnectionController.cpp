@@ -159,16 +159,22 @@ void ConnectionController::showOnActivePage(const QString& line) {
 
 // ---- Connect button --------------------------------------------------------------
 
+bool ConnectionController::sendQuit() {
+    const QString reason =
+        m_settings.quitMessage + QStringLiteral(" - ") + fromUtf8(m_engine.replies().clientInfo);
+    try {
+        m_engine.sendQuit(toUtf8(reason));
+        return true;
+    } catch (const std::exception& e) {
+        showOnActivePage(warning(fromUtf8(e.what())));
+        return false;
+    }
+}
+
 void ConnectionController::toggleConnection() {
     m_fields.awayLabel->hide();
     if (isConnected()) {
-        const QString reason = m_settings.quitMessage + QStringLiteral(" - ") +
-                               fromUtf8(m_engine.replies().clientInfo);
-        try {
-            m_engine.sendQuit(toUtf8(reason));
-        } catch (const std::exception& e) {
-            showOnActivePage(warning(fromUtf8(e.what())));
-        }
+        sendQuit();
         disconnectLink();
         return;
     }

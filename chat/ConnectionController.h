@@ -54,6 +54,9 @@ public:
 
     // The connect/disconnect button (also reconnecting and connect at start).
     void toggleConnection();
+    // Sends QUIT with the configured quit text; false when the write failed
+    // (the line says why).
+    bool sendQuit();
     // At exit the pages go with the window: a disconnection leaves them.
     void setClosing() { m_closing = true; }
     // Puts the host, port and TLS of a new connection on the engine and the

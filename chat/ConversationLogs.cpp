@@ -104,9 +104,11 @@ void ConversationLogs::alertWatchedWords(const QString& nick, const QString& tex
                                   stripped, QToolTip::palette().color(QPalette::ToolTipBase));
 }
 
-void ConversationLogs::openActiveLog() {
+bool ConversationLogs::openActiveLog(QString* pathOut) {
     const QString path = m_folder.logFile(fromUtf8(m_engine.host()), m_pages.activeCaption());
+    if (pathOut)
+        *pathOut = path;
     if (path.isEmpty() || !QFileInfo::exists(path))
-        return;
-    brevlan::openUrl(brevlan::fileUrl(path));
+        return false;
+    return brevlan::openUrl(brevlan::fileUrl(path));
 }

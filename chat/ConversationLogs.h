@@ -30,9 +30,10 @@ public:
     // A channel message (or action) from nick in channel: a pop-up notice for
     // every watched word it contains.
     void alertWatchedWords(const QString& nick, const QString& text, const QString& channel);
-    // Opens the active page's log with the system's viewer for text files;
-    // nothing happens when there is no log yet.
-    void openActiveLog();
+    // Opens the active page's log with the system's viewer for text files.
+    // Returns whether a program took the file; path is set to the log's path
+    // (empty when the page has none).
+    bool openActiveLog(QString* path = nullptr);
 
 private:
     QString logFilePath(const QString& name);

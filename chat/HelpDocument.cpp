@@ -10,7 +10,7 @@
 HelpDocument::HelpDocument() = default;
 HelpDocument::~HelpDocument() = default;
 
-void HelpDocument::open() {
+bool HelpDocument::open() {
     if (!m_folder) {
         QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
         if (base.isEmpty() || !QDir(base).exists())
@@ -20,17 +20,17 @@ void HelpDocument::open() {
             m_folder = std::make_unique<QTemporaryDir>();
     }
     if (!m_folder->isValid())
-        return;
+        return false;
     const QString file = path();
     if (!QFile::exists(file)) {
         QFile resource(QStringLiteral(":/chat/IRCHELP"));
         QFile out(file);
         if (!resource.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
-            return;
+            return false;
         out.write(resource.readAll());
         out.close();
     }
-    brevlan::openUrl(brevlan::fileUrl(file));
+    return brevlan::openUrl(brevlan::fileUrl(file));
 }
 
 QString HelpDocument::path() const {

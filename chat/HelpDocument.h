@@ -15,7 +15,8 @@ public:
     ~HelpDocument();
 
     // Writes the document when it is not there yet and opens it.
-    void open();
+    // Returns whether a program took it.
+    bool open();
     // The document's path while it exists (empty before the first opening).
     QString path() const;
 

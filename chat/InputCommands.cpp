@@ -246,11 +246,13 @@ void InputCommands::privateMessage(bool query, const Typed& typed) {
     }
     const std::string sent = brevlan::irc::privmsg(toUtf8(t.target), toUtf8(t.message));
     m_logs.append(typedOn->caption(), own, shown);
+    // On the target's own page the line is the user's, without the target.
+    const QString said = maskServicePassword(t.target, t.message);
     const QVector<ConversationPage*> pages = m_pages.pagesByExactCaption(t.target);
     for (ConversationPage* p : pages) {
         if (!m_sender.send(sent))
             return;
-        addLine(p->memo(), m_pages.messageLine(own, shown));
+        addLine(p->memo(), m_pages.messageLine(own, said));
         edit->clear();
         m_pages.setActivePage(p);
     }
@@ -265,7 +267,7 @@ void InputCommands::privateMessage(bool query, const Typed& typed) {
         return;
     }
     ConversationPage* created =
-        m_pages.createPrivatePage(t.target, PagePicture::Private, own, shown);
+        m_pages.createPrivatePage(t.target, PagePicture::Private, own, said);
     if (!m_sender.send(sent))
         return;
     edit->clear();
@@ -320,13 +322,20 @@ bool InputCommands::handleKey(int key, Qt::KeyboardModifiers modifiers) {
     }
 }
 
-// Ctrl+K: the colour picker opens beside the active page's view.
+// Ctrl+K: the colour picker opens just above the active input line, over
+// the bottom of the view (the tabs and the top panel stay uncovered).
 void InputCommands::showColorPicker() {
     if (!m_colorPicker)
         return;
-    const MessageView* view = m_pages.activeView();
-    m_colorPicker->openAt(
-        QPoint(m_window->x() + 100, m_window->y() + (view ? view->height() : 0) + 90));
+    QLineEdit* edit = m_pages.activeInputLine();
+    if (!edit)
+        return;
+    // The picker's title bar is not known before it is first shown.
+    constexpr int kTitleAllowance = 32;
+    const QPoint lineTop = edit->mapToGlobal(QPoint(0, 0));
+    const int above = m_colorPicker->isVisible() ? m_colorPicker->frameGeometry().height()
+                                                 : m_colorPicker->height() + kTitleAllowance;
+    m_colorPicker->openAt(QPoint(lineTop.x(), lineTop.y() - above));
 }
 
 // Any key in an input line closes the colour picker.

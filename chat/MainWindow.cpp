@@ -41,8 +41,10 @@
 #include "view/Smileys.h"
 #include "view/ViewSettings.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,6 +54,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -103,13 +106,21 @@ MainWindow::MainWindow(const brevlan::DataFolder& folder, MainWindowOptions opti
     statusBar->setObjectName(QStringLiteral("StatusBar"));
     setStatusBar(statusBar);
     buildMenus();
+    m_screenArea = options.screenArea ? std::move(options.screenArea)
+                                      : brevlan::ScreenArea(&brevlan::availableScreenArea);
+    m_quitTimer = new QTimer(this);
+    m_quitTimer->setSingleShot(true);
+    m_quitTimer->setInterval(options.timings.quitWait);
+    connect(m_quitTimer, &QTimer::timeout, this, &MainWindow::finishQuitWait);
 
     buildParts(options);
     bindParts();
+    buildShortcuts();
     m_pages->announceServerPage();
 
     loadStoredFields();
     layoutTopPanel();
+    fitOnScreen(this);
     // The server page is shown from the start.
     onPageShown(m_pages->serverPage(), nullptr);
 }
@@ -306,7 +317,25 @@ void MainWindow::bindParts() {
         connect(page, &ConversationPage::viewDoubleClicked, this,
                 &MainWindow::openChannelProperties);
     });
-    connect(m_logButton, &QToolButton::clicked, this, [this] { m_logs->openActiveLog(); });
+    connect(m_logButton, &QToolButton::clicked, this, [this] {
+        QString path;
+        if (!m_logs->openActiveLog(&path))
+            reportUnopened(path);
+    });
+    // Enter in the password field connects as the button does.
+    connect(m_passwordEdit, &QLineEdit::returnPressed, m_connectButton, [this] {
+        if (m_connectButton->isEnabled())
+            m_connectButton->click();
+    });
+    // Once connected, typing goes to the conversation.
+    connect(m_events.get(), &IrcSessionSignals::socketConnected, this,
+            &MainWindow::returnFocusToInput, Qt::QueuedConnection);
+    connect(m_events.get(), &IrcSessionSignals::socketDisconnected, this, [this] {
+        if (m_quitWaiting)
+            finishQuitWait();
+    });
+    for (QMenu* menu : {m_commandsMenu, m_favoritesMenu, m_nickListMenu->menu()})
+        returnFocusAfter(menu);
     auto showNick = [this](const QString& nick) { m_nickEdit->setText(nick); };
     connect(m_membership.get(), &MembershipEvents::ownNickChanged, this, showNick);
     connect(m_replies.get(), &NumericReplies::nickReplaced, this, showNick);
@@ -499,6 +528,7 @@ void MainWindow::onPageShown(ConversationPage* shown, ConversationPage* left) {
     const bool server = shown->kind() == ConversationPage::Kind::Server;
     m_closeButton->setEnabled(!server);
     m_closeButton->setToolTip(server ? QString() : QStringLiteral("Закрыть"));
+    returnFocusToInput();
     // The page left behind has been seen.
     if (!left || left == shown)
         return;
@@ -514,6 +544,94 @@ void MainWindow::returnFocusToInput() {
         return;
     edit->setFocus();
     edit->setCursorPosition(edit->text().size());
+}
+
+void MainWindow::returnFocusAfter(QMenu* menu) {
+    // Queued: the chosen action runs first (it may open a window of its own).
+    connect(menu, &QMenu::aboutToHide, this, &MainWindow::returnFocusToInput, Qt::QueuedConnection);
+}
+
+void MainWindow::buildShortcuts() {
+    auto add = [this](const QKeySequence& keys, std::function<void()> run) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, std::move(run));
+    };
+    add(QKeySequence(Qt::CTRL | Qt::Key_PageDown), [this] { stepActivePage(1); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_PageUp), [this] { stepActivePage(-1); });
+    for (int n = 1; n <= 9; ++n)
+        add(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_0 + n)), [this, n] { showVisiblePage(n); });
+}
+
+void MainWindow::stepActivePage(int step) {
+    const int count = m_pages->count();
+    const int from = m_pages->indexOf(m_pages->activePage());
+    for (int i = 1; i < count; ++i) {
+        ConversationPage* page = m_pages->page(((from + step * i) % count + count) % count);
+        if (m_pages->isTabVisible(page)) {
+            m_pages->setActivePage(page);
+            return;
+        }
+    }
+}
+
+void MainWindow::showVisiblePage(int number) {
+    for (int i = 0; i < m_pages->count(); ++i) {
+        ConversationPage* page = m_pages->page(i);
+        if (m_pages->isTabVisible(page) && --number == 0) {
+            m_pages->setActivePage(page);
+            return;
+        }
+    }
+}
+
+void MainWindow::fitOnScreen(QWidget* window) const {
+    brevlan::fitIntoArea(window, m_screenArea(window));
+}
+
+void MainWindow::reportUnopened(const QString& path) {
+    const QString text = path.isEmpty() || !QFileInfo::exists(path)
+                             ? QStringLiteral("Файла ещё нет: ") + path
+                             : QStringLiteral("Нет программы, которая открыла бы файл: ") + path;
+    addLine(m_pages->activeView(), coloured(LineColour::Warning, text));
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    fitOnScreen(this);
+}
+
+// ---- Closing ---------------------------------------------------------------------
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // A second close while waiting closes at once.
+    if (m_quitWaiting || m_quitDone || !m_connection->isConnected()) {
+        m_quitTimer->stop();
+        m_quitWaiting = false;
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    if (!m_connection->sendQuit()) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    // The pages stay as they are while the server ends the link.
+    m_connection->setClosing();
+    m_quitWaiting = true;
+    m_quitTimer->start();
+    event->ignore();
+}
+
+void MainWindow::finishQuitWait() {
+    if (!m_quitWaiting)
+        return;
+    m_quitWaiting = false;
+    m_quitDone = true;
+    m_quitTimer->stop();
+    // Out of the handler that reported the end of the link.
+    QTimer::singleShot(0, this, &QWidget::close);
 }
 
 // ---- Tool buttons -------------------------------------------------------------------
@@ -582,12 +700,14 @@ void MainWindow::showModal(QDialog* dialog) {
     // once and the dialog's own buttons finish the work.
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->show();
+    fitOnScreen(dialog);
     dialog->raise();
     dialog->activateWindow();
 }
 
 void MainWindow::openHelp() {
-    m_help->open();
+    if (!m_help->open())
+        reportUnopened(m_help->path());
 }
 
 QString MainWindow::helpDocumentPath() const {
@@ -637,4 +757,19 @@ int MainWindow::pageNickCount(const QString& pageName) const {
 void MainWindow::addNamedPageLine(const QString& pageName, const QString& displayLine) {
     if (ConversationPage* p = m_pages->pageByName(pageName))
         appendFormattedLine(p->memo(), displayLine);
+}
+
+void MainWindow::addPrivateLine(const QString& nick, const QString& displayLine) {
+    ConversationPage* page = nullptr;
+    for (ConversationPage* p : m_pages->pagesByCaption(nick))
+        if (p->kind() == ConversationPage::Kind::Private) {
+            page = p;
+            break;
+        }
+    if (!page)
+        page = m_pages->createPrivatePage(nick, PagePicture::Private);
+    if (!page)
+        return;
+    appendFormattedLine(page->memo(), displayLine);
+    m_pages->setActivePage(page);
 }

@@ -16,6 +16,7 @@
 #include "platform/OnlineCheck.h"
 #include "tools/CertificatePrompt.h"
 #include "tools/ClientSettings.h"
+#include "view/WindowPlacement.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -54,6 +55,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QTimer;
 class QToolButton;
 class SettingsDialog;
 
@@ -61,6 +63,7 @@ class SettingsDialog;
 struct ChatTimings {
     ConnectionTimings connection;
     int logRecheck = 200; // how long an open log is trusted without a look at its name
+    int quitWait = 1500;  // how long closing waits for the server to end the link after QUIT
 };
 
 // What the main window can be given instead of its real parts (tests); each
@@ -79,6 +82,9 @@ struct MainWindowOptions {
     PolicyClock clock;
     RejoinPolicy::Timing rejoinTiming;
     ConnectionWatchdog::Timing watchdogTiming;
+    // The screen area windows open inside (the screen's available area when
+    // empty).
+    brevlan::ScreenArea screenArea;
 };
 
 // The program's other windows, as the composition root hands them over; any
@@ -158,6 +164,13 @@ public:
     // A mouse release over a view or a nick list: the focus goes back to the
     // active page's input line, its caret at the end.
     void returnFocusToInput();
+    // Moves a top-level window (and shrinks it when larger) fully inside the
+    // available screen area.
+    void fitOnScreen(QWidget* window) const;
+    // Keyboard page switching: the next or previous page with a visible tab
+    // (step +1 / -1, wrapping round), and the number-th visible tab from 1.
+    void stepActivePage(int step);
+    void showVisiblePage(int number);
 
     // ---- Pages and conversation as the other windows see them ----------------
     // The one IRC engine, and its events as Qt signals (every part
@@ -179,12 +192,20 @@ public:
     int pageNickCount(const QString& pageName) const;
     // Appends a display line to the named page; nothing when it is gone.
     void addNamedPageLine(const QString& pageName, const QString& displayLine);
+    // Appends a display line to the private page with nick (opened when there
+    // is none) and makes it the active page.
+    void addPrivateLine(const QString& nick, const QString& displayLine);
     // The text of the automatic away reply; empty when away is off.
     QString awayMessage() const;
     void setAwayMessage(const QString& text);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // While connected the first close sends QUIT and waits (at most
+    // ChatTimings::quitWait) for the server to end the link, then closes.
+    void closeEvent(QCloseEvent* event) override;
+    // The first showing fits the window on the screen again, its frame known.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildTopPanel();
@@ -199,11 +220,22 @@ private:
     // A page was shown; left is the page shown before it.
     void onPageShown(ConversationPage* shown, ConversationPage* left);
     void showModal(QDialog* dialog);
+    void buildShortcuts();
+    // Every menu of the window gives the keyboard back to the input line.
+    void returnFocusAfter(QMenu* menu);
+    // A line on the active page when a file could not be handed to a program.
+    void reportUnopened(const QString& path);
+    void finishQuitWait();
 
     brevlan::DataFolder m_folder;
     TopicHistory m_topicHistory{m_folder};
     RejoinPolicy m_rejoin;
     bool m_closing = false;
+    brevlan::ScreenArea m_screenArea;
+    QTimer* m_quitTimer = nullptr;
+    bool m_quitWaiting = false;
+    bool m_quitDone = false;
+    bool m_shownOnce = false;
 
     // Top panel.
     QWidget* m_topPanel = nullptr;

@@ -53,6 +53,10 @@ void MainWindowServices::addNamedPageLine(const QString& pageName, const QString
     m_window.addNamedPageLine(pageName, displayLine);
 }
 
+void MainWindowServices::addPrivateLine(const QString& nick, const QString& displayLine) {
+    m_window.addPrivateLine(nick, displayLine);
+}
+
 QString MainWindowServices::activeCaption() const {
     return m_window.activeCaption();
 }

@@ -38,6 +38,7 @@ public:
     void reconnect(const QString& message) override;
     void addActiveLine(const QString& displayLine) override;
     void addNamedPageLine(const QString& pageName, const QString& displayLine) override;
+    void addPrivateLine(const QString& nick, const QString& displayLine) override;
     QString activeCaption() const override;
     QStringList exactCaptionPages(const QString& caption) const override;
     int pageNickCount(const QString& pageName) const override;

@@ -57,6 +57,23 @@ MembershipEvents::MembershipEvents(IrcSessionSignals& events, PageSet& pages,
             });
     connect(&events, &Events::userModeReceived, this, &MembershipEvents::onUserMode);
     connect(&events, &Events::channelUpdated, this, &MembershipEvents::onChannelUpdate);
+    connect(&events, &Events::socketConnected, this, [this] { m_linked = true; });
+    connect(&events, &Events::socketDisconnected, this, &MembershipEvents::onLinkEnded);
+}
+
+void MembershipEvents::onLinkEnded() {
+    if (!m_linked)
+        return;
+    m_linked = false;
+    const QString line = coloured(LineColour::Warning, QStringLiteral("* Соединение завершено"));
+    for (int i = 0; i < m_pages.count(); ++i) {
+        ConversationPage* p = m_pages.page(i);
+        if (p->kind() == ConversationPage::Kind::ChannelList)
+            continue;
+        if (NickList* list = channelNickList(p))
+            list->clear();
+        addLine(p->memo(), line);
+    }
 }
 
 // A change of a channel's record: the nick lists of its pages follow it.
@@ -176,11 +193,14 @@ void MembershipEvents::onUserKicked(IrcUser* user, IrcUser* victimRecord,
     const QString victim = nickOf(victimRecord);
     if (!channelRecord)
         return;
-    const QString line =
-        coloured(LineColour::Status, QStringLiteral("* ") + nickOf(user) +
-                                         QStringLiteral(" кикнул пользователя ") + victim +
-                                         QStringLiteral(" (") + addressOf(victimRecord) +
-                                         QStringLiteral(") - ") + reasonOf(user));
+    // The address only when the client knows it (a user who joined after
+    // us and was never asked about has none).
+    const QString address = addressOf(victimRecord);
+    const QString line = coloured(
+        LineColour::Status,
+        QStringLiteral("* ") + nickOf(user) + QStringLiteral(" кикнул пользователя ") + victim +
+            (address.isEmpty() ? QString() : QStringLiteral(" (") + address + QLatin1Char(')')) +
+            QStringLiteral(" - ") + reasonOf(user));
     for (ConversationPage* p : m_pages.pagesByCaption(nameOf(channelRecord)))
         addLine(p->memo(), line);
 }

@@ -56,6 +56,9 @@ public:
     void onUserMode(const std::string& modes);
     // A change of a channel's record (members, statuses): its nick lists follow.
     void onChannelUpdate(IrcChannel* channel, ChannelUpdateType type, IrcUser* user, int info);
+    // The link ended: every page still open says so and the channels' nick
+    // lists empty (nobody is known to be there any more).
+    void onLinkEnded();
 
     // The channel properties window: while it is shown, the answer to a mode
     // query is its own, not a line on the channel's pages.
@@ -80,4 +83,5 @@ private:
     ConversationLogs& m_logs;
     RejoinPolicy& m_rejoin;
     QPointer<ChannelPropertiesDialog> m_channelProperties;
+    bool m_linked = false;
 };

@@ -21,6 +21,7 @@
 
 #include <QColor>
 #include <QFileInfo>
+#include <QTabWidget>
 
 using brevlan::fromUtf8;
 using brevlan::toUtf8;
@@ -148,7 +149,10 @@ void MessageEvents::privateMessage(const QString& nick, const QString& content, 
                                    bool action) {
     if (nick.isEmpty())
         return;
-    if (m_settings.popupPrivateMessages && m_alerts)
+    // No pop-up for a conversation the user is looking at.
+    const bool watched = brevlan::sameText(m_pages.activeCaption(), nick) &&
+                         m_pages.control()->window()->isActiveWindow();
+    if (m_settings.popupPrivateMessages && m_alerts && !watched)
         m_alerts->showPopupNotice(QStringLiteral("IRC ") + nick, stripFormatting(content),
                                   kPrivateNoticeColour);
     m_logs.append(nick, nick, content);

@@ -216,10 +216,12 @@ void CommandsDialog::sendCommand() {
     } else if (title == kPartTitle) {
         engineSend([&] { m_services.joiner.partChannel(text); });
     } else if (title == kPrivateTitle) {
+        // The user's own line, on the private page it was sent to.
         if (m_services.sender.send(irc::privmsg(toUtf8(first), toUtf8(rest)))) {
-            m_services.writer.addActiveLine(colour + QStringLiteral("1<") + first +
-                                            QStringLiteral("> ") + rest);
-            m_services.logs.appendLog(first, first, rest);
+            const QString nick = m_services.connection.ownNick();
+            m_services.writer.addPrivateLine(first, colour + QStringLiteral("1<") + nick +
+                                                        QStringLiteral("> ") + rest);
+            m_services.logs.appendLog(first, nick, rest);
         }
     } else if (title == kNoticeTitle) {
         if (m_services.sender.send(irc::notice(toUtf8(first), toUtf8(rest))))

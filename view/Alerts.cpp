@@ -5,6 +5,7 @@
 #include "view/PopupNotice.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -52,7 +53,7 @@ void Alerts::playEventSound(const QString& name) {
         return;
     m_reportedMissing.insert(key);
     auto* box =
-        new QMessageBox(QMessageBox::Critical, QStringLiteral("Error"),
+        new QMessageBox(QMessageBox::Critical, QCoreApplication::applicationName(),
                         QStringLiteral("WAVE resource not found!"), QMessageBox::Ok, m_window);
     box->setObjectName(QStringLiteral("WaveNotFoundMessageBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);

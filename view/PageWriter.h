@@ -14,6 +14,9 @@ public:
     // Appends a line to the view of the named page ("TabSheet<n>"); nothing
     // when the page is gone.
     virtual void addNamedPageLine(const QString& pageName, const QString& displayLine) = 0;
+    // Appends a line to the private page with nick, which is opened when
+    // there is none and made the active page.
+    virtual void addPrivateLine(const QString& nick, const QString& displayLine) = 0;
 };
 
 } // namespace brevlan

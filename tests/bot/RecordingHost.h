@@ -109,6 +109,11 @@ public:
             if (p.name == pageName)
                 p.lines.append(displayLine);
     }
+    void addPrivateLine(const QString& nick, const QString& displayLine) override {
+        for (RecordedPage& p : m_pages)
+            if (p.caption == nick)
+                p.lines.append(displayLine);
+    }
 
 private:
     QElapsedTimer m_clock;

@@ -69,6 +69,7 @@ public:
     }
     int pageNickCount(const QString&) const override { return 3; }
     void addNamedPageLine(const QString&, const QString& line) override { shown << line; }
+    void addPrivateLine(const QString&, const QString& line) override { shown << line; }
 
     QStringList reconnects, logs, shown;
 

@@ -143,6 +143,8 @@ protected:
         options.onlineCheck = std::make_unique<brevlan::FunctionOnlineCheck>([] { return true; });
         // An open log is looked at by name before every line.
         options.timings.logRecheck = 0;
+        options.timings.quitWait = quitWait;
+        options.screenArea = screenArea;
         client = std::make_unique<ClientComposition>(folder, std::move(options));
         form = &client->mainWindow();
         form->engine().setSendLimiter(brevlan::SendLimiter(brevlan::SendLimits::unlimited()));
@@ -218,6 +220,12 @@ protected:
     void check(const char* box, bool on) {
         brevlan::test::child<QCheckBox>(*settings, box)->setChecked(on);
     }
+
+    // Set by a derived fixture's constructor: the screen area the windows
+    // open inside (the real screen's when empty) and how long closing waits
+    // for the server after QUIT.
+    brevlan::ScreenArea screenArea;
+    int quitWait = 1500;
 
     QTemporaryDir dir;
     brevlan::DataFolder folder{dir.path()};

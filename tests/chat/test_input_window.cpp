@@ -103,8 +103,8 @@ TEST_F(InputTest, MsgAndQuery) {
     ConversationPage* upper = form->pages().createPrivatePage("Bob", PagePicture::Private);
     EXPECT_EQ(sendTyped("/msg Bob again"), QStringList{"PRIVMSG Bob :again"});
     EXPECT_EQ(form->pages().activePage(), upper);
-    EXPECT_EQ(lastLine(upper->memo()), "<me> Bob again");
-    EXPECT_TRUE(lastDescribed(upper->memo()).startsWith(messageStart("me", "Bob again")));
+    EXPECT_EQ(lastLine(upper->memo()), "<me> again");
+    EXPECT_TRUE(lastDescribed(upper->memo()).startsWith(messageStart("me", "again")));
     EXPECT_TRUE(a->edit()->text().isEmpty());
 
     form->pages().setActivePage(a);
@@ -113,7 +113,7 @@ TEST_F(InputTest, MsgAndQuery) {
     ASSERT_NE(carl, nullptr);
     EXPECT_EQ(form->pages().activePage(), carl);
     EXPECT_EQ(carl->picture(), PagePicture::Private);
-    EXPECT_EQ(viewLines(carl->memo()), QStringList{"<me> Carl hi"});
+    EXPECT_EQ(viewLines(carl->memo()), QStringList{"<me> hi"});
 
     // Without a text: "/query" opens the page, "/msg" only explains.
     form->pages().setActivePage(a);
@@ -213,6 +213,11 @@ TEST_F(InputTest, CtrlKOpensTheColourPickerAndTheNextKeyClosesIt) {
     QTest::keyClick(edit, Qt::Key_K, Qt::ControlModifier);
     EXPECT_TRUE(picker.isVisible());
     EXPECT_EQ(edit->text(), "\x03");
+    // Just above the input line, the tabs left uncovered.
+    const QTabBar* tabs = form->pages().control()->tabBar();
+    EXPECT_LE(picker.frameGeometry().bottom(), edit->mapToGlobal(QPoint(0, 0)).y());
+    EXPECT_FALSE(
+        picker.frameGeometry().intersects(QRect(tabs->mapToGlobal(QPoint(0, 0)), tabs->size())));
     QTest::keyClick(edit, Qt::Key_4);
     EXPECT_FALSE(picker.isVisible());
     EXPECT_EQ(edit->text(), "\x03"

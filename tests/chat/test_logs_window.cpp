@@ -112,10 +112,12 @@ TEST_F(LogsTest, LogButtonOpensTheActivePagesLog) {
     form->findChild<QToolButton*>("Irc_Log_SpeedButton")->click();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toLocalFile(), logPath("#a"));
-    // A conversation never logged opens nothing.
-    form->pages().setActivePage(form->pages().createPrivatePage("nobody", PagePicture::Private));
+    // A conversation never logged opens nothing and says so.
+    ConversationPage* nobody = form->pages().createPrivatePage("nobody", PagePicture::Private);
+    form->pages().setActivePage(nobody);
     form->findChild<QToolButton*>("Irc_Log_SpeedButton")->click();
     EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(lastLine(nobody->memo()), "Файла ещё нет: " + logPath("nobody"));
     brevlan::setShellOpenHandler(previous);
 }
 

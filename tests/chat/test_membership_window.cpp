@@ -94,7 +94,8 @@ TEST_F(MembershipTest, QuitLeavesEveryChannelAndMarksThePrivatePage) {
 TEST_F(MembershipTest, KicksOfOthersAndOfTheUser) {
     feed({":irc.test 353 me = #a :bob +carl", ":irc.test 366 me #a :End"});
     feed({":op!o@h KICK #a bob :spam"});
-    EXPECT_EQ(lastLine(a->memo()), "* op кикнул пользователя bob () - spam");
+    // The names list gave no address: none is shown.
+    EXPECT_EQ(lastLine(a->memo()), "* op кикнул пользователя bob - spam");
     EXPECT_EQ(nicks(a), (QStringList{"@me", "+carl"}));
 
     feed({":op!o@h KICK #a me :out"});

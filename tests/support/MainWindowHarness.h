@@ -64,6 +64,7 @@ public:
         options.clock = clock;
         options.rejoinTiming = rejoinTiming;
         options.watchdogTiming = watchdogTiming;
+        options.screenArea = screenArea;
         client = std::make_unique<ClientComposition>(folder, std::move(options));
         form1 = &client->mainWindow();
         // Tests send many lines at once; the pace of sending has tests of its own.
@@ -102,6 +103,9 @@ public:
     PolicyClock clock;
     RejoinTiming rejoinTiming;
     WatchdogTiming watchdogTiming;
+    // The screen area the windows open inside: a desktop's (the offscreen
+    // platform's own screen is smaller than the stored positions need).
+    brevlan::ScreenArea screenArea = [](const QWidget*) { return QRect(0, 0, 1920, 1080); };
     // The send limits of the window's engine (none unless a test sets them
     // before start()).
     SendLimits limits = SendLimits::unlimited();

@@ -58,6 +58,7 @@ public:
     }
     void addActiveLine(const QString& displayLine) override { activeLines.append(displayLine); }
     void addNamedPageLine(const QString&, const QString&) override {}
+    void addPrivateLine(const QString&, const QString&) override {}
 
     QWidget window; // the main window: parent of the tool windows
     QStringList activeLines;

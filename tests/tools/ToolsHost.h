@@ -78,6 +78,8 @@ public:
     RecordingTransport transport;
     QString caption = QStringLiteral("#chan"); // the active page's caption
     QStringList activeLines;
+    // Lines for private pages, each "nick line".
+    QStringList privateLines;
     QStringList reconnects;
     QList<ToolsLog> logs;
     QList<brevlan::SendKind> origins; // of every line handed to send
@@ -113,6 +115,9 @@ public:
     void reconnect(const QString& message) override { reconnects.append(message); }
     void addActiveLine(const QString& displayLine) override { activeLines.append(displayLine); }
     void addNamedPageLine(const QString&, const QString&) override {}
+    void addPrivateLine(const QString& nick, const QString& displayLine) override {
+        privateLines.append(nick + QLatin1Char(' ') + displayLine);
+    }
     QString activeCaption() const override { return caption; }
     QStringList exactCaptionPages(const QString&) const override { return {}; }
     int pageNickCount(const QString&) const override { return 0; }

@@ -255,11 +255,13 @@ TEST_F(Commands, EchoLinesLogsAndAway) {
     host.caption = QStringLiteral("#chat");
     trigger({"Послать Action"});
     typeAndEnter(QStringLiteral("#chat машет рукой"));
-    EXPECT_EQ(host.activeLines, (QStringList{colourLine(QStringLiteral("1<vasya> привет всем")),
-                                             colourLine(QStringLiteral("7* - #chan - внимание")),
+    // The private line is the user's own, on the private page with vasya.
+    EXPECT_EQ(host.privateLines, QStringList{QStringLiteral("vasya ") +
+                                             colourLine(QStringLiteral("1<me> привет всем"))});
+    EXPECT_EQ(host.activeLines, (QStringList{colourLine(QStringLiteral("7* - #chan - внимание")),
                                              colourLine(QStringLiteral("6* me машет рукой"))}));
     EXPECT_EQ(host.logs,
-              (QList<ToolsLog>{{"vasya", "vasya", "привет всем"}, {"#chat", "me", "машет рукой"}}));
+              (QList<ToolsLog>{{"vasya", "me", "привет всем"}, {"#chat", "me", "машет рукой"}}));
 
     trigger({"Режим AWAY", "Включить"});
     typeAndEnter(QStringLiteral("нет меня"));

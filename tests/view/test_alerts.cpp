@@ -123,7 +123,8 @@ TEST_F(AlertsTest, AnUnknownSoundIsReportedOncePerNameWithoutWaiting) {
     QList<QMessageBox*> boxes = openBoxes();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0]->text(), QStringLiteral("WAVE resource not found!"));
-    EXPECT_EQ(boxes[0]->windowTitle(), QStringLiteral("Error"));
+    // The program's name, as every message box carries it.
+    EXPECT_EQ(boxes[0]->windowTitle(), QCoreApplication::applicationName());
     EXPECT_EQ(boxes[0]->icon(), QMessageBox::Critical);
     EXPECT_EQ(boxes[0]->parentWidget(), &window);
     EXPECT_FALSE(boxes[0]->isModal()); // the window stays usable
