@@ -25,5 +25,9 @@ inline std::string toUtf8(const QString& s) {
 // Upper-casing as the Russian Windows locale does it (see engine/CodePage.h).
 QString upperCase(const QString& text);
 bool sameText(const QString& a, const QString& b);
+// True when text begins with prefix, ignoring case by the same rule.
+bool startsWithText(QStringView text, QStringView prefix);
+// Orders two texts by their upper-cased characters: <0, 0 or >0.
+int compareText(QStringView a, QStringView b);
 
 } // namespace brevlan
