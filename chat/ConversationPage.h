@@ -4,6 +4,8 @@
 // are also found by object name (page name + "_Edit", "_IRCMemo", ...).
 #pragma once
 
+#include "view/RecentSpeakers.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -36,6 +38,10 @@ public:
     QSplitter* splitter() const { return m_splitter; }
     MessageView* memo() const { return m_memo; }
 
+    // Who spoke here lately (Tab completion offers them first).
+    brevlan::RecentSpeakers& speakers() { return m_speakers; }
+    const brevlan::RecentSpeakers& speakers() const { return m_speakers; }
+
 private:
     friend class MainWindow;
     Kind m_kind;
@@ -47,4 +53,5 @@ private:
     QListWidget* m_nickList = nullptr;
     QSplitter* m_splitter = nullptr;
     MessageView* m_memo = nullptr;
+    brevlan::RecentSpeakers m_speakers;
 };

@@ -85,6 +85,7 @@ MainWindow::MainWindow(const brevlan::DataFolder& folder, MainWindowOptions opti
     m_onlineCheck = options.onlineCheck ? std::move(options.onlineCheck)
                                         : std::make_unique<brevlan::SystemOnlineCheck>();
     createEngine(std::move(options.transport));
+    m_makeSpellChecker = std::move(options.makeSpellChecker);
     bindConnectionEvents();
     bindPageEvents();
 
@@ -343,6 +344,7 @@ void MainWindow::FormDestroy() {
     stored.server = Irc_Server_Address_ComboBox->currentText();
     stored.password = Irc_Password_Edit->text();
     stored.store(m_folder.configIni());
+    m_inputSettings.store(m_folder.configIni());
     // The field itself keeps the plain text: it is never written anywhere but
     // scrambled into Config.ini.
     try {

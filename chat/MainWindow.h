@@ -9,7 +9,9 @@
 #include "engine/Transport.h"
 #include "platform/DataFolder.h"
 #include "platform/OnlineCheck.h"
+#include "platform/SpellChecker.h"
 #include "tools/ClientSettings.h"
+#include "view/InputSettings.h"
 
 #include <QHash>
 #include <QIcon>
@@ -56,6 +58,8 @@ struct MainWindowOptions {
     std::unique_ptr<brevlan::OnlineCheck> onlineCheck;
     // The TCP connection under the engine.
     std::unique_ptr<brevlan::Transport> transport;
+    // The input lines' spelling dictionary (Hunspell when left empty).
+    std::function<std::unique_ptr<brevlan::SpellChecker>()> makeSpellChecker;
 };
 
 class MainWindowServices;
@@ -517,6 +521,10 @@ public:
 
 private:
     brevlan::DataFolder m_folder;
+    // The input lines' settings and their shared dictionary (null: no checking).
+    brevlan::InputSettings m_inputSettings;
+    std::function<std::unique_ptr<brevlan::SpellChecker>()> m_makeSpellChecker;
+    std::unique_ptr<brevlan::SpellChecker> m_spellChecker;
     std::unique_ptr<brevlan::Transport> m_transport;
     std::unique_ptr<brevlan::OnlineCheck> m_onlineCheck;
     QTimer* m_reconnectTimer = nullptr;

@@ -5,15 +5,19 @@
 
 #include "chat/DisplayLine.h"
 #include "chat/InputTerms.h"
+#include "chat/PageCompletion.h"
 #include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
+#include "platform/HunspellSpellChecker.h"
 #include "platform/QtText.h"
 #include "view/ColorPicker.h"
 #include "view/Formatting.h"
+#include "view/InputLine.h"
 #include "view/MessageView.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 
 using brevlan::fromUtf8;
 using brevlan::toUtf8;
@@ -21,6 +25,8 @@ using brevlan::toUtf8;
 namespace {
 
 // Hands the key presses of an input line to the main window's two handlers.
+// A line that Enter or Ctrl+Enter sent (the handlers clear it then) joins
+// the line's history.
 class InputKeys : public QObject {
 public:
     InputKeys(MainWindow* form, QLineEdit* edit) : QObject(edit), m_form(form) {
@@ -32,10 +38,21 @@ public:
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
         auto* edit = static_cast<QLineEdit*>(watched);
-        if (m_form->Irc_Channels_EditKeyDown(edit, key->key(), key->modifiers()))
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const QPointer<QLineEdit> typedOn(edit);
+        const QString typed = enter ? edit->text() : QString();
+        const auto remember = [&] {
+            if (enter && typedOn && typedOn->text().isEmpty() && !typed.isEmpty())
+                if (auto* line = qobject_cast<InputLine*>(typedOn.data()))
+                    line->addToHistory(typed);
+        };
+        if (m_form->Irc_Channels_EditKeyDown(edit, key->key(), key->modifiers())) {
+            remember();
             return true;
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        }
+        if (enter)
             m_form->Irc_Channels_MessageText_EditKeyPress(edit, QLatin1Char('\r'));
+        remember();
         return false; // Enter itself goes on to the line as usual
     }
 
@@ -56,9 +73,19 @@ std::string actionLine(const QString& caption, const QString& text) {
 } // namespace
 
 void MainWindow::bindInputEvents() {
+    m_inputSettings.load(m_folder.configIni());
+    if (m_inputSettings.spellCheck)
+        m_spellChecker =
+            m_makeSpellChecker ? m_makeSpellChecker() : brevlan::openHunspell(m_folder);
     connect(this, &MainWindow::pageCreated, this, [this](ConversationPage* p) {
-        if (p->edit())
-            new InputKeys(this, p->edit());
+        if (!p->edit())
+            return;
+        new InputKeys(this, p->edit());
+        if (auto* line = qobject_cast<InputLine*>(p->edit())) {
+            line->setCompletionSource(std::make_unique<PageCompletion>(*this, *p));
+            line->setNickSuffix(m_inputSettings.nickSuffix);
+            line->setSpellChecker(m_spellChecker.get());
+        }
     });
 }
 

@@ -213,6 +213,8 @@ void MainWindow::IdIRCNickChange(IrcSession*, IrcUser* AUser, const std::string&
     for (ConversationPage* p : pagesByCaption(oldNick))
         if (p->kind() == ConversationPage::Kind::Private)
             setPageCaption(p, newNick);
+    for (int i = 0; i < pageCount(); ++i)
+        page(i)->speakers().rename(oldNick, newNick);
     if (show)
         for (ConversationPage* p : channelPagesListing(AUser->nick))
             addLine(p->memo(), line);

@@ -129,6 +129,7 @@ void MainWindow::channelMessage(const QString& nick, const QString& channel,
     Stripped stripped(content);
     for (ConversationPage* p : pages) {
         addLine(p->memo(), line);
+        p->speakers().noteSpoke(nick);
         if (popup && alerts)
             alerts->showPopupNotice(QStringLiteral("IRC ") + channel + QLatin1Char(' ') + nick,
                                     stripped(), kChannelNoticeColour);
@@ -212,6 +213,7 @@ void MainWindow::IdIRCAction(IrcSession*, IrcUser* AUser, IrcChannel* AChannel,
     Stripped stripped(content);
     for (ConversationPage* p : pagesByCaption(channel)) {
         addLine(p->memo(), line);
+        p->speakers().noteSpoke(nick);
         if (popup && alerts)
             alerts->showPopupNotice(QStringLiteral("IRC ") + channel, stripped(),
                                     kChannelNoticeColour);

@@ -16,6 +16,7 @@
 #include "tools/FavoritesDialog.h"
 #include "tools/SettingsDialog.h"
 #include "view/Formatting.h"
+#include "view/InputLine.h"
 #include "view/MessageView.h"
 #include "view/Smileys.h"
 
@@ -178,7 +179,7 @@ void MainWindow::buildInputPanel(ConversationPage* page) {
     page->m_panel = new QWidget(page);
     page->m_panel->setObjectName(page->objectName() + QLatin1String("_Panel"));
     page->m_panel->setFixedHeight(kPanelHeight);
-    page->m_edit = new QLineEdit(page->m_panel);
+    page->m_edit = new InputLine(page->m_panel);
     page->m_edit->setObjectName(page->objectName() + QLatin1String("_Edit"));
     page->m_edit->setMaxLength(kInputMaxLength);
     // Text pasted with line breaks stays one line: each break becomes a blank,

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace brevlan {
 
@@ -36,10 +37,24 @@ public:
     static QStringList candidates(const QString& word, bool atLineStart,
                                   const CompletionSource& source);
 
+    // One match with what orders it: its place among the recent speakers
+    // (or in the given list), then its name proper, then the whole nick.
+    struct Match {
+        int rank = 0;
+        QString key;            // upper-cased
+        qsizetype bareFrom = 0; // where the name proper begins in key
+        QString text;
+    };
+
 private:
+    // The matches are put in order only as far as Tab has come, a stretch
+    // at a time: a word matching thousands of nicks costs one partial sort.
+    void orderThrough(std::size_t index);
+
     QString m_lineStartSuffix = QStringLiteral(", ");
     // The cycle under way: valid while the line still reads m_shownText.
-    QStringList m_matches;
+    std::vector<Match> m_matches;
+    std::size_t m_ordered = 0;
     int m_index = -1;
     int m_wordStart = 0;
     QString m_before; // the line with the completed word (and its suffix) left out
