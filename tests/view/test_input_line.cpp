@@ -5,11 +5,14 @@
 
 #include "view/InputHistory.h"
 #include "view/InputLine.h"
+#include "view/InputSettings.h"
 #include "view/SpellWords.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -173,6 +176,26 @@ TEST(InputLine, ContextMenuMendsOrAddsTheWord) {
     add->actions()[1]->trigger();
     EXPECT_EQ(checker.added, (QStringList{"now"}));
     EXPECT_TRUE(marked(*w.line).isEmpty());
+}
+
+TEST(InputSettings, OwnSectionReadAndWritten) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Config.ini");
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[IRC]\r\nNick=me\r\n[Brevlan_Input]\r\nSpell_Check=0\r\n");
+    }
+    brevlan::InputSettings s;
+    s.load(ini);
+    EXPECT_TRUE(s.nickSuffix) << "a missing key keeps the default";
+    EXPECT_FALSE(s.spellCheck);
+    s.nickSuffix = false;
+    ASSERT_TRUE(s.store(ini));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(),
+              "[IRC]\r\nNick=me\r\n[Brevlan_Input]\r\nSpell_Check=0\r\nNick_Suffix=0\r\n");
 }
 
 } // namespace
