@@ -7,16 +7,29 @@
 #include <QListWidget>
 
 PageCompletion::PageCompletion(const MainWindow& window, const ConversationPage& page)
-    : m_window(window), m_page(page) {}
+    : m_window(window), m_page(page) {
+    if (!page.nickList())
+        return;
+    const QAbstractItemModel* model = page.nickList()->model();
+    const auto changed = [this] { m_nicksRead = false; };
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, &m_guard, changed);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, &m_guard, changed);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, &m_guard, changed);
+    QObject::connect(model, &QAbstractItemModel::modelReset, &m_guard, changed);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, &m_guard, changed);
+}
 
 QStringList PageCompletion::nicks() const {
     if (!m_page.nickList())
         return {};
-    const NickList* list = NickList::of(m_page.nickList());
-    QStringList out = list->entries();
-    for (QString& entry : out)
-        entry = list->nickOf(entry);
-    return out;
+    if (!m_nicksRead) {
+        const NickList* list = NickList::of(m_page.nickList());
+        m_nicks = list->entries();
+        for (QString& entry : m_nicks)
+            entry = list->nickOf(entry);
+        m_nicksRead = true;
+    }
+    return m_nicks;
 }
 
 QStringList PageCompletion::recentSpeakers() const {

@@ -105,10 +105,15 @@ void InputLine::checkSpelling() {
     m_misspelt.clear();
     if (m_checker) {
         const QString line = text();
-        for (const brevlan::WordSpan& span : brevlan::spellWords(line)) {
-            const QString word = line.mid(span.start, span.length);
-            if (!isKnown(word) && !isNick(word))
+        for (const brevlan::WordSpan& span : brevlan::spellWords(line))
+            if (!isKnown(line.mid(span.start, span.length)))
                 m_misspelt.append(span);
+        // The nicks are fetched once, and only when some word is unknown.
+        if (!m_misspelt.isEmpty() && m_source) {
+            const QStringList nicks = m_source->nicks();
+            m_misspelt.removeIf([&](const brevlan::WordSpan& span) {
+                return isNick(QStringView(line).mid(span.start, span.length), nicks);
+            });
         }
     }
     if (hadAny || !m_misspelt.isEmpty())
@@ -127,10 +132,7 @@ bool InputLine::isKnown(const QString& word) {
 }
 
 // Nicks of the page are never flagged, with or without their decoration.
-bool InputLine::isNick(const QString& word) const {
-    if (!m_source)
-        return false;
-    const QStringList nicks = m_source->nicks();
+bool InputLine::isNick(QStringView word, const QStringList& nicks) {
     for (const QString& n : nicks) {
         const QStringView name = nickName(n);
         if (name.size() == word.size() && brevlan::startsWithText(name, word))

@@ -54,7 +54,7 @@ private:
     void showLine(const QString& text);
     void checkSpelling();
     bool isKnown(const QString& word);
-    bool isNick(const QString& word) const;
+    static bool isNick(QStringView word, const QStringList& nicks);
     void underline();
 
     std::unique_ptr<brevlan::CompletionSource> m_source;

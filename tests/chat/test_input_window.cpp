@@ -266,6 +266,15 @@ TEST_F(InputTest, TabCompletesFromThePageAndStaysInTheLine) {
         EXPECT_EQ(edit->text(), r.shown) << r.typed.toStdString() << " x" << r.tabs;
         EXPECT_EQ(QApplication::focusWidget(), edit) << r.typed.toStdString();
     }
+    // The nick list changes after a Tab: the next Tab sees the change.
+    feed({":Vova!w@h JOIN #a", ":Vasya!v@h PART #a"});
+    edit->setText("v");
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_EQ(edit->text(), "[Valera], ");
+    edit->setText("vo");
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_EQ(edit->text(), "Vova, ");
+
     edit->setText("pe");
     QTest::keyClick(edit, Qt::Key_Tab);
     QTest::keyClicks(edit, "hi");

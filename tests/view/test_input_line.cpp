@@ -9,7 +9,9 @@
 #include "view/SpellWords.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -146,6 +148,37 @@ TEST(InputLine, MarksMisspeltWordsButNeverNicks) {
     EXPECT_EQ(marked(*w.line), (QStringList{"helo", "прювет", "zzz"}));
     w.line->setSpellChecker(nullptr);
     EXPECT_TRUE(marked(*w.line).isEmpty());
+}
+
+// The leftmost column holding a clearly red pixel (the wavy line may be
+// blended with the white ground), or -1.
+int firstRedColumn(const QImage& image) {
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() - std::max(c.green(), c.blue()) > 60)
+                return x;
+        }
+    return -1;
+}
+
+// The marks are drawn: a red wavy line under the misspelt word only.
+TEST(InputLine, DrawsTheMarkUnderTheMisspeltWord) {
+    Window w;
+    WordListChecker checker;
+    checker.words = {"good"};
+    w.line->setSpellChecker(&checker);
+    w.line->resize(300, w.line->height());
+    w.line->setText("good good");
+    EXPECT_EQ(firstRedColumn(w.line->grab().toImage()), -1);
+    w.line->setText("good baad");
+    w.line->setCursorPosition(0); // the marks stay where the words are
+    const QImage shot = w.line->grab().toImage();
+    const int wordStart = w.line->fontMetrics().horizontalAdvance("good ");
+    EXPECT_GE(firstRedColumn(shot), wordStart);
+    const QString dir = QDir::currentPath() + "/screenshots";
+    QDir().mkpath(dir);
+    shot.save(dir + "/input-spelling.png");
 }
 
 TEST(InputLine, ContextMenuMendsOrAddsTheWord) {
