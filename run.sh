@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds a Release build and starts the client.
 #   ./run.sh                 the client
-#   ./run.sh --local-server  the client and a throwaway ngircd on 127.0.0.1:6667
+#   ./run.sh --local-server  the client and a throwaway InspIRCd on 127.0.0.1:6667, which
+#                            accepts any password (refused when the port is taken)
 set -euo pipefail
 cd "$(dirname "$0")"
 local_server=0

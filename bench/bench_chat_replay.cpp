@@ -6,8 +6,11 @@
 //  BM_ShownChannel     20,000 messages into the channel page that is shown
 //  BM_SpreadOverPages  20,000 messages over 4 channel pages and 200 private pages
 //  BM_NamesReply       a names reply of 10,000 nicks filling the nick list
-#include "chat/MainWindow.h"
+#include "chat/ClientComposition.h"
+#include "chat/ConnectionController.h"
+#include "chat/MembershipEvents.h"
 #include "chat/NickList.h"
+#include "chat/PageSet.h"
 #include "engine/IrcSession.h"
 #include "engine/Transport.h"
 #include "platform/DataFolder.h"
@@ -62,7 +65,7 @@ private:
     bool m_open = false;
 };
 
-// The program's main window and settings window, connected and greeted.
+// The program's windows, connected and greeted.
 struct Window {
     Window() {
         MainWindowOptions options;
@@ -73,22 +76,18 @@ struct Window {
         auto t = std::make_unique<ReplayTransport>();
         transport = t.get();
         options.transport = std::move(t);
-        form = std::make_unique<MainWindow>(folder, std::move(options));
-        settings = std::make_unique<SettingsDialog>(folder, form.get());
-        form->attachSettingsDialog(settings.get());
+        client = std::make_unique<ClientComposition>(folder, std::move(options));
+        form = &client->mainWindow();
         form->resize(1000, 700);
         form->show();
-        form->Irc_Nik_Edit->setText("me");
-        form->Irc_Connected_ButtonClick();
+        form->findChild<QLineEdit*>("Irc_Nik_Edit")->setText("me");
+        form->connection().toggleConnection();
         while (!transport->connected())
             QApplication::processEvents();
         deliver(":irc.test 001 me :Welcome");
         deliver(":irc.test 255 me :I have 1 clients and 0 servers");
     }
-    ~Window() {
-        settings.reset();
-        form.reset();
-    }
+    ~Window() { client.reset(); }
     void deliver(const std::string& line) { transport->deliver(line); }
     void join(const std::string& channel) {
         deliver(":me!u@h JOIN :" + channel);
@@ -100,8 +99,8 @@ struct Window {
     QTemporaryDir dir;
     brevlan::DataFolder folder{dir.path()};
     ReplayTransport* transport = nullptr;
-    std::unique_ptr<MainWindow> form;
-    std::unique_ptr<SettingsDialog> settings;
+    std::unique_ptr<ClientComposition> client;
+    MainWindow* form = nullptr;
 };
 
 std::string message(int i, const std::string& target) {
@@ -203,7 +202,7 @@ void BM_NamesReply(benchmark::State& state) {
             w.deliver(l);
         w.deliver(":irc.test 366 me #huge :End of /NAMES list.");
         w.pump();
-        entries = w.form->nickListOf(w.form->findPage("#huge"))->count();
+        entries = channelNickList(w.form->pages().findPage("#huge"))->count();
     }
     state.counters["entries"] = entries;
 }

@@ -1,6 +1,130 @@
 #include "chat/ConversationPage.h"
 
-ConversationPage::ConversationPage(Kind kind, const QString& name, QWidget* parent)
-    : QWidget(parent), m_kind(kind) {
+#include "view/InputLine.h"
+#include "view/MessageView.h"
+#include "view/Smileys.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr int kPanelHeight = 21;
+constexpr int kInputMaxLength = 510;
+constexpr int kNickListWidth = 120;
+constexpr int kChannelListViewHeight = 41;
+
+} // namespace
+
+ConversationPage::ConversationPage(Kind kind, const QString& name, const QString& caption,
+                                   PagePicture picture, const QList<QImage>& smileys, int width)
+    : m_kind(kind), m_caption(caption), m_picture(picture) {
     setObjectName(name);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    switch (kind) {
+    case Kind::Server:
+        // The view above a 21-pixel panel with the input line.
+        buildInputPanel(width);
+        m_edit->setText(QStringLiteral("/join #hack,#anekdot"));
+        m_memo = buildView("_IRCMemo", this);
+        layout->addWidget(m_memo, 1);
+        layout->addWidget(m_panel);
+        return;
+    case Kind::ChannelList:
+        // A 41-pixel view at the top; the list goes below it.
+        m_memo = buildView("_IRCMemo", this);
+        m_memo->setFixedHeight(kChannelListViewHeight);
+        layout->addWidget(m_memo);
+        return;
+    case Kind::Channel:
+    case Kind::Private:
+        break;
+    }
+
+    buildInputPanel(width);
+    // Made on its own before it joins the page: a view starts at the size of
+    // a window, which a hidden page keeps until it is first shown, so lines
+    // arriving meanwhile are not cut into many narrow display lines.
+    m_memo = buildView("_IRCMemo", nullptr);
+    m_memo->clear();
+    m_memo->smileys = defaultSmileyTable();
+    m_memo->setSmileyImages(smileys);
+    if (kind == Kind::Channel) {
+        m_memo->onDoubleClick = [this] { emit viewDoubleClicked(); };
+        m_nickList = new QListWidget;
+        m_nickList->setObjectName(name + QLatin1String("_ListBox"));
+        m_nickList->setSortingEnabled(true);
+        m_nickList->setContextMenuPolicy(Qt::CustomContextMenu);
+        m_nickList->setMouseTracking(true);
+        m_nickList->viewport()->installEventFilter(this);
+        // The splitter holds the view and, right of its handle, the nick list.
+        m_splitter = new QSplitter(Qt::Horizontal, this);
+        m_splitter->setObjectName(name + QLatin1String("_Splitter"));
+        m_splitter->setChildrenCollapsible(false);
+        m_splitter->addWidget(m_memo);
+        m_splitter->addWidget(m_nickList);
+        m_splitter->setStretchFactor(0, 1);
+        m_splitter->setStretchFactor(1, 0);
+        m_splitter->setSizes({width - kNickListWidth, kNickListWidth});
+        layout->addWidget(m_splitter, 1);
+    } else {
+        layout->addWidget(m_memo, 1);
+    }
+    layout->addWidget(m_panel);
+}
+
+MessageView* ConversationPage::buildView(const char* suffix, QWidget* parent) {
+    auto* view = new MessageView(parent);
+    view->setObjectName(objectName() + QLatin1String(suffix));
+    view->setReadOnly(true);
+    if (m_kind != Kind::ChannelList)
+        view->onMouseUp = [this] { emit released(); };
+    return view;
+}
+
+void ConversationPage::buildInputPanel(int width) {
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(objectName() + QLatin1String("_Panel"));
+    m_panel->setFixedHeight(kPanelHeight);
+    m_edit = new InputLine(m_panel);
+    m_edit->setObjectName(objectName() + QLatin1String("_Edit"));
+    m_edit->setMaxLength(kInputMaxLength);
+    // Text pasted with line breaks stays one line: each break becomes a blank,
+    // so what is sent, shown and logged is the same text.
+    QLineEdit* edit = m_edit;
+    connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
+        if (!text.contains(u'\r') && !text.contains(u'\n'))
+            return;
+        const int caret = edit->cursorPosition();
+        QString oneLine = text;
+        oneLine.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        oneLine.replace(u'\r', u' ').replace(u'\n', u' ');
+        edit->setText(oneLine);
+        edit->setCursorPosition(std::min(caret, int(oneLine.size())));
+    });
+    m_edit->setGeometry(0, 0, width, kPanelHeight);
+}
+
+void ConversationPage::addListView(QWidget* list) {
+    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+        box->addWidget(list, 1);
+}
+
+void ConversationPage::setInputWidth(int width) {
+    if (m_edit)
+        m_edit->resize(width, kPanelHeight);
+}
+
+bool ConversationPage::eventFilter(QObject* watched, QEvent* event) {
+    // Mouse releases over the nick list return the focus to the input line.
+    if (event->type() == QEvent::MouseButtonRelease)
+        emit released();
+    return QWidget::eventFilter(watched, event);
 }

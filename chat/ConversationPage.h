@@ -1,11 +1,14 @@
 // One page of the main window's page control: the server page, the channel
-// list page, a channel page or a private page. The page keeps its caption and
-// picture index (the tab shows them) and pointers to its own controls, which
-// are also found by object name (page name + "_Edit", "_IRCMemo", ...).
+// list page, a channel page or a private page. The page builds and owns its
+// controls (view, input line, nick list, splitter), named after the page
+// (page name + "_Edit", "_IRCMemo", ...), and keeps its caption and picture,
+// which the page set shows on its tab.
 #pragma once
 
 #include "view/RecentSpeakers.h"
 
+#include <QImage>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -14,22 +17,36 @@ class QListWidget;
 class QSplitter;
 class MessageView;
 
+// The pictures of the page tabs (indexes into the 19 tab pictures).
+enum class PagePicture {
+    Server = 2,
+    ChannelList = 3,
+    Channel = 4,
+    ChannelUnseen = 5, // a channel message arrived while the page was not shown
+    PrivateUnseen = 6, // a private message arrived while the page was not shown
+    Private = 7,
+    PartnerQuit = 16, // the partner of a private page left IRC
+};
+
 class ConversationPage : public QWidget {
     Q_OBJECT
 public:
     enum class Kind { Server, ChannelList, Channel, Private };
 
-    ConversationPage(Kind kind, const QString& name, QWidget* parent = nullptr);
+    // Builds the controls of a page of kind: name is its object name
+    // ("Irc_Server", "Channels", "TabSheet<n>"); smileys are the pictures of a
+    // conversation view; width is the window's width (input line, nick list).
+    ConversationPage(Kind kind, const QString& name, const QString& caption, PagePicture picture,
+                     const QList<QImage>& smileys, int width);
 
     Kind kind() const { return m_kind; }
     bool isConversation() const { return m_kind == Kind::Channel || m_kind == Kind::Private; }
 
     // The caption as the program holds it (the tab shows it unaltered); change
-    // it only through MainWindow::setPageCaption, which keeps the look-up in step.
+    // it only through PageSet::setCaption, which keeps the look-up in step.
     const QString& caption() const { return m_caption; }
-    // The picture index into the main window's ImageList; change it through
-    // MainWindow::setPageImageIndex.
-    int imageIndex() const { return m_imageIndex; }
+    // The tab picture; change it through PageSet::setPicture.
+    PagePicture picture() const { return m_picture; }
 
     // The page's controls; null where the kind of page has none.
     QWidget* panel() const { return m_panel; }
@@ -42,12 +59,29 @@ public:
     brevlan::RecentSpeakers& speakers() { return m_speakers; }
     const brevlan::RecentSpeakers& speakers() const { return m_speakers; }
 
+    // The channel list page's list goes below its view.
+    void addListView(QWidget* list);
+    // The input line follows the window's width.
+    void setInputWidth(int width);
+
+signals:
+    // A mouse button was released over the view or the nick list.
+    void released();
+    // The view of a channel page was double-clicked.
+    void viewDoubleClicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    friend class MainWindow;
+    friend class PageSet;
+    void buildInputPanel(int width);
+    MessageView* buildView(const char* suffix, QWidget* parent);
+
     Kind m_kind;
     QString m_caption;
     QString m_upperCaption;
-    int m_imageIndex = -1;
+    PagePicture m_picture;
     QWidget* m_panel = nullptr;
     QLineEdit* m_edit = nullptr;
     QListWidget* m_nickList = nullptr;

@@ -6,7 +6,25 @@
 
 #include <QString>
 
-// ^C + colour + text, e.g. coloured(3, "* bob Заходит (u@h)").
-inline QString coloured(int colour, const QString& text) {
-    return QString(IrcColorCode) + QString::number(colour) + text;
+// The colour numbers that tell the kinds of lines apart.
+enum class LineColour {
+    Message = 1,      // black: chat messages, the user's own included
+    Quit = 2,         // navy: a user left IRC
+    Status = 3,       // green: joins, parts, kicks, nick and mode changes
+    Warning = 4,      // red: errors, refusals and hints
+    OwnElsewhere = 5, // maroon: an own message to a conversation without a page
+    Action = 6,       // purple: actions and invitations
+    Notice = 7,       // olive: notices and topics
+    Ctcp = 12,        // light blue: CTCP queries and replies
+};
+
+// Appends a display line to view (codes rendered); nothing without a view.
+inline void addLine(MessageView* view, const QString& displayLine) {
+    if (view)
+        appendFormattedLine(view, displayLine);
+}
+
+// ^C + colour + text, e.g. coloured(LineColour::Status, "* bob Заходит (u@h)").
+inline QString coloured(LineColour colour, const QString& text) {
+    return QString(IrcColorCode) + QString::number(int(colour)) + text;
 }

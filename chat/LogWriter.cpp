@@ -1,5 +1,7 @@
 #include "chat/LogWriter.h"
 
+#include "platform/FileWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,12 +26,12 @@ QString timeFormatWithoutZone(const QString& format) {
 
 } // namespace
 
-namespace {
-constexpr qint64 kCheckIntervalMs = 200;
-}
-
-LogWriter::LogWriter(int maxOpenFiles) : m_maxOpen(maxOpenFiles < 1 ? 1 : maxOpenFiles) {
-    m_clock.start();
+LogWriter::LogWriter(int maxOpenFiles, int recheckMs, Clock clock)
+    : m_maxOpen(maxOpenFiles < 1 ? 1 : maxOpenFiles), m_recheckMs(recheckMs < 0 ? 0 : recheckMs),
+      m_clock(std::move(clock)) {
+    m_steady.start();
+    if (!m_clock)
+        m_clock = [this] { return m_steady.elapsed(); };
 }
 
 LogWriter::~LogWriter() {
@@ -72,11 +74,11 @@ LogWriter::Open* LogWriter::openFile(const QString& path, QString* error) {
         // Still the same file under that name? (moved, deleted or replaced:
         // one look at the name, no second call on the open file)
         Open& open = it->second;
-        const qint64 now = m_clock.elapsed();
+        const qint64 now = m_clock();
         // A missing file reads as size 0; an open log always holds a line.
-        if (now - open.checked < kCheckIntervalMs ||
+        if (now - open.checked < m_recheckMs ||
             (open.size > 0 && QFileInfo(path).size() == open.size)) {
-            if (now - open.checked >= kCheckIntervalMs)
+            if (now - open.checked >= m_recheckMs)
                 open.checked = now;
             m_ages.splice(m_ages.begin(), m_ages, open.age);
             return &open;
@@ -84,7 +86,8 @@ LogWriter::Open* LogWriter::openFile(const QString& path, QString* error) {
         close(path);
     }
     const QFileInfo info(path);
-    if (!info.exists() && !QDir().mkpath(info.absolutePath())) {
+    // Logs are private: a new folder or file is the owner's only.
+    if (!info.exists() && !brevlan::FileWriter::makeFolders(info.absolutePath())) {
         if (error)
             *error = QStringLiteral("не удалось создать папку ") +
                      QDir::toNativeSeparators(info.absolutePath());
@@ -93,6 +96,7 @@ LogWriter::Open* LogWriter::openFile(const QString& path, QString* error) {
     // Unbuffered: every line goes to the file in one write, with no buffer of
     // our own to fill, empty and fragment the heap.
     auto file = std::make_unique<QFile>(path);
+    brevlan::FileWriter::createFile(path);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         if (error)
             *error = file->errorString();
@@ -102,7 +106,7 @@ LogWriter::Open* LogWriter::openFile(const QString& path, QString* error) {
         close(m_ages.back());
     m_ages.push_front(path);
     const qint64 size = file->size();
-    return &m_open.emplace(path, Open{std::move(file), size, m_clock.elapsed(), m_ages.begin()})
+    return &m_open.emplace(path, Open{std::move(file), size, m_clock(), m_ages.begin()})
                 .first->second;
 }
 

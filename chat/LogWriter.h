@@ -3,13 +3,15 @@
 // and every line goes to the file as it is written (no buffering), so a crash
 // loses nothing. A file that was moved, deleted or replaced behind our back is
 // opened again by its name: each open file is looked at by name before a line
-// when it was last looked at more than a fifth of a second ago.
+// when it was last looked at more than a fifth of a second ago (the interval
+// and the clock are given by the owner; tests pass their own).
 #pragma once
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QString>
+#include <functional>
 #include <list>
 #include <memory>
 #include <unordered_map>
@@ -18,7 +20,12 @@ class QFile;
 
 class LogWriter {
 public:
-    explicit LogWriter(int maxOpenFiles = 256);
+    // Milliseconds of a monotonic clock.
+    using Clock = std::function<qint64()>;
+
+    // recheckMs: how long an open file is trusted without looking at its
+    // name; clock: the time (a steady clock when empty).
+    explicit LogWriter(int maxOpenFiles = 256, int recheckMs = 200, Clock clock = {});
     ~LogWriter();
     LogWriter(const LogWriter&) = delete;
     LogWriter& operator=(const LogWriter&) = delete;
@@ -47,7 +54,9 @@ private:
     void close(const QString& path);
 
     int m_maxOpen;
-    QElapsedTimer m_clock;
+    qint64 m_recheckMs;
+    QElapsedTimer m_steady;
+    Clock m_clock;
     std::unordered_map<QString, Open> m_open;
     std::list<QString> m_ages; // most recently used first
     qint64 m_stampSecond = -1;

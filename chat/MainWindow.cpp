@@ -1,36 +1,60 @@
-// The main window's construction: the top panel, the page control with the
-// server page and the channel list page, the menus and timers, the engine and
-// its bindings; and its creation and destruction steps (stored position,
-// nick, server and password, the voice list, the start-up help text).
+// The main window's construction: the top panel, the page set, the menus,
+// the engine and the parts that handle its events; the stored fields
+// (position, nick, server, password, voice); the tool buttons and the pages'
+// show handling.
 #include "chat/MainWindow.h"
 
+#include "bot/BotRules.h"
+#include "bot/BotWindow.h"
 #include "chat/ButtonIcons.h"
+#include "chat/ChannelListController.h"
+#include "chat/ConnectionSecurity.h"
+#include "chat/ConversationLogs.h"
+#include "chat/DisplayLine.h"
+#include "chat/HelpDocument.h"
+#include "chat/InputAssist.h"
+#include "chat/InputCommands.h"
+#include "chat/LineLimit.h"
 #include "chat/MainWindowServices.h"
+#include "chat/MembershipEvents.h"
+#include "chat/MessageEvents.h"
+#include "chat/NickListMenu.h"
+#include "chat/NumericReplies.h"
+#include "chat/PageSet.h"
 #include "chat/StartupHelp.h"
+#include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
-#include "platform/OnlineCheck.h"
+#include "platform/IrcSessionSignals.h"
+#include "platform/QtText.h"
+#include "platform/QtTransport.h"
+#include "tools/CertificateDialog.h"
+#include "tools/ChannelPropertiesDialog.h"
+#include "tools/CommandsDialog.h"
+#include "tools/DccReceiveWindow.h"
+#include "tools/Favorites.h"
+#include "tools/FavoritesDialog.h"
 #include "tools/MainWindowSettings.h"
+#include "tools/SettingsDialog.h"
 #include "view/Alerts.h"
 #include "view/Formatting.h"
 #include "view/MessageView.h"
 #include "view/Smileys.h"
 
 #include <QComboBox>
-#include <QEvent>
+#include <QCursor>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+using brevlan::fromUtf8;
+using brevlan::toUtf8;
 
 namespace {
 
@@ -39,7 +63,6 @@ constexpr int kWindowHeight = 534;
 constexpr int kTopPanelHeight = 61;
 constexpr int kGroupHeight = 38;
 constexpr int kButtonRowTop = 39;
-constexpr int kImageCount = 19;
 
 QGroupBox* makeGroup(QWidget* parent, const char* name, const QString& title) {
     auto* box = new QGroupBox(title, parent);
@@ -61,145 +84,115 @@ MainWindow::MainWindow(const brevlan::DataFolder& folder, MainWindowOptions opti
     resize(kWindowWidth, kWindowHeight);
     setMinimumSize(kWindowWidth, kWindowHeight);
 
-    for (int i = 0; i < kImageCount; ++i)
-        ImageList.push_back(
-            QIcon(QStringLiteral(":/chat/tabs/tab%1.png").arg(i, 2, 10, QLatin1Char('0'))));
-    IRC_ImageList = LoadSmileyImages();
-
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     setCentralWidget(central);
     buildTopPanel();
-    layout->addWidget(Irc_Top_Panel);
-    buildPageControl();
-    layout->addWidget(Irc_PageControl, 1);
-    StatusBar = new QStatusBar(this);
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    setStatusBar(StatusBar);
+    layout->addWidget(m_topPanel);
+    m_pages = new PageSet(this, LoadSmileyImages());
+    layout->addWidget(m_pages->control(), 1);
+    auto* statusBar = new QStatusBar(this);
+    statusBar->setObjectName(QStringLiteral("StatusBar"));
+    setStatusBar(statusBar);
     buildMenus();
-    buildTimers();
 
-    alerts = options.makeAlerts ? options.makeAlerts(this) : std::make_unique<Alerts>(this);
-    m_onlineCheck = options.onlineCheck ? std::move(options.onlineCheck)
-                                        : std::make_unique<brevlan::SystemOnlineCheck>();
-    createEngine(std::move(options.transport));
-    m_makeSpellChecker = std::move(options.makeSpellChecker);
-    bindConnectionEvents();
-    bindPageEvents();
+    buildParts(options);
+    bindParts();
+    m_pages->announceServerPage();
 
-    bindMembershipEvents();
-    bindMessageEvents();
-    bindReplyEvents();
-    bindInputEvents();
-    bindLogEvents();
-    bindNickListEvents();
-    bindChannelListEvents();
-    emit pageCreated(Irc_Server);
-
-    FormCreate();
-    FormResize();
+    loadStoredFields();
+    layoutTopPanel();
     // The server page is shown from the start.
-    Irc_ServerShow(nullptr);
+    onPageShown(m_pages->serverPage(), nullptr);
 }
 
 MainWindow::~MainWindow() {
-    FormDestroy();
-    // Pages closed while one of their own controls was busy wait for the
-    // event loop to delete them; nothing of them may outlive the window.
-    for (const QPointer<ConversationPage>& page : std::as_const(m_closedPages))
-        delete page.data();
-    m_closedPages.clear();
-    // The engine's callbacks point into the window: drop it (and the
-    // connection under it) before the controls.
-    IdIRC.reset();
+    storeFields();
+    // The engine's events reach the parts: drop it (and the connection under
+    // it) before them, then its signals.
+    m_engine.reset();
     m_transport.reset();
+    m_events.reset();
 }
 
 // ---- Construction ------------------------------------------------------------
 
 void MainWindow::buildTopPanel() {
-    Irc_Top_Panel = new QWidget(this);
-    Irc_Top_Panel->setObjectName(QStringLiteral("Irc_Top_Panel"));
-    Irc_Top_Panel->setFixedHeight(kTopPanelHeight);
+    m_topPanel = new QWidget(this);
+    m_topPanel->setObjectName(QStringLiteral("Irc_Top_Panel"));
+    m_topPanel->setFixedHeight(kTopPanelHeight);
 
-    Irc_Nik_GroupBox = makeGroup(Irc_Top_Panel, "Irc_Nik_GroupBox", QStringLiteral("Ник"));
-    Irc_Nik_Edit = new QLineEdit(QStringLiteral("[user]"), Irc_Nik_GroupBox);
-    Irc_Nik_Edit->setObjectName(QStringLiteral("Irc_Nik_Edit"));
+    m_nickGroup = makeGroup(m_topPanel, "Irc_Nik_GroupBox", QStringLiteral("Ник"));
+    m_nickEdit = new QLineEdit(QStringLiteral("[user]"), m_nickGroup);
+    m_nickEdit->setObjectName(QStringLiteral("Irc_Nik_Edit"));
 
-    Irc_Password_GroupBox =
-        makeGroup(Irc_Top_Panel, "Irc_Password_GroupBox", QStringLiteral("Пароль"));
-    Irc_Password_Edit = new QLineEdit(QStringLiteral("lintor"), Irc_Password_GroupBox);
-    Irc_Password_Edit->setObjectName(QStringLiteral("Irc_Password_Edit"));
-    Irc_Password_Edit->setEchoMode(QLineEdit::Password);
-    Irc_Password_Edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
-    Irc_Password_Edit->setMaxLength(brevlan::MaxPasswordLength);
+    m_passwordGroup = makeGroup(m_topPanel, "Irc_Password_GroupBox", QStringLiteral("Пароль"));
+    m_passwordEdit = new QLineEdit(QStringLiteral("lintor"), m_passwordGroup);
+    m_passwordEdit->setObjectName(QStringLiteral("Irc_Password_Edit"));
+    m_passwordEdit->setEchoMode(QLineEdit::Password);
+    m_passwordEdit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    m_passwordEdit->setMaxLength(brevlan::MaxPasswordLength);
 
-    Irc_Server_GroupBox = makeGroup(Irc_Top_Panel, "Irc_Server_GroupBox", QStringLiteral("Сервер"));
-    Irc_Server_Address_ComboBox = new QComboBox(Irc_Server_GroupBox);
-    Irc_Server_Address_ComboBox->setObjectName(QStringLiteral("Irc_Server_Address_ComboBox"));
-    Irc_Server_Address_ComboBox->setEditable(true);
-    Irc_Server_Address_ComboBox->setInsertPolicy(QComboBox::NoInsert);
-    Irc_Server_Address_ComboBox->addItems(brevlan::defaultServerHosts());
-    Irc_Server_Address_ComboBox->setEditText(brevlan::defaultServerHosts().front());
+    m_serverGroup = makeGroup(m_topPanel, "Irc_Server_GroupBox", QStringLiteral("Сервер"));
+    m_serverBox = new QComboBox(m_serverGroup);
+    m_serverBox->setObjectName(QStringLiteral("Irc_Server_Address_ComboBox"));
+    m_serverBox->setEditable(true);
+    m_serverBox->setInsertPolicy(QComboBox::NoInsert);
+    m_serverBox->addItems(brevlan::defaultServerHosts());
+    m_serverBox->setEditText(brevlan::defaultServerHosts().front());
 
-    Speak_GroupBox = makeGroup(Irc_Top_Panel, "Speak_GroupBox", QStringLiteral("Голосовой движок"));
-    Speak_ComboBox = new QComboBox(Speak_GroupBox);
-    Speak_ComboBox->setObjectName(QStringLiteral("Speak_ComboBox"));
+    m_voiceGroup = makeGroup(m_topPanel, "Speak_GroupBox", QStringLiteral("Голосовой движок"));
+    m_voiceBox = new QComboBox(m_voiceGroup);
+    m_voiceBox->setObjectName(QStringLiteral("Speak_ComboBox"));
 
-    Irc_Connected_Button = new QPushButton(QStringLiteral("Подключиться"), Irc_Top_Panel);
-    Irc_Connected_Button->setObjectName(QStringLiteral("Irc_Connected_Button"));
-    Irc_Connected_Button->resize(100, 35);
-    connect(Irc_Connected_Button, &QPushButton::clicked, this,
-            [this] { Irc_Connected_ButtonClick(); });
+    m_connectButton = new QPushButton(QStringLiteral("Подключиться"), m_topPanel);
+    m_connectButton->setObjectName(QStringLiteral("Irc_Connected_Button"));
+    m_connectButton->resize(100, 35);
 
-    Irc_Away_Status_Label = new QLabel(QStringLiteral("Away включен"), Irc_Top_Panel);
-    Irc_Away_Status_Label->setObjectName(QStringLiteral("Irc_Away_Status_Label"));
-    QFont bold = Irc_Away_Status_Label->font();
+    m_awayLabel = new QLabel(QStringLiteral("Away включен"), m_topPanel);
+    m_awayLabel->setObjectName(QStringLiteral("Irc_Away_Status_Label"));
+    QFont bold = m_awayLabel->font();
     bold.setBold(true);
-    Irc_Away_Status_Label->setFont(bold);
-    Irc_Away_Status_Label->setToolTip(
+    m_awayLabel->setFont(bold);
+    m_awayLabel->setToolTip(
         QStringLiteral("На все отправленные вам личные сообщения пользователь будет получать в "
                        "ответ указанную вами фразу"));
-    Irc_Away_Status_Label->move(4, kButtonRowTop + 3);
-    Irc_Away_Status_Label->adjustSize();
-    Irc_Away_Status_Label->hide();
+    m_awayLabel->move(4, kButtonRowTop + 3);
+    m_awayLabel->adjustSize();
+    m_awayLabel->hide();
 
     struct ButtonSpec {
-        QToolButton** button;
         const char* name;
         const char* hint;
         brevlan::ButtonPicture picture;
         void (MainWindow::*click)();
     };
+    // The channel list and log buttons belong to the channel list and the
+    // logs, which are bound to them when the parts are built.
     const ButtonSpec buttons[] = {
-        {&Irc_Clear_SpeedButton, "Irc_Clear_SpeedButton", "Очистить окно",
-         brevlan::ButtonPicture::Clear, &MainWindow::Irc_Clear_SpeedButtonClick},
-        {&Irc_Favorite_SpeedButton, "Irc_Favorite_SpeedButton", "Избранное",
-         brevlan::ButtonPicture::Favorite, &MainWindow::Irc_Favorite_SpeedButtonClick},
-        {&Irc_ChannelSettings_SpeedButton, "Irc_ChannelSettings_SpeedButton", "Свойства канала",
-         brevlan::ButtonPicture::ChannelSettings,
-         &MainWindow::Irc_ChannelSettings_SpeedButtonClick},
-        {&Irc_Channels_SpeedButton, "Irc_Channels_SpeedButton", "Список каналов",
-         brevlan::ButtonPicture::Channels, nullptr},
-        {&Irc_Commands_SpeedButton, "Irc_Commands_SpeedButton", "Команды",
-         brevlan::ButtonPicture::Commands, &MainWindow::Irc_Commands_SpeedButtonClick},
-        {&Irc_Bot_SpeedButton, "Irc_Bot_SpeedButton", "IRC Бот", brevlan::ButtonPicture::Bot,
-         &MainWindow::Irc_Bot_SpeedButtonClick},
-        {&Irc_Settings_SpeedButton, "Irc_Settings_SpeedButton", "Настройки",
-         brevlan::ButtonPicture::Settings, &MainWindow::Irc_Settings_SpeedButtonClick},
-        {&Irc_Log_SpeedButton, "Irc_Log_SpeedButton", "Показать лог", brevlan::ButtonPicture::Log,
-         nullptr},
-        {&Irc_Faq_SpeedButton, "Irc_Faq_SpeedButton", "Общий FAQ по IRC",
-         brevlan::ButtonPicture::Faq, &MainWindow::Irc_Faq_SpeedButtonClick},
-        {&Irc_Close_SpeedButton, "Irc_Close_SpeedButton", "Закрыть", brevlan::ButtonPicture::Close,
-         &MainWindow::Irc_Close_SpeedButtonClick},
+        {"Irc_Clear_SpeedButton", "Очистить окно", brevlan::ButtonPicture::Clear,
+         &MainWindow::clearActiveView},
+        {"Irc_Favorite_SpeedButton", "Избранное", brevlan::ButtonPicture::Favorite,
+         &MainWindow::openFavoritesMenu},
+        {"Irc_ChannelSettings_SpeedButton", "Свойства канала",
+         brevlan::ButtonPicture::ChannelSettings, &MainWindow::openChannelProperties},
+        {"Irc_Channels_SpeedButton", "Список каналов", brevlan::ButtonPicture::Channels, nullptr},
+        {"Irc_Commands_SpeedButton", "Команды", brevlan::ButtonPicture::Commands,
+         &MainWindow::openCommandsMenu},
+        {"Irc_Bot_SpeedButton", "IRC Бот", brevlan::ButtonPicture::Bot, &MainWindow::openBotWindow},
+        {"Irc_Settings_SpeedButton", "Настройки", brevlan::ButtonPicture::Settings,
+         &MainWindow::openSettings},
+        {"Irc_Log_SpeedButton", "Показать лог", brevlan::ButtonPicture::Log, nullptr},
+        {"Irc_Faq_SpeedButton", "Общий FAQ по IRC", brevlan::ButtonPicture::Faq,
+         &MainWindow::openHelp},
+        {"Irc_Close_SpeedButton", "Закрыть", brevlan::ButtonPicture::Close,
+         &MainWindow::closeActivePage},
     };
-    // The channel list and log buttons belong to the channel list and log
-    // code, which connect their own click handlers.
+    int i = 0;
     for (const ButtonSpec& entry : buttons) {
-        auto* button = new QToolButton(Irc_Top_Panel);
+        auto* button = new QToolButton(m_topPanel);
         button->setObjectName(QLatin1String(entry.name));
         button->setToolTip(QString::fromUtf8(entry.hint));
         button->setIcon(brevlan::buttonIcon(entry.picture));
@@ -208,143 +201,247 @@ void MainWindow::buildTopPanel() {
         if (entry.click)
             connect(button, &QToolButton::clicked, this,
                     [this, click = entry.click] { (this->*click)(); });
-        *entry.button = button;
+        m_buttons[i++] = button;
     }
-}
-
-void MainWindow::buildPageControl() {
-    Irc_PageControl = new QTabWidget(this);
-    Irc_PageControl->setObjectName(QStringLiteral("Irc_PageControl"));
-    Irc_PageControl->setTabPosition(QTabWidget::South);
-    Irc_PageControl->setDocumentMode(true);
-    Irc_PageControl->setUsesScrollButtons(true);
-    Irc_PageControl->tabBar()->setElideMode(Qt::ElideNone);
-    Irc_PageControl->tabBar()->setExpanding(false);
-
-    // Server page: the view above a 21-pixel panel with the input line.
-    Irc_Server = new ConversationPage(ConversationPage::Kind::Server, QStringLiteral("Irc_Server"));
-    buildInputPanel(Irc_Server);
-    Irc_Server->m_edit->setText(QStringLiteral("/join #hack,#anekdot"));
-    Irc_Server->m_memo = new MessageView(Irc_Server);
-    Irc_Server->m_memo->setObjectName(QStringLiteral("Irc_Server_IRCMemo"));
-    Irc_Server->m_memo->setReadOnly(true);
-    bindViewMouse(Irc_Server->m_memo, false);
-    auto* serverLayout = new QVBoxLayout(Irc_Server);
-    serverLayout->setContentsMargins(0, 0, 0, 0);
-    serverLayout->setSpacing(0);
-    serverLayout->addWidget(Irc_Server->m_memo, 1);
-    serverLayout->addWidget(Irc_Server->m_panel);
-    Irc_Server->m_caption = QStringLiteral("Сервер");
-    Irc_Server->m_imageIndex = 2;
-
-    // Channel list page: a 41-pixel view at the top; the list goes below it.
-    channelListPage =
-        new ConversationPage(ConversationPage::Kind::ChannelList, QStringLiteral("Channels"));
-    channelListPage->m_memo = new MessageView(channelListPage);
-    channelListPage->m_memo->setObjectName(QStringLiteral("Channels_IRCMemo"));
-    channelListPage->m_memo->setReadOnly(true);
-    channelListPage->m_memo->setFixedHeight(41);
-    auto* channelsLayout = new QVBoxLayout(channelListPage);
-    channelsLayout->setContentsMargins(0, 0, 0, 0);
-    channelsLayout->setSpacing(0);
-    channelsLayout->addWidget(channelListPage->m_memo);
-    channelListPage->m_caption = QStringLiteral("Каналы");
-    channelListPage->m_imageIndex = 3;
-
-    for (ConversationPage* page : {Irc_Server, channelListPage}) {
-        const int index =
-            Irc_PageControl->addTab(page, ImageList.value(page->m_imageIndex), QString());
-        setTabText(index, page->m_caption);
-        addPageToIndex(page);
-    }
-    Irc_PageControl->setTabVisible(1, false);
-    Irc_PageControl->setCurrentIndex(0);
-    m_shownPage = Irc_Server;
-    connect(Irc_PageControl, &QTabWidget::currentChanged, this, &MainWindow::currentPageChanged);
+    m_channelsButton = m_buttons[3];
+    m_logButton = m_buttons[7];
+    m_closeButton = m_buttons[9];
 }
 
 void MainWindow::buildMenus() {
-    auto makeMenu = [this](const char* name) {
-        auto* menu = new QMenu(this);
-        menu->setObjectName(QLatin1String(name));
-        return menu;
-    };
-    Irc_Channel_ListBox_PopupMenu = makeMenu("Irc_Channel_ListBox_PopupMenu");
-    Irc_Channels_ListBox_PopupMenu = makeMenu("Irc_Channels_ListBox_PopupMenu");
-    Irc_List_PopupMenu = makeMenu("Irc_List_PopupMenu");
-    Irc_Commands_PopupMenu = makeMenu("Irc_Commands_PopupMenu");
-    Irc_Favorite_PopupMenu = makeMenu("Irc_Favorite_PopupMenu");
     // Menu captions are used as channel names and commands: QAction shows an
     // "&" as an accelerator only when asked to, so captions stay as given.
-    Irc_Favorite_PopupMenu_Add =
-        Irc_Favorite_PopupMenu->addAction(QStringLiteral("Добавить в избранное"));
-    Irc_Favorite_PopupMenu_Add->setObjectName(QStringLiteral("Irc_Favorite_PopupMenu_Add"));
-    connect(Irc_Favorite_PopupMenu_Add, &QAction::triggered, this,
-            [this] { Irc_Favorite_PopupMenu_AddClick(); });
-    Irc_Favorite_PopupMenu_Del =
-        Irc_Favorite_PopupMenu->addAction(QStringLiteral("Упорядочить избранное"));
-    Irc_Favorite_PopupMenu_Del->setObjectName(QStringLiteral("Irc_Favorite_PopupMenu_Del"));
-    connect(Irc_Favorite_PopupMenu_Del, &QAction::triggered, this,
-            [this] { Irc_Favorite_PopupMenu_DelClick(); });
-    Irc_Favorite_PopupMenu->addSeparator();
+    m_commandsMenu = new QMenu(this);
+    m_commandsMenu->setObjectName(QStringLiteral("Irc_Commands_PopupMenu"));
+    m_favoritesMenu = new QMenu(this);
+    m_favoritesMenu->setObjectName(QStringLiteral("Irc_Favorite_PopupMenu"));
+    QAction* add = m_favoritesMenu->addAction(QStringLiteral("Добавить в избранное"));
+    add->setObjectName(QStringLiteral("Irc_Favorite_PopupMenu_Add"));
+    connect(add, &QAction::triggered, this, &MainWindow::addActivePageToFavorites);
+    QAction* arrange = m_favoritesMenu->addAction(QStringLiteral("Упорядочить избранное"));
+    arrange->setObjectName(QStringLiteral("Irc_Favorite_PopupMenu_Del"));
+    connect(arrange, &QAction::triggered, this, &MainWindow::openFavoritesDialog);
+    m_favoritesMenu->addSeparator();
 }
 
-void MainWindow::buildTimers() {
-    Irc_Ping_Timer = new QTimer(this);
-    Irc_Ping_Timer->setObjectName(QStringLiteral("Irc_Ping_Timer"));
-    Irc_Ping_Timer->setInterval(200000);
-    connect(Irc_Ping_Timer, &QTimer::timeout, this, [this] { Irc_Ping_TimerTimer(); });
+void MainWindow::buildParts(MainWindowOptions& options) {
+    m_alerts = options.makeAlerts ? options.makeAlerts(this) : std::make_unique<Alerts>(this);
+    m_transport =
+        options.transport ? std::move(options.transport) : std::make_unique<brevlan::QtTransport>();
+    m_rejoin = RejoinPolicy(options.clock ? options.clock : steadyClock(), options.rejoinTiming);
+    m_engine = std::make_unique<IrcSession>(m_transport.get());
+    m_events = std::make_unique<IrcSessionSignals>(*m_engine);
+    m_services = std::make_unique<MainWindowServices>(*this);
+    m_bot = new BotRules(m_services->bot(), this);
 
-    Inet_Timer = new QTimer(this);
-    Inet_Timer->setObjectName(QStringLiteral("Inet_Timer"));
-    Inet_Timer->setInterval(5000);
-    connect(Inet_Timer, &QTimer::timeout, this, [this] { Inet_TimerTimer(); });
-    Inet_Timer->start();
-
-    m_reconnectTimer = new QTimer(this);
-    m_reconnectTimer->setSingleShot(true);
-    m_reconnectTimer->setInterval(1000);
-    connect(m_reconnectTimer, &QTimer::timeout, this, [this] { reconnectDelayElapsed(); });
+    const ChatTimings& timings = options.timings;
+    m_logs = std::make_unique<ConversationLogs>(m_folder, *m_engine, *m_pages, m_clientSettings,
+                                                m_watchedWords, m_alerts.get(), timings.logRecheck);
+    m_lineLimit = std::make_unique<LineLimit>(*m_pages, m_clientSettings);
+    auto onlineCheck = options.onlineCheck ? std::move(options.onlineCheck)
+                                           : std::make_unique<brevlan::SystemOnlineCheck>();
+    const LoginFields fields{m_nickEdit, m_passwordEdit, m_serverBox, m_connectButton, m_awayLabel};
+    m_connection = std::make_unique<ConnectionController>(
+        *m_events, *m_transport, *m_pages, m_clientSettings, fields, std::move(onlineCheck),
+        timings.connection, options.watchdogTiming, windowTitle());
+    buildSecurity(std::move(options.certificatePrompt));
+    m_membership = std::make_unique<MembershipEvents>(*m_events, *m_pages, m_clientSettings,
+                                                      m_alerts.get(), *m_bot, *m_logs, m_rejoin);
+    m_messages = std::make_unique<MessageEvents>(
+        MessageEventsParts{*m_events, *m_pages, m_clientSettings, m_alerts.get(), *m_logs, *m_bot,
+                           *m_connection, *m_lineLimit, m_rejoin, m_topicHistory});
+    m_channelList = std::make_unique<ChannelListController>(this, *m_pages, *m_engine,
+                                                            *m_connection, m_channelsButton);
+    m_replies = std::make_unique<NumericReplies>(*m_events, *m_pages, *m_channelList, *m_lineLimit);
+    m_input = std::make_unique<InputCommands>(this, *m_engine, *m_pages, *m_connection, *m_logs);
+    m_inputAssist = std::make_unique<InputAssist>(*m_pages, m_folder, options.makeSpellChecker);
+    m_nickListMenu =
+        std::make_unique<NickListMenu>(this, *m_engine, *m_pages, *m_connection, *m_logs);
+    m_help = std::make_unique<HelpDocument>();
 }
 
-// ---- Creation and destruction --------------------------------------------------
+void MainWindow::buildSecurity(std::unique_ptr<CertificatePrompt> prompt) {
+    if (!prompt)
+        prompt = std::make_unique<CertificateDialogPrompt>(this);
+    ConnectionSecurity::Hooks hooks;
+    hooks.serverLine = [this](const QString& line) {
+        addLine(m_pages->serverPage()->memo(), line);
+    };
+    hooks.connect = [this] { m_connection->toggleConnection(); };
+    hooks.disconnect = [this] { m_connection->disconnectLink(); };
+    hooks.connected = [this] { return m_connection->isConnected(); };
+    m_security =
+        new ConnectionSecurity(m_folder.configIni(), std::move(prompt), std::move(hooks), this);
+    m_transport->onCertificateRejected = [this](const brevlan::CertificateReport& report) {
+        m_security->certificateRejected(report);
+    };
+    // Host, port and TLS of each connection from the server field, the
+    // server's options and the general port.
+    m_connection->setTargetPreparer([this](const QString& serverText, int generalPort) {
+        m_security->prepare(*m_engine, *m_transport, serverText, generalPort);
+    });
+}
 
-void MainWindow::FormCreate() {
+void MainWindow::onStsAdvertised(const QString& value) {
+    m_security->stsAdvertised(toUtf8(value), m_transport->secure());
+}
+
+void MainWindow::bindParts() {
+    connect(m_pages, &PageSet::pageShown, this, &MainWindow::onPageShown);
+    // A closed channel page forgets the channel's topics.
+    connect(m_pages, &PageSet::pageDestroying, this, [this](ConversationPage* page) {
+        if (page->kind() == ConversationPage::Kind::Channel)
+            m_topicHistory.forget(fromUtf8(m_engine->host()), page->caption());
+    });
+    connect(m_pages, &PageSet::pageCreated, this, [this](ConversationPage* page) {
+        connect(page, &ConversationPage::released, this, &MainWindow::returnFocusToInput);
+        connect(page, &ConversationPage::viewDoubleClicked, this,
+                &MainWindow::openChannelProperties);
+    });
+    connect(m_logButton, &QToolButton::clicked, this, [this] { m_logs->openActiveLog(); });
+    auto showNick = [this](const QString& nick) { m_nickEdit->setText(nick); };
+    connect(m_membership.get(), &MembershipEvents::ownNickChanged, this, showNick);
+    connect(m_replies.get(), &NumericReplies::nickReplaced, this, showNick);
+    connect(m_messages.get(), &MessageEvents::messageReceived, this,
+            [this] { m_connection->restartWatchdog(); });
+    connect(m_messages.get(), &MessageEvents::awayChanged, m_awayLabel, &QWidget::setVisible);
+    connect(m_input.get(), &InputCommands::awayMessageSet, this,
+            [this](const QString& text) { m_messages->setAwayMessage(text); });
+    connect(m_input.get(), &InputCommands::helpRequested, this, &MainWindow::openHelp);
+    connect(m_connection.get(), &ConnectionController::settingsNeeded, this,
+            &MainWindow::openSettings);
+    connect(m_connection.get(), &ConnectionController::readyForAutoJoin, this,
+            [this](int pageCount) {
+                if (m_favorites)
+                    m_favorites->autoJoin(pageCount);
+            });
+}
+
+void MainWindow::setWindows(const ClientWindows& windows) {
+    setSettingsWindow(windows.settings);
+    m_commands = windows.commands;
+    setFavoritesWindow(windows.favorites);
+    setBotWindow(windows.bot);
+    m_channelProperties = windows.channelProperties;
+    m_replies->setChannelProperties(windows.channelProperties);
+    m_input->setColorPicker(windows.colorPicker);
+    m_dcc = windows.dcc;
+    bindDccOffers(windows.dcc);
+}
+
+void MainWindow::setClientSettings(const brevlan::ClientSettings& settings) {
+    const bool wordsChanged = settings.watchedWords != m_clientSettings.watchedWords;
+    m_clientSettings = settings;
+    if (wordsChanged)
+        m_watchedWords = brevlan::WatchedWords(m_clientSettings.watchedWords);
+}
+
+void MainWindow::setSettingsWindow(SettingsDialog* dialog) {
+    m_settingsWindow = dialog;
+    m_connection->setSettingsWindowPresent(dialog != nullptr);
+    if (!dialog)
+        return;
+    setClientSettings(dialog->settings());
+    connect(dialog, &SettingsDialog::settingsChanged, this, &MainWindow::setClientSettings);
+    dialog->setServerAddressSource([this] { return m_serverBox->currentText(); });
+    // Closing the settings window copies the identity to the engine at once;
+    // the quit message is read when the connection ends.
+    connect(dialog, &SettingsDialog::settingsAccepted, this,
+            [this](const brevlan::ClientSettings& s) {
+                const std::string username = toUtf8(s.username);
+                m_engine->setUsername(username);
+                m_engine->setRealName(username);
+                m_engine->setAltNick(toUtf8(s.altNick));
+                m_engine->setPort(s.port);
+                m_engine->replies().finger = toUtf8(s.fingerReply);
+                m_engine->replies().userInfo = toUtf8(s.userInfoReply);
+            });
+    connect(dialog, &SettingsDialog::soundTestRequested, m_alerts.get(), &Alerts::playEventSound);
+}
+
+void MainWindow::setFavoritesWindow(FavoritesDialog* dialog) {
+    m_favorites = dialog;
+    if (!dialog)
+        return;
+    dialog->setServer(m_serverBox->currentText());
+    connect(m_serverBox, &QComboBox::currentTextChanged, dialog, &FavoritesDialog::setServer);
+}
+
+void MainWindow::setBotWindow(BotWindow* window) {
+    m_botWindow = window;
+    m_bot->setSettings(window ? window->settings() : BotSettings());
+    if (window)
+        connect(window, &BotWindow::settingsChanged, m_bot, &BotRules::setSettings);
+}
+
+// DCC offers go to the DCC window.
+void MainWindow::bindDccOffers(DccReceiveWindow* dcc) {
+    if (!dcc)
+        return;
+    using Events = IrcSessionSignals;
+    connect(m_events.get(), &Events::dccChatOffered, dcc,
+            [dcc](const std::string& nick, const std::string& ip, const std::string& port) {
+                dcc->IdIRCDCCChat(fromUtf8(nick), fromUtf8(ip), fromUtf8(port));
+            });
+    connect(m_events.get(), &Events::dccSendOffered, dcc,
+            [dcc](const std::string& nick, const std::string& ip, const std::string& port,
+                  const std::string& file, const std::string& size) {
+                dcc->IdIRCDCCSend(fromUtf8(nick), fromUtf8(ip), fromUtf8(port), fromUtf8(file),
+                                  fromUtf8(size));
+            });
+    connect(m_events.get(), &Events::dccResumeAsked, dcc,
+            [dcc](const std::string& nick, const std::string& port, const std::string& file,
+                  const std::string& position) {
+                dcc->IdIRCDCCResume(fromUtf8(nick), fromUtf8(port), fromUtf8(file),
+                                    fromUtf8(position));
+            });
+    connect(m_events.get(), &Events::dccResumeAccepted, dcc,
+            [dcc](const std::string& nick, const std::string& port, const std::string& file,
+                  const std::string& position) {
+                dcc->IdIRCDCCAccept(fromUtf8(nick), fromUtf8(port), fromUtf8(file),
+                                    fromUtf8(position));
+            });
+}
+
+// ---- Stored fields -------------------------------------------------------------
+
+void MainWindow::loadStoredFields() {
     for (const QString& line : brevlan::startupHelpLines())
-        appendFormattedLine(Irc_Server->m_memo, line);
+        appendFormattedLine(m_pages->serverView(), line);
 
-    alerts->fillVoiceBox(Speak_ComboBox);
+    m_alerts->fillVoiceBox(m_voiceBox);
 
     // The defaults are the design position; the other keys default to what
     // the controls show now.
     brevlan::MainWindowSettings stored;
-    stored.speakIndex = Speak_ComboBox->currentIndex();
-    stored.nick = Irc_Nik_Edit->text();
-    stored.server = Irc_Server_Address_ComboBox->currentText();
-    stored.password = Irc_Password_Edit->text();
+    stored.speakIndex = m_voiceBox->currentIndex();
+    stored.nick = m_nickEdit->text();
+    stored.server = m_serverBox->currentText();
+    stored.password = m_passwordEdit->text();
     stored.load(m_folder.configIni());
     move(stored.left, stored.top);
-    if (stored.speakIndex >= -1 && stored.speakIndex < Speak_ComboBox->count())
-        Speak_ComboBox->setCurrentIndex(stored.speakIndex);
-    Irc_Nik_Edit->setText(stored.nick);
-    Irc_Server_Address_ComboBox->setEditText(stored.server);
-    Irc_Password_Edit->setText(stored.password);
+    if (stored.speakIndex >= -1 && stored.speakIndex < m_voiceBox->count())
+        m_voiceBox->setCurrentIndex(stored.speakIndex);
+    m_nickEdit->setText(stored.nick);
+    m_serverBox->setEditText(stored.server);
+    m_passwordEdit->setText(stored.password);
 }
 
-void MainWindow::FormDestroy() {
-    if (m_destroyed)
+void MainWindow::storeFields() {
+    if (m_closing)
         return;
-    m_destroyed = true;
+    m_closing = true;
+    m_connection->setClosing();
     brevlan::MainWindowSettings stored;
     // The window's frame position, as it was placed at start.
     stored.left = x();
     stored.top = y();
-    stored.speakIndex = Speak_ComboBox->currentIndex();
-    stored.nick = Irc_Nik_Edit->text();
-    stored.server = Irc_Server_Address_ComboBox->currentText();
-    stored.password = Irc_Password_Edit->text();
+    stored.speakIndex = m_voiceBox->currentIndex();
+    stored.nick = m_nickEdit->text();
+    stored.server = m_serverBox->currentText();
+    stored.password = m_passwordEdit->text();
     stored.store(m_folder.configIni());
-    m_inputSettings.store(m_folder.configIni());
+    m_inputAssist->store();
     // The field itself keeps the plain text: it is never written anywhere but
     // scrambled into Config.ini.
     try {
@@ -354,48 +451,178 @@ void MainWindow::FormDestroy() {
     }
 }
 
-// ---- Window behaviour -------------------------------------------------------
+// ---- Layout -------------------------------------------------------------------
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    FormResize();
+    layoutTopPanel();
 }
 
-void MainWindow::FormResize() {
+void MainWindow::layoutTopPanel() {
     const int w = width();
-    Irc_Connected_Button->move(w - 110, 2);
-    QToolButton* const row[] = {
-        Irc_Clear_SpeedButton,    Irc_Favorite_SpeedButton, Irc_ChannelSettings_SpeedButton,
-        Irc_Channels_SpeedButton, Irc_Commands_SpeedButton, Irc_Bot_SpeedButton,
-        Irc_Settings_SpeedButton, Irc_Log_SpeedButton,      Irc_Faq_SpeedButton,
-        Irc_Close_SpeedButton};
+    m_connectButton->move(w - 110, 2);
     for (int i = 0; i < 10; ++i)
-        row[i]->move(w - 510 + 50 * i, kButtonRowTop);
+        m_buttons[i]->move(w - 510 + 50 * i, kButtonRowTop);
 
     // The groups share the room left of the connect button; the voice group
     // takes what the fixed ones leave.
     const int groupsRight = w - 115;
-    Irc_Nik_GroupBox->setGeometry(4, 0, 112, kGroupHeight);
-    Irc_Password_GroupBox->setGeometry(120, 0, 112, kGroupHeight);
-    Irc_Server_GroupBox->setGeometry(236, 0, 160, kGroupHeight);
-    Speak_GroupBox->setGeometry(400, 0, std::max(120, groupsRight - 400), kGroupHeight);
-    for (QGroupBox* box :
-         {Irc_Nik_GroupBox, Irc_Password_GroupBox, Irc_Server_GroupBox, Speak_GroupBox}) {
+    m_nickGroup->setGeometry(4, 0, 112, kGroupHeight);
+    m_passwordGroup->setGeometry(120, 0, 112, kGroupHeight);
+    m_serverGroup->setGeometry(236, 0, 160, kGroupHeight);
+    m_voiceGroup->setGeometry(400, 0, std::max(120, groupsRight - 400), kGroupHeight);
+    for (QGroupBox* box : {m_nickGroup, m_passwordGroup, m_serverGroup, m_voiceGroup}) {
         const auto children = box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
         for (QWidget* child : children)
             child->setGeometry(4, 14, box->width() - 8, 21);
     }
-
-    if (Irc_Server->m_edit)
-        Irc_Server->m_edit->resize(w, 21);
-    for (int i = 2; i < pageCount(); ++i)
-        if (QLineEdit* edit = page(i)->m_edit)
-            edit->resize(w, 21);
+    if (m_pages)
+        m_pages->setInputWidth(w);
 }
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    // Mouse releases over a nick list return the focus to the input line.
-    if (event->type() == QEvent::MouseButtonRelease)
-        Irc_Server_IRCMemoMouseUp();
-    return QMainWindow::eventFilter(watched, event);
+// ---- Showing pages ----------------------------------------------------------------
+
+void MainWindow::onPageShown(ConversationPage* shown, ConversationPage* left) {
+    // The server page cannot be closed; every other page can.
+    const bool server = shown->kind() == ConversationPage::Kind::Server;
+    m_closeButton->setEnabled(!server);
+    m_closeButton->setToolTip(server ? QString() : QStringLiteral("Закрыть"));
+    // The page left behind has been seen.
+    if (!left || left == shown)
+        return;
+    if (left->picture() == PagePicture::ChannelUnseen)
+        m_pages->setPicture(left, PagePicture::Channel);
+    else if (left->picture() == PagePicture::PrivateUnseen)
+        m_pages->setPicture(left, PagePicture::Private);
+}
+
+void MainWindow::returnFocusToInput() {
+    QLineEdit* edit = m_pages->activeInputLine();
+    if (!edit)
+        return;
+    edit->setFocus();
+    edit->setCursorPosition(edit->text().size());
+}
+
+// ---- Tool buttons -------------------------------------------------------------------
+
+void MainWindow::clearActiveView() {
+    if (MessageView* view = m_pages->activeView())
+        view->clear();
+}
+
+void MainWindow::closeActivePage() {
+    QPointer<ConversationPage> page = m_pages->activePage();
+    if (!page || page->kind() == ConversationPage::Kind::Server)
+        return;
+    if (page == m_pages->channelListPage()) {
+        m_pages->setTabVisible(page, false);
+        return;
+    }
+    if (page->caption().startsWith(QLatin1Char('#')) && m_engine->connected())
+        m_connection->send(brevlan::irc::part(toUtf8(page->caption())));
+    // A failed send has reconnected meanwhile, which may have removed the
+    // page already.
+    if (page && m_pages->indexOf(page) >= 0)
+        m_pages->destroyPage(page);
+}
+
+void MainWindow::openSettings() {
+    if (m_settingsWindow)
+        showModal(m_settingsWindow);
+}
+
+void MainWindow::openBotWindow() {
+    if (m_botWindow)
+        showModal(m_botWindow);
+}
+
+void MainWindow::openChannelProperties() {
+    if (m_channelProperties)
+        m_channelProperties->openForActivePage();
+}
+
+void MainWindow::openCommandsMenu() {
+    if (m_commands)
+        m_commands->Irc_Commands_SpeedButtonClick(*m_commandsMenu, QCursor::pos());
+}
+
+void MainWindow::openFavoritesMenu() {
+    const brevlan::FavoriteJoining joining = m_services->favorites();
+    brevlan::rebuildFavoriteMenu(m_favoritesMenu, m_folder, m_serverBox->currentText(), &joining);
+    m_favoritesMenu->popup(QCursor::pos());
+}
+
+void MainWindow::addActivePageToFavorites() {
+    ConversationPage* page = m_pages->activePage();
+    if (!page)
+        return;
+    brevlan::addToFavorites(m_favoritesMenu, m_folder, page->caption(), fromUtf8(m_engine->host()));
+}
+
+void MainWindow::openFavoritesDialog() {
+    if (m_favorites)
+        showModal(m_favorites);
+}
+
+void MainWindow::showModal(QDialog* dialog) {
+    // Modal to the program without a nested event loop: the caller returns at
+    // once and the dialog's own buttons finish the work.
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void MainWindow::openHelp() {
+    m_help->open();
+}
+
+QString MainWindow::helpDocumentPath() const {
+    return m_help->path();
+}
+
+// ---- Pages and conversation as the other windows see them ---------------------------
+
+void MainWindow::addActiveLine(const QString& displayLine) {
+    addLine(m_pages->activeView(), displayLine);
+}
+
+void MainWindow::addPageLine(const QString& name, const QString& displayLine) {
+    for (ConversationPage* p : m_pages->pagesByCaption(name))
+        appendFormattedLine(p->memo(), displayLine);
+}
+
+QString MainWindow::activeCaption() const {
+    return m_pages->activeCaption();
+}
+
+QLineEdit* MainWindow::activeInputLine() const {
+    return m_pages->activeInputLine();
+}
+
+QString MainWindow::awayMessage() const {
+    return m_messages->awayMessage();
+}
+
+void MainWindow::setAwayMessage(const QString& text) {
+    m_messages->setAwayMessage(text);
+}
+
+QStringList MainWindow::exactCaptionPages(const QString& caption) const {
+    QStringList names;
+    for (ConversationPage* p : m_pages->pagesByExactCaption(caption))
+        if (p->isConversation())
+            names.push_back(p->objectName());
+    return names;
+}
+
+int MainWindow::pageNickCount(const QString& pageName) const {
+    ConversationPage* p = m_pages->pageByName(pageName);
+    return p && p->nickList() ? p->nickList()->count() : 0;
+}
+
+void MainWindow::addNamedPageLine(const QString& pageName, const QString& displayLine) {
+    if (ConversationPage* p = m_pages->pageByName(pageName))
+        appendFormattedLine(p->memo(), displayLine);
 }

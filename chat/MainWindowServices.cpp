@@ -1,14 +1,10 @@
 #include "chat/MainWindowServices.h"
 
-#include "bot/BotWindow.h"
+#include "chat/ConnectionController.h"
+#include "chat/ConversationLogs.h"
 #include "chat/MainWindow.h"
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
-#include "tools/FavoritesDialog.h"
-#include "tools/SettingsDialog.h"
-#include "view/Alerts.h"
-
-#include <QComboBox>
 
 using brevlan::fromUtf8;
 using brevlan::toUtf8;
@@ -16,7 +12,7 @@ using brevlan::toUtf8;
 MainWindowServices::MainWindowServices(MainWindow& window) : m_window(window) {}
 
 bool MainWindowServices::send(const std::string& line, brevlan::SendKind kind) {
-    return m_window.send(line, kind);
+    return m_window.connection().send(line, kind);
 }
 
 bool MainWindowServices::isConnected() const {
@@ -40,7 +36,7 @@ void MainWindowServices::partChannel(const QString& channel) {
 }
 
 void MainWindowServices::Reconnect(const QString& message) {
-    m_window.Reconnect(message);
+    m_window.connection().Reconnect(message);
 }
 
 void MainWindowServices::addActiveLine(const QString& displayLine) {
@@ -64,59 +60,5 @@ int MainWindowServices::pageNickCount(const QString& pageName) const {
 }
 
 void MainWindowServices::appendLog(const QString& name, const QString& nick, const QString& text) {
-    m_window.IRCLogs(name, nick, text);
-}
-
-// ---- The main window's side ---------------------------------------------------------
-
-MainWindowServices& MainWindow::services() {
-    if (!m_services)
-        m_services = std::make_unique<MainWindowServices>(*this);
-    return *m_services;
-}
-
-void MainWindow::setClientSettings(const brevlan::ClientSettings& settings) {
-    const bool wordsChanged = settings.watchedWords != m_clientSettings.watchedWords;
-    m_clientSettings = settings;
-    if (wordsChanged)
-        m_watchedWords = brevlan::WatchedWords(m_clientSettings.watchedWords);
-}
-
-void MainWindow::attachSettingsDialog(SettingsDialog* dialog) {
-    IrcSettingsForm = dialog;
-    if (!dialog)
-        return;
-    setClientSettings(dialog->settings());
-    connect(dialog, &SettingsDialog::settingsChanged, this, &MainWindow::setClientSettings);
-    // Closing the settings window copies the identity to the engine at once;
-    // the quit message is read when the connection ends.
-    connect(dialog, &SettingsDialog::settingsAccepted, this,
-            [this](const brevlan::ClientSettings& s) {
-                const std::string username = toUtf8(s.username);
-                IdIRC->setUsername(username);
-                IdIRC->setRealName(username);
-                IdIRC->setAltNick(toUtf8(s.altNick));
-                IdIRC->setPort(s.port);
-                IdIRC->replies().finger = toUtf8(s.fingerReply);
-                IdIRC->replies().userInfo = toUtf8(s.userInfoReply);
-            });
-    if (alerts)
-        connect(dialog, &SettingsDialog::soundTestRequested, alerts.get(), &Alerts::playEventSound);
-}
-
-void MainWindow::attachFavoritesDialog(FavoritesDialog* dialog) {
-    IrcFavoriteForm = dialog;
-    if (!dialog)
-        return;
-    dialog->setServer(Irc_Server_Address_ComboBox->currentText());
-    connect(Irc_Server_Address_ComboBox, &QComboBox::currentTextChanged, dialog,
-            &FavoritesDialog::setServer);
-}
-
-void MainWindow::attachBotWindow(BotWindow* window) {
-    IrcBotForm = window;
-    BotRules& rules = bot();
-    rules.setSettings(window ? window->settings() : BotSettings());
-    if (window)
-        connect(window, &BotWindow::settingsChanged, &rules, &BotRules::setSettings);
+    m_window.logs().append(name, nick, text);
 }

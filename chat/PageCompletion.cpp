@@ -1,13 +1,13 @@
 #include "chat/PageCompletion.h"
 
 #include "chat/ConversationPage.h"
-#include "chat/MainWindow.h"
 #include "chat/NickList.h"
+#include "chat/PageSet.h"
 
 #include <QListWidget>
 
-PageCompletion::PageCompletion(const MainWindow& window, const ConversationPage& page)
-    : m_window(window), m_page(page) {
+PageCompletion::PageCompletion(const PageSet& pages, const ConversationPage& page)
+    : m_pages(pages), m_page(page) {
     if (!page.nickList())
         return;
     const QAbstractItemModel* model = page.nickList()->model();
@@ -38,8 +38,8 @@ QStringList PageCompletion::recentSpeakers() const {
 
 QStringList PageCompletion::channels() const {
     QStringList out;
-    for (int i = 0; i < m_window.pageCount(); ++i) {
-        const ConversationPage* p = m_window.page(i);
+    for (int i = 0; i < m_pages.count(); ++i) {
+        const ConversationPage* p = m_pages.page(i);
         if (p->kind() == ConversationPage::Kind::Channel)
             out << p->caption();
     }

@@ -1,19 +1,19 @@
-// What Tab completes from on one page of the main window: the page's nick
-// list, its recent speakers, the captions of the open channel pages and the
-// slash commands the input line knows or sends on. The nicks are read once
-// per change of the nick list, so Tab in a big channel does not walk its rows.
+// What Tab completes from on one page: the page's nick list, its recent
+// speakers, the captions of the open channel pages and the slash commands
+// the input line knows or sends on. The nicks are read once per change of the
+// nick list, so Tab in a big channel does not walk its rows.
 #pragma once
 
 #include "view/CompletionSource.h"
 
 #include <QObject>
 
-class MainWindow;
 class ConversationPage;
+class PageSet;
 
 class PageCompletion : public brevlan::CompletionSource {
 public:
-    PageCompletion(const MainWindow& window, const ConversationPage& page);
+    PageCompletion(const PageSet& pages, const ConversationPage& page);
 
     QStringList nicks() const override;
     QStringList recentSpeakers() const override;
@@ -21,7 +21,7 @@ public:
     QStringList commands() const override;
 
 private:
-    const MainWindow& m_window;
+    const PageSet& m_pages;
     const ConversationPage& m_page;
     // The nicks as last read from the nick list; read again after the list
     // changed (m_guard holds the connections to its model).

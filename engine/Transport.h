@@ -6,7 +6,10 @@
 // through the listener, on the same thread that called it.
 #pragma once
 
+#include "engine/TransportSecurity.h"
+
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -94,6 +97,15 @@ public:
     const std::string& host() const { return m_host; }
     void setPort(int port) { m_port = port; }
     int port() const { return m_port; }
+    // Whether and how the next connection is TLS; stored for the next connect.
+    void setTls(const TlsSettings& tls) { m_tls = tls; }
+    const TlsSettings& tls() const { return m_tls; }
+
+    // Called instead of transportConnectFailed() when the server's certificate
+    // fails the checks (chain, validity, host name) and its fingerprint is not
+    // trusted. The connection is already closed: nothing was sent on it and no
+    // further notification follows.
+    std::function<void(const CertificateReport&)> onCertificateRejected;
 
     // Starts connecting to host() and port(); a connection (or attempt) still
     // open is dropped first without notifications. Reports hsResolving,
@@ -121,12 +133,16 @@ public:
     // machine's own address, as text.
     virtual std::string localAddress() const = 0;
 
+    // True while the open connection is TLS.
+    virtual bool secure() const { return false; }
+
 protected:
     TransportListener* m_listener = nullptr;
 
 private:
     std::string m_host;
     int m_port = 6667;
+    TlsSettings m_tls;
 };
 
 } // namespace brevlan

@@ -1,12 +1,12 @@
 #include "platform/DataFolder.h"
 
+#include "platform/FileWriter.h"
 #include "platform/QtText.h"
 #include "platform/SafePath.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace brevlan {
 
@@ -87,15 +87,10 @@ bool DataFolder::makeFoldersFor(const QString& filePath) const {
     }
     if (relative.startsWith(QStringLiteral("..")) || QDir::isAbsolutePath(relative))
         return false;
-    QDir dir(root);
-    if (relative != u".") {
-        for (const QString& level : relative.split(u'/', Qt::SkipEmptyParts)) {
-            dir.mkdir(level); // fails harmlessly when the level exists
-            if (!dir.cd(level))
-                return false;
-        }
-    }
-    return dir.exists();
+    if (!QDir(root).exists())
+        return false;
+    // The levels below the root are the program's own: created owner-only.
+    return relative == u"." || FileWriter::makeFolders(folder);
 }
 
 bool saveTextLines(const QString& path, const QStringList& lines) {
@@ -106,11 +101,7 @@ bool saveTextLines(const QString& path, const QStringList& lines) {
         text += line;
         text += QStringLiteral("\r\n");
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = toCp1251(text);
-    return file.write(bytes) == bytes.size() && file.commit();
+    return FileWriter().replace(path, toCp1251(text));
 }
 
 QStringList loadTextLines(const QString& path, bool* ok) {
@@ -153,11 +144,7 @@ QStringList loadTextLines(const QString& path, bool* ok) {
 bool appendTextLine(const QString& path, const QString& line) {
     if (path.isEmpty())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const QByteArray bytes = toCp1251(line + QStringLiteral("\r\n"));
-    return file.write(bytes) == bytes.size();
+    return FileWriter().append(path, toCp1251(line + QStringLiteral("\r\n")));
 }
 
 } // namespace brevlan

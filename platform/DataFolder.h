@@ -46,8 +46,9 @@ public:
     QString topicFile(const QString& host, const QString& channel) const;
 
     // Creates the folders from the root down to the folder holding filePath,
-    // one level at a time, ignoring a level that already exists. True when the
-    // folder exists afterwards. filePath must lie under one of the two roots.
+    // one level at a time, ignoring a level that already exists; a level it
+    // creates is the owner's only. True when the folder exists afterwards.
+    // filePath must lie under one of the two roots, which must exist.
     bool makeFoldersFor(const QString& filePath) const;
 
 private:
@@ -58,7 +59,8 @@ private:
 };
 
 // Writes lines to path, each ended by CR LF, in windows-1251, replacing the
-// file through a temporary file and a rename. False when it could not be written.
+// file through FileWriter. False when it could not be written (the old file
+// then stays as it was).
 bool saveTextLines(const QString& path, const QStringList& lines);
 
 // Reads a text file of lines in windows-1251 (lines ended by CR LF, LF or CR;
@@ -66,7 +68,8 @@ bool saveTextLines(const QString& path, const QStringList& lines);
 // could be read; a missing file reads as no lines with ok false.
 QStringList loadTextLines(const QString& path, bool* ok = nullptr);
 
-// Appends one line ended by CR LF in windows-1251. False on failure.
+// Appends one line ended by CR LF in windows-1251, creating the file owner-only
+// when missing. False on failure.
 bool appendTextLine(const QString& path, const QString& line);
 
 } // namespace brevlan

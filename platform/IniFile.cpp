@@ -1,10 +1,9 @@
 #include "platform/IniFile.h"
 
+#include "platform/FileWriter.h"
 #include "platform/QtText.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 namespace brevlan {
 
@@ -118,6 +117,15 @@ QString storedValue(const QString& value) {
     if (blankEnd || quoted)
         return u'"' + v + u'"';
     return v;
+}
+
+// A name that holds a line break (or NUL) would write a line of its own into
+// the file; such a name names nothing.
+bool storableName(const QString& name) {
+    for (QChar c : name)
+        if (c == u'\0' || c == u'\r' || c == u'\n')
+            return false;
+    return true;
 }
 
 } // namespace
@@ -236,7 +244,7 @@ void IniFile::appendLine(const QString& text) {
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
     const QString keyName = trimmed(key).toString();
-    if (keyName.isEmpty())
+    if (keyName.isEmpty() || !storableName(keyName) || !storableName(section))
         return;
     const QString stored = storedValue(value);
     m_modified = true;
@@ -287,16 +295,9 @@ bool IniFile::save() {
         text += line.text;
         text += line.ending;
     }
-    const bool created = !QFileInfo::exists(m_path);
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // The file holds the (scrambled) password: a new one is for its owner only.
-    // An existing file keeps the permissions it has.
-    if (created)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = m_utf8 ? Utf8Bom + text.toUtf8() : toCp1251(text);
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    FileWriter writer;
+    if (!writer.replace(m_path, bytes))
         return false;
     m_modified = false;
     return true;

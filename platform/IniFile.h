@@ -21,11 +21,13 @@
 // written as UTF-8). A value that would lose characters on reading (blanks at
 // either end, or a pair of surrounding quotes) is written inside double quotes,
 // so it reads back exactly; NUL, CR and LF cannot be stored and become blanks.
+// A section or key name holding NUL, CR or LF is not written at all.
 //
 // An unreadable file or one that holds junk never fails a read: it gives the
-// defaults. save() replaces the file through a temporary file and a rename; a
-// file it creates is readable and writable by its owner only (it holds the
-// scrambled password), an existing one keeps its permissions.
+// defaults. save() replaces the file through FileWriter: a failed write keeps
+// the old file as it was; a file it creates is readable and writable by its
+// owner only (it holds the scrambled password), an existing one keeps its
+// permissions.
 #pragma once
 
 #include <QString>
@@ -60,8 +62,9 @@ public:
     void writeBool(const QString& section, const QString& key, bool value);
 
     // Writes the changes, if any, to the file. False when the file could not
-    // be written, or when it exists but could not be read (writing would then
-    // drop what it holds).
+    // be written (the old file then stays, and the changes stay pending for a
+    // later save), or when it exists but could not be read (writing would
+    // then drop what it holds).
     bool save();
 
 private:

@@ -1,15 +1,20 @@
 #include "platform/QtTransport.h"
 
+#include "platform/CertificateCheck.h"
+
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QNetworkInterface>
+#include <QSslSocket>
+#include <algorithm>
 
 namespace brevlan {
 
 QtTransport::QtTransport(QObject* parent) : QObject(parent) {
     m_timeout.setSingleShot(true);
     connect(&m_timeout, &QTimer::timeout, this, [this] {
-        if (m_connecting)
+        // (A refused certificate is being reported already.)
+        if (m_connecting && !m_refusing)
             fail(QStringLiteral("Connection timed out"));
     });
 }
@@ -64,6 +69,7 @@ void QtTransport::dropConnection() {
     m_discarding = false;
     m_peerClosed = false;
     m_continuePending = false;
+    m_refusing = false;
     m_buffer.clear();
 }
 
@@ -102,10 +108,10 @@ void QtTransport::lookedUp(const QHostInfo& info, unsigned generation) {
     });
     if (generation != m_generation)
         return;
-    auto* socket = new QTcpSocket(this);
+    QTcpSocket* socket = makeSocket(generation);
+    if (!socket)
+        return;
     m_socket = socket;
-    connect(socket, &QTcpSocket::connected, this,
-            [this, generation] { socketConnected(generation); });
     connect(socket, &QTcpSocket::errorOccurred, this,
             [this, generation] { socketError(generation); });
     socket->setReadBufferSize(kReadBytes);
@@ -113,7 +119,83 @@ void QtTransport::lookedUp(const QHostInfo& info, unsigned generation) {
             [this, generation] { readAvailable(generation); });
     connect(socket, &QTcpSocket::disconnected, this,
             [this, generation] { socketClosed(generation); });
-    socket->connectToHost(address, quint16(port()));
+    if (auto* tls = qobject_cast<QSslSocket*>(socket)) {
+        // The address is the one resolved above; the name checked against
+        // the certificate (and sent for virtual hosting) is the host's.
+        tls->connectToHostEncrypted(address.toString(), quint16(port()),
+                                    QString::fromStdString(host()));
+    } else {
+        socket->connectToHost(address, quint16(port()));
+    }
+}
+
+// A plain socket, or one for TLS when that is switched on; null (after
+// reporting the failure) when the client certificate cannot be used.
+QTcpSocket* QtTransport::makeSocket(unsigned generation) {
+    if (!tls().enabled) {
+        auto* socket = new QTcpSocket(this);
+        connect(socket, &QTcpSocket::connected, this,
+                [this, generation] { socketConnected(generation); });
+        return socket;
+    }
+    if (!QSslSocket::supportsSsl()) {
+        fail(QStringLiteral("TLS недоступен: нет библиотеки TLS"));
+        return nullptr;
+    }
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!tls().clientCertificate.empty()) {
+        QString error;
+        if (!loadClientCertificate(QString::fromStdString(tls().clientCertificate), config,
+                                   &error)) {
+            fail(error);
+            return nullptr;
+        }
+    }
+    auto* socket = new QSslSocket(this);
+    socket->setSslConfiguration(config);
+    connect(socket, &QSslSocket::encrypted, this,
+            [this, generation] { socketConnected(generation); });
+    connect(socket, &QSslSocket::sslErrors, this,
+            [this, generation](const QList<QSslError>& errors) { tlsErrors(errors, generation); });
+    return socket;
+}
+
+// The server's certificate failed a check: go on only when the user trusts
+// this very certificate.
+void QtTransport::tlsErrors(const QList<QSslError>& errors, unsigned generation) {
+    auto* socket = qobject_cast<QSslSocket*>(m_socket.data());
+    if (generation != m_generation || !socket)
+        return;
+    const QSslCertificate certificate = socket->peerCertificate();
+    const std::string fingerprint = certificateFingerprint(certificate).toStdString();
+    const auto& trusted = tls().trustedFingerprints;
+    if (!certificate.isNull() &&
+        std::find(trusted.begin(), trusted.end(), fingerprint) != trusted.end()) {
+        socket->ignoreSslErrors(errors);
+        return;
+    }
+    // The handshake stops when this returns and the socket reports its end;
+    // the refusal is told once, after that.
+    m_refusing = true;
+    const CertificateReport report =
+        certificateReport(certificate, errors, QString::fromStdString(host()), port());
+    QTimer::singleShot(0, this, [this, generation, report] {
+        if (generation == m_generation)
+            rejectCertificate(report);
+    });
+}
+
+void QtTransport::rejectCertificate(const CertificateReport& report) {
+    dropConnection();
+    if (onCertificateRejected) {
+        onCertificateRejected(report);
+        return;
+    }
+    std::string message = "Сертификат сервера не прошёл проверку";
+    for (const std::string& error : report.errors)
+        message += "; " + error;
+    notify([&](TransportListener& l) { l.transportConnectFailed(message); });
 }
 
 void QtTransport::socketConnected(unsigned generation) {
@@ -133,7 +215,7 @@ void QtTransport::socketConnected(unsigned generation) {
 }
 
 void QtTransport::socketError(unsigned generation) {
-    if (generation != m_generation || !m_socket)
+    if (generation != m_generation || !m_socket || m_refusing)
         return;
     if (m_connecting) {
         fail(m_socket->errorString());
@@ -254,7 +336,7 @@ void QtTransport::deliver(const QByteArray& line, unsigned generation) {
 // The server closed the connection: the lines that arrived before the close
 // are handled first; an unterminated remainder is dropped.
 void QtTransport::socketClosed(unsigned generation) {
-    if (generation != m_generation)
+    if (generation != m_generation || m_refusing)
         return;
     if (m_connecting) {
         fail(m_socket ? m_socket->errorString() : QStringLiteral("Connection closed"));
@@ -297,6 +379,11 @@ void QtTransport::disconnect() {
         [](TransportListener& l) { l.transportStatus(hsDisconnecting, status::kDisconnecting); });
     dropConnection();
     closed();
+}
+
+bool QtTransport::secure() const {
+    const auto* socket = qobject_cast<const QSslSocket*>(m_socket.data());
+    return connected() && socket && socket->isEncrypted();
 }
 
 // What the socket still holds because the peer has not taken it; the

@@ -8,6 +8,13 @@
 // long burst is handed over in slices so the window keeps painting, and is
 // taken from the socket a bounded piece at a time: what the program has not
 // handled yet waits in the system's socket buffer, not in the program.
+//
+// With TLS switched on (Transport::setTls) the socket is a QSslSocket: the
+// server's chain is checked against the system's certificate authorities and
+// its host name, and the connection counts as open only once it is
+// encrypted. A certificate that fails a check is accepted only when its
+// fingerprint is trusted; otherwise the connection is closed before anything
+// is sent and onCertificateRejected reports it.
 #pragma once
 
 #include "engine/Transport.h"
@@ -17,6 +24,7 @@
 #include <QHostInfo>
 #include <QObject>
 #include <QPointer>
+#include <QSslError>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -41,6 +49,7 @@ public:
     void disconnect() override;
     std::size_t unsentBytes() const override;
     std::string localAddress() const override;
+    bool secure() const override;
 
     // The socket of the current connection (null when none), for tests.
     QTcpSocket* socket() const { return m_socket; }
@@ -48,7 +57,10 @@ public:
 private:
     void dropConnection();
     void lookedUp(const QHostInfo& info, unsigned generation);
+    QTcpSocket* makeSocket(unsigned generation);
     void socketConnected(unsigned generation);
+    void tlsErrors(const QList<QSslError>& errors, unsigned generation);
+    void rejectCertificate(const CertificateReport& report);
     void socketError(unsigned generation);
     void socketClosed(unsigned generation);
     void readAvailable(unsigned generation);
@@ -74,6 +86,7 @@ private:
     bool m_discarding = false; // inside an overlong line, up to its LF
     bool m_peerClosed = false; // closed by the server; report it once the buffer is handed over
     bool m_continuePending = false; // the rest of a long burst waits for the next event-loop pass
+    bool m_refusing = false;        // the server's certificate was refused; its errors are no news
     static constexpr int kSliceMs = 10;
     // At most this much received text is held in the program at a time.
     static constexpr qint64 kReadBytes = 64 * 1024;

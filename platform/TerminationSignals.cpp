@@ -13,6 +13,7 @@ namespace brevlan {
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
+bool g_signalReceived = false;
 
 extern "C" void onTerminationSignal(int) {
     const char byte = 1;
@@ -31,6 +32,7 @@ bool quitOnTerminationSignals(QCoreApplication& app) {
         while (::read(g_signalPipe[1], buffer, sizeof buffer) > 0) {
         }
         notifier->setEnabled(false);
+        g_signalReceived = true;
         QCoreApplication::quit();
     });
     struct sigaction action = {};
@@ -39,6 +41,10 @@ bool quitOnTerminationSignals(QCoreApplication& app) {
     action.sa_flags = SA_RESTART;
     return ::sigaction(SIGTERM, &action, nullptr) == 0 &&
            ::sigaction(SIGINT, &action, nullptr) == 0;
+}
+
+bool terminationSignalReceived() {
+    return g_signalReceived;
 }
 
 } // namespace brevlan

@@ -12,4 +12,7 @@ namespace brevlan {
 // Installs the handlers; app quits on the first of the two signals.
 bool quitOnTerminationSignals(QCoreApplication& app);
 
+// True once one of the two signals has ended the event loop.
+bool terminationSignalReceived();
+
 } // namespace brevlan

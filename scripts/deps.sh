@@ -7,11 +7,11 @@ pkgs=(build-essential cmake pkg-config qt6-base-dev qt6-multimedia-dev libqt6mul
       libespeak-ng-dev espeak-ng-data libgl1-mesa-dev fonts-dejavu-core
       libhunspell-dev hunspell-ru hunspell-en-us)
 if [ "$kind" = test ]; then
-    pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev ngircd espeak-ng sox pulseaudio
+    pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev ngircd inspircd openssl espeak-ng sox pulseaudio
           desktop-file-utils appstream libhunspell-dev hunspell-ru hunspell-en-us)
 fi
 if [ "$kind" = local-server ]; then
-    pkgs+=(ngircd)
+    pkgs+=(inspircd)
 fi
 missing=()
 for p in "${pkgs[@]}"; do
@@ -23,7 +23,10 @@ sudo=""
 echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-# A packaged ngircd starts a system service on port 6667; the tests run their own.
-if [[ " ${missing[*]} " == *" ngircd "* ]] && command -v systemctl >/dev/null 2>&1; then
-    $sudo systemctl disable --now ngircd >/dev/null 2>&1 || true
-fi
+# A packaged ngircd or InspIRCd starts a system service on port 6667; the
+# tests and ./run.sh --local-server run their own.
+for service in ngircd inspircd; do
+    if [[ " ${missing[*]} " == *" $service "* ]] && command -v systemctl >/dev/null 2>&1; then
+        $sudo systemctl disable --now "$service" >/dev/null 2>&1 || true
+    fi
+done

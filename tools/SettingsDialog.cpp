@@ -1,6 +1,9 @@
 #include "tools/SettingsDialog.h"
 
+#include "engine/ServerAddress.h"
 #include "platform/QtText.h"
+#include "tools/ServerOptionsStore.h"
+#include "tools/ServerSecurityDialog.h"
 #include "view/Formatting.h"
 
 #include <QCheckBox>
@@ -13,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -108,6 +112,14 @@ void SettingsDialog::buildControls() {
         groupHolding(QStringLiteral("Второй ник "), IrcSettings_AltNick_Edit, page));
     identity->addWidget(groupHolding(QStringLiteral("Порт :"), IrcSettings_Port_SpinEdit, page));
     column->addLayout(identity);
+    auto* IrcSettings_Server_Security_Button =
+        new QPushButton(QStringLiteral("Сервер: безопасность, вход и кодировка…"), page);
+    IrcSettings_Server_Security_Button->setObjectName(
+        QStringLiteral("IrcSettings_Server_Security_Button"));
+    connect(IrcSettings_Server_Security_Button, &QPushButton::clicked, this,
+            &SettingsDialog::editServerOptions);
+    column->addWidget(IrcSettings_Server_Security_Button);
+    m_serverSecurityButton = IrcSettings_Server_Security_Button;
 
     // What the pages show.
     QGroupBox* show = group(QStringLiteral("Показывать"), page);
@@ -430,6 +442,25 @@ void SettingsDialog::showCloseMessage(const QString& text, QWidget* field) {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
     field->setFocus();
+}
+
+void SettingsDialog::editServerOptions() {
+    const QString host =
+        m_serverAddress ? fromUtf8(parseServerAddress(toUtf8(m_serverAddress())).host).toLower()
+                        : QString();
+    if (host.isEmpty()) {
+        showCloseMessage(QStringLiteral("Выберите пожалуйста сервер"), m_serverSecurityButton);
+        return;
+    }
+    auto* dialog =
+        new ServerSecurityDialog(host, loadServerOptions(m_folder.configIni(), host), this);
+    connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    connect(dialog, &QDialog::accepted, this, [this, dialog, host] {
+        if (!storeServerOptions(m_folder.configIni(), host, dialog->options()))
+            showCloseMessage(QStringLiteral("Не удалось записать файл ") + m_folder.configIni(),
+                             m_serverSecurityButton);
+    });
+    dialog->open();
 }
 
 bool SettingsDialog::closeCheck() {

@@ -42,6 +42,12 @@ public:
     // settingsAccepted and returns true.
     bool closeCheck();
 
+    // Where "Сервер: безопасность, вход и кодировка…" finds the server whose
+    // options it edits: the text of the main window's server field.
+    void setServerAddressSource(std::function<QString()> source) {
+        m_serverAddress = std::move(source);
+    }
+
 signals:
     // Any edit: the settings now in force.
     void settingsChanged(const brevlan::ClientSettings& settings);
@@ -69,6 +75,9 @@ private:
     void takeFromControls();
     void watchedWordsEdited();
     void showCloseMessage(const QString& text, QWidget* field);
+    // The per-server options of the main window's server, edited in their own
+    // window and stored in Config.ini when it is accepted.
+    void editServerOptions();
 
     brevlan::DataFolder m_folder;
     brevlan::ClientSettings m_settings;
@@ -77,4 +86,6 @@ private:
     QLineEdit* m_altNick = nullptr;
     QPlainTextEdit* m_watchedWords = nullptr;
     bool m_showing = false; // the controls are being set from the value
+    std::function<QString()> m_serverAddress;
+    QWidget* m_serverSecurityButton = nullptr;
 };

@@ -3,7 +3,9 @@
 #include "BotControls.h"
 #include "bot/BotWindow.h"
 #include "bot/ListEntries.h"
+#include "platform/FileWriter.h"
 #include "platform/QtText.h"
+#include "support/DiskLimits.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -315,6 +317,33 @@ TEST_F(BotFormTest, StoreReportsAListItCouldNotWrite) {
     // The other files are still written.
     EXPECT_EQ(readBytes(path("IRC/Bot/Kick.txt")), QByteArray("bad\r\n"));
     EXPECT_TRUE(readBytes(path("Config.ini")).contains("4_CheckBox=0"));
+}
+
+TEST_F(BotFormTest, AFullDiskAtExitKeepsTheListsAndSettingsForTheNextRun) {
+    const QByteArray ini = cp("[IRC_Settings]\r\nNick=Вася\r\n[IRC_Bot]\r\nOn=1\r\n"
+                              "[IrcFavorite]\r\nAutoJoin=1\r\n");
+    const QByteArray kick = cp("мат\r\nреклама\r\n");
+    writeBytes(path("Config.ini"), ini);
+    writeBytes(path("IRC/Bot/Kick.txt"), kick);
+    {
+        BotWindow form(dir.path());
+        BotControls{form}.kickList()->appendPlainText("спам");
+        const testsupport::FileSizeLimit full(0);
+        EXPECT_FALSE(form.storeSettings());
+    }
+    EXPECT_EQ(readBytes(path("Config.ini")), ini);
+    EXPECT_EQ(readBytes(path("IRC/Bot/Kick.txt")), kick);
+    EXPECT_FALSE(brevlan::writeFailures().isEmpty());
+    brevlan::clearWriteFailures();
+
+    // The next run finds and stores everything again.
+    BotWindow again(dir.path());
+    EXPECT_TRUE(BotControls{again}.bot()->isChecked());
+    ASSERT_TRUE(again.storeSettings());
+    EXPECT_EQ(readBytes(path("IRC/Bot/Kick.txt")), kick);
+    const QByteArray stored = readBytes(path("Config.ini"));
+    EXPECT_TRUE(stored.startsWith(cp("[IRC_Settings]\r\nNick=Вася\r\n[IRC_Bot]\r\nOn=1\r\n")));
+    EXPECT_TRUE(stored.contains("[IrcFavorite]\r\nAutoJoin=1\r\n"));
 }
 
 TEST_F(BotFormTest, MissingListFilesLeaveTheListsEmpty) {

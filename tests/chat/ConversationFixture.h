@@ -1,11 +1,19 @@
-// The real main window, settings window and engine connected to a scripted
+// The program's real windows and engine connected to a scripted
 // server on loopback, with alerts that record what they would play, speak and
 // show. Lines from the server are followed by a PING whose PONG tells that the
 // window has handled everything before it.
 #pragma once
 
-#include "chat/MainWindow.h"
+#include "chat/ChannelListController.h"
+#include "chat/ClientComposition.h"
+#include "chat/ConnectionController.h"
+#include "chat/ConversationLogs.h"
+#include "chat/InputCommands.h"
+#include "chat/MembershipEvents.h"
+#include "chat/MessageEvents.h"
 #include "chat/NickList.h"
+#include "chat/NickListMenu.h"
+#include "chat/PageSet.h"
 #include "engine/IrcSession.h"
 #include "platform/DataFolder.h"
 #include "platform/OnlineCheck.h"
@@ -123,28 +131,31 @@ protected:
                                             std::make_unique<RecordingNotices>(alerts));
         };
         options.onlineCheck = std::make_unique<brevlan::FunctionOnlineCheck>([] { return true; });
-        form = std::make_unique<MainWindow>(folder, std::move(options));
+        // An open log is looked at by name before every line.
+        options.timings.logRecheck = 0;
+        client = std::make_unique<ClientComposition>(folder, std::move(options));
+        form = &client->mainWindow();
         form->engine().setSendLimiter(brevlan::SendLimiter(brevlan::SendLimits::unlimited()));
-        settings = std::make_unique<SettingsDialog>(folder, form.get());
-        form->attachSettingsDialog(settings.get());
-        form->alerts->Speak_ComboBoxChange(0);
-        form->Irc_Server_Address_ComboBox->setEditText("127.0.0.1");
+        settings = &client->settings();
+        form->alerts().Speak_ComboBoxChange(0);
+        form->findChild<QComboBox*>("Irc_Server_Address_ComboBox")->setEditText("127.0.0.1");
         brevlan::test::child<QSpinBox>(*settings, "IrcSettings_Port_SpinEdit")
             ->setValue(server.port());
-        form->Irc_Nik_Edit->setText("me");
+        form->findChild<QLineEdit*>("Irc_Nik_Edit")->setText("me");
         form->show();
     }
 
     void TearDown() override {
-        settings.reset();
-        form.reset();
+        form = nullptr;
+        settings = nullptr;
+        client.reset();
     }
 
     // Connects and waits for the greeting to be handled.
     void connectToServer() {
-        form->Irc_Connected_ButtonClick();
+        form->connection().toggleConnection();
         ASSERT_TRUE(server.waitForClient());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->IdIRC->linkState() == lsOnline; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->engine().linkState() == lsOnline; }, 5000));
         sync();
         server.clearReceived();
         alerts.events.clear();
@@ -165,7 +176,7 @@ protected:
 
     // Types text into the active page's input line and presses Enter.
     void type(const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QLineEdit* edit = form->activePage()->edit();
+        QLineEdit* edit = form->pages().activePage()->edit();
         ASSERT_NE(edit, nullptr);
         edit->setText(text);
         QTest::keyClick(edit, Qt::Key_Return, modifiers);
@@ -179,15 +190,16 @@ protected:
 
     // Joins channel through the server page's input line.
     ConversationPage* join(const QString& channel) {
-        form->setActivePage(form->Irc_Server);
+        form->pages().setActivePage(form->pages().serverPage());
         type("/join " + channel);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return form->findPage(channel) != nullptr; }, 5000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return form->pages().findPage(channel) != nullptr; }, 5000));
         sync();
         server.clearReceived();
-        return form->findPage(channel);
+        return form->pages().findPage(channel);
     }
 
-    QStringList nicks(ConversationPage* page) { return form->nickListOf(page)->entries(); }
+    QStringList nicks(ConversationPage* page) { return channelNickList(page)->entries(); }
 
     QString logPath(const QString& name) { return folder.logFile("127.0.0.1", name); }
 
@@ -200,8 +212,9 @@ protected:
     brevlan::DataFolder folder{dir.path()};
     ScriptedIrcServer server;
     AlertLog alerts;
-    std::unique_ptr<MainWindow> form;
-    std::unique_ptr<SettingsDialog> settings;
+    std::unique_ptr<ClientComposition> client;
+    MainWindow* form = nullptr;
+    SettingsDialog* settings = nullptr;
 
 private:
     int m_sync = 0;

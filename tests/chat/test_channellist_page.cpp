@@ -40,12 +40,12 @@ QStringList captions(const QMenu* menu) {
 
 class ChannelListPageTest : public ConversationTest {
 protected:
-    ChannelListView* list() { return form->Channels_ListBox; }
+    ChannelListView* list() { return form->channelList().list(); }
 
     void fill(const QStringList& rows) {
-        form->channelListClear();
+        form->channelList().list()->rows()->clear();
         for (const QString& r : rows)
-            form->channelListAdd(r);
+            form->channelList().addRow(r);
         list()->rows()->flush();
     }
 
@@ -72,27 +72,32 @@ protected:
 
 TEST_F(ChannelListPageTest, ControlsAndMenusAreNamedAndCaptionedAsGiven) {
     EXPECT_EQ(form->findChild<ChannelListView*>("Channels_ListBox"), list());
-    EXPECT_EQ(list()->parentWidget(), form->channelListPage);
-    EXPECT_EQ(captions(form->Irc_List_PopupMenu),
+    EXPECT_EQ(list()->parentWidget(), form->pages().channelListPage());
+    EXPECT_EQ(captions(form->findChild<QMenu*>("Irc_List_PopupMenu")),
               (QStringList{">100 пользователей", ">50   пользователей", "Все каналы"}));
-    EXPECT_EQ(form->Irc_List_50_PopupMenu->objectName(), "Irc_List_50_PopupMenu");
-    EXPECT_EQ(form->Irc_List_100_PopupMenu->objectName(), "Irc_List_100_PopupMenu");
-    EXPECT_EQ(form->Irc_List_All_PopupMenu->objectName(), "Irc_List_All_PopupMenu");
-    EXPECT_EQ(captions(form->Irc_Channels_ListBox_PopupMenu), QStringList{"Зайти в канал"});
-    EXPECT_EQ(form->Go_To_Channel->objectName(), "Go_To_Channel");
+    EXPECT_EQ(form->findChild<QAction*>("Irc_List_50_PopupMenu")->objectName(),
+              "Irc_List_50_PopupMenu");
+    EXPECT_EQ(form->findChild<QAction*>("Irc_List_100_PopupMenu")->objectName(),
+              "Irc_List_100_PopupMenu");
+    EXPECT_EQ(form->findChild<QAction*>("Irc_List_All_PopupMenu")->objectName(),
+              "Irc_List_All_PopupMenu");
+    EXPECT_EQ(captions(form->findChild<QMenu*>("Irc_Channels_ListBox_PopupMenu")),
+              QStringList{"Зайти в канал"});
+    EXPECT_EQ(form->findChild<QAction*>("Go_To_Channel")->objectName(), "Go_To_Channel");
 }
 
 TEST_F(ChannelListPageTest, WithoutAConnectionTheButtonAndItemsOnlyTellTheUser) {
     const QString note = "Вы не подключены к IRC серверу";
-    form->Irc_Channels_SpeedButton->click();
-    EXPECT_EQ(lastLine(form->serverMemo()), note);
-    EXPECT_FALSE(form->Irc_List_PopupMenu->isVisible());
-    for (QAction* item : {form->Irc_List_100_PopupMenu, form->Irc_List_50_PopupMenu,
-                          form->Irc_List_All_PopupMenu}) {
-        form->serverMemo()->clear();
+    form->findChild<QToolButton*>("Irc_Channels_SpeedButton")->click();
+    EXPECT_EQ(lastLine(form->pages().serverView()), note);
+    EXPECT_FALSE(form->findChild<QMenu*>("Irc_List_PopupMenu")->isVisible());
+    for (QAction* item : {form->findChild<QAction*>("Irc_List_100_PopupMenu"),
+                          form->findChild<QAction*>("Irc_List_50_PopupMenu"),
+                          form->findChild<QAction*>("Irc_List_All_PopupMenu")}) {
+        form->pages().serverView()->clear();
         item->trigger();
-        EXPECT_EQ(lastLine(form->serverMemo()), note);
-        EXPECT_EQ(form->activePage(), form->Irc_Server);
+        EXPECT_EQ(lastLine(form->pages().serverView()), note);
+        EXPECT_EQ(form->pages().activePage(), form->pages().serverPage());
     }
     EXPECT_TRUE(server.received().isEmpty());
 }
@@ -103,24 +108,24 @@ TEST_F(ChannelListPageTest, EachItemSelectsTheListPageAndSendsItsRequest) {
         QAction* item;
         QString line;
     } cases[] = {
-        {form->Irc_List_100_PopupMenu, "LIST >100"},
-        {form->Irc_List_50_PopupMenu, "LIST >50"},
-        {form->Irc_List_All_PopupMenu, "LIST"},
+        {form->findChild<QAction*>("Irc_List_100_PopupMenu"), "LIST >100"},
+        {form->findChild<QAction*>("Irc_List_50_PopupMenu"), "LIST >50"},
+        {form->findChild<QAction*>("Irc_List_All_PopupMenu"), "LIST"},
     };
     for (const auto& c : cases) {
-        form->setActivePage(form->Irc_Server);
+        form->pages().setActivePage(form->pages().serverPage());
         EXPECT_EQ(sentBy([&] { c.item->trigger(); }), QStringList{c.line});
-        EXPECT_EQ(form->Irc_PageControl->currentWidget(), form->channelListPage);
+        EXPECT_EQ(form->pages().control()->currentWidget(), form->pages().channelListPage());
     }
-    form->setActivePage(form->Irc_Server);
-    form->Irc_Channels_SpeedButton->click();
-    EXPECT_TRUE(form->Irc_List_PopupMenu->isVisible());
-    form->Irc_List_PopupMenu->hide();
+    form->pages().setActivePage(form->pages().serverPage());
+    form->findChild<QToolButton*>("Irc_Channels_SpeedButton")->click();
+    EXPECT_TRUE(form->findChild<QMenu*>("Irc_List_PopupMenu")->isVisible());
+    form->findChild<QMenu*>("Irc_List_PopupMenu")->hide();
 }
 
 TEST_F(ChannelListPageTest, ClickingARowShowsItsPlainTextAsTheHint) {
     fill({"#b 3 :" + C + "4,8red" + B + " bold", "#a 12 :hi"});
-    form->setActivePage(form->channelListPage);
+    form->pages().setActivePage(form->pages().channelListPage());
     ASSERT_TRUE(QTest::qWaitFor([&] { return list()->isVisible(); }, 3000));
     list()->doItemsLayout();
     const int row = rowOf("#b 3 :" + C + "4,8red" + B + " bold");
@@ -138,16 +143,18 @@ TEST_F(ChannelListPageTest, ClickingARowShowsItsPlainTextAsTheHint) {
 TEST_F(ChannelListPageTest, DoubleClickOrTheMenuItemJoinsTheRowsChannel) {
     connectToServer();
     fill({"#a 12 :hi", "#zz 1 :" + C + "3topic"});
-    form->setActivePage(form->channelListPage);
+    form->pages().setActivePage(form->pages().channelListPage());
     ASSERT_TRUE(QTest::qWaitFor([&] { return list()->isVisible(); }, 3000));
     list()->doItemsLayout();
     // Nothing selected: nothing happens.
-    EXPECT_EQ(sentBy([&] { form->Go_To_Channel->trigger(); }), QStringList{});
+    EXPECT_EQ(sentBy([&] { form->findChild<QAction*>("Go_To_Channel")->trigger(); }),
+              QStringList{});
     const QRect cell = list()->visualRect(list()->rows()->index(0));
     EXPECT_EQ(sentBy([&] { doubleClick(list()->viewport(), cell.center()); }),
               QStringList{"JOIN #a"});
     list()->selectRow(1);
-    EXPECT_EQ(sentBy([&] { form->Go_To_Channel->trigger(); }), QStringList{"JOIN #zz"});
+    EXPECT_EQ(sentBy([&] { form->findChild<QAction*>("Go_To_Channel")->trigger(); }),
+              QStringList{"JOIN #zz"});
 }
 
 TEST_F(ChannelListPageTest, AListingFromTheServerIsListedSortedAndTheNextOneReplacesIt) {
@@ -159,7 +166,7 @@ TEST_F(ChannelListPageTest, AListingFromTheServerIsListedSortedAndTheNextOneRepl
     EXPECT_EQ(list()->rows()->row(0), "#Alpha 12 :first");
     EXPECT_EQ(list()->rows()->row(1), "#beta 1 :");
     EXPECT_EQ(list()->rows()->row(2), "#zeta 4 :" + C + "4,8last");
-    EXPECT_TRUE(form->isPageTabVisible(form->channelListPage));
+    EXPECT_TRUE(form->pages().isTabVisible(form->pages().channelListPage()));
     feed({":irc.test 321 me Channel :Users  Name", ":irc.test 322 me #new 2 :x"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return list()->rows()->rowCount() == 1; }, 3000));
     EXPECT_EQ(list()->rows()->row(0), "#new 2 :x");
@@ -169,13 +176,13 @@ TEST_F(ChannelListPageTest, AListingFromTheServerIsListedSortedAndTheNextOneRepl
 TEST(ChannelListOffline, AJoinWithoutAConnectionIsReportedOnTheActivePage) {
     brevlan::test::MainWindowHarness windows;
     MainWindow& form = *windows.form1;
-    form.channelListAdd("#a 1 :x");
-    form.Channels_ListBox->rows()->flush();
-    form.Channels_ListBox->selectRow(0);
-    form.Go_To_ChannelClick();
-    const QString text = brevlan::test::viewText(form.serverMemo());
+    form.channelList().addRow("#a 1 :x");
+    form.channelList().list()->rows()->flush();
+    form.channelList().list()->selectRow(0);
+    form.channelList().joinSelectedChannel();
+    const QString text = brevlan::test::viewText(form.pages().serverView());
     EXPECT_TRUE(text.endsWith("Not connected to server.")) << text.toStdString();
-    EXPECT_EQ(form.reconnectCount(), 0);
+    EXPECT_EQ(form.connection().reconnectCount(), 0);
 }
 
 } // namespace

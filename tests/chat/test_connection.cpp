@@ -22,25 +22,35 @@ using brevlan::test::viewText;
 
 namespace {
 
+// Retries come quickly here; waiting a few delays shows that none follows.
+constexpr int kReconnectDelay = 20;
+constexpr int kFewDelays = 5 * kReconnectDelay;
+
+ChatTimings quickRetries() {
+    ChatTimings timings;
+    timings.connection.reconnectDelay = kReconnectDelay;
+    return timings;
+}
+
 class ConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.listen());
         h.useServer(server.port());
-        w.Irc_Nik_Edit->setText("tester");
-        w.Irc_Password_Edit->setText("secret");
+        w.findChild<QLineEdit*>("Irc_Nik_Edit")->setText("tester");
+        w.findChild<QLineEdit*>("Irc_Password_Edit")->setText("secret");
     }
 
     // Presses the button and waits for the greeting's last line to be handled.
     void connectAndGreet() {
-        w.Irc_Connected_Button->click();
+        w.findChild<QPushButton*>("Irc_Connected_Button")->click();
         ASSERT_TRUE(server.waitForLine("PRIVMSG NICKSERV :IDENTIFY"));
     }
 
     int countLines(MessageView* memo, const QString& text) { return viewText(memo).count(text); }
 
     ScriptedIrcServer server;
-    MainWindowHarness h;
+    MainWindowHarness h{quickRetries()};
     MainWindow& w = *h.form1;
 };
 
@@ -55,22 +65,24 @@ TEST_F(ConnectionTest, ChecksComeInOrderAndOnlyTheFirstFailureIsShown) {
         {"127.0.0.1", "", "", "Введите пожалуйста ник"},
         {"127.0.0.1", "n", "", "Введите пожалуйста пароль"},
     };
-    QWidget* focus[] = {w.Irc_Server_Address_ComboBox, w.Irc_Nik_Edit, w.Irc_Password_Edit};
+    QWidget* focus[] = {w.findChild<QComboBox*>("Irc_Server_Address_ComboBox"),
+                        w.findChild<QLineEdit*>("Irc_Nik_Edit"),
+                        w.findChild<QLineEdit*>("Irc_Password_Edit")};
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.IrcNewPrivatPage("bob", QString(), QString(), 7);
-    w.setActivePage(w.page(2));
+    w.pages().createPrivatePage("bob", PagePicture::Private);
+    w.pages().setActivePage(w.pages().page(2));
     for (int i = 0; i < 3; ++i) {
         const Case& c = cases[i];
-        w.Irc_Server_Address_ComboBox->setEditText(c.server);
-        w.Irc_Nik_Edit->setText(c.nick);
-        w.Irc_Password_Edit->setText(c.password);
-        w.activePage()->memo()->clear();
-        w.Irc_Connected_ButtonClick();
+        w.findChild<QComboBox*>("Irc_Server_Address_ComboBox")->setEditText(c.server);
+        w.findChild<QLineEdit*>("Irc_Nik_Edit")->setText(c.nick);
+        w.findChild<QLineEdit*>("Irc_Password_Edit")->setText(c.password);
+        w.pages().activePage()->memo()->clear();
+        w.connection().toggleConnection();
         // The line goes to the active page, alone.
-        EXPECT_EQ(viewText(w.activePage()->memo()), QString::fromUtf8(c.line)) << i;
+        EXPECT_EQ(viewText(w.pages().activePage()->memo()), QString::fromUtf8(c.line)) << i;
         EXPECT_TRUE(focus[i]->hasFocus()) << i;
-        EXPECT_EQ(w.activePage(), w.page(2)) << i;
+        EXPECT_EQ(w.pages().activePage(), w.pages().page(2)) << i;
     }
     QTest::qWait(100);
     EXPECT_EQ(server.connectionCount(), 0);
@@ -82,10 +94,11 @@ TEST_F(ConnectionTest, EmptyNameOrSecondNickOpensTheSettingsWindow) {
           brevlan::test::child<QLineEdit>(*h.settings, "IrcSettings_AltNick_Edit")}) {
         const QString kept = field->text();
         field->clear();
-        w.Irc_Server_Address_ComboBox->setEditText(QString()); // would be the next check
-        w.Irc_Connected_ButtonClick();
+        w.findChild<QComboBox*>("Irc_Server_Address_ComboBox")
+            ->setEditText(QString()); // would be the next check
+        w.connection().toggleConnection();
         EXPECT_TRUE(h.settings->isVisible());
-        EXPECT_FALSE(viewText(w.activePage()->memo()).contains("Выберите"));
+        EXPECT_FALSE(viewText(w.pages().activePage()->memo()).contains("Выберите"));
         h.settings->hide();
         field->setText(kept);
     }
@@ -98,32 +111,32 @@ TEST_F(ConnectionTest, ConnectCopiesTheWindowIntoTheEngineAndIdentifiesAfterTheG
         ->setText("finger text");
     brevlan::test::child<QLineEdit>(*h.settings, "IrcSettings_CTCP_Userinfo_Edit")
         ->setText("info text");
-    w.IdIRCJoined("#keep");
+    w.membership().openChannelPage("#keep");
     connectAndGreet();
 
-    EXPECT_EQ(w.activePage(), w.Irc_Server);
+    EXPECT_EQ(w.pages().activePage(), w.pages().serverPage());
     EXPECT_EQ(server.receivedStartingWith("PASS"), QStringList{"PASS secret"});
     EXPECT_EQ(server.receivedStartingWith("NICK"), QStringList{"NICK tester"});
     ASSERT_EQ(server.receivedStartingWith("USER").size(), 1);
     EXPECT_TRUE(server.receivedStartingWith("USER").front().endsWith(":Real User"));
-    EXPECT_EQ(w.IdIRC->altNick(), "alt");
-    EXPECT_EQ(w.IdIRC->replies().finger, "finger text");
-    EXPECT_EQ(w.IdIRC->replies().userInfo, "info text");
-    EXPECT_EQ(w.IdIRC->replies().clientInfo, "\x02"
-                                             "Brevlan IRC");
-    EXPECT_EQ(w.IdIRC->replies().version, "\x02"
-                                          "Brevlan IRC");
+    EXPECT_EQ(w.engine().altNick(), "alt");
+    EXPECT_EQ(w.engine().replies().finger, "finger text");
+    EXPECT_EQ(w.engine().replies().userInfo, "info text");
+    EXPECT_EQ(w.engine().replies().clientInfo, "\x02"
+                                               "Brevlan IRC");
+    EXPECT_EQ(w.engine().replies().version, "\x02"
+                                            "Brevlan IRC");
 
-    EXPECT_EQ(w.Irc_Connected_Button->text(), "Отключиться");
-    EXPECT_FALSE(w.Irc_Nik_Edit->isEnabled());
-    EXPECT_FALSE(w.Irc_Password_Edit->isEnabled());
-    EXPECT_FALSE(w.Irc_Server_Address_ComboBox->isEnabled());
-    EXPECT_EQ(w.Irc_Server->caption(), "127.0.0.1");
-    EXPECT_EQ(w.Irc_PageControl->tabText(0), "127.0.0.1");
+    EXPECT_EQ(w.findChild<QPushButton*>("Irc_Connected_Button")->text(), "Отключиться");
+    EXPECT_FALSE(w.findChild<QLineEdit*>("Irc_Nik_Edit")->isEnabled());
+    EXPECT_FALSE(w.findChild<QLineEdit*>("Irc_Password_Edit")->isEnabled());
+    EXPECT_FALSE(w.findChild<QComboBox*>("Irc_Server_Address_ComboBox")->isEnabled());
+    EXPECT_EQ(w.pages().serverPage()->caption(), "127.0.0.1");
+    EXPECT_EQ(w.pages().control()->tabText(0), "127.0.0.1");
     EXPECT_EQ(server.receivedStartingWith("PRIVMSG NICKSERV"),
               QStringList{"PRIVMSG NICKSERV :IDENTIFY secret"});
     // The status lines of the transport are on the server page.
-    EXPECT_TRUE(viewText(w.serverMemo()).contains("Connected."));
+    EXPECT_TRUE(viewText(w.pages().serverView()).contains("Connected."));
 
     // The CTCP VERSION answer carries the window caption.
     server.send(":bob!b@h PRIVMSG tester :\x01VERSION\x01");
@@ -139,18 +152,18 @@ TEST_F(ConnectionTest, ConnectCopiesTheWindowIntoTheEngineAndIdentifiesAfterTheG
 
 TEST_F(ConnectionTest, DisconnectButtonSendsTheQuitLine) {
     brevlan::test::child<QLineEdit>(*h.settings, "IrcSettings_Quit_Edit")->setText("Пока");
-    w.Irc_Away_Status_Label->show();
+    w.findChild<QLabel*>("Irc_Away_Status_Label")->show();
     connectAndGreet();
-    w.Irc_Connected_Button->click();
+    w.findChild<QPushButton*>("Irc_Connected_Button")->click();
     ASSERT_TRUE(server.waitForLine("QUIT"));
     EXPECT_EQ(server.receivedStartingWith("QUIT").front(), "QUIT :Пока - \x02"
                                                            "Brevlan IRC");
-    EXPECT_FALSE(w.isConnected());
-    EXPECT_TRUE(w.Irc_Away_Status_Label->isHidden());
-    EXPECT_EQ(w.Irc_Connected_Button->text(), "Подключиться");
-    EXPECT_TRUE(w.Irc_Nik_Edit->isEnabled());
-    EXPECT_TRUE(w.Irc_Password_Edit->isEnabled());
-    EXPECT_TRUE(w.Irc_Server_Address_ComboBox->isEnabled());
+    EXPECT_FALSE(w.connection().isConnected());
+    EXPECT_TRUE(w.findChild<QLabel*>("Irc_Away_Status_Label")->isHidden());
+    EXPECT_EQ(w.findChild<QPushButton*>("Irc_Connected_Button")->text(), "Подключиться");
+    EXPECT_TRUE(w.findChild<QLineEdit*>("Irc_Nik_Edit")->isEnabled());
+    EXPECT_TRUE(w.findChild<QLineEdit*>("Irc_Password_Edit")->isEnabled());
+    EXPECT_TRUE(w.findChild<QComboBox*>("Irc_Server_Address_ComboBox")->isEnabled());
 }
 
 TEST_F(ConnectionTest, KeptPagesAreRejoinedAndFavouritesAreNotJoined) {
@@ -158,15 +171,15 @@ TEST_F(ConnectionTest, KeptPagesAreRejoinedAndFavouritesAreNotJoined) {
         ->setChecked(true);
     ASSERT_TRUE(brevlan::saveFavorites(h.folder, "127.0.0.1", {"#fav"}));
     connectAndGreet();
-    w.IdIRC->joinChannel("#a");
-    w.IdIRC->joinChannel("#b");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.findPage("#b"); }));
-    w.IrcNewPrivatPage("bob", QString(), QString(), 7);
-    const int pages = w.pageCount();
+    w.engine().joinChannel("#a");
+    w.engine().joinChannel("#b");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.pages().findPage("#b"); }));
+    w.pages().createPrivatePage("bob", PagePicture::Private);
+    const int pages = w.pages().count();
 
     server.dropClient();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isConnected(); }));
-    EXPECT_EQ(w.pageCount(), pages);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.connection().isConnected(); }));
+    EXPECT_EQ(w.pages().count(), pages);
     server.clearReceived();
     connectAndGreet();
     ASSERT_TRUE(server.waitForLine("JOIN #b"));
@@ -175,9 +188,9 @@ TEST_F(ConnectionTest, KeptPagesAreRejoinedAndFavouritesAreNotJoined) {
     // the favourites themselves are not joined a second time.
     EXPECT_EQ(server.receivedStartingWith("JOIN"),
               (QStringList{"JOIN #fav", "JOIN #a", "JOIN #b"}));
-    EXPECT_EQ(countLines(w.findPage("#a")->memo(), "* Перезаход на канал #a"), 1);
-    EXPECT_EQ(countLines(w.findPage("#b")->memo(), "* Перезаход на канал #b"), 1);
-    EXPECT_EQ(w.pageCount(), pages);
+    EXPECT_EQ(countLines(w.pages().findPage("#a")->memo(), "* Перезаход на канал #a"), 1);
+    EXPECT_EQ(countLines(w.pages().findPage("#b")->memo(), "* Перезаход на канал #b"), 1);
+    EXPECT_EQ(w.pages().count(), pages);
 }
 
 TEST_F(ConnectionTest, WithoutRejoinADisconnectRemovesPagesAndFavouritesAreJoinedInFileOrder) {
@@ -187,21 +200,21 @@ TEST_F(ConnectionTest, WithoutRejoinADisconnectRemovesPagesAndFavouritesAreJoine
     connectAndGreet();
     ASSERT_TRUE(server.waitForLine("JOIN #alpha"));
     EXPECT_EQ(server.receivedStartingWith("JOIN"), (QStringList{"JOIN #zeta", "JOIN #alpha"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.findPage("#alpha"); }));
-    w.IrcNewPrivatPage("bob", QString(), QString(), 7);
-    w.setPageTabVisible(w.channelListPage, true);
-    w.setActivePage(w.findPage("#zeta"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.pages().findPage("#alpha"); }));
+    w.pages().createPrivatePage("bob", PagePicture::Private);
+    w.pages().setTabVisible(w.pages().channelListPage(), true);
+    w.pages().setActivePage(w.pages().findPage("#zeta"));
 
     // The end of the connection takes every conversation page and hides the
     // channel list again.
     server.dropClient();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isConnected(); }));
-    EXPECT_EQ(w.pageCount(), 2);
-    EXPECT_FALSE(w.isPageTabVisible(w.channelListPage));
-    EXPECT_EQ(w.activePage(), w.Irc_Server);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.connection().isConnected(); }));
+    EXPECT_EQ(w.pages().count(), 2);
+    EXPECT_FALSE(w.pages().isTabVisible(w.pages().channelListPage()));
+    EXPECT_EQ(w.pages().activePage(), w.pages().serverPage());
 
     // A conversation page left over keeps the favourites from being joined.
-    w.IrcNewPrivatPage("bob", QString(), QString(), 7);
+    w.pages().createPrivatePage("bob", PagePicture::Private);
     server.clearReceived();
     connectAndGreet();
     QTest::qWait(100);
@@ -214,7 +227,7 @@ TEST_F(ConnectionTest, NoFavouritesFileJoinsNothingAndShowsNothing) {
     QTest::qWait(100);
     EXPECT_TRUE(server.receivedStartingWith("JOIN").isEmpty());
     // The server page holds the status lines and nothing about favourites.
-    const QString text = viewText(w.serverMemo());
+    const QString text = viewText(w.pages().serverView());
     EXPECT_FALSE(text.contains("fav", Qt::CaseInsensitive)) << text.toStdString();
 }
 
@@ -228,26 +241,30 @@ TEST_F(ConnectionTest, FavouritesAreNotJoinedWhenSwitchedOff) {
 
 TEST_F(ConnectionTest, ChannelPageClosedWhileConnectedSendsPart) {
     connectAndGreet();
-    w.IdIRC->joinChannel("#chan");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.findPage("#chan"); }));
-    w.setActivePage(w.findPage("#chan"));
-    w.Irc_Close_SpeedButton->click();
+    w.engine().joinChannel("#chan");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.pages().findPage("#chan"); }));
+    w.pages().setActivePage(w.pages().findPage("#chan"));
+    w.findChild<QToolButton*>("Irc_Close_SpeedButton")->click();
     ASSERT_TRUE(server.waitForLine("PART"));
     EXPECT_EQ(server.receivedStartingWith("PART"), QStringList{"PART #chan"});
-    EXPECT_EQ(w.findPage("#chan"), nullptr);
+    EXPECT_EQ(w.pages().findPage("#chan"), nullptr);
 }
 
 TEST_F(ConnectionTest, FailedConnectsRetryThreeTimesThenStop) {
     server.stop(); // nothing listens: every connect is refused
-    w.Irc_Connected_ButtonClick();
-    // One failure and three retries one second apart, then nothing more.
+    w.connection().toggleConnection();
+    // One failure and three retries a delay apart, then nothing more.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return w.reconnectCount() == 3 && !w.reconnectTimer()->isActive(); }, 8000));
-    QTest::qWait(1500);
-    const QString text = viewText(w.serverMemo());
-    EXPECT_EQ(w.reconnectCount(), 3);
-    EXPECT_FALSE(w.reconnectTimer()->isActive());
-    EXPECT_EQ(w.reconnectTimer()->interval(), 1000);
+        [&] {
+            return w.connection().reconnectCount() == 3 &&
+                   !w.connection().reconnectTimer()->isActive();
+        },
+        8000));
+    QTest::qWait(kFewDelays);
+    const QString text = viewText(w.pages().serverView());
+    EXPECT_EQ(w.connection().reconnectCount(), 3);
+    EXPECT_FALSE(w.connection().reconnectTimer()->isActive());
+    EXPECT_EQ(w.connection().reconnectTimer()->interval(), kReconnectDelay);
     // Connecting clears the server page; the last attempt's message remains.
     EXPECT_FALSE(text.isEmpty());
 
@@ -255,54 +272,76 @@ TEST_F(ConnectionTest, FailedConnectsRetryThreeTimesThenStop) {
     ASSERT_TRUE(server.listen());
     h.useServer(server.port());
     connectAndGreet();
-    EXPECT_EQ(w.reconnectCount(), 0);
+    EXPECT_EQ(w.connection().reconnectCount(), 0);
 }
 
-TEST_F(ConnectionTest, FourFailuresShowFourMessages) {
+TEST_F(ConnectionTest, FourFailuresShowFourMessagesAndWhyTheRetriesStopped) {
     server.stop();
-    w.IrcNewPrivatPage("bob", QString(), QString(), 7);
+    w.pages().createPrivatePage("bob", PagePicture::Private);
     // Failures are shown on the active page; keep one that connect does not clear.
-    QObject::connect(w.Irc_PageControl, &QTabWidget::currentChanged,
-                     [&] { w.setActivePage(w.page(2)); });
-    w.setActivePage(w.page(2));
-    w.Irc_Connected_ButtonClick();
+    QObject::connect(w.pages().control(), &QTabWidget::currentChanged,
+                     [&] { w.pages().setActivePage(w.pages().page(2)); });
+    w.pages().setActivePage(w.pages().page(2));
+    w.connection().toggleConnection();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return w.reconnectCount() == 3 && !w.reconnectTimer()->isActive(); }, 8000));
-    QTest::qWait(300);
-    const QStringList lines = viewText(w.page(2)->memo()).split('\n');
-    EXPECT_EQ(lines.size(), 4) << viewText(w.page(2)->memo()).toStdString();
+        [&] {
+            return w.connection().reconnectCount() == 3 &&
+                   !w.connection().reconnectTimer()->isActive();
+        },
+        8000));
+    QTest::qWait(kFewDelays);
+    const QStringList lines = viewText(w.pages().page(2)->memo()).split('\n');
+    ASSERT_EQ(lines.size(), 5) << viewText(w.pages().page(2)->memo()).toStdString();
+    EXPECT_EQ(lines.back(), QStringLiteral("Переподключение прекращено после 3 попыток"));
 }
 
-TEST_F(ConnectionTest, WatchdogStartsWithThePingAndReconnectsWhenQuiet) {
+TEST_F(ConnectionTest, WatchdogRestartsOnAnyLineAndReconnectsOnlyWhenThePingIsUnanswered) {
     connectAndGreet();
-    EXPECT_FALSE(w.Irc_Ping_Timer->isActive());
-    server.send("PING :irc.test");
-    ASSERT_TRUE(server.waitForLine("PONG"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Irc_Ping_Timer->isActive(); }));
-    EXPECT_EQ(w.Irc_Ping_Timer->interval(), 200000);
+    // Every line, the greeting's too, starts a new quiet period.
+    EXPECT_TRUE(w.connection().watchdog()->isActive());
+    EXPECT_EQ(w.connection().watchdog()->interval(), 200000);
+    EXPECT_EQ(w.connection().pingAnswerTimer()->interval(), 30000);
 
-    // Its own tick while connected reconnects.
+    // The end of a quiet period asks the server; its answer keeps the link.
     const int connections = server.connectionCount();
-    w.Irc_Ping_Timer->setInterval(50);
-    w.restartPingWatchdog();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isConnected(); }, 2000));
-    w.Irc_Ping_Timer->setInterval(200000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() > connections; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isConnected() && w.reconnectCount() == 0; }, 5000));
+    server.clearReceived();
+    w.connection().watchdog()->setInterval(50);
+    w.connection().restartWatchdog();
+    ASSERT_TRUE(server.waitForLine("PING :"));
+    w.connection().watchdog()->setInterval(200000);
+    w.connection().restartWatchdog();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.connection().pingAnswerTimer()->isActive(); }));
+    w.connection().onPingAnswerTimeout();
+    EXPECT_TRUE(w.connection().isConnected());
+    EXPECT_EQ(server.connectionCount(), connections);
 
-    // So does the handler called directly.
-    w.Irc_Ping_TimerTimer();
-    EXPECT_FALSE(w.isConnected());
-    EXPECT_EQ(w.reconnectCount(), 1);
+    // A server that answers nothing is left after the answer period.
+    server.autoWelcome = false;
+    server.clearReceived();
+    w.connection().pingAnswerTimer()->setInterval(50);
+    w.connection().onWatchdogTimeout();
+    ASSERT_TRUE(server.waitForLine("PING :"));
+    server.autoWelcome = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() > connections; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return w.connection().isConnected() && w.connection().reconnectCount() == 0; },
+        5000));
+    ASSERT_TRUE(server.waitForLine("PRIVMSG NICKSERV :IDENTIFY"));
+
+    // A second quiet period without any line after the ping reconnects too.
+    w.connection().onWatchdogTimeout();
+    w.connection().pingAnswerTimer()->stop();
+    w.connection().onWatchdogTimeout();
+    EXPECT_EQ(w.connection().reconnectCount(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() > connections + 1; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isConnected(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.connection().isConnected(); }, 5000));
 
     // While disconnected its ticks do nothing.
-    w.Irc_Connected_ButtonClick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isConnected(); }));
+    w.connection().toggleConnection();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.connection().isConnected(); }));
     const int after = server.connectionCount();
-    w.Irc_Ping_TimerTimer();
-    QTest::qWait(1300);
+    w.connection().onWatchdogTimeout();
+    QTest::qWait(kFewDelays);
     EXPECT_EQ(server.connectionCount(), after);
 }
 
@@ -311,26 +350,26 @@ TEST_F(ConnectionTest, PingPongIsShownWhenAsked) {
         ->setChecked(true);
     connectAndGreet();
     server.send("PING :irc.test");
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return viewText(w.serverMemo()).contains("* Ping! Pong! "); }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return viewText(w.pages().serverView()).contains("* Ping! Pong! "); }));
 }
 
 TEST_F(ConnectionTest, LostInternetDisconnectsOnceAndStopsTheWatchdog) {
     connectAndGreet();
-    w.restartPingWatchdog();
-    w.Inet_TimerTimer(); // online: nothing happens
-    EXPECT_TRUE(w.isConnected());
+    w.connection().restartWatchdog();
+    w.connection().checkOnline(); // online: nothing happens
+    EXPECT_TRUE(w.connection().isConnected());
 
     h.online = false;
-    w.Inet_TimerTimer();
-    EXPECT_FALSE(w.isConnected());
-    EXPECT_FALSE(w.Irc_Ping_Timer->isActive());
-    EXPECT_EQ(countLines(w.activePage()->memo(), "Нет подключения к Интернету"), 1);
-    w.Inet_TimerTimer();
-    QTest::qWait(1200);
-    EXPECT_EQ(countLines(w.activePage()->memo(), "Нет подключения к Интернету"), 1);
-    EXPECT_FALSE(w.isConnected());
-    EXPECT_FALSE(w.reconnectTimer()->isActive());
+    w.connection().checkOnline();
+    EXPECT_FALSE(w.connection().isConnected());
+    EXPECT_FALSE(w.connection().watchdog()->isActive());
+    EXPECT_EQ(countLines(w.pages().activePage()->memo(), "Нет подключения к Интернету"), 1);
+    w.connection().checkOnline();
+    QTest::qWait(kFewDelays);
+    EXPECT_EQ(countLines(w.pages().activePage()->memo(), "Нет подключения к Интернету"), 1);
+    EXPECT_FALSE(w.connection().isConnected());
+    EXPECT_FALSE(w.connection().reconnectTimer()->isActive());
 }
 
 TEST_F(ConnectionTest, RawTrafficOnTheServerPage) {
@@ -339,9 +378,9 @@ TEST_F(ConnectionTest, RawTrafficOnTheServerPage) {
     brevlan::test::child<QCheckBox>(*h.settings, "IrcSettings_Show_Send_Commands_CheckBox")
         ->setChecked(true);
     connectAndGreet();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return viewText(w.serverMemo()).contains(":irc.test 255 tester"); }));
-    const QString text = viewText(w.serverMemo());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return viewText(w.pages().serverView()).contains(":irc.test 255 tester"); }));
+    const QString text = viewText(w.pages().serverView());
     EXPECT_TRUE(text.contains("-> NICK tester"));
     EXPECT_TRUE(text.contains("-> PASS\n"));
     EXPECT_FALSE(text.contains("secret"));
@@ -352,7 +391,7 @@ TEST_F(ConnectionTest, RawTrafficOnTheServerPage) {
 TEST_F(ConnectionTest, RawTrafficHiddenByDefault) {
     connectAndGreet();
     QTest::qWait(50);
-    const QString text = viewText(w.serverMemo());
+    const QString text = viewText(w.pages().serverView());
     EXPECT_FALSE(text.contains("-> NICK"));
     EXPECT_FALSE(text.contains(":irc.test 001"));
 }
@@ -364,62 +403,62 @@ TEST_F(ConnectionTest, BothNicksRefusedDisconnectsWithTwoLines) {
             server.send(":irc.test 433 * " + line.mid(5) + " :Nickname is already in use");
     };
     brevlan::test::child<QLineEdit>(*h.settings, "IrcSettings_AltNick_Edit")->setText("other");
-    w.Irc_Connected_Button->click();
+    w.findChild<QPushButton*>("Irc_Connected_Button")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.receivedStartingWith("NICK").size() >= 2; }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isConnected(); }));
-    const QString text = viewText(w.activePage()->memo());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.connection().isConnected(); }));
+    const QString text = viewText(w.pages().activePage()->memo());
     EXPECT_TRUE(text.contains("Ваши Ники tester и other уже используются другими пользователями."))
         << text.toStdString();
     EXPECT_TRUE(text.contains("Смените ник и подключитесь заново."));
-    QTest::qWait(1200);
+    QTest::qWait(kFewDelays);
     EXPECT_EQ(server.connectionCount(), 1); // no retry
 }
 
 TEST_F(ConnectionTest, EngineErrorsAreShownOnTheActivePage) {
     connectAndGreet();
-    ConversationPage* priv = w.IrcNewPrivatPage("bob", QString(), QString(), 7);
-    w.setActivePage(priv);
+    ConversationPage* priv = w.pages().createPrivatePage("bob", PagePicture::Private);
+    w.pages().setActivePage(priv);
     // An error numeric: the sender's nick (a server has none), the numeric
     // and the whole parameter text.
     server.send(":irc.test 421 tester FOO :Unknown command");
     ASSERT_TRUE(QTest::qWaitFor([&] { return viewText(priv->memo()).contains("=Eror="); }));
     EXPECT_EQ(viewText(priv->memo()), "=Eror= 421 tester FOO :Unknown command");
-    EXPECT_FALSE(viewText(w.serverMemo()).contains("=Eror="));
+    EXPECT_FALSE(viewText(w.pages().serverView()).contains("=Eror="));
 
     // The engine's own report of a line sent while closed has no sender.
-    w.Irc_Connected_Button->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isConnected(); }));
-    w.setActivePage(priv);
+    w.findChild<QPushButton*>("Irc_Connected_Button")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.connection().isConnected(); }));
+    w.pages().setActivePage(priv);
     priv->memo()->clear();
-    w.IdIRC->sendLine("JOIN #x");
+    w.engine().sendLine("JOIN #x");
     EXPECT_EQ(viewText(priv->memo()), "=Eror=  Not connected to server.");
-    w.IdIRCSocketError("sock", "reset");
+    w.connection().onSocketError("sock", "reset");
     EXPECT_TRUE(viewText(priv->memo()).endsWith("\n=SocketError=sock reset"));
 }
 
 TEST_F(ConnectionTest, FailedDirectWriteReconnects) {
     connectAndGreet();
     server.stop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isConnected(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.connection().isConnected(); }));
     w.addActiveLine("before");
-    EXPECT_FALSE(w.writeLine("PRIVMSG #x :hi"));
-    EXPECT_TRUE(viewText(w.activePage()->memo()).contains("before"));
-    EXPECT_EQ(w.reconnectCount(), 1);
-    EXPECT_TRUE(w.reconnectTimer()->isActive());
+    EXPECT_FALSE(w.connection().writeLine("PRIVMSG #x :hi"));
+    EXPECT_TRUE(viewText(w.pages().activePage()->memo()).contains("before"));
+    EXPECT_EQ(w.connection().reconnectCount(), 1);
+    EXPECT_TRUE(w.connection().reconnectTimer()->isActive());
 
     // More sends failing on the same lost connection are shown but use up no
     // further retry.
-    EXPECT_FALSE(w.writeLine("PRIVMSG #x :again"));
-    EXPECT_FALSE(w.writeLine("PRIVMSG #x :and again"));
-    EXPECT_EQ(w.reconnectCount(), 1);
-    EXPECT_TRUE(w.reconnectTimer()->isActive());
+    EXPECT_FALSE(w.connection().writeLine("PRIVMSG #x :again"));
+    EXPECT_FALSE(w.connection().writeLine("PRIVMSG #x :and again"));
+    EXPECT_EQ(w.connection().reconnectCount(), 1);
+    EXPECT_TRUE(w.connection().reconnectTimer()->isActive());
 }
 
 TEST_F(ConnectionTest, FavouritesMenuShowsTheServersChannelsSorted) {
     ASSERT_TRUE(brevlan::saveFavorites(h.folder, "127.0.0.1", {"#zeta", "#Alpha", "#beta"}));
     ASSERT_TRUE(brevlan::saveFavorites(h.folder, "other.host", {"#other"}));
-    w.Irc_Favorite_SpeedButtonClick();
-    QMenu* menu = w.Irc_Favorite_PopupMenu;
+    w.openFavoritesMenu();
+    QMenu* menu = w.findChild<QMenu*>("Irc_Favorite_PopupMenu");
     menu->hide();
     const QList<QAction*> actions = menu->actions();
     ASSERT_EQ(actions.size(), 6);
@@ -436,23 +475,23 @@ TEST_F(ConnectionTest, FavouritesMenuShowsTheServersChannelsSorted) {
     ASSERT_TRUE(server.waitForLine("JOIN #beta"));
 
     // "Добавить в избранное" on a channel page appends it once.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.findPage("#beta"); }));
-    w.IdIRC->joinChannel("#new");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.findPage("#new"); }));
-    w.setActivePage(w.findPage("#new"));
-    w.Irc_Favorite_PopupMenu_Add->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.pages().findPage("#beta"); }));
+    w.engine().joinChannel("#new");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.pages().findPage("#new"); }));
+    w.pages().setActivePage(w.pages().findPage("#new"));
+    w.findChild<QAction*>("Irc_Favorite_PopupMenu_Add")->trigger();
     EXPECT_EQ(brevlan::loadFavorites(h.folder, "127.0.0.1"),
               (QStringList{"#zeta", "#Alpha", "#beta", "#new"}));
     // On a private page it does nothing.
-    w.setActivePage(w.IrcNewPrivatPage("bob", QString(), QString(), 7));
-    w.Irc_Favorite_PopupMenu_Add->trigger();
+    w.pages().setActivePage(w.pages().createPrivatePage("bob", PagePicture::Private));
+    w.findChild<QAction*>("Irc_Favorite_PopupMenu_Add")->trigger();
     EXPECT_EQ(brevlan::loadFavorites(h.folder, "127.0.0.1").size(), 4);
 
     // Another server's favourites are not shown.
-    w.Irc_Connected_ButtonClick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isConnected(); }));
-    w.Irc_Server_Address_ComboBox->setEditText("other.host");
-    w.Irc_Favorite_SpeedButtonClick();
+    w.connection().toggleConnection();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.connection().isConnected(); }));
+    w.findChild<QComboBox*>("Irc_Server_Address_ComboBox")->setEditText("other.host");
+    w.openFavoritesMenu();
     menu->hide();
     ASSERT_EQ(menu->actions().size(), 4);
     EXPECT_EQ(menu->actions()[3]->text(), "#other");

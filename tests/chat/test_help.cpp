@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(HelpTest, DocumentStaysWhileTheProgramRunsAndGoesAtExit) {
-    h.form1->Irc_Faq_SpeedButton->click();
+    h.form1->findChild<QToolButton*>("Irc_Faq_SpeedButton")->click();
     const QString path = h.form1->helpDocumentPath();
     ASSERT_FALSE(path.isEmpty());
     EXPECT_EQ(QFileInfo(path).fileName(), "irc_faq.html");
@@ -54,7 +54,7 @@ TEST_F(HelpTest, DocumentStaysWhileTheProgramRunsAndGoesAtExit) {
     EXPECT_TRUE(QFile::exists(path));
 
     // Opening it again reuses the same file.
-    h.form1->Irc_Faq_SpeedButtonClick();
+    h.form1->openHelp();
     EXPECT_EQ(h.form1->helpDocumentPath(), path);
     EXPECT_EQ(opened.size(), 2);
 

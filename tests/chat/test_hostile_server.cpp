@@ -63,11 +63,11 @@ TEST_F(HostileServerTest, AutomaticRepliesStayWithinTheirBudget) {
             EXPECT_LE(reply.size(), 200);
         }
         // The user's own line still goes, once its turn comes.
-        form->setActivePage(form->Irc_Server);
+        form->pages().setActivePage(form->pages().serverPage());
         type("/WHOIS bob");
         now += std::chrono::minutes(1);
         EXPECT_TRUE(server.waitForLine("WHOIS bob"));
-        form->Irc_Connected_ButtonClick();
+        form->connection().toggleConnection();
         ASSERT_TRUE(server.waitForNoClient());
     }
 }
@@ -81,7 +81,7 @@ TEST_F(HostileServerTest, TypedLinesAreQueuedInOrderAndNeverDropped) {
     ASSERT_NE(a, nullptr);
     QStringList expected;
     for (int i = 0; i < 10; ++i) {
-        form->setActivePage(a);
+        form->pages().setActivePage(a);
         type("line " + QString::number(i));
         expected << "PRIVMSG #a :line " + QString::number(i);
     }
@@ -107,7 +107,7 @@ TEST_F(HostileServerTest, AServerThatStopsReadingIsLeftWithAMessage) {
     }
     ASSERT_FALSE(form->engine().connected());
     EXPECT_LE(mostUnsent, limit + ping.size());
-    EXPECT_TRUE(viewLines(form->Irc_Server->memo())
+    EXPECT_TRUE(viewLines(form->pages().serverPage()->memo())
                     .contains(QStringLiteral("Сервер не принимает данные: соединение закрыто")));
     EXPECT_TRUE(form->engine().sendLimiter().empty());
 }

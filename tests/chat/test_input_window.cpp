@@ -60,12 +60,12 @@ TEST_F(InputTest, CommandsOfTheTable) {
         {"/WHOIS bob", {"WHOIS bob"}},
     };
     for (const Row& r : rows) {
-        form->setActivePage(a);
+        form->pages().setActivePage(a);
         EXPECT_EQ(sendTyped(r.typed), r.sent) << r.typed.toStdString();
-        EXPECT_TRUE(form->activePage()->edit()->text().isEmpty()) << r.typed.toStdString();
+        EXPECT_TRUE(form->pages().activePage()->edit()->text().isEmpty()) << r.typed.toStdString();
     }
-    form->setActivePage(a);
-    EXPECT_EQ(form->AwayMessage(), "back soon");
+    form->pages().setActivePage(a);
+    EXPECT_EQ(form->awayMessage(), "back soon");
     const QStringList lines = viewLines(a->memo());
     EXPECT_TRUE(lines.contains("* me waves"));
     EXPECT_TRUE(lines.contains("* - me - bob hi there"));
@@ -79,8 +79,8 @@ TEST_F(InputTest, ClearAndActionOnAPrivatePage) {
     EXPECT_TRUE(viewLines(a->memo()).isEmpty());
 
     // An action on a private page goes to the partner, as on a channel page.
-    ConversationPage* p = form->IrcNewPrivatPage("bob", QString(), QString(), 7);
-    form->setActivePage(p);
+    ConversationPage* p = form->pages().createPrivatePage("bob", PagePicture::Private);
+    form->pages().setActivePage(p);
     EXPECT_EQ(sendTyped("/me waves"), QStringList{"PRIVMSG bob :\x01"
                                                   "ACTION waves\x01"});
     EXPECT_EQ(lastLine(p->memo()), "* me waves");
@@ -89,7 +89,7 @@ TEST_F(InputTest, ClearAndActionOnAPrivatePage) {
     EXPECT_TRUE(readFile(logPath("bob")).endsWith("] <me> waves\r\n"));
 
     // The server page has no partner: the line goes to the server as typed.
-    form->setActivePage(form->Irc_Server);
+    form->pages().setActivePage(form->pages().serverPage());
     EXPECT_EQ(sendTyped("/me waves"), QStringList{"me waves"});
 }
 
@@ -99,30 +99,30 @@ TEST_F(InputTest, MsgAndQuery) {
     EXPECT_TRUE(lastDescribed(a->memo()).startsWith("[<me> Bob hi there|5,"));
 
     // A page "bob" does not count; a page "Bob" gets the line and becomes active.
-    ConversationPage* lower = form->IrcNewPrivatPage("bob", QString(), QString(), 7);
+    ConversationPage* lower = form->pages().createPrivatePage("bob", PagePicture::Private);
     EXPECT_EQ(sendTyped("/msg Bob hi"), QStringList{"PRIVMSG Bob :hi"});
-    EXPECT_EQ(form->activePage(), a);
+    EXPECT_EQ(form->pages().activePage(), a);
     EXPECT_TRUE(viewLines(lower->memo()).isEmpty());
-    ConversationPage* upper = form->IrcNewPrivatPage("Bob", QString(), QString(), 7);
+    ConversationPage* upper = form->pages().createPrivatePage("Bob", PagePicture::Private);
     EXPECT_EQ(sendTyped("/msg Bob again"), QStringList{"PRIVMSG Bob :again"});
-    EXPECT_EQ(form->activePage(), upper);
+    EXPECT_EQ(form->pages().activePage(), upper);
     EXPECT_EQ(lastLine(upper->memo()), "<me> Bob again");
     EXPECT_TRUE(lastDescribed(upper->memo()).startsWith("[<me> Bob again|1,"));
     EXPECT_TRUE(a->edit()->text().isEmpty());
 
-    form->setActivePage(a);
+    form->pages().setActivePage(a);
     EXPECT_EQ(sendTyped("/query Carl hi"), QStringList{"PRIVMSG Carl :hi"});
-    ConversationPage* carl = form->findPage("Carl");
+    ConversationPage* carl = form->pages().findPage("Carl");
     ASSERT_NE(carl, nullptr);
-    EXPECT_EQ(form->activePage(), carl);
-    EXPECT_EQ(carl->imageIndex(), 7);
+    EXPECT_EQ(form->pages().activePage(), carl);
+    EXPECT_EQ(carl->picture(), PagePicture::Private);
     EXPECT_EQ(viewLines(carl->memo()), QStringList{"<me> Carl hi"});
 
     // Without a text: "/query" opens the page, "/msg" only explains.
-    form->setActivePage(a);
+    form->pages().setActivePage(a);
     EXPECT_TRUE(sendTyped("/query Dora").isEmpty());
-    EXPECT_EQ(form->activePage()->caption(), "Dora");
-    form->setActivePage(a);
+    EXPECT_EQ(form->pages().activePage()->caption(), "Dora");
+    form->pages().setActivePage(a);
     EXPECT_TRUE(sendTyped("/msg Dora").isEmpty());
     EXPECT_EQ(a->edit()->text(), "/msg Dora");
 }
@@ -131,7 +131,7 @@ TEST_F(InputTest, MsgAndQuery) {
 // adds one) is refused with a line; the typed text stays for mending.
 TEST_F(InputTest, ATargetThatWouldShiftTheParametersIsRefused) {
     for (const char* typed : {"/msg :x hi", "/notice :x hi", "/topic :#a new"}) {
-        form->setActivePage(a);
+        form->pages().setActivePage(a);
         EXPECT_TRUE(sendTyped(typed).isEmpty()) << typed;
         EXPECT_EQ(lastLine(a->memo()), "Команда не отправлена: недопустимый параметр") << typed;
         EXPECT_EQ(a->edit()->text(), typed);
@@ -146,8 +146,8 @@ TEST_F(InputTest, ServicePasswordsAreNeitherLoggedNorShown) {
     EXPECT_TRUE(log.endsWith("] <me> NickServ IDENTIFY ***\r\n")) << log.toStdString();
     EXPECT_FALSE(log.contains("secret"));
 
-    ConversationPage* ns = form->IrcNewPrivatPage("NickServ", QString(), QString(), 7);
-    form->setActivePage(ns);
+    ConversationPage* ns = form->pages().createPrivatePage("NickServ", PagePicture::Private);
+    form->pages().setActivePage(ns);
     EXPECT_EQ(sendTyped("register pass me@example.org"),
               QStringList{"PRIVMSG NickServ :register pass me@example.org"});
     EXPECT_EQ(lastLine(ns->memo()), "<me> register *** me@example.org");
@@ -160,7 +160,7 @@ TEST_F(InputTest, QuitSendsTheReasonAndCloses) {
     ASSERT_TRUE(server.waitForLine("QUIT"));
     EXPECT_EQ(server.receivedStartingWith("QUIT"), QStringList{"QUIT :bye - \x02"
                                                                "Brevlan IRC"});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->IdIRC->connected(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->engine().connected(); }, 3000));
 }
 
 TEST_F(InputTest, CtrlEnterSendsAnActionOnConversationPagesOnly) {
@@ -174,8 +174,8 @@ TEST_F(InputTest, CtrlEnterSendsAnActionOnConversationPagesOnly) {
     EXPECT_TRUE(lastDescribed(a->memo()).startsWith("[* me dances|6,"));
     EXPECT_TRUE(readFile(logPath("#a")).endsWith("] <me> dances\r\n"));
 
-    ConversationPage* p = form->IrcNewPrivatPage("bob", QString(), QString(), 7);
-    form->setActivePage(p);
+    ConversationPage* p = form->pages().createPrivatePage("bob", PagePicture::Private);
+    form->pages().setActivePage(p);
     p->edit()->setText("bows");
     server.clearReceived();
     QTest::keyClick(p->edit(), Qt::Key_Return, Qt::ControlModifier);
@@ -187,8 +187,8 @@ TEST_F(InputTest, CtrlEnterSendsAnActionOnConversationPagesOnly) {
     EXPECT_TRUE(p->edit()->text().isEmpty());
     EXPECT_TRUE(readFile(logPath("bob")).endsWith("] <me> bows\r\n"));
 
-    form->setActivePage(form->Irc_Server);
-    QLineEdit* serverEdit = form->Irc_Server->edit();
+    form->pages().setActivePage(form->pages().serverPage());
+    QLineEdit* serverEdit = form->pages().serverPage()->edit();
     serverEdit->setText("x");
     server.clearReceived();
     QTest::keyClick(serverEdit, Qt::Key_Return, Qt::ControlModifier);
@@ -210,8 +210,7 @@ TEST_F(InputTest, FormattingKeysInsertTheirCodes) {
 }
 
 TEST_F(InputTest, CtrlKOpensTheColourPickerAndTheNextKeyClosesIt) {
-    ColorPicker picker([&] { return form->activeInputLine(); }, form.get());
-    form->IrcColorForm = &picker;
+    ColorPicker& picker = client->colorPicker();
     QLineEdit* edit = a->edit();
     edit->clear();
     QTest::keyClick(edit, Qt::Key_K, Qt::ControlModifier);
@@ -221,18 +220,17 @@ TEST_F(InputTest, CtrlKOpensTheColourPickerAndTheNextKeyClosesIt) {
     EXPECT_FALSE(picker.isVisible());
     EXPECT_EQ(edit->text(), "\x03"
                             "4");
-    form->IrcColorForm = nullptr;
 }
 
 TEST_F(InputTest, ServerPageTextAndDisconnectedInputStayInTheLine) {
-    form->setActivePage(form->Irc_Server);
+    form->pages().setActivePage(form->pages().serverPage());
     EXPECT_TRUE(sendTyped("hello").isEmpty());
-    EXPECT_EQ(form->Irc_Server->edit()->text(), "hello");
-    EXPECT_TRUE(lastDescribed(form->serverMemo()).contains("|4,"));
+    EXPECT_EQ(form->pages().serverPage()->edit()->text(), "hello");
+    EXPECT_TRUE(lastDescribed(form->pages().serverView()).contains("|4,"));
 
-    form->setActivePage(a);
-    form->Irc_Connected_Button->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->IdIRC->connected(); }, 3000));
+    form->pages().setActivePage(a);
+    form->findChild<QPushButton*>("Irc_Connected_Button")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->engine().connected(); }, 3000));
     type("still here");
     EXPECT_EQ(a->edit()->text(), "still here");
 }
@@ -246,8 +244,8 @@ TEST_F(InputTest, TabCompletesFromThePageAndStaysInTheLine) {
           ":srv 366 me #a :End of /NAMES list.", ":Petr!p@h PRIVMSG #a :hi",
           ":Vasya!v@h PRIVMSG #a :hello", ":Valera!l@h PRIVMSG #elsewhere :not here"});
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->setActivePage(a);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->pages().setActivePage(a);
     QLineEdit* edit = a->edit();
     edit->setFocus();
     struct Row {
@@ -289,16 +287,16 @@ TEST_F(InputTest, TabCompletesFromThePageAndStaysInTheLine) {
 TEST_F(InputTest, EachPageKeepsTheLinesSentFromIt) {
     ConversationPage* b = join("#b");
     ASSERT_NE(b, nullptr);
-    form->setActivePage(a);
+    form->pages().setActivePage(a);
     type("one");
     type("/topic #a two");
-    form->setActivePage(b);
+    form->pages().setActivePage(b);
     type("three");
-    form->setActivePage(form->Irc_Server);
+    form->pages().setActivePage(form->pages().serverPage());
     type("not sent from the server page");
 
     QLineEdit* edit = a->edit();
-    form->setActivePage(a);
+    form->pages().setActivePage(a);
     edit->setText("draft");
     QTest::keyClick(edit, Qt::Key_Up);
     EXPECT_EQ(edit->text(), "/topic #a two");
@@ -308,14 +306,14 @@ TEST_F(InputTest, EachPageKeepsTheLinesSentFromIt) {
     QTest::keyClick(edit, Qt::Key_Down);
     EXPECT_EQ(edit->text(), "draft");
 
-    form->setActivePage(b);
+    form->pages().setActivePage(b);
     QTest::keyClick(b->edit(), Qt::Key_Up);
     EXPECT_EQ(b->edit()->text(), "three");
     QTest::keyClick(b->edit(), Qt::Key_Up);
     EXPECT_EQ(b->edit()->text(), "three");
 
-    form->setActivePage(form->Irc_Server);
-    auto* server = qobject_cast<InputLine*>(form->Irc_Server->edit());
+    form->pages().setActivePage(form->pages().serverPage());
+    auto* server = qobject_cast<InputLine*>(form->pages().serverPage()->edit());
     ASSERT_NE(server, nullptr);
     EXPECT_FALSE(server->history().lines().contains("not sent from the server page"));
     EXPECT_TRUE(server->history().lines().contains("/join #b"));

@@ -50,12 +50,18 @@ TEST_F(LogsTest, LinesCarryTheTimeTheNickAndTheTextWithoutCodes) {
 }
 
 TEST_F(LogsTest, ConversationsAreLoggedWhileTheServerPageIsShown) {
-    form->setActivePage(form->Irc_Server);
+    form->pages().setActivePage(form->pages().serverPage());
     feed({":bob!u@h PRIVMSG #a :while away", ":carl!c@h PRIVMSG me :private too"});
     EXPECT_TRUE(readFile(logPath("#a")).endsWith("] <bob> while away\r\n"));
     EXPECT_TRUE(readFile(logPath("carl")).endsWith("] <carl> private too\r\n"));
-    // Text typed on the server page itself has no log.
+    // Text typed on the server page itself has no log: neither a plain line
+    // (only shown there) nor a message sent from there.
+    type("typed on the server page");
+    type("/msg nobody sent from the server page");
+    EXPECT_TRUE(sentAfter("PRIVMSG nobody").contains("PRIVMSG nobody :sent from the server page"));
+    EXPECT_TRUE(lastLine(form->pages().serverView()).endsWith("sent from the server page"));
     EXPECT_EQ(readFile(logPath("127.0.0.1")), "<missing>");
+    EXPECT_EQ(readFile(logPath(form->pages().serverPage()->caption())), "<missing>");
 
     check("IrcSettings_Servis_Logs_CheckBox", false);
     feed({":bob!u@h PRIVMSG #a :not logged"});
@@ -70,27 +76,26 @@ TEST_F(LogsTest, NamesFromTheNetworkStayInsideTheLogFolder) {
     EXPECT_FALSE(QFile::exists(dir.filePath("IRC/b.txt")));
     EXPECT_FALSE(QFile::exists(dir.filePath("IRC/Logs/...txt")));
     // Both conversations are still shown.
-    EXPECT_NE(form->findPage(".."), nullptr);
-    EXPECT_NE(form->findPage("a/../../b"), nullptr);
+    EXPECT_NE(form->pages().findPage(".."), nullptr);
+    EXPECT_NE(form->pages().findPage("a/../../b"), nullptr);
 }
 
 TEST_F(LogsTest, ALogThatCannotBeWrittenIsReportedOnceAndTheChatGoesOn) {
     // A folder where the log file should be.
     QFile::remove(logPath("#a"));
     ASSERT_TRUE(QDir().mkpath(logPath("#a")));
-    QTest::qWait(250); // the writer looks at an open log's name at most five times a second
     feed({":bob!u@h PRIVMSG #a :one", ":bob!u@h PRIVMSG #a :two"});
     const QStringList lines = viewLines(a->memo());
     EXPECT_EQ(lines.filter("Не удалось записать лог").size(), 1);
     EXPECT_EQ(lines.back(), "<bob> two");
-    EXPECT_TRUE(form->IdIRC->connected());
+    EXPECT_TRUE(form->engine().connected());
     EXPECT_EQ(server.connectionCount(), 1);
 }
 
 TEST_F(LogsTest, ServicePasswordsNeverReachALog) {
     // As the command window and the input line pass them.
-    form->IRCLogs("NickServ", "me", "REGISTER hunter2 me@example.org");
-    form->IRCLogs("#a", "me", "nickserv identify hunter2");
+    form->logs().append("NickServ", "me", "REGISTER hunter2 me@example.org");
+    form->logs().append("#a", "me", "nickserv identify hunter2");
     EXPECT_TRUE(readFile(logPath("NickServ")).endsWith("] <me> REGISTER *** me@example.org\r\n"));
     EXPECT_TRUE(readFile(logPath("#a")).endsWith("] <me> nickserv identify ***\r\n"));
     // Others talking about the services in a channel are logged as they wrote.
@@ -104,12 +109,12 @@ TEST_F(LogsTest, LogButtonOpensTheActivePagesLog) {
         opened << url;
         return true;
     });
-    form->Irc_Log_SpeedButton->click();
+    form->findChild<QToolButton*>("Irc_Log_SpeedButton")->click();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toLocalFile(), logPath("#a"));
     // A conversation never logged opens nothing.
-    form->setActivePage(form->IrcNewPrivatPage("nobody", QString(), QString(), 7));
-    form->Irc_Log_SpeedButton->click();
+    form->pages().setActivePage(form->pages().createPrivatePage("nobody", PagePicture::Private));
+    form->findChild<QToolButton*>("Irc_Log_SpeedButton")->click();
     EXPECT_EQ(opened.size(), 1);
     brevlan::setShellOpenHandler(previous);
 }

@@ -1,11 +1,11 @@
 // The log file writer: appends, folders, files replaced behind its back, time stamps.
 #include "chat/LogWriter.h"
+#include "support/DiskLimits.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,14 +26,37 @@ TEST(LogWriter, AppendsLinesCreatingTheFoldersAndFlushingEachLine) {
     EXPECT_EQ(read(path), "one\r\ntwo\r\n");
 }
 
-TEST(LogWriter, ReopensAFileThatWasDeletedOrReplaced) {
+TEST(LogWriter, NewLogsAndTheirFoldersAreTheOwnersOnly) {
+    const testsupport::Umask open(0);
     QTemporaryDir dir;
     LogWriter writer;
+    const QString path = dir.filePath("IRC/Logs/host/#a.txt");
+    QString error;
+    ASSERT_TRUE(writer.append(path, "one\r\n", &error)) << error.toStdString();
+    EXPECT_EQ(testsupport::modeOf(QFile::encodeName(path)), 0600u);
+    for (const char* folder : {"IRC", "IRC/Logs", "IRC/Logs/host"})
+        EXPECT_EQ(testsupport::modeOf(QFile::encodeName(dir.filePath(folder))), 0700u) << folder;
+    const QString old = dir.filePath("IRC/Logs/host/#old.txt");
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(
+        QFile::setPermissions(old, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    ASSERT_TRUE(writer.append(old, "two\r\n", &error));
+    EXPECT_EQ(testsupport::modeOf(QFile::encodeName(old)), 0604u)
+        << "an existing log keeps its mode";
+}
+
+TEST(LogWriter, ReopensAFileThatWasDeletedOrReplaced) {
+    QTemporaryDir dir;
+    qint64 now = 0;
+    LogWriter writer(256, 200, [&now] { return now; });
     const QString path = dir.filePath("a.txt");
     QString error;
     ASSERT_TRUE(writer.append(path, "one\r\n", &error));
     QFile::remove(path);
-    QThread::msleep(250);
+    now += 250;
     ASSERT_TRUE(writer.append(path, "two\r\n", &error));
     EXPECT_EQ(read(path), "two\r\n");
     // Moved away and replaced: a line right after the move still lands in the
@@ -45,7 +68,7 @@ TEST(LogWriter, ReopensAFileThatWasDeletedOrReplaced) {
         f.write("new file\r\n");
     }
     ASSERT_TRUE(writer.append(path, "three\r\n", &error));
-    QThread::msleep(250);
+    now += 250;
     ASSERT_TRUE(writer.append(path, "four\r\n", &error));
     EXPECT_EQ(read(path), "new file\r\nfour\r\n");
     EXPECT_EQ(read(dir.filePath("moved.txt")), "two\r\nthree\r\n");

@@ -56,7 +56,7 @@ TEST_F(MembershipTest, QuitLeavesEveryChannelAndMarksThePrivatePage) {
     ConversationPage* b = join("#b");
     feed({":irc.test 353 me = #a :@op +v", ":irc.test 366 me #a :End", ":irc.test 353 me = #b :@op",
           ":irc.test 366 me #b :End", ":op!o@h PRIVMSG me :hi"});
-    ConversationPage* priv = form->findPage("op");
+    ConversationPage* priv = form->pages().findPage("op");
     ASSERT_NE(priv, nullptr);
     EXPECT_EQ(nicks(a), (QStringList{"@me", "@op", "+v"}));
 
@@ -67,7 +67,7 @@ TEST_F(MembershipTest, QuitLeavesEveryChannelAndMarksThePrivatePage) {
     EXPECT_TRUE(lastDescribed(a->memo()).startsWith("[" + line + "|2,"));
     EXPECT_EQ(lastLine(b->memo()), line);
     EXPECT_EQ(lastLine(priv->memo()), line);
-    EXPECT_EQ(priv->imageIndex(), 16);
+    EXPECT_EQ(priv->picture(), PagePicture::PartnerQuit);
     EXPECT_EQ(nicks(a), (QStringList{"@me", "+v"}));
     EXPECT_EQ(nicks(b), (QStringList{"@me"}));
 
@@ -77,18 +77,18 @@ TEST_F(MembershipTest, QuitLeavesEveryChannelAndMarksThePrivatePage) {
     feed({":v!v@h PRIVMSG me :x", ":v!v@h QUIT :bye"});
     EXPECT_EQ(viewLines(a->memo()).size(), lines);
     EXPECT_EQ(nicks(a), (QStringList{"@me"}));
-    EXPECT_EQ(form->findPage("v")->imageIndex(), 16);
+    EXPECT_EQ(form->pages().findPage("v")->picture(), PagePicture::PartnerQuit);
 
     // He comes back: the private page shows him present again.
     feed({":op!o@h JOIN :#a"});
-    EXPECT_EQ(priv->imageIndex(), 7);
+    EXPECT_EQ(priv->picture(), PagePicture::Private);
 
     // A private page with a message not yet seen keeps its mark when the
     // partner joins or takes a new nick.
     feed({":w!w@h PRIVMSG me :unread", ":w!w@h JOIN :#a"});
-    EXPECT_EQ(form->findPage("w")->imageIndex(), 6);
+    EXPECT_EQ(form->pages().findPage("w")->picture(), PagePicture::PrivateUnseen);
     feed({":w!w@h NICK :w2"});
-    EXPECT_EQ(form->findPage("w2")->imageIndex(), 6);
+    EXPECT_EQ(form->pages().findPage("w2")->picture(), PagePicture::PrivateUnseen);
 }
 
 TEST_F(MembershipTest, KicksOfOthersAndOfTheUser) {
@@ -103,7 +103,7 @@ TEST_F(MembershipTest, KicksOfOthersAndOfTheUser) {
               (QStringList{"* op (o@h) Вас кикнул с канала #a - out", "* Перезаход на канал #a"}));
     EXPECT_TRUE(lastDescribed(a->memo()).startsWith("[* Перезаход на канал #a|4,"));
     EXPECT_TRUE(server.waitForLine("JOIN #a"));
-    EXPECT_TRUE(form->isPageTabVisible(a));
+    EXPECT_TRUE(form->pages().isTabVisible(a));
 
     check("IrcSettings_Servis_Kick_CheckBox", false);
     sync();
@@ -116,19 +116,19 @@ TEST_F(MembershipTest, KicksOfOthersAndOfTheUser) {
 TEST_F(MembershipTest, NickChangesFollowThePrivatePageAndTheLists) {
     feed({":irc.test 353 me = #a :+bob carl", ":irc.test 366 me #a :End",
           ":Bob!u@h PRIVMSG me :hello"});
-    ConversationPage* priv = form->findPage("bob");
+    ConversationPage* priv = form->pages().findPage("bob");
     ASSERT_NE(priv, nullptr);
-    EXPECT_EQ(priv->imageIndex(), 6);
-    form->setActivePage(priv);
-    form->setActivePage(a); // seen: 7
+    EXPECT_EQ(priv->picture(), PagePicture::PrivateUnseen);
+    form->pages().setActivePage(priv);
+    form->pages().setActivePage(a); // seen: 7
     feed({":bob!u@h NICK :rob"});
     EXPECT_EQ(priv->caption(), "rob");
-    EXPECT_EQ(priv->imageIndex(), 7);
+    EXPECT_EQ(priv->picture(), PagePicture::Private);
     EXPECT_EQ(nicks(a), (QStringList{"@me", "+rob", "carl"}));
     EXPECT_EQ(lastLine(a->memo()), "* bob меняет ник на rob");
 
     feed({":me!user@127.0.0.1 NICK :me2"});
-    EXPECT_EQ(form->Irc_Nik_Edit->text(), "me2");
+    EXPECT_EQ(form->findChild<QLineEdit*>("Irc_Nik_Edit")->text(), "me2");
     EXPECT_EQ(nicks(a), (QStringList{"@me2", "+rob", "carl"}));
     EXPECT_EQ(lastLine(a->memo()), "* Ваш новый ник me2");
 }
@@ -168,7 +168,7 @@ TEST_F(MembershipTest, ModeTextsUpdateEveryNamedNick) {
     EXPECT_EQ(lastLine(a->memo()), "* Режим канала: +nt");
 
     feed({":me MODE me :+i"});
-    EXPECT_EQ(lastLine(form->activeMemo()), "* Ваш пользовательский статус изменен на +i");
+    EXPECT_EQ(lastLine(form->pages().activeView()), "* Ваш пользовательский статус изменен на +i");
 }
 
 TEST_F(MembershipTest, TheServersPrefixesAreShownAndSortedInItsOrder) {
@@ -185,13 +185,13 @@ TEST_F(MembershipTest, TheServersPrefixesAreShownAndSortedInItsOrder) {
 
 TEST_F(MembershipTest, LinesWithoutTheirParametersOpenNothingAndSendNothing) {
     feed({":irc.test 353 me = #a :bob", ":irc.test 366 me #a :End"});
-    const int pages = form->pageCount();
+    const int pages = form->pages().count();
     const QStringList before = nicks(a);
     server.clearReceived();
     feed({":me!user@127.0.0.1 JOIN", ":me!user@127.0.0.1 JOIN :", ":bob!u@h PART",
           ":bob!u@h KICK #a", ":op!o@h KICK", ":op!o@h MODE", ":op!o@h MODE #a", ":bob!u@h NICK",
           ":bob!u@h NICK :", ":me!user@127.0.0.1 PART"});
-    EXPECT_EQ(form->pageCount(), pages);
+    EXPECT_EQ(form->pages().count(), pages);
     EXPECT_EQ(nicks(a), before);
     for (const QString& line : server.received())
         EXPECT_TRUE(line.startsWith("PONG :sync")) << line.toStdString();

@@ -39,7 +39,7 @@ TEST_F(MessagesTest, ChannelMessageOnAnotherPageRaisesAlertsInOrderAndMarksThePa
     check("IrcSettings_Sound_Message_CheckBox", true);
     brevlan::test::child<QPlainTextEdit>(*settings, "IrcSettings_Show_Find_Messages_Memo")
         ->setPlainText("ME");
-    ASSERT_EQ(form->activePage(), b);
+    ASSERT_EQ(form->pages().activePage(), b);
     feed({":bob!u@h PRIVMSG #a :hello \x03"
           "4me\x03 there"});
     EXPECT_EQ(lastLine(a->memo()), "<bob> hello me there");
@@ -47,7 +47,7 @@ TEST_F(MessagesTest, ChannelMessageOnAnotherPageRaisesAlertsInOrderAndMarksThePa
         << lastDescribed(a->memo()).toStdString();
     EXPECT_TRUE(lastDescribed(a->memo()).contains("[me|4,"))
         << lastDescribed(a->memo()).toStdString();
-    EXPECT_EQ(a->imageIndex(), 5);
+    EXPECT_EQ(a->picture(), PagePicture::ChannelUnseen);
     const QString tip = QToolTip::palette().color(QPalette::ToolTipBase).name();
     EXPECT_EQ(alerts.events, (QStringList{"notice:IRC #a bob|hello me there|#99ccff",
                                           "notice:IRC #a bob|hello me there|" + tip,
@@ -55,10 +55,10 @@ TEST_F(MessagesTest, ChannelMessageOnAnotherPageRaisesAlertsInOrderAndMarksThePa
     EXPECT_TRUE(readFile(logPath("#a")).endsWith("] <bob> hello me there\r\n"));
 
     // The page keeps its mark while shown and loses it when left.
-    form->setActivePage(a);
-    EXPECT_EQ(a->imageIndex(), 5);
-    form->setActivePage(b);
-    EXPECT_EQ(a->imageIndex(), 4);
+    form->pages().setActivePage(a);
+    EXPECT_EQ(a->picture(), PagePicture::ChannelUnseen);
+    form->pages().setActivePage(b);
+    EXPECT_EQ(a->picture(), PagePicture::Channel);
 
     // The active channel is spoken only with the "active channel" setting.
     check("IrcSettings_Sound_Speak_Channels_CheckBox", false);
@@ -69,13 +69,13 @@ TEST_F(MessagesTest, ChannelMessageOnAnotherPageRaisesAlertsInOrderAndMarksThePa
     alerts.events.clear();
     feed({":bob!u@h PRIVMSG #a :one", ":bob!u@h PRIVMSG #B :two"});
     EXPECT_EQ(alerts.events, QStringList{"speak:bob говорит two"});
-    EXPECT_EQ(b->imageIndex(), 4);
+    EXPECT_EQ(b->picture(), PagePicture::Channel);
 }
 
 TEST_F(MessagesTest, AChannelMessageIsNeverAPrivateOne) {
     feed({":me!user@127.0.0.1 PART #a", ":bob!u@h PRIVMSG #a :late", ":bob!u@h PRIVMSG #gone :x",
           ":bob!u@h PRIVMSG @#b :ops only"});
-    EXPECT_EQ(form->findPage("bob"), nullptr);
+    EXPECT_EQ(form->pages().findPage("bob"), nullptr);
     EXPECT_EQ(lastLine(b->memo()), "<bob> ops only");
     // The hidden page of the channel the engine no longer holds still shows it.
     EXPECT_EQ(lastLine(a->memo()), "<bob> late");
@@ -83,11 +83,11 @@ TEST_F(MessagesTest, AChannelMessageIsNeverAPrivateOne) {
 
 TEST_F(MessagesTest, PrivateMessagesOpenAPageOnce) {
     feed({":bob!u@h PRIVMSG me :hi \x02there"});
-    ConversationPage* p = form->findPage("bob");
+    ConversationPage* p = form->pages().findPage("bob");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->caption(), "bob");
-    EXPECT_EQ(p->imageIndex(), 6);
-    EXPECT_EQ(form->activePage(), b);
+    EXPECT_EQ(p->picture(), PagePicture::PrivateUnseen);
+    EXPECT_EQ(form->pages().activePage(), b);
     EXPECT_EQ(viewLines(p->memo()), QStringList{"<bob> hi there"});
     EXPECT_EQ(alerts.events, (QStringList{"notice:IRC bob|hi there|#dabed8", "sound:icq_o_o"}));
     EXPECT_TRUE(readFile(logPath("bob")).endsWith("] <bob> hi there\r\n"));
@@ -95,7 +95,7 @@ TEST_F(MessagesTest, PrivateMessagesOpenAPageOnce) {
     alerts.events.clear();
     check("IrcSettings_Sound_Speak_Privat_CheckBox", true);
     feed({":Bob!u@h PRIVMSG me :again"});
-    EXPECT_EQ(form->pagesByCaption("bob").size(), 1);
+    EXPECT_EQ(form->pages().pagesByCaption("bob").size(), 1);
     EXPECT_EQ(lastLine(p->memo()), "<Bob> again");
     EXPECT_EQ(alerts.events, (QStringList{"notice:IRC Bob|again|#dabed8",
                                           "speak:Bob говорит в приват again", "sound:icq_o_o"}));
@@ -107,26 +107,26 @@ TEST_F(MessagesTest, PrivateMessagesOpenAPageOnce) {
           "ACTION nods\x01"});
     EXPECT_EQ(lastLine(p->memo()), "* bob waves");
     EXPECT_TRUE(lastDescribed(p->memo()).startsWith("[* bob waves|6,"));
-    ASSERT_NE(form->findPage("carl"), nullptr);
-    EXPECT_EQ(viewLines(form->findPage("carl")->memo()), QStringList{"* carl nods"});
+    ASSERT_NE(form->pages().findPage("carl"), nullptr);
+    EXPECT_EQ(viewLines(form->pages().findPage("carl")->memo()), QStringList{"* carl nods"});
 
     // A nick starting with "я" gets a page captioned with "Я".
     feed({QString::fromUtf8(":яша!y@h PRIVMSG me :привет")});
-    EXPECT_NE(form->findPage(QString::fromUtf8("Яша")), nullptr);
+    EXPECT_NE(form->pages().findPage(QString::fromUtf8("Яша")), nullptr);
 }
 
 TEST_F(MessagesTest, AwayReplyIsSentOncePerConversation) {
     type("/away back soon");
     ASSERT_TRUE(server.waitForLine("AWAY :back soon"));
     feed({":irc.test 306 me :You have been marked as being away"});
-    EXPECT_TRUE(form->Irc_Away_Status_Label->isVisible());
+    EXPECT_TRUE(form->findChild<QLabel*>("Irc_Away_Status_Label")->isVisible());
     server.clearReceived();
     feed({":carl!c@h PRIVMSG me :are you there?", ":carl!c@h PRIVMSG me :hello?"});
     EXPECT_EQ(server.receivedStartingWith("PRIVMSG"), QStringList{"PRIVMSG carl :back soon"});
-    EXPECT_EQ(viewLines(form->findPage("carl")->memo()),
+    EXPECT_EQ(viewLines(form->pages().findPage("carl")->memo()),
               (QStringList{"<carl> are you there?", "<me> back soon", "<carl> hello?"}));
     feed({":irc.test 305 me :You are no longer marked as being away"});
-    EXPECT_FALSE(form->Irc_Away_Status_Label->isVisible());
+    EXPECT_FALSE(form->findChild<QLabel*>("Irc_Away_Status_Label")->isVisible());
 }
 
 TEST_F(MessagesTest, ActionsNoticesAndCtcp) {
@@ -134,7 +134,7 @@ TEST_F(MessagesTest, ActionsNoticesAndCtcp) {
           "ACTION waves\x01"});
     EXPECT_EQ(lastLine(a->memo()), "* bob waves");
     EXPECT_TRUE(lastDescribed(a->memo()).startsWith("[* bob waves|6,"));
-    EXPECT_EQ(a->imageIndex(), 5);
+    EXPECT_EQ(a->picture(), PagePicture::ChannelUnseen);
     EXPECT_TRUE(readFile(logPath("#a")).endsWith("] <bob> waves\r\n"));
 
     feed({":bob!u@h NOTICE #a :to all", ":bob!u@h NOTICE me :psst"});
@@ -197,8 +197,7 @@ TEST_F(MessagesTest, UnknownCommandsAndTheErrorCommand) {
 // words; private messages, private actions and notices never reach the bot.
 // A join of another user asks for operator, then voice.
 TEST_F(MessagesTest, TheBotSeesChannelMessagesActionsAndJoinsOnly) {
-    BotWindow botForm(dir.path());
-    form->attachBotWindow(&botForm);
+    BotWindow& botForm = client->bot();
     BotControls bot{botForm};
     bot.bot()->setChecked(true);
     bot.allChannels()->setChecked(true);
@@ -239,7 +238,6 @@ TEST_F(MessagesTest, TheBotSeesChannelMessagesActionsAndJoinsOnly) {
     server.clearReceived();
     feed({":carl!c@h JOIN #a"});
     EXPECT_EQ(botLines(), (QStringList{"MODE #a +o carl", "MODE #a +v carl"}));
-    form->attachBotWindow(nullptr);
 }
 
 TEST_F(MessagesTest, LineLimitIsKeptBeforeEveryMessage) {
@@ -258,7 +256,7 @@ TEST_F(MessagesTest, LineLimitIsKeptBeforeEveryMessage) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return lastLine(b->memo()) == "<bob> only"; }, 3000));
     EXPECT_EQ(viewLines(b->memo()), QStringList{"<bob> only"});
     EXPECT_TRUE(viewLines(a->memo()).isEmpty());
-    EXPECT_TRUE(viewLines(form->serverMemo()).isEmpty());
+    EXPECT_TRUE(viewLines(form->pages().serverView()).isEmpty());
 }
 
 } // namespace

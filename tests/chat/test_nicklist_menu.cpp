@@ -80,7 +80,8 @@ protected:
     }
 
     QAction* item(const char* name) {
-        auto* a = form->Irc_Channel_ListBox_PopupMenu->findChild<QAction*>(QLatin1String(name));
+        auto* a = form->findChild<QMenu*>("Irc_Channel_ListBox_PopupMenu")
+                      ->findChild<QAction*>(QLatin1String(name));
         if (!a)
             a = form->findChild<QAction*>(QLatin1String(name));
         EXPECT_NE(a, nullptr) << name;
@@ -127,7 +128,7 @@ TEST_F(NickListMenuTest, MenuHoldsEveryItemInOrderWithCaptionsAsGiven) {
         "глубокую моральную "
         "травму ниже пояса<",
     };
-    EXPECT_EQ(describe(form->Irc_Channel_ListBox_PopupMenu), expected);
+    EXPECT_EQ(describe(form->findChild<QMenu*>("Irc_Channel_ListBox_PopupMenu")), expected);
     for (const char* name :
          {"Irc_Channels_ListBox_PopupMenu_AddNick", "Irc_Channels_ListBox_PopupMenu_Whois",
           "Irc_Channels_ListBox_PopupMenu_Privat", "Irc_Channels_ListBox_PopupMenu_Control_Voice",
@@ -172,7 +173,8 @@ TEST_F(NickListMenuTest, EachItemSendsItsLineForTheSelectedNickWithoutItsPrefix)
         QAction* action =
             QByteArray(c.item).startsWith("Irc_")
                 ? item(c.item)
-                : actionByText(form->Irc_Channel_ListBox_PopupMenu, QString::fromUtf8(c.item));
+                : actionByText(form->findChild<QMenu*>("Irc_Channel_ListBox_PopupMenu"),
+                               QString::fromUtf8(c.item));
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(sentBy([&] { action->trigger(); }), QStringList{c.line});
     }
@@ -209,8 +211,8 @@ TEST_F(NickListMenuTest, ShortcutMarksWrittenIntoTheCaptionsNeverReachTheLines) 
     select("eve");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.marked);
-        QAction* action =
-            actionByText(form->Irc_Channel_ListBox_PopupMenu, QString::fromUtf8(c.caption));
+        QAction* action = actionByText(form->findChild<QMenu*>("Irc_Channel_ListBox_PopupMenu"),
+                                       QString::fromUtf8(c.caption));
         ASSERT_NE(action, nullptr);
         action->setText(QString::fromUtf8(c.marked));
         if (!c.keepsData)
@@ -223,7 +225,10 @@ TEST_F(NickListMenuTest, ShortcutMarksWrittenIntoTheCaptionsNeverReachTheLines) 
 
 TEST_F(NickListMenuTest, AnActionIsShownAndLoggedAsOwnAction) {
     select("+dave");
-    sentBy([&] { actionByText(form->Irc_Channel_ListBox_PopupMenu, "пожал руку")->trigger(); });
+    sentBy([&] {
+        actionByText(form->findChild<QMenu*>("Irc_Channel_ListBox_PopupMenu"), "пожал руку")
+            ->trigger();
+    });
     EXPECT_EQ(lastLine(page->memo()), "* me пожал руку dave");
     EXPECT_TRUE(lastDescribed(page->memo()).startsWith("[* me пожал руку dave|6,"))
         << lastDescribed(page->memo()).toStdString();
@@ -240,9 +245,9 @@ TEST_F(NickListMenuTest, WithNoEntrySelectedEveryItemAsksForOneAndSendsNothing) 
           "Irc_Channels_ListBox_PopupMenu_Control_Kick",
           "Irc_Channels_ListBox_PopupMenu_Control_Ban"})
         items << item(name);
-    items << actionByText(form->Irc_Channel_ListBox_PopupMenu, "Version")
-          << actionByText(form->Irc_Channel_ListBox_PopupMenu, "послапал");
-    const int pages = form->pageCount();
+    items << actionByText(form->findChild<QMenu*>("Irc_Channel_ListBox_PopupMenu"), "Version")
+          << actionByText(form->findChild<QMenu*>("Irc_Channel_ListBox_PopupMenu"), "послапал");
+    const int pages = form->pages().count();
     page->edit()->setText("hi");
     for (QAction* a : items) {
         ASSERT_NE(a, nullptr);
@@ -251,7 +256,7 @@ TEST_F(NickListMenuTest, WithNoEntrySelectedEveryItemAsksForOneAndSendsNothing) 
         EXPECT_TRUE(lastDescribed(page->memo()).startsWith("[Выберите пользователя из списка|4,"))
             << lastDescribed(page->memo()).toStdString();
     }
-    EXPECT_EQ(form->pageCount(), pages);
+    EXPECT_EQ(form->pages().count(), pages);
     EXPECT_EQ(page->edit()->text(), "hi");
 }
 
@@ -264,26 +269,26 @@ TEST_F(NickListMenuTest, AddNickAppendsTheNickAndABlankToTheInputLine) {
 
 TEST_F(NickListMenuTest, PrivatePageIsFoundByExactCaptionOrCreatedAndShown) {
     // Only a page "Dave": the double click on "+dave" makes a second page "dave".
-    ConversationPage* upper = form->IrcNewPrivatPage("Dave", QString(), QString(), 7);
+    ConversationPage* upper = form->pages().createPrivatePage("Dave", PagePicture::Private);
     ASSERT_NE(upper, nullptr);
-    form->setActivePage(page);
+    form->pages().setActivePage(page);
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 3000));
     select("+dave");
     const QRect cell = list->visualItemRect(list->currentItem());
     doubleClick(list->viewport(), cell.center());
-    ConversationPage* created = form->activePage();
+    ConversationPage* created = form->pages().activePage();
     ASSERT_NE(created, page);
     ASSERT_NE(created, upper);
     EXPECT_EQ(created->caption(), "dave");
-    EXPECT_EQ(created->imageIndex(), 7);
+    EXPECT_EQ(created->picture(), PagePicture::Private);
     EXPECT_EQ(created->kind(), ConversationPage::Kind::Private);
-    const int pages = form->pageCount();
+    const int pages = form->pages().count();
     // With the page "dave" open, "Приват" shows it again.
-    form->setActivePage(page);
+    form->pages().setActivePage(page);
     select("+dave");
     item("Irc_Channels_ListBox_PopupMenu_Privat")->trigger();
-    EXPECT_EQ(form->activePage(), created);
-    EXPECT_EQ(form->pageCount(), pages);
+    EXPECT_EQ(form->pages().activePage(), created);
+    EXPECT_EQ(form->pages().count(), pages);
 }
 
 TEST_F(NickListMenuTest, HintsShowTheClickedEntryAndTheNumberOfEntries) {
@@ -313,16 +318,16 @@ protected:
 
 TEST_F(NickListOfflineTest, AFailedSendCallsReconnectWithTheErrorsMessage) {
     MainWindow& form = *windows.form1;
-    form.IdIRCJoined("#a");
-    ConversationPage* page = form.activePage();
+    form.membership().openChannelPage("#a");
+    ConversationPage* page = form.pages().activePage();
     ASSERT_NE(page->nickList(), nullptr);
     NickList::of(page->nickList())->add("@bob");
     page->nickList()->setCurrentRow(0);
     form.findChild<QAction*>("Irc_Channels_ListBox_PopupMenu_Control_Kick")->trigger();
-    EXPECT_EQ(form.reconnectCount(), 1);
-    EXPECT_TRUE(form.reconnectTimer()->isActive());
+    EXPECT_EQ(form.connection().reconnectCount(), 1);
+    EXPECT_TRUE(form.connection().reconnectTimer()->isActive());
     EXPECT_TRUE(brevlan::test::viewText(page->memo()).endsWith("Not connected."));
-    form.reconnectTimer()->stop();
+    form.connection().reconnectTimer()->stop();
 }
 
 } // namespace

@@ -20,9 +20,10 @@ QByteArray fileBytes(const QString& path) {
 TEST(MainWindowSettings, FirstStartWritesEveryKeyAndTheSecondShowsTheSame) {
     MainWindowHarness h;
     ASSERT_FALSE(QFile::exists(h.folder.configIni()));
-    const QString nick = h.form1->Irc_Nik_Edit->text();
-    const QString server = h.form1->Irc_Server_Address_ComboBox->currentText();
-    const QString password = h.form1->Irc_Password_Edit->text();
+    const QString nick = h.form1->findChild<QLineEdit*>("Irc_Nik_Edit")->text();
+    const QString server =
+        h.form1->findChild<QComboBox*>("Irc_Server_Address_ComboBox")->currentText();
+    const QString password = h.form1->findChild<QLineEdit*>("Irc_Password_Edit")->text();
     EXPECT_EQ(nick, "[user]");
     EXPECT_EQ(h.form1->pos(), QPoint(217, 115));
     h.stop();
@@ -39,9 +40,9 @@ TEST(MainWindowSettings, FirstStartWritesEveryKeyAndTheSecondShowsTheSame) {
     EXPECT_EQ(ini.readString("IRC", "Server", {}), server);
 
     h.start();
-    EXPECT_EQ(h.form1->Irc_Nik_Edit->text(), nick);
-    EXPECT_EQ(h.form1->Irc_Server_Address_ComboBox->currentText(), server);
-    EXPECT_EQ(h.form1->Irc_Password_Edit->text(), password);
+    EXPECT_EQ(h.form1->findChild<QLineEdit*>("Irc_Nik_Edit")->text(), nick);
+    EXPECT_EQ(h.form1->findChild<QComboBox*>("Irc_Server_Address_ComboBox")->currentText(), server);
+    EXPECT_EQ(h.form1->findChild<QLineEdit*>("Irc_Password_Edit")->text(), password);
     EXPECT_EQ(h.form1->pos(), QPoint(217, 115));
 }
 
@@ -56,9 +57,10 @@ TEST(MainWindowSettings, ChangedValuesComeBackAndThePasswordIsNeverPlain) {
     };
     for (const Case& c : cases) {
         MainWindowHarness h;
-        h.form1->Irc_Nik_Edit->setText("Вася");
-        h.form1->Irc_Server_Address_ComboBox->setEditText("irc.example.net");
-        h.form1->Irc_Password_Edit->setText(c.password);
+        h.form1->findChild<QLineEdit*>("Irc_Nik_Edit")->setText("Вася");
+        h.form1->findChild<QComboBox*>("Irc_Server_Address_ComboBox")
+            ->setEditText("irc.example.net");
+        h.form1->findChild<QLineEdit*>("Irc_Password_Edit")->setText(c.password);
         h.form1->move(300, 200);
         h.stop();
 
@@ -68,9 +70,10 @@ TEST(MainWindowSettings, ChangedValuesComeBackAndThePasswordIsNeverPlain) {
         EXPECT_TRUE(bytes.contains("Server=irc.example.net"));
 
         h.start();
-        EXPECT_EQ(h.form1->Irc_Nik_Edit->text(), "Вася");
-        EXPECT_EQ(h.form1->Irc_Server_Address_ComboBox->currentText(), "irc.example.net");
-        EXPECT_EQ(h.form1->Irc_Password_Edit->text(), c.expected);
+        EXPECT_EQ(h.form1->findChild<QLineEdit*>("Irc_Nik_Edit")->text(), "Вася");
+        EXPECT_EQ(h.form1->findChild<QComboBox*>("Irc_Server_Address_ComboBox")->currentText(),
+                  "irc.example.net");
+        EXPECT_EQ(h.form1->findChild<QLineEdit*>("Irc_Password_Edit")->text(), c.expected);
         EXPECT_EQ(h.form1->pos(), QPoint(300, 200));
     }
 }
@@ -84,8 +87,8 @@ TEST(MainWindowSettings, JunkInConfigIniGivesDefaults) {
     f.close();
     h.start();
     EXPECT_EQ(h.form1->pos(), QPoint(217, 115));
-    EXPECT_EQ(h.form1->Speak_ComboBox->currentIndex(), -1);
-    EXPECT_EQ(h.form1->Irc_Nik_Edit->text(), "");
+    EXPECT_EQ(h.form1->findChild<QComboBox*>("Speak_ComboBox")->currentIndex(), -1);
+    EXPECT_EQ(h.form1->findChild<QLineEdit*>("Irc_Nik_Edit")->text(), "");
 }
 
 } // namespace

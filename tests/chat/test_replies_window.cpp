@@ -43,21 +43,21 @@ TEST_F(RepliesTest, NamesRepliesShowOnlyForAnotherChannel) {
     const int count = viewLines(a->memo()).size();
     feed({":irc.test 353 me = #A :x y", ":irc.test 366 me #a :End of /NAMES list."});
     EXPECT_EQ(viewLines(a->memo()).size(), count);
-    form->setActivePage(form->Irc_Server);
+    form->pages().setActivePage(form->pages().serverPage());
     feed({":irc.test 353 me = #a :x y", ":irc.test 366 me #a :End of /NAMES list."});
-    const QStringList lines = viewLines(form->serverMemo());
+    const QStringList lines = viewLines(form->pages().serverView());
     EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{"#a :x y", "#a :End of /NAMES list."}));
 }
 
 TEST_F(RepliesTest, ListStartShowsTheChannelListPageOnce) {
-    EXPECT_FALSE(form->isPageTabVisible(form->channelListPage));
-    appendFormattedLine(form->channelListPage->memo(), "old");
+    EXPECT_FALSE(form->pages().isTabVisible(form->pages().channelListPage()));
+    appendFormattedLine(form->pages().channelListPage()->memo(), "old");
     feed({":irc.test 321 me Channel :Users  Name"});
-    EXPECT_TRUE(form->isPageTabVisible(form->channelListPage));
-    EXPECT_EQ(form->activePage(), form->channelListPage);
-    EXPECT_TRUE(viewLines(form->channelListPage->memo()).isEmpty());
+    EXPECT_TRUE(form->pages().isTabVisible(form->pages().channelListPage()));
+    EXPECT_EQ(form->pages().activePage(), form->pages().channelListPage());
+    EXPECT_TRUE(viewLines(form->pages().channelListPage()->memo()).isEmpty());
     feed({":irc.test 322 me #b 12 :the b channel", ":irc.test 322 me #c 3 :"});
-    ChannelListModel* rows = form->Channels_ListBox->rows();
+    ChannelListModel* rows = form->channelList().list()->rows();
     ASSERT_EQ(rows->count(), 2);
     rows->flush();
     EXPECT_EQ((QStringList{rows->row(0), rows->row(1)}),
@@ -65,9 +65,9 @@ TEST_F(RepliesTest, ListStartShowsTheChannelListPageOnce) {
 
     // A later listing while the page is shown starts a new list without
     // taking the user there.
-    form->setActivePage(a);
+    form->pages().setActivePage(a);
     feed({":irc.test 321 me Channel :Users  Name"});
-    EXPECT_EQ(form->activePage(), a);
+    EXPECT_EQ(form->pages().activePage(), a);
     EXPECT_TRUE(QTest::qWaitFor([&] { return rows->count() == 0; }, 3000));
 }
 
@@ -75,8 +75,7 @@ TEST_F(RepliesTest, BanEntryAndModesGoToThePropertiesWindowWhileItIsShown) {
     feed({":irc.test 367 me #a *!*@bad.host op 1700000000"});
     EXPECT_EQ(lastLine(a->memo()), "#a *!*@bad.host op 1700000000");
 
-    ChannelPropertiesDialog properties(folder, form->services().channelProperties(), form.get());
-    form->IrcChannelSettingsForm = &properties;
+    ChannelPropertiesDialog& properties = client->channelProperties();
     ASSERT_TRUE(properties.openForActivePage());
     const int count = viewLines(a->memo()).size();
     feed({":irc.test 367 me #a *!*@bad.host op 1700000000", ":irc.test 324 me #a +tnl 25"});
@@ -89,13 +88,12 @@ TEST_F(RepliesTest, BanEntryAndModesGoToThePropertiesWindowWhileItIsShown) {
     EXPECT_EQ(properties.findChild<QGroupBox*>("IrcChannelSettings_Mode_GroupBox")->title(),
               "MODE +tnl 25");
     properties.close();
-    form->IrcChannelSettingsForm = nullptr;
 }
 
 TEST_F(RepliesTest, RefusedNickChangeAfterTheWelcomeLeavesTheNickField) {
-    form->Irc_Nik_Edit->setText("me");
+    form->findChild<QLineEdit*>("Irc_Nik_Edit")->setText("me");
     feed({":irc.test 433 me taken :Nickname is already in use"});
-    EXPECT_EQ(form->Irc_Nik_Edit->text(), "me");
+    EXPECT_EQ(form->findChild<QLineEdit*>("Irc_Nik_Edit")->text(), "me");
 }
 
 class RegistrationTest : public ConversationTest {};
@@ -103,11 +101,11 @@ class RegistrationTest : public ConversationTest {};
 TEST_F(RegistrationTest, RefusedNickWhileRegisteringSetsTheNickFieldToTheAlternative) {
     server.autoWelcome = false;
     brevlan::test::child<QLineEdit>(*settings, "IrcSettings_AltNick_Edit")->setText("me_alt");
-    form->Irc_Connected_ButtonClick();
+    form->connection().toggleConnection();
     ASSERT_TRUE(server.waitForLine("USER"));
     server.send(":irc.test 433 * me :Nickname is already in use");
     ASSERT_TRUE(server.waitForLine("NICK me_alt"));
-    EXPECT_EQ(form->Irc_Nik_Edit->text(), "me_alt");
+    EXPECT_EQ(form->findChild<QLineEdit*>("Irc_Nik_Edit")->text(), "me_alt");
 }
 
 } // namespace

@@ -36,7 +36,7 @@ TEST_F(ToolWindowsTest, EveryEditOfTheSettingsWindowIsInForceAtOnce) {
 }
 
 TEST_F(ToolWindowsTest, ClosingTheSettingsWindowCopiesTheIdentityButNotTheQuitMessage) {
-    IrcSession& engine = *form->IdIRC;
+    IrcSession& engine = form->engine();
     const std::string version = engine.replies().version;
     settings->show();
     child<QLineEdit>(*settings, "IrcSettings_Username_Edit")->setText(QStringLiteral("Вася"));
@@ -67,23 +67,20 @@ TEST_F(ToolWindowsTest, SoundTestButtonsPlayThroughTheMainWindowsAlerts) {
 }
 
 TEST_F(ToolWindowsTest, TheFavouritesWindowFollowsTheServerField) {
-    const brevlan::FavoriteJoining joining = form->services().favorites();
-    FavoritesDialog favorites(folder, &joining, form.get());
-    form->attachFavoritesDialog(&favorites);
+    FavoritesDialog& favorites = client->favorites();
     EXPECT_EQ(favorites.server(), "127.0.0.1");
-    form->Irc_Server_Address_ComboBox->setEditText("irc.other.net");
+    form->findChild<QComboBox*>("Irc_Server_Address_ComboBox")->setEditText("irc.other.net");
     EXPECT_EQ(favorites.server(), "irc.other.net");
 }
 
 TEST_F(ToolWindowsTest, BotWindowEditsReachTheBotAtOnce) {
-    BotWindow botWindow(dir.path());
-    form->attachBotWindow(&botWindow);
+    BotWindow& botWindow = client->bot();
     BotControls ui{botWindow};
     ui.bot()->setChecked(true);
     ui.kickReason()->setText("no");
     EXPECT_EQ(form->bot().settings(), botWindow.settings());
     EXPECT_TRUE(form->bot().settings().on);
-    form->attachBotWindow(nullptr);
+    form->setBotWindow(nullptr);
     EXPECT_FALSE(form->bot().settings().on) << "without a window the defaults are in force";
 }
 

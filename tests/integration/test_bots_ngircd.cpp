@@ -27,8 +27,7 @@ const QString Channel = QStringLiteral("#!?");
 // on for every channel with all four commands.
 struct BotClient {
     explicit BotClient(const QString& nickName) : nick(nickName) {
-        bot = std::make_unique<BotWindow>(h.folder.dataRoot(), h.form1.get());
-        h.form1->attachBotWindow(bot.get());
+        bot = &h.client->bot();
         BotSettings settings;
         settings.on = true;
         settings.allChannels = true;
@@ -37,41 +36,37 @@ struct BotClient {
         bot->setSettings(settings);
         h.form1->bot().setHelpInterval(50);
     }
-    ~BotClient() {
-        h.form1->attachBotWindow(nullptr);
-        bot.reset();
-    }
 
     // Connects as the button does, without the PASS line the test server does
     // not take, and joins the channel from the server page.
     bool connectAndJoin(const Ngircd& server) {
         MainWindow& w = *h.form1;
-        w.IdIRC->setNick(brevlan::toUtf8(nick));
-        w.IdIRC->setAltNick(brevlan::toUtf8(nick + "_"));
-        w.IdIRC->setUsername("bot");
-        w.IdIRC->setRealName("bot");
-        w.IdIRC->setHost(brevlan::toUtf8(server.host()));
-        w.IdIRC->setPort(server.port());
-        w.IdIRC->setPassword({});
-        w.IdIRC->openLink();
-        if (!QTest::qWaitFor([&] { return w.IdIRC->linkState() == lsOnline; }, 10000))
+        w.engine().setNick(brevlan::toUtf8(nick));
+        w.engine().setAltNick(brevlan::toUtf8(nick + "_"));
+        w.engine().setUsername("bot");
+        w.engine().setRealName("bot");
+        w.engine().setHost(brevlan::toUtf8(server.host()));
+        w.engine().setPort(server.port());
+        w.engine().setPassword({});
+        w.engine().openLink();
+        if (!QTest::qWaitFor([&] { return w.engine().linkState() == lsOnline; }, 10000))
             return false;
-        w.Irc_Server->edit()->setText("/join " + Channel);
-        QTest::keyClick(w.Irc_Server->edit(), Qt::Key_Return);
-        return QTest::qWaitFor([&] { return w.findPage(Channel) != nullptr; }, 5000);
+        w.pages().serverPage()->edit()->setText("/join " + Channel);
+        QTest::keyClick(w.pages().serverPage()->edit(), Qt::Key_Return);
+        return QTest::qWaitFor([&] { return w.pages().findPage(Channel) != nullptr; }, 5000);
     }
-    int members() { return h.form1->nickListOf(h.form1->findPage(Channel))->count(); }
+    int members() { return channelNickList(h.form1->pages().findPage(Channel))->count(); }
     // Types a line on the channel page.
     void say(const QString& text) {
-        ConversationPage* page = h.form1->findPage(Channel);
-        h.form1->setActivePage(page);
+        ConversationPage* page = h.form1->pages().findPage(Channel);
+        h.form1->pages().setActivePage(page);
         page->edit()->setText(text);
         QTest::keyClick(page->edit(), Qt::Key_Return);
     }
 
     QString nick;
     MainWindowHarness h;
-    std::unique_ptr<BotWindow> bot;
+    BotWindow* bot = nullptr;
 };
 
 TEST(BotsOnNgircd, TwoBotsAnswerAThirdUserOnceAndNeverEachOther) {

@@ -6,6 +6,7 @@
 #include "platform/IniFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/resource.h>
+#include <utility>
 
 namespace {
 
@@ -30,6 +33,15 @@ public:
 
     bool start() {
         process.setProgram(dir.filePath("brevlan-irc"));
+        if (fullDisk)
+            process.setChildProcessModifier([] {
+                // Every write to a file fails, as on a full disk.
+                std::signal(SIGXFSZ, SIG_IGN);
+                rlimit none = {0, 0};
+                ::getrlimit(RLIMIT_FSIZE, &none);
+                none.rlim_cur = 0;
+                ::setrlimit(RLIMIT_FSIZE, &none);
+            });
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(env);
@@ -54,6 +66,7 @@ public:
 
     QTemporaryDir dir;
     QProcess process;
+    bool fullDisk = false;
 };
 
 // Section names of an INI file, in file order.
@@ -89,6 +102,37 @@ TEST(ProgramExit, TerminationSignalsStoreEverySettingInOrder) {
         EXPECT_EQ(ini.readString("IRC", "Nick", {}), "[user]");
         EXPECT_TRUE(QFile::exists(run.dir.filePath("IRC/Findtext.txt")));
     }
+}
+
+TEST(ProgramExit, AFullDiskAtExitKeepsEveryFileAndSaysSo) {
+    ProgramRun run;
+    if (!run.prepare())
+        GTEST_SKIP() << "the program is not built beside the tests";
+    const QByteArray config = "[IRC_Settings]\r\nUsername=Vasya\r\n[IRC_Bot]\r\nOn=1\r\n"
+                              "[IrcFavorite]\r\nAutoJoin=1\r\n[IRC]\r\nNick=vasya\r\n";
+    const QByteArray kick = "spam\r\n";
+    ASSERT_TRUE(QDir(run.dir.path()).mkpath("IRC/Bot"));
+    for (const auto& [path, bytes] :
+         {std::pair{run.config(), config}, std::pair{run.dir.filePath("IRC/Bot/Kick.txt"), kick}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    run.fullDisk = true;
+    ASSERT_TRUE(run.start());
+    QTest::qWait(1500);
+    ASSERT_EQ(run.process.state(), QProcess::Running) << run.process.readAll().toStdString();
+    EXPECT_TRUE(run.stopWith(SIGTERM));
+    const QString said = QString::fromLocal8Bit(run.process.readAll());
+    EXPECT_TRUE(said.contains(QStringLiteral("Не удалось записать файл ") + run.config()))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Прежнее содержимое файла сохранено.")));
+    QFile ini(run.config());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), config);
+    QFile list(run.dir.filePath("IRC/Bot/Kick.txt"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_EQ(list.readAll(), kick);
 }
 
 TEST(ProgramExit, ConnectsAtStartWhenAsked) {

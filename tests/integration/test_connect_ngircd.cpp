@@ -29,14 +29,14 @@ protected:
             GTEST_SKIP() << "ngircd is not installed";
         ASSERT_TRUE(server.start()) << server.error().toStdString();
         h.useServer(server.port(), server.host());
-        w.Irc_Nik_Edit->setText("tester");
+        w.findChild<QLineEdit*>("Irc_Nik_Edit")->setText("tester");
         // The password typed in the window is the server's password: the
         // registration sends it in its PASS line, which ngircd checks.
-        w.Irc_Password_Edit->setText(kPassword);
+        w.findChild<QLineEdit*>("Irc_Password_Edit")->setText(kPassword);
     }
 
     // Presses the connect button.
-    void connect() { w.Irc_Connected_Button->click(); }
+    void connect() { w.findChild<QPushButton*>("Irc_Connected_Button")->click(); }
 
     static Ngircd::Options serverOptions() {
         Ngircd::Options options;
@@ -53,16 +53,16 @@ protected:
 TEST_F(ConnectNgircdTest, GreetingJoinsFavouritesIntoTheirPages) {
     ASSERT_TRUE(brevlan::saveFavorites(h.folder, server.host(), {"#test", "#второй"}));
     connect();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.findPage("#второй") != nullptr; }, 10000))
-        << viewText(w.serverMemo()).toStdString() << server.log().toStdString();
-    EXPECT_EQ(w.Irc_Server->caption(), server.host());
-    EXPECT_EQ(w.Irc_Connected_Button->text(), "Отключиться");
-    EXPECT_EQ(w.IdIRC->serverName(), server.serverName().toStdString());
-    ConversationPage* test = w.findPage("#test");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.pages().findPage("#второй") != nullptr; }, 10000))
+        << viewText(w.pages().serverView()).toStdString() << server.log().toStdString();
+    EXPECT_EQ(w.pages().serverPage()->caption(), server.host());
+    EXPECT_EQ(w.findChild<QPushButton*>("Irc_Connected_Button")->text(), "Отключиться");
+    EXPECT_EQ(w.engine().serverName(), server.serverName().toStdString());
+    ConversationPage* test = w.pages().findPage("#test");
     ASSERT_NE(test, nullptr);
     EXPECT_EQ(test->objectName(), "TabSheet10");
-    EXPECT_EQ(w.findPage("#второй")->objectName(), "TabSheet11");
-    EXPECT_EQ(w.activePage(), w.findPage("#второй"));
+    EXPECT_EQ(w.pages().findPage("#второй")->objectName(), "TabSheet11");
+    EXPECT_EQ(w.pages().activePage(), w.pages().findPage("#второй"));
 
     // Another user sees us in the channel and sees the quit line.
     RawIrcClient bob;
@@ -71,14 +71,14 @@ TEST_F(ConnectNgircdTest, GreetingJoinsFavouritesIntoTheirPages) {
     bob.sendLine("JOIN #test");
     EXPECT_FALSE(bob.waitForLine(QRegularExpression(" 353 .*tester")).isNull());
     brevlan::test::child<QLineEdit>(*h.settings, "IrcSettings_Quit_Edit")->setText("до встречи");
-    w.Irc_Connected_Button->click();
+    w.findChild<QPushButton*>("Irc_Connected_Button")->click();
     const QString quit = bob.waitForLine(" QUIT ");
     ASSERT_FALSE(quit.isNull());
     // (ngircd quotes the reason and drops the bold code.)
     EXPECT_TRUE(quit.contains("до встречи - ")) << quit.toStdString();
     EXPECT_TRUE(quit.contains("Brevlan IRC")) << quit.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isConnected(); }));
-    EXPECT_EQ(w.Irc_Connected_Button->text(), "Подключиться");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.connection().isConnected(); }));
+    EXPECT_EQ(w.findChild<QPushButton*>("Irc_Connected_Button")->text(), "Подключиться");
 }
 
 TEST_F(ConnectNgircdTest, ReconnectRejoinsKeptChannels) {
@@ -86,8 +86,8 @@ TEST_F(ConnectNgircdTest, ReconnectRejoinsKeptChannels) {
         ->setChecked(true);
     ASSERT_TRUE(brevlan::saveFavorites(h.folder, server.host(), {"#test"}));
     connect();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.findPage("#test") != nullptr; }, 10000));
-    ConversationPage* page = w.findPage("#test");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.pages().findPage("#test") != nullptr; }, 10000));
+    ConversationPage* page = w.pages().findPage("#test");
 
     RawIrcClient bob;
     ASSERT_TRUE(bob.connectTo(server.host(), server.port()));
@@ -95,13 +95,15 @@ TEST_F(ConnectNgircdTest, ReconnectRejoinsKeptChannels) {
     bob.sendLine("JOIN #test");
     ASSERT_FALSE(bob.waitForLine(" 366 ").isNull());
 
-    // The watchdog's reconnect keeps the page and joins the channel again.
-    w.Irc_Ping_TimerTimer();
+    // The watchdog's reconnect keeps the page and joins the channel again: its
+    // ping goes unanswered (the second quiet period ends before any line).
+    w.connection().onWatchdogTimeout();
+    w.connection().onWatchdogTimeout();
     EXPECT_FALSE(bob.waitForLine(QRegularExpression(":tester!.* JOIN :?#test"), 10000).isNull());
-    EXPECT_EQ(w.findPage("#test"), page);
+    EXPECT_EQ(w.pages().findPage("#test"), page);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return viewText(page->memo()).contains("* Перезаход на канал #test"); }));
-    EXPECT_EQ(w.reconnectCount(), 0);
+    EXPECT_EQ(w.connection().reconnectCount(), 0);
 }
 
 TEST_F(ConnectNgircdTest, BothNicksTakenDisconnects) {
@@ -114,13 +116,14 @@ TEST_F(ConnectNgircdTest, BothNicksTakenDisconnects) {
     connect();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return viewText(w.activePage()->memo()).contains("Смените ник и подключитесь заново.");
+            return viewText(w.pages().activePage()->memo())
+                .contains("Смените ник и подключитесь заново.");
         },
         10000))
-        << viewText(w.activePage()->memo()).toStdString();
-    EXPECT_FALSE(w.isConnected());
-    EXPECT_TRUE(
-        viewText(w.activePage()->memo()).contains("Ваши Ники tester и other уже используются"));
+        << viewText(w.pages().activePage()->memo()).toStdString();
+    EXPECT_FALSE(w.connection().isConnected());
+    EXPECT_TRUE(viewText(w.pages().activePage()->memo())
+                    .contains("Ваши Ники tester и other уже используются"));
 }
 
 } // namespace

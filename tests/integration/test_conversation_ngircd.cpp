@@ -52,27 +52,27 @@ TEST(ConversationOnNgircd, TalkPrivatePageKickNickChangeAndQuit) {
     MainWindow& w = *h.form1;
     w.show();
     h.useServer(server.port(), server.host());
-    w.Irc_Nik_Edit->setText("me");
+    w.findChild<QLineEdit*>("Irc_Nik_Edit")->setText("me");
     // The test server takes no server password: connect as the button does,
     // without the PASS line.
-    w.IdIRC->setNick("me");
-    w.IdIRC->setAltNick("me_");
-    w.IdIRC->setUsername("me");
-    w.IdIRC->setRealName("me");
-    w.IdIRC->setHost(brevlan::toUtf8(server.host()));
-    w.IdIRC->setPort(server.port());
-    w.IdIRC->setPassword({});
-    w.IdIRC->openLink();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.IdIRC->linkState() == lsOnline; }, 10000))
-        << lines(w.serverMemo()).join("\n").toStdString() << server.log().toStdString();
+    w.engine().setNick("me");
+    w.engine().setAltNick("me_");
+    w.engine().setUsername("me");
+    w.engine().setRealName("me");
+    w.engine().setHost(brevlan::toUtf8(server.host()));
+    w.engine().setPort(server.port());
+    w.engine().setPassword({});
+    w.engine().openLink();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.engine().linkState() == lsOnline; }, 10000))
+        << lines(w.pages().serverView()).join("\n").toStdString() << server.log().toStdString();
 
     // Join from the server page's input line.
-    w.Irc_Server->edit()->setText("/join #test");
-    QTest::keyClick(w.Irc_Server->edit(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.findPage("#test") != nullptr; }, 5000));
-    ConversationPage* channel = w.findPage("#test");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.nickListOf(channel)->count() == 2; }, 5000));
-    EXPECT_EQ(w.nickListOf(channel)->entries(), (QStringList{"@bob", "me"}));
+    w.pages().serverPage()->edit()->setText("/join #test");
+    QTest::keyClick(w.pages().serverPage()->edit(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.pages().findPage("#test") != nullptr; }, 5000));
+    ConversationPage* channel = w.pages().findPage("#test");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return channelNickList(channel)->count() == 2; }, 5000));
+    EXPECT_EQ(channelNickList(channel)->entries(), (QStringList{"@bob", "me"}));
     ASSERT_FALSE(bob.waitForLine(QRegularExpression("^:me!\\S+ JOIN :?#test")).isNull());
 
     // Both ways in the channel.
@@ -85,11 +85,11 @@ TEST(ConversationOnNgircd, TalkPrivatePageKickNickChangeAndQuit) {
 
     // A private message opens a page; the answer goes back to bob.
     bob.sendLine("PRIVMSG me :psst");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.findPage("bob") != nullptr; }, 5000));
-    ConversationPage* priv = w.findPage("bob");
-    EXPECT_EQ(priv->imageIndex(), 6);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.pages().findPage("bob") != nullptr; }, 5000));
+    ConversationPage* priv = w.pages().findPage("bob");
+    EXPECT_EQ(priv->picture(), PagePicture::PrivateUnseen);
     EXPECT_TRUE(viewHas(priv->memo(), "<bob> psst"));
-    w.setActivePage(priv);
+    w.pages().setActivePage(priv);
     priv->edit()->setText("hi there");
     QTest::keyClick(priv->edit(), Qt::Key_Return);
     EXPECT_FALSE(bob.waitForLine(QRegularExpression("^:me!\\S+ PRIVMSG bob :hi there$")).isNull());
@@ -102,7 +102,7 @@ TEST(ConversationOnNgircd, TalkPrivatePageKickNickChangeAndQuit) {
     EXPECT_TRUE(lines(priv->memo()).contains("* me waves"));
 
     // Kicked: the page says so and the window joins again.
-    w.setActivePage(channel);
+    w.pages().setActivePage(channel);
     bob.sendLine("KICK #test me :out");
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return lines(channel->memo())
@@ -112,19 +112,19 @@ TEST(ConversationOnNgircd, TalkPrivatePageKickNickChangeAndQuit) {
     EXPECT_TRUE(viewHas(channel->memo(), QString::fromUtf8("* Перезаход на канал #test")));
     ASSERT_FALSE(bob.waitForLine(QRegularExpression("^:me!\\S+ JOIN :?#test")).isNull());
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        return w.nickListOf(channel)->entries() == QStringList{"@bob", "me"};
+        return channelNickList(channel)->entries() == QStringList{"@bob", "me"};
     }));
 
     // bob changes nick: the private page follows, the list too.
     bob.sendLine("NICK robert");
     EXPECT_TRUE(viewHas(channel->memo(), QString::fromUtf8("* bob меняет ник на robert")));
     EXPECT_EQ(priv->caption(), "robert");
-    EXPECT_EQ(w.nickListOf(channel)->entries(), (QStringList{"@robert", "me"}));
+    EXPECT_EQ(channelNickList(channel)->entries(), (QStringList{"@robert", "me"}));
 
     // He quits: out of the list, the private page shows he has gone.
     bob.sendLine("QUIT :gone home");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return priv->imageIndex() == 16; }));
-    EXPECT_EQ(w.nickListOf(channel)->entries(), QStringList{"me"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return priv->picture() == PagePicture::PartnerQuit; }));
+    EXPECT_EQ(channelNickList(channel)->entries(), QStringList{"me"});
     EXPECT_EQ(lines(priv->memo()).filter(QString::fromUtf8("* robert Отключился (")).size(), 1);
 
     // Both conversations are in the logs.

@@ -183,6 +183,26 @@ TEST_F(Ini, ValuesThatReadingWouldChangeRoundTrip) {
     EXPECT_EQ(ini.readString("S", "b", "def"), "def") << "a line break must not make a new key";
 }
 
+TEST_F(Ini, NamesWithLineBreaksAreNotWritten) {
+    writeBytes("[IRC]\r\nNick=n\r\n");
+    struct Row {
+        QString section;
+        QString key;
+    };
+    const Row rows[] = {
+        {QStringLiteral("IRC"), QStringLiteral("Nick\r\n[Evil]\r\nKey")},
+        {QStringLiteral("IRC"), QStringLiteral("Nick\nX")},
+        {QStringLiteral("IRC"), QString::fromUtf16(u"Nick\0X", 6)},
+        {QStringLiteral("IRC]\r\nX=1\r\n[IRC"), QStringLiteral("Nick")},
+        {QStringLiteral("New\rSection"), QStringLiteral("Key")},
+    };
+    IniFile ini(path());
+    for (const Row& r : rows)
+        ini.writeString(r.section, r.key, QStringLiteral("v"));
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(readBytes(), "[IRC]\r\nNick=n\r\n");
+}
+
 TEST_F(Ini, Utf8FileWithByteOrderMarkStaysUtf8) {
     writeBytes("\xEF\xBB\xBF[IRC]\r\nNick=Вася\r\n");
     IniFile ini(path());

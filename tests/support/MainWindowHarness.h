@@ -1,17 +1,26 @@
-// The program's windows for a test, in a temporary data folder: the main
-// window (silent alerts, an online answer the test sets), the settings window
-// and the favourites window, created in the program's order and destroyed in
-// the reverse order so each stores its settings. Header-only: it is used by
-// tests that link the chat library.
+// The program's windows for a test, in a temporary data folder, built by the
+// program's composition root: the main window (silent alerts, an online
+// answer the test sets, the timings the test gives) and the other windows,
+// created in the program's order and destroyed in the reverse order so each
+// stores its settings. Header-only: it is used by tests that link the chat
+// library.
 #pragma once
 
-#include "chat/MainWindow.h"
-#include "chat/MainWindowServices.h"
+#include "chat/ChannelListController.h"
+#include "chat/ClientComposition.h"
+#include "chat/ConnectionController.h"
+#include "chat/ConversationLogs.h"
+#include "chat/InputCommands.h"
+#include "chat/MembershipEvents.h"
+#include "chat/MessageEvents.h"
+#include "chat/NickListMenu.h"
+#include "chat/PageSet.h"
 #include "engine/IrcSession.h"
 #include "platform/DataFolder.h"
 #include "platform/OnlineCheck.h"
 #include "platform/SoundPlayer.h"
 #include "platform/Speech.h"
+#include "support/CertificateAnswers.h"
 #include "tools/FavoritesDialog.h"
 #include "tools/SettingsDialog.h"
 #include "view/Alerts.h"
@@ -24,7 +33,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
-#include <optional>
 
 namespace brevlan::test {
 
@@ -36,6 +44,8 @@ public:
         if (start)
             this->start();
     }
+    // Creates the windows with the given timer intervals.
+    explicit MainWindowHarness(const ChatTimings& given) : timings(given) { start(); }
     ~MainWindowHarness() { stop(); }
 
     void start() {
@@ -44,26 +54,32 @@ public:
             return std::make_unique<Alerts>(window, nullptr, nullptr, nullptr);
         };
         options.onlineCheck = std::make_unique<FunctionOnlineCheck>([this] { return online; });
-        form1 = std::make_unique<MainWindow>(folder, std::move(options));
+        auto answers = std::make_unique<CertificateAnswers>();
+        certificates = answers.get();
+        options.certificatePrompt = std::move(answers);
+        options.timings = timings;
+        options.clock = clock;
+        options.rejoinTiming = rejoinTiming;
+        options.watchdogTiming = watchdogTiming;
+        client = std::make_unique<ClientComposition>(folder, std::move(options));
+        form1 = &client->mainWindow();
         // Tests send many lines at once; the pace of sending has tests of its own.
         form1->engine().setSendLimiter(brevlan::SendLimiter(limits));
-        settings = std::make_unique<SettingsDialog>(folder, form1.get());
-        form1->attachSettingsDialog(settings.get());
-        joining.emplace(form1->services().favorites());
-        favorite = std::make_unique<FavoritesDialog>(folder, &*joining, form1.get());
-        form1->attachFavoritesDialog(favorite.get());
+        settings = &client->settings();
+        favorite = &client->favorites();
     }
 
     // Destroys the windows in reverse order (the normal exit).
     void stop() {
-        favorite.reset();
-        settings.reset();
-        form1.reset();
+        form1 = nullptr;
+        settings = nullptr;
+        favorite = nullptr;
+        client.reset();
     }
 
     // Points the window at a loopback server.
     void useServer(quint16 port, const QString& host = QStringLiteral("127.0.0.1")) {
-        form1->Irc_Server_Address_ComboBox->setEditText(host);
+        form1->findChild<QComboBox*>("Irc_Server_Address_ComboBox")->setEditText(host);
         brevlan::ClientSettings next = settings->settings();
         next.port = port;
         settings->setSettings(next);
@@ -74,13 +90,22 @@ public:
     QTemporaryDir dir;
     DataFolder folder{dir.path()};
     bool online = true;
+    // The certificate question of the main window (owned by it): refused
+    // unless the test says otherwise.
+    CertificateAnswers* certificates = nullptr;
+    // Read when the windows are built.
+    ChatTimings timings;
+    // Set before start(): the clock and periods of the window's connection bounds.
+    PolicyClock clock;
+    RejoinTiming rejoinTiming;
+    WatchdogTiming watchdogTiming;
     // The send limits of the window's engine (none unless a test sets them
     // before start()).
     SendLimits limits = SendLimits::unlimited();
-    std::unique_ptr<MainWindow> form1;
-    std::unique_ptr<SettingsDialog> settings;
-    std::optional<FavoriteJoining> joining;
-    std::unique_ptr<FavoritesDialog> favorite;
+    std::unique_ptr<ClientComposition> client;
+    MainWindow* form1 = nullptr;
+    SettingsDialog* settings = nullptr;
+    FavoritesDialog* favorite = nullptr;
 };
 
 // The plain text of a view, its lines (paragraphs, not wrapped display

@@ -1,11 +1,12 @@
 #include "support/Ngircd.h"
 
+#include "support/FreePort.h"
+
 #include "platform/QtText.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QTcpServer>
 #include <QTest>
 
 namespace brevlan::test {
@@ -13,15 +14,6 @@ namespace brevlan::test {
 namespace {
 
 const QString kBinary = QStringLiteral("/usr/sbin/ngircd");
-
-quint16 freePort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
 
 } // namespace
 
@@ -63,7 +55,7 @@ bool Ngircd::start(int timeoutMs) {
 }
 
 bool Ngircd::startOnce(int timeoutMs) {
-    m_port = freePort();
+    m_port = freeLoopbackPort();
     if (m_port == 0) {
         m_error = QStringLiteral("no free port");
         return false;

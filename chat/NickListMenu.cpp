@@ -1,15 +1,15 @@
-// The nick list of channel pages: its hints, the double click that opens a
-// private page, and its pop-up menu (input line, whois, private page, status
-// changes, kick and ban, CTCP requests, ready-made actions). Every menu
-// handler works on the active page's nick list, input line and view.
-#include "chat/MainWindow.h"
+#include "chat/NickListMenu.h"
 
+#include "chat/ConversationLogs.h"
+#include "chat/DisplayLine.h"
 #include "chat/NickList.h"
+#include "chat/PageSet.h"
+#include "chat/ServerLink.h"
 #include "engine/IrcCommands.h"
-
 #include "engine/IrcSession.h"
 #include "platform/QtText.h"
 #include "view/Formatting.h"
+#include "view/MessageView.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -23,24 +23,19 @@ using brevlan::toUtf8;
 
 namespace {
 
-QString coloured(int colour, const QString& text) {
-    return IrcColorCode + QString::number(colour) + text;
-}
-
-// Tells the main window about mouse moves over a nick list's viewport.
+// Mouse moves over a channel page's nick list: the splitter beside it tells
+// how many are listed.
 class NickListMouseWatch : public QObject {
 public:
-    NickListMouseWatch(QListWidget* list, MainWindow* form)
-        : QObject(list), m_list(list), m_form(form) {}
+    explicit NickListMouseWatch(ConversationPage* page) : QObject(page), m_page(page) {}
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
-            m_form->Irc_Channel_ListBoxMouseMove(m_list);
+            NickListMenu::showMemberCount(m_page);
         return false;
     }
 
 private:
-    QListWidget* m_list;
-    MainWindow* m_form;
+    ConversationPage* m_page;
 };
 
 const char* const kCtcpItems[] = {"Ping",     "Time",       "Version", "Finger",
@@ -120,60 +115,62 @@ QString captionOf(const QAction* action) {
 
 } // namespace
 
-void MainWindow::bindNickListEvents() {
-    buildNickListMenu();
-    connect(this, &MainWindow::pageCreated, this,
+NickListMenu::NickListMenu(QWidget* window, IrcSession& engine, PageSet& pages, ServerLink& sender,
+                           ConversationLogs& logs)
+    : m_engine(engine), m_pages(pages), m_sender(sender), m_logs(logs), m_menu(new QMenu(window)) {
+    m_menu->setObjectName(QStringLiteral("Irc_Channel_ListBox_PopupMenu"));
+    buildMenu();
+    connect(&pages, &PageSet::pageCreated, this,
             [this](ConversationPage* page) { bindNickList(page); });
 }
 
-void MainWindow::buildNickListMenu() {
-    QMenu* menu = Irc_Channel_ListBox_PopupMenu;
-    auto bind = [this](QAction* action, void (MainWindow::*handler)()) {
+void NickListMenu::buildMenu() {
+    QMenu* menu = m_menu;
+    auto bind = [this](QAction* action, void (NickListMenu::*handler)()) {
         connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     };
     bind(addItem(menu, "Irc_Channels_ListBox_PopupMenu_AddNick",
                  QStringLiteral("Добавить ник в поле ввода")),
-         &MainWindow::Irc_Channels_ListBox_PopupMenu_AddNickClick);
+         &NickListMenu::addNickToInputLine);
     menu->addSeparator();
     bind(addItem(menu, "Irc_Channels_ListBox_PopupMenu_Whois", QStringLiteral("Whois")),
-         &MainWindow::Irc_Channels_ListBox_PopupMenu_WhoisClick);
+         &NickListMenu::whois);
     bind(addItem(menu, "Irc_Channels_ListBox_PopupMenu_Privat", QStringLiteral("Приват")),
-         &MainWindow::Irc_Channels_ListBox_PopupMenu_PrivatClick);
+         &NickListMenu::openPrivatePage);
     menu->addSeparator();
 
     QMenu* control =
         addSubmenu(menu, "Irc_Channels_ListBox_PopupMenu_Control", QStringLiteral("Управление"));
+    // The status items send "MODE <channel> <mode> <nick>"; the ban names the
+    // nick itself, not a mask. Kick has no mode.
     struct ControlItem {
         const char* name;
         const char* caption;
-        void (MainWindow::*handler)();
+        const char* mode;
     };
     const ControlItem controls[] = {
-        {"Irc_Channels_ListBox_PopupMenu_Control_Voice", "Дать Войса [+v]",
-         &MainWindow::Irc_Channels_ListBox_PopupMenu_Control_VoiceClick},
-        {"Irc_Channels_ListBox_PopupMenu_Control_DeVoice", "Убрать Войса [-v]",
-         &MainWindow::Irc_Channels_ListBox_PopupMenu_Control_DeVoiceClick},
-        {"Irc_Channels_ListBox_PopupMenu_Control_PoluOp", "Дать Полуопа [+h]",
-         &MainWindow::Irc_Channels_ListBox_PopupMenu_Control_PoluOpClick},
-        {"Irc_Channels_ListBox_PopupMenu_Control_DePoluOp", "Убрать Полуопа [-h]",
-         &MainWindow::Irc_Channels_ListBox_PopupMenu_Control_DePoluOpClick},
-        {"Irc_Channels_ListBox_PopupMenu_Control_Op", "Дать Опа [+o]",
-         &MainWindow::Irc_Channels_ListBox_PopupMenu_Control_OpClick},
-        {"Irc_Channels_ListBox_PopupMenu_Control_DeOp", "Убрать Опа [-o]",
-         &MainWindow::Irc_Channels_ListBox_PopupMenu_Control_DeOpClick},
-        {"Irc_Channels_ListBox_PopupMenu_Control_Kick", "Кик",
-         &MainWindow::Irc_Channels_ListBox_PopupMenu_Control_KickClick},
-        {"Irc_Channels_ListBox_PopupMenu_Control_Ban", "Бан",
-         &MainWindow::Irc_Channels_ListBox_PopupMenu_Control_BanClick},
+        {"Irc_Channels_ListBox_PopupMenu_Control_Voice", "Дать Войса [+v]", "+v"},
+        {"Irc_Channels_ListBox_PopupMenu_Control_DeVoice", "Убрать Войса [-v]", "-v"},
+        {"Irc_Channels_ListBox_PopupMenu_Control_PoluOp", "Дать Полуопа [+h]", "+h"},
+        {"Irc_Channels_ListBox_PopupMenu_Control_DePoluOp", "Убрать Полуопа [-h]", "-h"},
+        {"Irc_Channels_ListBox_PopupMenu_Control_Op", "Дать Опа [+o]", "+o"},
+        {"Irc_Channels_ListBox_PopupMenu_Control_DeOp", "Убрать Опа [-o]", "-o"},
+        {"Irc_Channels_ListBox_PopupMenu_Control_Kick", "Кик", nullptr},
+        {"Irc_Channels_ListBox_PopupMenu_Control_Ban", "Бан", "+b"},
     };
-    for (const ControlItem& item : controls)
-        bind(addItem(control, item.name, QString::fromUtf8(item.caption)), item.handler);
+    for (const ControlItem& item : controls) {
+        QAction* action = addItem(control, item.name, QString::fromUtf8(item.caption));
+        if (item.mode)
+            connect(action, &QAction::triggered, this,
+                    [this, mode = item.mode] { sendNickMode(mode); });
+        else
+            bind(action, &NickListMenu::kick);
+    }
 
     QMenu* ctcp = addSubmenu(menu, "Irc_Channels_ListBox_PopupMenu_CTCP", QStringLiteral("CTCP"));
     for (const char* caption : kCtcpItems) {
         QAction* action = addItem(ctcp, nullptr, QString::fromUtf8(caption));
-        connect(action, &QAction::triggered, this,
-                [this, action] { Irc_Channels_ListBox_PopupMenu_CTCP_Click(action); });
+        connect(action, &QAction::triggered, this, [this, action] { sendCtcp(action); });
     }
 
     // Offers of files and chats are not made from here: the submenu stays hidden.
@@ -187,8 +184,7 @@ void MainWindow::buildNickListMenu() {
         addSubmenu(menu, "Irc_Channels_ListBox_PopupMenu_Action", QStringLiteral("Action"));
     auto addPhrase = [this](QMenu* into, const char* phrase) {
         QAction* action = addItem(into, nullptr, QString::fromUtf8(phrase));
-        connect(action, &QAction::triggered, this,
-                [this, action] { Irc_Channels_ListBox_PopupMenu_Action_Click(action); });
+        connect(action, &QAction::triggered, this, [this, action] { sendActionPhrase(action); });
     };
     QMenu* girls = addSubmenu(actions, nullptr, QStringLiteral("Девушкам"));
     for (const char* phrase : kGirlsActions)
@@ -197,50 +193,41 @@ void MainWindow::buildNickListMenu() {
         addPhrase(actions, phrase);
 }
 
-void MainWindow::bindNickList(ConversationPage* page) {
+void NickListMenu::bindNickList(ConversationPage* page) {
     QListWidget* list = page->nickList();
     if (!list)
         return;
-    connect(list, &QListWidget::itemClicked, this,
-            [this, list] { Irc_Channels_ListBoxClick(list); });
-    connect(list, &QListWidget::itemDoubleClicked, this,
-            [this] { Irc_Channels_ListBox_PopupMenu_PrivatClick(); });
+    connect(list, &QListWidget::itemClicked, this, [list] { showSelectedHint(list); });
+    connect(list, &QListWidget::itemDoubleClicked, this, [this] { openPrivatePage(); });
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& pos) {
-        Irc_Channel_ListBox_PopupMenu->popup(list->viewport()->mapToGlobal(pos));
-    });
+    connect(list, &QWidget::customContextMenuRequested, this,
+            [this, list](const QPoint& pos) { m_menu->popup(list->viewport()->mapToGlobal(pos)); });
     list->viewport()->setMouseTracking(true);
-    list->viewport()->installEventFilter(new NickListMouseWatch(list, this));
+    list->viewport()->installEventFilter(new NickListMouseWatch(page));
 }
 
 // Click on a nick list: the list's hint shows the selected entry, prefix included.
-void MainWindow::Irc_Channels_ListBoxClick(QListWidget* Sender) {
-    if (!Sender)
+void NickListMenu::showSelectedHint(QListWidget* list) {
+    if (!list)
         return;
-    const QListWidgetItem* item = Sender->currentItem();
+    const QListWidgetItem* item = list->currentItem();
     if (item && item->isSelected())
-        Sender->setToolTip(item->text());
+        list->setToolTip(item->text());
 }
 
-// Mouse over a nick list: the splitter beside it tells how many are listed.
-void MainWindow::Irc_Channel_ListBoxMouseMove(QListWidget* Sender) {
-    if (!Sender)
-        return;
-    const QString name = Sender->objectName();
-    if (!name.endsWith(QLatin1String("_ListBox")))
-        return;
-    const QString pageName = name.left(name.size() - int(sizeof("_ListBox") - 1));
-    if (auto* splitter = findChild<QSplitter*>(pageName + QLatin1String("_Splitter")))
-        splitter->setToolTip(QStringLiteral("Пользователей на канале ") +
-                             QString::number(Sender->count()));
+void NickListMenu::showMemberCount(ConversationPage* page) {
+    if (page && page->splitter() && page->nickList())
+        page->splitter()->setToolTip(QStringLiteral("Пользователей на канале ") +
+                                     QString::number(page->nickList()->count()));
 }
 
-bool MainWindow::selectedNick(QString& nick) {
-    ConversationPage* page = activePage();
+bool NickListMenu::selectedNick(QString& nick) {
+    ConversationPage* page = m_pages.activePage();
     QListWidget* list = page ? page->nickList() : nullptr;
     const QListWidgetItem* item = list ? list->currentItem() : nullptr;
     if (!item || !item->isSelected()) {
-        addActiveLine(coloured(4, QStringLiteral("Выберите пользователя из списка")));
+        addLine(m_pages.activeView(),
+                coloured(LineColour::Warning, QStringLiteral("Выберите пользователя из списка")));
         return false;
     }
     nick = NickList::of(list)->nickOf(item->text());
@@ -248,101 +235,79 @@ bool MainWindow::selectedNick(QString& nick) {
 }
 
 // "Добавить ник в поле ввода": the nick and a blank go to the end of the input line.
-void MainWindow::Irc_Channels_ListBox_PopupMenu_AddNickClick() {
+void NickListMenu::addNickToInputLine() {
     QString nick;
     if (!selectedNick(nick))
         return;
-    if (QLineEdit* edit = activeInputLine())
+    if (QLineEdit* edit = m_pages.activeInputLine())
         edit->setText(edit->text() + nick + QLatin1Char(' '));
 }
 
 // "Whois": asks the server about the nick.
-void MainWindow::Irc_Channels_ListBox_PopupMenu_WhoisClick() {
+void NickListMenu::whois() {
     QString nick;
     if (!selectedNick(nick))
         return;
-    send(brevlan::irc::whois(toUtf8(nick)));
+    m_sender.send(brevlan::irc::whois(toUtf8(nick)));
 }
 
 // "Приват" and the double click: the nick's private page (its caption equal
 // to the nick, letter case included) is shown, or a new one is made.
-void MainWindow::Irc_Channels_ListBox_PopupMenu_PrivatClick() {
+void NickListMenu::openPrivatePage() {
     QString nick;
     if (!selectedNick(nick))
         return;
-    const QVector<ConversationPage*> existing = pagesByExactCaption(nick);
+    const QVector<ConversationPage*> existing = m_pages.pagesByExactCaption(nick);
     if (!existing.isEmpty()) {
-        setActivePage(existing.first());
+        m_pages.setActivePage(existing.first());
         return;
     }
-    if (ConversationPage* created = IrcNewPrivatPage(nick, QString(), QString(), 7))
-        setActivePage(created);
+    if (ConversationPage* created = m_pages.createPrivatePage(nick, PagePicture::Private))
+        m_pages.setActivePage(created);
 }
 
-// The status items: "MODE <channel> <mode> <nick>".
-void MainWindow::sendNickMode(const char* mode) {
+void NickListMenu::sendNickMode(const char* mode) {
     QString nick;
     if (!selectedNick(nick))
         return;
-    send(brevlan::irc::mode(toUtf8(activeCaption()), mode, toUtf8(nick)));
-}
-
-void MainWindow::Irc_Channels_ListBox_PopupMenu_Control_VoiceClick() {
-    sendNickMode("+v");
-}
-void MainWindow::Irc_Channels_ListBox_PopupMenu_Control_DeVoiceClick() {
-    sendNickMode("-v");
-}
-void MainWindow::Irc_Channels_ListBox_PopupMenu_Control_PoluOpClick() {
-    sendNickMode("+h");
-}
-void MainWindow::Irc_Channels_ListBox_PopupMenu_Control_DePoluOpClick() {
-    sendNickMode("-h");
-}
-void MainWindow::Irc_Channels_ListBox_PopupMenu_Control_OpClick() {
-    sendNickMode("+o");
-}
-void MainWindow::Irc_Channels_ListBox_PopupMenu_Control_DeOpClick() {
-    sendNickMode("-o");
-}
-// The ban names the nick itself, not a mask.
-void MainWindow::Irc_Channels_ListBox_PopupMenu_Control_BanClick() {
-    sendNickMode("+b");
+    m_sender.send(brevlan::irc::mode(toUtf8(m_pages.activeCaption()), mode, toUtf8(nick)));
 }
 
 // "Кик": kicks the nick from the active channel, without a reason.
-void MainWindow::Irc_Channels_ListBox_PopupMenu_Control_KickClick() {
+void NickListMenu::kick() {
     QString nick;
     if (!selectedNick(nick))
         return;
-    send(brevlan::irc::kick(toUtf8(activeCaption()), toUtf8(nick)));
+    m_sender.send(brevlan::irc::kick(toUtf8(m_pages.activeCaption()), toUtf8(nick)));
 }
 
 // A CTCP item: the request named by the item's caption, upper-cased, with no
 // argument.
-void MainWindow::Irc_Channels_ListBox_PopupMenu_CTCP_Click(const QAction* Sender) {
+void NickListMenu::sendCtcp(const QAction* item) {
     QString nick;
-    if (!Sender || !selectedNick(nick))
+    if (!item || !selectedNick(nick))
         return;
-    send(brevlan::irc::ctcpQuery(toUtf8(nick), toUtf8(captionOf(Sender).toUpper())));
+    m_sender.send(brevlan::irc::ctcpQuery(toUtf8(nick), toUtf8(captionOf(item).toUpper())));
 }
 
 // An action phrase: "* <own nick> <phrase> <nick>" on the active channel,
 // shown in its view and written to its log.
-void MainWindow::Irc_Channels_ListBox_PopupMenu_Action_Click(const QAction* Sender) {
+void NickListMenu::sendActionPhrase(const QAction* item) {
     QString nick;
-    if (!Sender || !selectedNick(nick))
+    if (!item || !selectedNick(nick))
         return;
-    const QString channel = activeCaption();
-    const QString phrase = captionOf(Sender);
+    const QString channel = m_pages.activeCaption();
+    const QString phrase = captionOf(item);
     try {
-        if (!send(brevlan::irc::action(toUtf8(channel), toUtf8(phrase + QLatin1Char(' ') + nick))))
+        if (!m_sender.send(
+                brevlan::irc::action(toUtf8(channel), toUtf8(phrase + QLatin1Char(' ') + nick))))
             return;
-        const QString own = fromUtf8(IdIRC->nick());
-        addActiveLine(coloured(6, QStringLiteral("* ") + own + QLatin1Char(' ') + phrase +
-                                      QLatin1Char(' ') + nick));
-        IRCLogs(channel, own, phrase + QLatin1Char(' ') + nick);
+        const QString own = fromUtf8(m_engine.nick());
+        addLine(m_pages.activeView(),
+                coloured(LineColour::Action, QStringLiteral("* ") + own + QLatin1Char(' ') +
+                                                 phrase + QLatin1Char(' ') + nick));
+        m_logs.append(channel, own, phrase + QLatin1Char(' ') + nick);
     } catch (const std::exception& e) {
-        Reconnect(fromUtf8(e.what()));
+        m_sender.Reconnect(fromUtf8(e.what()));
     }
 }

@@ -1,0 +1,92 @@
+// Message events: channel and private messages, actions, notices, CTCP
+// queries and replies, invitations, topics, away confirmations and commands
+// the engine does not know. Around the line the handlers raise the alerts,
+// write the logs, run the bot, open private pages and mark unseen pages.
+#pragma once
+
+#include "tools/ClientSettings.h"
+
+#include "chat/AwayReplyPolicy.h"
+#include "chat/RejoinPolicy.h"
+#include "chat/TopicHistory.h"
+
+#include <QObject>
+#include <QString>
+#include <string>
+
+class Alerts;
+class BotRules;
+class ConversationLogs;
+class IrcChannel;
+class IrcSession;
+class IrcSessionSignals;
+class IrcUser;
+class LineLimit;
+class ServerLink;
+class PageSet;
+
+// What the message handlers work with.
+struct MessageEventsParts {
+    IrcSessionSignals& events;
+    PageSet& pages;
+    const brevlan::ClientSettings& settings;
+    Alerts* alerts;
+    ConversationLogs& logs;
+    BotRules& bot;
+    ServerLink& sender;
+    LineLimit& lineLimit;
+    RejoinPolicy& rejoin;
+    TopicHistory& topics;
+};
+
+class MessageEvents : public QObject {
+    Q_OBJECT
+public:
+    // Subscribes to the engine's message events.
+    explicit MessageEvents(const MessageEventsParts& parts, QObject* parent = nullptr);
+
+    // The text of the automatic away reply; empty when away is off.
+    const QString& awayMessage() const { return m_awayMessage; }
+    void setAwayMessage(const QString& text) {
+        m_awayMessage = text;
+        m_awayReply.setAwayText(text);
+    }
+
+    void onMessage(IrcUser* user, IrcChannel* channel, const std::string& content);
+    void onAction(IrcUser* user, IrcChannel* channel, const std::string& content);
+    void onNotice(IrcUser* user, IrcChannel* channel, const std::string& content);
+    void onCtcpQuery(IrcUser* user, const std::string& command, const std::string& args);
+    void onCtcpReply(IrcUser* user, const std::string& command, const std::string& args);
+    void onInvite(IrcUser* user, const std::string& channel);
+    void onTopic(IrcUser* user, IrcChannel* channel, const std::string& topic);
+    void onNowAway(const std::string& text);
+    void onUnAway(const std::string& text);
+    void onUnknownCommand(IrcUser* user, const std::string& command, const std::string& content);
+
+signals:
+    // A message arrived (the server is alive: the watchdog starts again).
+    void messageReceived();
+    // The server confirmed away mode on or off.
+    void awayChanged(bool away);
+
+private:
+    // The channel a message or notice is addressed to; empty for the user.
+    QString messageChannel(const IrcChannel* channel) const;
+    void channelMessage(const QString& nick, const QString& channel, const QString& content);
+    void privateMessage(const QString& nick, const QString& content, const QString& line,
+                        bool action);
+    void appendTopicHistory(const QString& channel, const QString& topic);
+
+    IrcSession& m_engine;
+    PageSet& m_pages;
+    const brevlan::ClientSettings& m_settings;
+    Alerts* m_alerts;
+    ConversationLogs& m_logs;
+    BotRules& m_bot;
+    ServerLink& m_sender;
+    LineLimit& m_lineLimit;
+    RejoinPolicy& m_rejoin;
+    TopicHistory& m_topics;
+    QString m_awayMessage;
+    AwayReplyPolicy m_awayReply;
+};

@@ -1,0 +1,237 @@
+// The per-server options window and the certificate window: what they show,
+// how their fields depend on each other, the value they give back, the
+// settings window's button that opens the first for the main window's server,
+// and the answers of the second.
+#include "tools/CertificateDialog.h"
+#include "tools/ServerOptionsStore.h"
+#include "tools/ServerSecurityDialog.h"
+#include "tools/SettingsDialog.h"
+
+#include "platform/QtText.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace brevlan;
+
+namespace {
+
+std::string fingerprint(char digit) {
+    return normalFingerprint(std::string(64, digit));
+}
+
+ServerOptions someOptions() {
+    ServerOptions options;
+    options.tls = true;
+    options.tlsPort = 7000;
+    options.sasl = SaslMechanism::Plain;
+    options.saslAccount = "учётка";
+    options.clientCertificate = "/home/user/me.pem";
+    options.encoding = ServerEncoding::Utf8;
+    options.trust(fingerprint('a'));
+    options.trust(fingerprint('b'));
+    options.sts = {6697, 4'000'000'000};
+    return options;
+}
+
+TEST(ServerSecurityDialog, ShowsTheOptionsAndGivesBackTheEditedValue) {
+    ServerSecurityDialog dialog("irc.example.net", someOptions());
+    EXPECT_EQ(dialog.objectName(), "IrcServerSecurityForm");
+    EXPECT_EQ(dialog.windowTitle(), "Сервер: безопасность");
+    EXPECT_EQ(dialog.IrcServer_Host_Label->text(), "Сервер : irc.example.net");
+    EXPECT_TRUE(dialog.IrcServer_TLS_CheckBox->isChecked());
+    EXPECT_EQ(dialog.IrcServer_TLS_Port_SpinEdit->value(), 7000);
+    EXPECT_EQ(dialog.IrcServer_SASL_ComboBox->currentText(), "PLAIN (учётная запись и пароль)");
+    EXPECT_EQ(dialog.IrcServer_SASL_Account_Edit->text(), "учётка");
+    EXPECT_EQ(dialog.IrcServer_Encoding_ComboBox->currentText(), "UTF-8");
+    EXPECT_EQ(dialog.IrcServer_Trusted_ListBox->count(), 2);
+    EXPECT_TRUE(dialog.IrcServer_STS_Label->text().startsWith("TLS на порту 6697 до "));
+    EXPECT_EQ(dialog.options(), someOptions());
+
+    // Unchanged defaults give the defaults back.
+    ServerSecurityDialog plain("irc.example.net", ServerOptions{});
+    EXPECT_EQ(plain.IrcServer_SASL_ComboBox->currentText(), "нет");
+    EXPECT_EQ(plain.IrcServer_Encoding_ComboBox->currentText(), "windows-1251");
+    EXPECT_EQ(plain.IrcServer_STS_Label->text(), "нет");
+    EXPECT_FALSE(plain.IrcServer_STS_Forget_Button->isEnabled());
+    EXPECT_EQ(plain.options(), ServerOptions{});
+
+    // Edited.
+    dialog.IrcServer_TLS_CheckBox->setChecked(false);
+    dialog.IrcServer_SASL_ComboBox->setCurrentIndex(2);
+    dialog.IrcServer_Client_Certificate_Edit->setText("  /home/user/other.pem ");
+    dialog.IrcServer_Encoding_ComboBox->setCurrentIndex(2);
+    EXPECT_EQ(dialog.IrcServer_Encoding_ComboBox->currentText(), "только windows-1251");
+    EXPECT_FALSE(dialog.IrcServer_Trusted_Delete_Button->isEnabled());
+    dialog.IrcServer_Trusted_ListBox->setCurrentRow(0);
+    dialog.IrcServer_Trusted_Delete_Button->click();
+    dialog.IrcServer_STS_Forget_Button->click();
+    EXPECT_EQ(dialog.IrcServer_STS_Label->text(), "нет");
+    ServerOptions expected = someOptions();
+    expected.tls = false;
+    expected.sasl = SaslMechanism::External;
+    expected.clientCertificate = "/home/user/other.pem";
+    expected.encoding = ServerEncoding::Cp1251Only;
+    expected.trustedFingerprints = {fingerprint('b')};
+    expected.sts = {};
+    EXPECT_EQ(dialog.options(), expected);
+}
+
+TEST(ServerSecurityDialog, FieldsFollowTheChoices) {
+    ServerSecurityDialog dialog("irc.example.net", ServerOptions{});
+    EXPECT_FALSE(dialog.IrcServer_TLS_Port_SpinEdit->isEnabled());
+    dialog.IrcServer_TLS_Port_SpinEdit->setValue(7000);
+    // Switched on, TLS suggests its usual port.
+    dialog.IrcServer_TLS_CheckBox->setChecked(true);
+    EXPECT_TRUE(dialog.IrcServer_TLS_Port_SpinEdit->isEnabled());
+    EXPECT_EQ(dialog.IrcServer_TLS_Port_SpinEdit->value(), 6697);
+
+    struct Row {
+        int mechanism;
+        bool account;
+        bool certificate;
+    };
+    for (const Row& row : {Row{0, false, false}, Row{1, true, false}, Row{2, false, true}}) {
+        dialog.IrcServer_SASL_ComboBox->setCurrentIndex(row.mechanism);
+        EXPECT_EQ(dialog.IrcServer_SASL_Account_Edit->isEnabled(), row.account) << row.mechanism;
+        EXPECT_EQ(dialog.IrcServer_Client_Certificate_Edit->isEnabled(), row.certificate)
+            << row.mechanism;
+        EXPECT_EQ(dialog.IrcServer_Client_Certificate_Button->isEnabled(), row.certificate)
+            << row.mechanism;
+    }
+}
+
+class ServerSecurityFromSettingsTest : public ::testing::Test {
+protected:
+    ServerSecurityFromSettingsTest() {
+        settings.setServerAddressSource([this] { return serverField; });
+    }
+    QPushButton* button() {
+        return settings.findChild<QPushButton*>("IrcSettings_Server_Security_Button");
+    }
+    ServerSecurityDialog* openFor(const QString& server) {
+        serverField = server;
+        button()->click();
+        return settings.findChild<ServerSecurityDialog*>("IrcServerSecurityForm");
+    }
+    QTemporaryDir dir;
+    DataFolder folder{dir.path()};
+    QWidget window;
+    SettingsDialog settings{folder, &window};
+    QString serverField; // the main window's server field
+};
+
+TEST_F(ServerSecurityFromSettingsTest, TheButtonEditsTheOptionsOfTheMainWindowsServer) {
+    ASSERT_NE(button(), nullptr);
+    EXPECT_EQ(button()->text(), "Сервер: безопасность, вход и кодировка…");
+    ASSERT_TRUE(storeServerOptions(folder.configIni(), "irc.example.net", someOptions()));
+    ServerSecurityDialog* dialog = openFor("ircs://IRC.example.net:7000");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->IrcServer_Host_Label->text(), "Сервер : irc.example.net");
+    EXPECT_EQ(dialog->options(), someOptions());
+    dialog->IrcServer_Encoding_ComboBox->setCurrentIndex(0);
+    dialog->reject();
+    EXPECT_EQ(loadServerOptions(folder.configIni(), "irc.example.net"), someOptions());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(settings.findChild<ServerSecurityDialog*>(), nullptr);
+
+    dialog = openFor("irc.example.net");
+    ASSERT_NE(dialog, nullptr);
+    dialog->IrcServer_Encoding_ComboBox->setCurrentIndex(0);
+    dialog->accept();
+    ServerOptions expected = someOptions();
+    expected.encoding = ServerEncoding::Cp1251;
+    EXPECT_EQ(loadServerOptions(folder.configIni(), "irc.example.net"), expected);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(settings.findChild<ServerSecurityDialog*>(), nullptr);
+}
+
+TEST_F(ServerSecurityFromSettingsTest, WithoutAServerItSaysSo) {
+    EXPECT_EQ(openFor("  "), nullptr);
+    auto* box = settings.findChild<QMessageBox*>("IrcSettings_MessageBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Выберите пожалуйста сервер");
+}
+
+CertificateReport someReport() {
+    CertificateReport report;
+    report.host = "irc.example.net";
+    report.port = 6697;
+    report.subject = "CN=irc.example.net, O=Example";
+    report.issuer = "CN=Example CA";
+    report.validFrom = "01.01.2026 00:00:00 UTC";
+    report.validUntil = "01.02.2026 00:00:00 UTC";
+    report.sha256 = fingerprint('c');
+    report.errors = {"срок действия сертификата истёк", "сертификат выдан не для этого сервера"};
+    return report;
+}
+
+TEST(CertificateDialog, ShowsTheCertificateAndItsFailures) {
+    CertificateDialog dialog(someReport());
+    EXPECT_EQ(dialog.objectName(), "IrcCertificateForm");
+    EXPECT_EQ(dialog.windowTitle(), "Сертификат сервера");
+    EXPECT_EQ(dialog.IrcCertificate_Server_Label->text(),
+              "Сертификат сервера irc.example.net (порт 6697) не прошёл проверку. Соединение не "
+              "установлено, ничего не отправлено.");
+    EXPECT_EQ(dialog.IrcCertificate_Subject_Label->text(), "CN=irc.example.net, O=Example");
+    EXPECT_EQ(dialog.IrcCertificate_Issuer_Label->text(), "CN=Example CA");
+    EXPECT_EQ(dialog.IrcCertificate_ValidFrom_Label->text(), "01.01.2026 00:00:00 UTC");
+    EXPECT_EQ(dialog.IrcCertificate_ValidUntil_Label->text(), "01.02.2026 00:00:00 UTC");
+    EXPECT_EQ(dialog.IrcCertificate_Fingerprint_Label->text(), fromUtf8(fingerprint('c')));
+    ASSERT_EQ(dialog.IrcCertificate_Errors_ListBox->count(), 2);
+    EXPECT_EQ(dialog.IrcCertificate_Errors_ListBox->item(1)->text(),
+              "сертификат выдан не для этого сервера");
+    EXPECT_EQ(dialog.IrcCertificate_Trust_Button->text(), "Доверять этому сертификату");
+    EXPECT_EQ(dialog.IrcCertificate_Refuse_Button->text(), "Отказаться");
+    // Enter refuses: trusting takes a deliberate click.
+    EXPECT_TRUE(dialog.IrcCertificate_Refuse_Button->isDefault());
+}
+
+TEST(CertificateDialog, ThePromptAnswersOnceWithTheButtonPressed) {
+    QWidget window;
+    CertificateDialogPrompt prompt(&window);
+    std::vector<bool> answers;
+    auto record = [&](bool trust) { answers.push_back(trust); };
+
+    prompt.ask(someReport(), record);
+    ASSERT_NE(prompt.openDialog(), nullptr);
+    prompt.openDialog()->IrcCertificate_Trust_Button->click();
+    EXPECT_EQ(answers, std::vector<bool>{true});
+
+    prompt.ask(someReport(), record);
+    prompt.openDialog()->IrcCertificate_Refuse_Button->click();
+    EXPECT_EQ(answers, (std::vector<bool>{true, false}));
+
+    // Closed by its title bar, or replaced by a newer question: refused.
+    prompt.ask(someReport(), record);
+    prompt.openDialog()->close();
+    prompt.ask(someReport(), record);
+    prompt.ask(someReport(), record);
+    EXPECT_EQ(answers, (std::vector<bool>{true, false, false, false}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.findChildren<CertificateDialog*>().size(), 1);
+}
+
+TEST(CertificateDialog, AnOpenQuestionDoesNotOutliveThePrompt) {
+    QWidget window;
+    bool answered = false;
+    {
+        CertificateDialogPrompt prompt(&window);
+        prompt.ask(someReport(), [&](bool) { answered = true; });
+    }
+    EXPECT_FALSE(answered);
+    EXPECT_TRUE(window.findChildren<CertificateDialog*>().isEmpty());
+}
+
+} // namespace

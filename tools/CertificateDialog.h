@@ -1,0 +1,47 @@
+// The window "Сертификат сервера": the certificate that failed the checks
+// (owner, issuer, validity, SHA-256 fingerprint, the reasons) with the two
+// answers "Доверять этому сертификату" and "Отказаться". Closing it refuses.
+#pragma once
+
+#include "tools/CertificatePrompt.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+class CertificateDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit CertificateDialog(const brevlan::CertificateReport& report, QWidget* parent = nullptr);
+
+    QLabel* IrcCertificate_Server_Label;
+    QLabel* IrcCertificate_Subject_Label;
+    QLabel* IrcCertificate_Issuer_Label;
+    QLabel* IrcCertificate_ValidFrom_Label;
+    QLabel* IrcCertificate_ValidUntil_Label;
+    QLabel* IrcCertificate_Fingerprint_Label;
+    QListWidget* IrcCertificate_Errors_ListBox;
+    QPushButton* IrcCertificate_Trust_Button;
+    QPushButton* IrcCertificate_Refuse_Button;
+};
+
+// Asks through a CertificateDialog over parent, without blocking: the answer
+// comes when the window is closed.
+class CertificateDialogPrompt : public CertificatePrompt {
+public:
+    explicit CertificateDialogPrompt(QWidget* parent) : m_parent(parent) {}
+    ~CertificateDialogPrompt() override;
+
+    void ask(const brevlan::CertificateReport& report,
+             std::function<void(bool trust)> answer) override;
+
+    // The question now open, if any (tests, and the window's own closing).
+    CertificateDialog* openDialog() const { return m_dialog; }
+
+private:
+    QWidget* m_parent;
+    QPointer<CertificateDialog> m_dialog;
+};

@@ -1,0 +1,66 @@
+#include "tools/ServerOptionsStore.h"
+
+#include "platform/IniFile.h"
+#include "platform/QtText.h"
+
+#include <QStringList>
+
+namespace brevlan {
+
+QString serverOptionsSection(const QString& host) {
+    return QStringLiteral("IRC_Server_") + host.trimmed().toLower();
+}
+
+ServerOptions loadServerOptions(const QString& iniPath, const QString& host) {
+    ServerOptions options;
+    const IniFile ini(iniPath);
+    const QString section = serverOptionsSection(host);
+    if (!ini.sectionExists(section))
+        return options;
+    options.tls = ini.readBool(section, QStringLiteral("TLS"), options.tls);
+    const int port = ini.readInteger(section, QStringLiteral("TLS_Port"), options.tlsPort);
+    if (port >= 1 && port <= 65535)
+        options.tlsPort = port;
+    options.sasl =
+        saslMechanismFromName(toUtf8(ini.readString(section, QStringLiteral("SASL"), QString())));
+    options.saslAccount = toUtf8(ini.readString(section, QStringLiteral("SASL_Account"), {}));
+    options.clientCertificate =
+        toUtf8(ini.readString(section, QStringLiteral("Client_Certificate"), {}));
+    options.encoding = serverEncodingFromName(
+        toUtf8(ini.readString(section, QStringLiteral("Encoding"), QString())));
+    const QStringList trusted = ini.readString(section, QStringLiteral("Trusted_Certificates"), {})
+                                    .split(u' ', Qt::SkipEmptyParts);
+    for (const QString& fingerprint : trusted)
+        options.trust(toUtf8(fingerprint));
+    const int stsPort = ini.readInteger(section, QStringLiteral("STS_Port"), 0);
+    bool ok = false;
+    const qint64 expires =
+        ini.readString(section, QStringLiteral("STS_Expires"), {}).toLongLong(&ok);
+    if (stsPort >= 1 && stsPort <= 65535 && ok && expires > 0)
+        options.sts = {stsPort, expires};
+    return options;
+}
+
+bool storeServerOptions(const QString& iniPath, const QString& host, const ServerOptions& options) {
+    IniFile ini(iniPath);
+    const QString section = serverOptionsSection(host);
+    if (!ini.sectionExists(section) && options == ServerOptions{})
+        return true;
+    QStringList trusted;
+    for (const std::string& fingerprint : options.trustedFingerprints)
+        trusted << fromUtf8(fingerprint);
+    ini.writeBool(section, QStringLiteral("TLS"), options.tls);
+    ini.writeInteger(section, QStringLiteral("TLS_Port"), options.tlsPort);
+    ini.writeString(section, QStringLiteral("SASL"), fromUtf8(saslMechanismName(options.sasl)));
+    ini.writeString(section, QStringLiteral("SASL_Account"), fromUtf8(options.saslAccount));
+    ini.writeString(section, QStringLiteral("Client_Certificate"),
+                    fromUtf8(options.clientCertificate));
+    ini.writeString(section, QStringLiteral("Encoding"),
+                    fromUtf8(serverEncodingName(options.encoding)));
+    ini.writeString(section, QStringLiteral("Trusted_Certificates"), trusted.join(u' '));
+    ini.writeInteger(section, QStringLiteral("STS_Port"), options.sts.port);
+    ini.writeString(section, QStringLiteral("STS_Expires"), QString::number(options.sts.expiresAt));
+    return ini.save();
+}
+
+} // namespace brevlan
