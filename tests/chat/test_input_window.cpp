@@ -7,6 +7,7 @@
 #include "view/InputLine.h"
 
 #include <QApplication>
+#include <QDir>
 
 using namespace convtest;
 
@@ -332,6 +333,10 @@ TEST_F(InputTest, NicksOfTheChannelAreNeverMarkedMisspelt) {
     if (marked.isEmpty())
         GTEST_SKIP() << "no Hunspell dictionary installed";
     EXPECT_EQ(marked, QStringList{"Vasyank"});
+    // A picture of the window with the marked line, to look at.
+    const QString dir = QDir::currentPath() + "/screenshots";
+    QDir().mkpath(dir);
+    form->grab().save(dir + "/input-window.png");
 }
 
 } // namespace
