@@ -10,8 +10,11 @@ InputAssist::InputAssist(PageSet& pages, const brevlan::DataFolder& folder,
                          const MakeSpellChecker& makeChecker)
     : m_pages(pages), m_folder(folder) {
     m_settings.load(m_folder.configIni());
-    if (m_settings.spellCheck)
-        m_checker = makeChecker ? makeChecker() : brevlan::openHunspell(m_folder);
+    if (m_settings.spellCheck) {
+        auto checker = makeChecker ? makeChecker() : brevlan::openHunspell(m_folder);
+        if (checker)
+            m_checker = std::make_unique<brevlan::CachedSpellChecker>(std::move(checker));
+    }
     connect(&pages, &PageSet::pageCreated, this, [this](ConversationPage* page) {
         auto* line = qobject_cast<InputLine*>(page->edit());
         if (!line)

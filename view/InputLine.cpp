@@ -12,8 +12,6 @@ namespace {
 
 // Suggestions shown in the context menu at most.
 constexpr int kMenuSuggestions = 6;
-// The cache of checked words is dropped when it grows beyond this.
-constexpr int kKnownWordsKept = 4096;
 
 // The nick's name proper: without the decoration around it ("[Vasya]_").
 QStringView nickName(QStringView nick) {
@@ -42,7 +40,6 @@ void InputLine::setNickSuffix(bool on) {
 
 void InputLine::setSpellChecker(brevlan::SpellChecker* checker) {
     m_checker = checker;
-    m_known.clear();
     checkSpelling();
 }
 
@@ -106,7 +103,7 @@ void InputLine::checkSpelling() {
     if (m_checker) {
         const QString line = text();
         for (const brevlan::WordSpan& span : brevlan::spellWords(line))
-            if (!isKnown(line.mid(span.start, span.length)))
+            if (!m_checker->isCorrect(line.mid(span.start, span.length)))
                 m_misspelt.append(span);
         // The nicks are fetched once, and only when some word is unknown.
         if (!m_misspelt.isEmpty() && m_source) {
@@ -118,17 +115,6 @@ void InputLine::checkSpelling() {
     }
     if (hadAny || !m_misspelt.isEmpty())
         underline();
-}
-
-bool InputLine::isKnown(const QString& word) {
-    const auto found = m_known.constFind(word);
-    if (found != m_known.constEnd())
-        return found.value();
-    if (m_known.size() >= kKnownWordsKept)
-        m_known.clear();
-    const bool known = m_checker->isCorrect(word);
-    m_known.insert(word, known);
-    return known;
 }
 
 // Nicks of the page are never flagged, with or without their decoration.
@@ -194,7 +180,6 @@ QMenu* InputLine::createContextMenuAt(int position) {
         if (!m_checker)
             return;
         m_checker->addWord(word);
-        m_known.insert(word, true);
         checkSpelling();
     });
     menu->insertAction(first, add);

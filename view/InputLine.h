@@ -11,7 +11,6 @@
 #include "view/NickCompleter.h"
 #include "view/SpellWords.h"
 
-#include <QHash>
 #include <QLineEdit>
 #include <memory>
 
@@ -28,8 +27,9 @@ public:
     // Whether a nick completed at the line's start gets ", ".
     void setNickSuffix(bool on);
 
-    // The dictionary to check against, shared by the lines; null: no
-    // checking. The checker must outlive the line or be unset first.
+    // The dictionary to check against, shared by the lines (put it behind a
+    // CachedSpellChecker: every change of the text checks every word); null:
+    // no checking. The checker must outlive the line or be unset first.
     void setSpellChecker(brevlan::SpellChecker* checker);
 
     // A line was sent from here: it joins the history and the walk restarts.
@@ -53,7 +53,6 @@ private:
     void completeWord(bool backwards);
     void showLine(const QString& text);
     void checkSpelling();
-    bool isKnown(const QString& word);
     static bool isNick(QStringView word, const QStringList& nicks);
     void underline();
 
@@ -61,6 +60,5 @@ private:
     brevlan::NickCompleter m_completer;
     brevlan::InputHistory m_history;
     brevlan::SpellChecker* m_checker = nullptr;
-    QHash<QString, bool> m_known; // answers of the checker, word by word
     QList<brevlan::WordSpan> m_misspelt;
 };

@@ -38,6 +38,31 @@ TEST(Hunspell, BothLanguagesAndTheUsersOwnWords) {
     EXPECT_TRUE(later->isCorrect(QStringLiteral("бревлан")));
 }
 
+struct CountingChecker : brevlan::SpellChecker {
+    QStringList asked;
+    QStringList added;
+    bool isCorrect(const QString& word) override {
+        asked << word;
+        return word == "yes";
+    }
+    QStringList suggestions(const QString&) override { return {"yes"}; }
+    void addWord(const QString& word) override { added << word; }
+};
+
+TEST(CachedSpellChecker, AsksOnceAndKnowsAddedWords) {
+    auto inner = std::make_unique<CountingChecker>();
+    CountingChecker* seen = inner.get();
+    brevlan::CachedSpellChecker cached(std::move(inner));
+    EXPECT_TRUE(cached.isCorrect("yes"));
+    EXPECT_FALSE(cached.isCorrect("no"));
+    EXPECT_FALSE(cached.isCorrect("no"));
+    EXPECT_EQ(seen->asked, (QStringList{"yes", "no"}));
+    cached.addWord("no");
+    EXPECT_EQ(seen->added, QStringList{"no"});
+    EXPECT_TRUE(cached.isCorrect("no")) << "the remembered answer follows the added word";
+    EXPECT_EQ(cached.suggestions("x"), QStringList{"yes"});
+}
+
 TEST(Hunspell, NoDictionaryNoChecker) {
     QTemporaryDir dir;
     EXPECT_EQ(brevlan::openHunspell(brevlan::DataFolder(dir.path()), {dir.path()}), nullptr);
