@@ -32,7 +32,7 @@ const QString kMessage =
 void BM_KickRuleNoMatch(benchmark::State& state) {
     Bot bot(int(state.range(0)));
     for (auto _ : state)
-        bot.rules.IrcBotKick(QStringLiteral("vasya"), kMessage, QStringLiteral("#channel"));
+        bot.rules.kickForWords(QStringLiteral("vasya"), kMessage, QStringLiteral("#channel"));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_KickRuleNoMatch)->Arg(10)->Arg(100)->Arg(1000);
@@ -40,7 +40,7 @@ BENCHMARK(BM_KickRuleNoMatch)->Arg(10)->Arg(100)->Arg(1000);
 void BM_CommandRuleNoMatch(benchmark::State& state) {
     Bot bot(0);
     for (auto _ : state)
-        bot.rules.IrcBotCommands(QStringLiteral("vasya"), kMessage, QStringLiteral("#channel"));
+        bot.rules.answerCommand(QStringLiteral("vasya"), kMessage, QStringLiteral("#channel"));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_CommandRuleNoMatch);

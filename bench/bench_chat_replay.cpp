@@ -4,6 +4,7 @@
 // runs between bursts of lines, as it does between socket reads.
 //
 //  BM_ShownChannel     20,000 messages into the channel page that is shown
+//  BM_ShownChannelPlainLines  the same without timestamps and nick colours
 //  BM_SpreadOverPages  20,000 messages over 4 channel pages and 200 private pages
 //  BM_NamesReply       a names reply of 10,000 nicks filling the nick list
 #include "chat/ClientComposition.h"
@@ -14,6 +15,7 @@
 #include "engine/IrcSession.h"
 #include "engine/Transport.h"
 #include "platform/DataFolder.h"
+#include "platform/IniFile.h"
 #include "platform/OnlineCheck.h"
 #include "platform/SoundPlayer.h"
 #include "platform/Speech.h"
@@ -67,7 +69,14 @@ private:
 
 // The program's windows, connected and greeted.
 struct Window {
-    Window() {
+    // decorated: the views show timestamps and nick colours (the defaults).
+    explicit Window(bool decorated = true) {
+        if (!decorated) {
+            brevlan::IniFile ini(folder.configIni());
+            ini.writeBool(QStringLiteral("Brevlan_View"), QStringLiteral("Timestamps"), false);
+            ini.writeBool(QStringLiteral("Brevlan_View"), QStringLiteral("NickColours"), false);
+            ini.save();
+        }
         MainWindowOptions options;
         options.makeAlerts = [](QWidget* w) {
             return std::make_unique<Alerts>(w, nullptr, nullptr, nullptr);
@@ -154,6 +163,14 @@ void BM_ShownChannel(benchmark::State& state) {
     replay(state, w, [](int i) { return message(i, "#busy"); });
 }
 BENCHMARK(BM_ShownChannel)->Unit(benchmark::kMillisecond)->Iterations(16);
+
+void BM_ShownChannelPlainLines(benchmark::State& state) {
+    Window w(false);
+    w.join("#busy");
+    w.pump();
+    replay(state, w, [](int i) { return message(i, "#busy"); });
+}
+BENCHMARK(BM_ShownChannelPlainLines)->Unit(benchmark::kMillisecond)->Iterations(16);
 
 void BM_SpreadOverPages(benchmark::State& state) {
     Window w;

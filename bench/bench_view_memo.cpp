@@ -1,8 +1,10 @@
 // Appending display lines to a message view that the line limit keeps at 200
 // lines, as on a busy channel: hidden, shown (with the event loop painting
-// between bursts), and the resident memory over many appends.
+// between bursts), and the resident memory over many appends; a search over
+// a view of 10,000 lines.
 #include "view/Formatting.h"
 #include "view/MessageView.h"
+#include "view/SearchBar.h"
 #include "view/Smileys.h"
 
 #include "bench/BenchSupport.h"
@@ -46,7 +48,7 @@ std::unique_ptr<Page> makeView(bool shown) {
     layout->addWidget(page->input);
     MessageView* memo = page->memo;
     memo->smileys = defaultSmileyTable();
-    memo->setSmileyImages(LoadSmileyImages());
+    memo->setSmileyImages(loadSmileyImages());
     memo->clear();
     if (shown) {
         page->window.show();
@@ -130,6 +132,25 @@ void BM_CountOfTrimmedView(benchmark::State& state) {
 }
 BENCHMARK(BM_CountOfTrimmedView);
 
+// One keystroke in the search bar over a shown view of 10,000 lines: every
+// match found (ignoring case), the newest made current and the view painted.
+void BM_SearchTenThousandLines(benchmark::State& state) {
+    auto page = makeView(true);
+    for (int i = 0; i < 10000; ++i)
+        appendFormattedLine(page->memo, typicalLine(i));
+    page->memo->flushLayout();
+    SearchBar* bar = SearchBar::openOn(page->memo);
+    const QString needles[] = {QStringLiteral("WEATHER"), QStringLiteral("weathe"),
+                               QStringLiteral("nick4")};
+    int k = 0;
+    for (auto _ : state) {
+        bar->field()->setText(needles[k++ % 3]);
+        page->memo->repaint();
+        benchmark::DoNotOptimize(bar->matches().size());
+    }
+}
+BENCHMARK(BM_SearchTenThousandLines)->Unit(benchmark::kMillisecond);
+
 void BM_MemoryOverAppends(benchmark::State& state) {
     for (auto _ : state) {
         auto page = makeView(true);
@@ -184,7 +205,7 @@ void BM_PageCost(benchmark::State& state) {
     for (int i = 0; i < 1000; ++i)
         lines << typicalLine(i);
     // One set of pictures for all pages, as the main window has.
-    const QList<QImage> pictures = LoadSmileyImages();
+    const QList<QImage> pictures = loadSmileyImages();
     for (auto _ : state) {
         QWidget window;
         window.resize(800, 530);

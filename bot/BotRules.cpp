@@ -160,7 +160,7 @@ bool BotRules::helpRunningIn(const QString& channel) const {
     });
 }
 
-void BotRules::IrcBotKick(const QString& nick, const QString& text, const QString& channel) {
+void BotRules::kickForWords(const QString& nick, const QString& text, const QString& channel) {
     if (!gateOpen(m_settings.kick))
         return;
     const QString upperText = brevlan::upperCase(stripFormatting(text));
@@ -191,15 +191,15 @@ void BotRules::sendModeForList(bool featureOn, const ListEntries& entries, const
     }
 }
 
-void BotRules::IrcBotOp(const QString& nick, const QString& channel) {
+void BotRules::giveOperator(const QString& nick, const QString& channel) {
     sendModeForList(m_settings.op, m_opEntries, QStringLiteral("+o"), nick, channel);
 }
 
-void BotRules::IrcBotVoice(const QString& nick, const QString& channel) {
+void BotRules::giveVoice(const QString& nick, const QString& channel) {
     sendModeForList(m_settings.voice, m_voiceEntries, QStringLiteral("+v"), nick, channel);
 }
 
-void BotRules::IrcBotCommands(const QString& nick, const QString& text, const QString& channel) {
+void BotRules::answerCommand(const QString& nick, const QString& text, const QString& channel) {
     if (!m_settings.on)
         return;
     const QString plain = stripFormatting(text);

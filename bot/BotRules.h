@@ -92,7 +92,7 @@ public:
     // Channel message or channel action from nick in channel, text as
     // received (with formatting codes): for each forbidden word found, sends
     // "KICK <channel> <nick> :<kick reason>".
-    void IrcBotKick(const QString& nick, const QString& text, const QString& channel);
+    void kickForWords(const QString& nick, const QString& text, const QString& channel);
 
     // Channel message (never an action, a private message or a notice: the
     // caller calls this only for channel messages), text as received.
@@ -108,14 +108,14 @@ public:
     //     shows and logs it; the lines go out helpInterval() apart, paced by a
     //     timer (this call returns after the first line). A request while a
     //     sequence runs in the same channel is not answered.
-    void IrcBotCommands(const QString& nick, const QString& text, const QString& channel);
+    void answerCommand(const QString& nick, const QString& text, const QString& channel);
 
     // Another user joined channel (which has a page): for each entry of the
     // operator list found in the nick, sends "MODE <channel> +o <nick>".
-    void IrcBotOp(const QString& nick, const QString& channel);
+    void giveOperator(const QString& nick, const QString& channel);
 
     // The same with the voice list and "MODE <channel> +v <nick>".
-    void IrcBotVoice(const QString& nick, const QString& channel);
+    void giveVoice(const QString& nick, const QString& channel);
 
     // Help sequences that still have lines to send.
     int runningHelpSequences() const;

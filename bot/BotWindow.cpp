@@ -49,12 +49,12 @@ struct BotWindow::Controls {
     QRadioButton* oneChannel = nullptr;
     QLineEdit* channel = nullptr;
     QCheckBox* kick = nullptr;
-    QPlainTextEdit* kickMemo = nullptr;
+    QPlainTextEdit* kickList = nullptr;
     QLineEdit* kickReason = nullptr;
     QCheckBox* op = nullptr;
-    QPlainTextEdit* opMemo = nullptr;
+    QPlainTextEdit* operatorList = nullptr;
     QCheckBox* voice = nullptr;
-    QPlainTextEdit* voiceMemo = nullptr;
+    QPlainTextEdit* voiceList = nullptr;
     QLineEdit* commandEdit[BotSettings::CommandCount] = {};
     QCheckBox* commandCheck[BotSettings::CommandCount] = {};
 };
@@ -130,14 +130,14 @@ void BotWindow::buildWindow() {
     kickGroup->setObjectName(QStringLiteral("IrcBot_Kick_GroupBox"));
     auto* kickColumn = new QVBoxLayout(kickGroup);
     m_c->kick = makeCheckBox(QStringLiteral("IrcBot_Kick_CheckBox"), QStringLiteral("Включить"));
-    m_c->kickMemo = makeList(QStringLiteral("IrcBot_Kick_Memo"));
+    m_c->kickList = makeList(QStringLiteral("IrcBot_Kick_Memo"));
     auto* reasonLabel = new QLabel(QStringLiteral("Причина кика:"));
     reasonLabel->setObjectName(QStringLiteral("IrcBot_Kick_Label"));
     m_c->kickReason = makeEdit(QStringLiteral("IrcBot_Kick_Edit"),
                                QStringLiteral("Использование запрещенных слов"));
     reasonLabel->setBuddy(m_c->kickReason);
     kickColumn->addWidget(m_c->kick);
-    kickColumn->addWidget(m_c->kickMemo);
+    kickColumn->addWidget(m_c->kickList);
     kickColumn->addWidget(reasonLabel);
     kickColumn->addWidget(m_c->kickReason);
     column->addWidget(kickGroup);
@@ -154,9 +154,9 @@ void BotWindow::buildWindow() {
         column->addWidget(group);
     };
     addNickGroup(QStringLiteral("Давать +o пользователям из списка"), QStringLiteral("IrcBot_Op"),
-                 m_c->op, m_c->opMemo);
+                 m_c->op, m_c->operatorList);
     addNickGroup(QStringLiteral("Давать +v пользователям из списка"),
-                 QStringLiteral("IrcBot_Voice"), m_c->voice, m_c->voiceMemo);
+                 QStringLiteral("IrcBot_Voice"), m_c->voice, m_c->voiceList);
 
     auto* commandGroup = new QGroupBox(QStringLiteral("Команды для пользователей"));
     commandGroup->setObjectName(QStringLiteral("IrcBot_Commands_GroupBox"));
@@ -210,9 +210,9 @@ void BotWindow::buildWindow() {
             emit settingsChanged(m_settings);
         });
     };
-    watchList(m_c->kickMemo, &BotSettings::kickWords);
-    watchList(m_c->opMemo, &BotSettings::opNicks);
-    watchList(m_c->voiceMemo, &BotSettings::voiceNicks);
+    watchList(m_c->kickList, &BotSettings::kickWords);
+    watchList(m_c->operatorList, &BotSettings::opNicks);
+    watchList(m_c->voiceList, &BotSettings::voiceNicks);
 }
 
 void BotWindow::setSettings(const BotSettings& settings) {
@@ -228,12 +228,12 @@ void BotWindow::showInControls() {
     setModeButton(m_c->oneChannel, m_settings.oneChannel);
     m_c->channel->setText(m_settings.channelName);
     m_c->kick->setChecked(m_settings.kick);
-    m_c->kickMemo->setPlainText(m_settings.kickWords.lines.join(QLatin1Char('\n')));
+    m_c->kickList->setPlainText(m_settings.kickWords.lines.join(QLatin1Char('\n')));
     m_c->kickReason->setText(m_settings.kickReason);
     m_c->op->setChecked(m_settings.op);
-    m_c->opMemo->setPlainText(m_settings.opNicks.lines.join(QLatin1Char('\n')));
+    m_c->operatorList->setPlainText(m_settings.opNicks.lines.join(QLatin1Char('\n')));
     m_c->voice->setChecked(m_settings.voice);
-    m_c->voiceMemo->setPlainText(m_settings.voiceNicks.lines.join(QLatin1Char('\n')));
+    m_c->voiceList->setPlainText(m_settings.voiceNicks.lines.join(QLatin1Char('\n')));
     for (int i = 0; i < BotSettings::CommandCount; ++i) {
         m_c->commandEdit[i]->setText(m_settings.commandText[size_t(i)]);
         m_c->commandCheck[i]->setChecked(m_settings.commandOn[size_t(i)]);
@@ -270,8 +270,8 @@ bool BotWindow::storeSettings() {
     return m_settings.store(m_folder);
 }
 
-void BotWindow::MemoSorter(const QString& name) {
-    for (QPlainTextEdit* memo : {m_c->kickMemo, m_c->opMemo, m_c->voiceMemo}) {
+void BotWindow::sortList(const QString& name) {
+    for (QPlainTextEdit* memo : {m_c->kickList, m_c->operatorList, m_c->voiceList}) {
         if (memo->objectName() == name)
             memo->setPlainText(sortedListLines(listLines(memo)).join(QLatin1Char('\n')));
     }

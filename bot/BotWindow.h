@@ -60,7 +60,7 @@ public:
     // "IrcBot_Voice_Memo") ignoring letter case and drops entries that equal
     // the one before them ignoring case (sortedListLines). The lists are
     // sorted so when they are loaded.
-    void MemoSorter(const QString& name);
+    void sortList(const QString& name);
 
     // The folder holding the IRC data tree.
     QString folder() const;

@@ -27,15 +27,15 @@ constexpr qsizetype kMaxOtherWidths = 4096;
 // The font variant after a code (colour codes leave it alone).
 int applyFontCode(int variant, FormatKind kind) {
     switch (kind) {
-    case fkBold:
+    case FormatKind::Bold:
         return variant ^ kBold;
-    case fkReverse:
+    case FormatKind::Reverse:
         return variant ^ kItalic;
-    case fkUnderline:
+    case FormatKind::Underline:
         return variant ^ kUnderline;
-    case fkPlain:
+    case FormatKind::Plain:
         return 0;
-    case fkColor:
+    case FormatKind::Color:
         return variant;
     }
     return variant;
@@ -94,7 +94,7 @@ int ChannelRowMetrics::charWidth(QChar c, int variant) const {
 
 void ChannelRowMetrics::layout(const QString& row, Layout& out) const {
     out.plain = row;
-    out.codes = ScanFormatting(out.plain, ColorRule::ChannelList);
+    out.codes = scanFormatting(out.plain, ColorRule::ChannelList);
     const qsizetype n = out.plain.size();
     out.widths.resize(size_t(n));
     int variant = 0;
@@ -206,10 +206,10 @@ void ChannelRowMetrics::draw(QPainter& painter, const QRect& rect, const QString
     };
     auto apply = [&](const FormatCode& c) {
         variant = applyFontCode(variant, c.Kind);
-        if (c.Kind == fkPlain) {
+        if (c.Kind == FormatKind::Plain) {
             text = colors.text;
             background = QColor();
-        } else if (c.Kind == fkColor) {
+        } else if (c.Kind == FormatKind::Color) {
             if (c.Foreground < 0) {
                 text = colors.text;
                 background = QColor();

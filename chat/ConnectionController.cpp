@@ -70,7 +70,7 @@ ConnectionController::ConnectionController(IrcSessionSignals& events, brevlan::T
     // Queued lines go out from the event loop; a write failing then takes the
     // same road as a direct one.
     new brevlan::SendPacer(
-        m_engine, [this](const std::string& message) { Reconnect(fromUtf8(message)); }, this);
+        m_engine, [this](const std::string& message) { reconnect(fromUtf8(message)); }, this);
     // The user's own click: the automatic retries start anew.
     connect(fields.connectButton, &QPushButton::clicked, this, [this] {
         m_reconnect.restart();
@@ -84,7 +84,7 @@ ConnectionController::ConnectionController(IrcSessionSignals& events, brevlan::T
                 if (brevlan::upperCase(word) != QLatin1String("ERROR"))
                     return;
                 serverRefused(word, fromUtf8(text));
-                Reconnect((user ? fromUtf8(user->nick) : QString()) + QLatin1Char(' ') + word +
+                reconnect((user ? fromUtf8(user->nick) : QString()) + QLatin1Char(' ') + word +
                           QLatin1Char(' ') + fromUtf8(text));
             });
 
@@ -118,7 +118,7 @@ ConnectionController::ConnectionController(IrcSessionSignals& events, brevlan::T
     connect(&events, &Events::lineReceived, this,
             [this](const std::string& line) { onLineReceived(fromUtf8(line)); });
     connect(&events, &Events::connectFailed, this,
-            [this](const std::string& message) { Reconnect(fromUtf8(message)); });
+            [this](const std::string& message) { reconnect(fromUtf8(message)); });
 }
 
 bool ConnectionController::isConnected() const {
@@ -139,7 +139,7 @@ bool ConnectionController::send(const std::string& line, brevlan::SendKind kind)
     try {
         return m_engine.writeLine(line, kind);
     } catch (const std::exception& e) {
-        Reconnect(fromUtf8(e.what()));
+        reconnect(fromUtf8(e.what()));
         return false;
     }
 }
@@ -208,7 +208,7 @@ void ConnectionController::toggleConnection() {
     try {
         m_engine.openLink(500);
     } catch (const std::exception& e) {
-        Reconnect(fromUtf8(e.what()));
+        reconnect(fromUtf8(e.what()));
     }
 }
 
@@ -332,7 +332,7 @@ void ConnectionController::onSocketError(const QString& socket, const QString& m
 
 // ---- Reconnecting -----------------------------------------------------------------
 
-void ConnectionController::Reconnect(const QString& message) {
+void ConnectionController::reconnect(const QString& message) {
     showOnActivePage(boldWarning(message));
     // Several sends failing on the same lost connection are one failure: the
     // retry already waiting serves them all instead of using up the others.
@@ -371,7 +371,7 @@ void ConnectionController::onWatchdogTimeout() {
             m_pingAnswerTimer->start();
         break;
     case ConnectionWatchdog::Step::Reconnect:
-        Reconnect(QStringLiteral("Переподключение"));
+        reconnect(QStringLiteral("Переподключение"));
         break;
     case ConnectionWatchdog::Step::Wait:
         break;
@@ -380,7 +380,7 @@ void ConnectionController::onWatchdogTimeout() {
 
 void ConnectionController::onPingAnswerTimeout() {
     if (isConnected() && m_quiet.answerPeriodEnded() == ConnectionWatchdog::Step::Reconnect)
-        Reconnect(QStringLiteral("Переподключение"));
+        reconnect(QStringLiteral("Переподключение"));
 }
 
 void ConnectionController::serverRefused(const QString& command, const QString& text) {

@@ -68,7 +68,7 @@ public:
 
     // ServerLink
     bool send(const std::string& line, brevlan::SendKind kind = brevlan::SendKind::User) override;
-    void Reconnect(const QString& message) override;
+    void reconnect(const QString& message) override;
     void disconnectLink() override;
     bool isConnected() const override;
 

@@ -3,6 +3,7 @@
 #include "view/InputLine.h"
 #include "view/MessageView.h"
 #include "view/Smileys.h"
+#include "view/TopicBar.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -57,6 +58,9 @@ ConversationPage::ConversationPage(Kind kind, const QString& name, const QString
     m_memo->smileys = defaultSmileyTable();
     m_memo->setSmileyImages(smileys);
     if (kind == Kind::Channel) {
+        m_topicBar = new TopicBar(this);
+        m_topicBar->setObjectName(name + QLatin1String("_Topic"));
+        layout->addWidget(m_topicBar);
         m_memo->onDoubleClick = [this] { emit viewDoubleClicked(); };
         m_nickList = new QListWidget;
         m_nickList->setObjectName(name + QLatin1String("_ListBox"));

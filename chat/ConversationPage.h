@@ -16,6 +16,7 @@ class QLineEdit;
 class QListWidget;
 class QSplitter;
 class MessageView;
+class TopicBar;
 
 // The pictures of the page tabs (indexes into the 19 tab pictures).
 enum class PagePicture {
@@ -54,6 +55,8 @@ public:
     QListWidget* nickList() const { return m_nickList; }
     QSplitter* splitter() const { return m_splitter; }
     MessageView* memo() const { return m_memo; }
+    // The channel's topic above its view (channel pages only).
+    TopicBar* topicBar() const { return m_topicBar; }
 
     // Who spoke here lately (Tab completion offers them first).
     brevlan::RecentSpeakers& speakers() { return m_speakers; }
@@ -87,5 +90,6 @@ private:
     QListWidget* m_nickList = nullptr;
     QSplitter* m_splitter = nullptr;
     MessageView* m_memo = nullptr;
+    TopicBar* m_topicBar = nullptr;
     brevlan::RecentSpeakers m_speakers;
 };

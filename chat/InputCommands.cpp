@@ -21,12 +21,13 @@ using brevlan::toUtf8;
 
 namespace {
 
-// Hands the key presses of an input line to the input commands. A line that
-// Enter or Ctrl+Enter sent (the commands clear it then) joins the line's
-// history.
+// Hands the key presses of an input line to the input commands, and the
+// scroll keys to the view of its page. A line that Enter or Ctrl+Enter sent
+// (the commands clear it then) joins the line's history.
 class InputKeys : public QObject {
 public:
-    InputKeys(InputCommands* commands, QLineEdit* edit) : QObject(edit), m_commands(commands) {
+    InputKeys(InputCommands* commands, QLineEdit* edit, MessageView* view)
+        : QObject(edit), m_commands(commands), m_view(view) {
         edit->installEventFilter(this);
     }
 
@@ -45,6 +46,12 @@ public:
             remember();
             return true;
         }
+        // Page Up/Down, Ctrl+Home and Ctrl+End scroll the page's view.
+        const bool pageKey = key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown;
+        const bool endKey = (key->key() == Qt::Key_Home || key->key() == Qt::Key_End) &&
+                            key->modifiers() == Qt::ControlModifier;
+        if ((pageKey || endKey) && m_view)
+            return m_view->scrollByKey(key->key(), key->modifiers());
         if (enter)
             m_commands->submitInputLine();
         remember();
@@ -53,6 +60,7 @@ public:
 
 private:
     InputCommands* m_commands;
+    MessageView* m_view; // the same page's, which outlives the input line's filter
 };
 
 bool isChannelCaption(const QString& caption) {
@@ -94,7 +102,7 @@ InputCommands::InputCommands(QWidget* window, IrcSession& engine, PageSet& pages
     : m_window(window), m_engine(engine), m_pages(pages), m_sender(sender), m_logs(logs) {
     connect(&pages, &PageSet::pageCreated, this, [this](ConversationPage* p) {
         if (p->edit())
-            new InputKeys(this, p->edit());
+            new InputKeys(this, p->edit(), p->memo());
     });
 }
 
@@ -115,6 +123,9 @@ void InputCommands::submitInputLine() {
     if (line.isEmpty())
         return;
     Typed typed{page, edit, page->memo(), line, {}, ownNick()};
+    // Sending a line shows the newest lines again.
+    if (typed.view)
+        typed.view->scrollToBottom();
     if (!line.startsWith(QLatin1Char('/'))) {
         sendChatLine(typed);
         return;
@@ -143,8 +154,7 @@ void InputCommands::sendChatLine(const Typed& t) {
     if (!m_sender.send(brevlan::irc::privmsg(toUtf8(caption), toUtf8(t.line))))
         return;
     const QString shown = maskServicePassword(caption, t.line);
-    addLine(t.view,
-            coloured(LineColour::Message, QLatin1Char('<') + t.own + QStringLiteral("> ") + shown));
+    addLine(t.view, m_pages.messageLine(t.own, shown));
     m_logs.append(caption, t.own, shown);
     t.edit->clear();
 }
@@ -161,7 +171,7 @@ void InputCommands::quit(const Typed& t) {
         m_engine.sendQuit(toUtf8(t.terms.arguments + QStringLiteral(" - ")) +
                           m_engine.replies().clientInfo);
     } catch (const std::exception& e) {
-        m_sender.Reconnect(fromUtf8(e.what()));
+        m_sender.reconnect(fromUtf8(e.what()));
         return;
     }
     t.edit->clear();
@@ -253,8 +263,7 @@ void InputCommands::privateMessage(bool query, const Typed& typed) {
     for (ConversationPage* p : pages) {
         if (!m_sender.send(sent))
             return;
-        addLine(p->memo(), coloured(LineColour::Message,
-                                    QLatin1Char('<') + own + QStringLiteral("> ") + shown));
+        addLine(p->memo(), m_pages.messageLine(own, shown));
         edit->clear();
         m_pages.setActivePage(p);
     }

@@ -38,7 +38,9 @@
 #include "view/Alerts.h"
 #include "view/Formatting.h"
 #include "view/MessageView.h"
+#include "view/SearchBar.h"
 #include "view/Smileys.h"
+#include "view/ViewSettings.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -48,6 +50,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -91,8 +94,12 @@ MainWindow::MainWindow(const brevlan::DataFolder& folder, MainWindowOptions opti
     setCentralWidget(central);
     buildTopPanel();
     layout->addWidget(m_topPanel);
-    m_pages = new PageSet(this, LoadSmileyImages());
+    m_pages = new PageSet(this, loadSmileyImages());
     layout->addWidget(m_pages->control(), 1);
+    // Ctrl+F searches the view of the page shown.
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this,
+            [this] { SearchBar::openOn(m_pages->activeView()); });
     auto* statusBar = new QStatusBar(this);
     statusBar->setObjectName(QStringLiteral("StatusBar"));
     setStatusBar(statusBar);
@@ -381,31 +388,34 @@ void MainWindow::bindDccOffers(DccReceiveWindow* dcc) {
     using Events = IrcSessionSignals;
     connect(m_events.get(), &Events::dccChatOffered, dcc,
             [dcc](const std::string& nick, const std::string& ip, const std::string& port) {
-                dcc->IdIRCDCCChat(fromUtf8(nick), fromUtf8(ip), fromUtf8(port));
+                dcc->showChatOffer(fromUtf8(nick), fromUtf8(ip), fromUtf8(port));
             });
     connect(m_events.get(), &Events::dccSendOffered, dcc,
             [dcc](const std::string& nick, const std::string& ip, const std::string& port,
                   const std::string& file, const std::string& size) {
-                dcc->IdIRCDCCSend(fromUtf8(nick), fromUtf8(ip), fromUtf8(port), fromUtf8(file),
-                                  fromUtf8(size));
+                dcc->showSendOffer(fromUtf8(nick), fromUtf8(ip), fromUtf8(port), fromUtf8(file),
+                                   fromUtf8(size));
             });
     connect(m_events.get(), &Events::dccResumeAsked, dcc,
             [dcc](const std::string& nick, const std::string& port, const std::string& file,
                   const std::string& position) {
-                dcc->IdIRCDCCResume(fromUtf8(nick), fromUtf8(port), fromUtf8(file),
-                                    fromUtf8(position));
+                dcc->reportResume(fromUtf8(nick), fromUtf8(port), fromUtf8(file),
+                                  fromUtf8(position));
             });
     connect(m_events.get(), &Events::dccResumeAccepted, dcc,
             [dcc](const std::string& nick, const std::string& port, const std::string& file,
                   const std::string& position) {
-                dcc->IdIRCDCCAccept(fromUtf8(nick), fromUtf8(port), fromUtf8(file),
-                                    fromUtf8(position));
+                dcc->reportAccept(fromUtf8(nick), fromUtf8(port), fromUtf8(file),
+                                  fromUtf8(position));
             });
 }
 
 // ---- Stored fields -------------------------------------------------------------
 
 void MainWindow::loadStoredFields() {
+    brevlan::ViewSettings view;
+    view.load(m_folder.configIni());
+    m_pages->setViewSettings(view);
     for (const QString& line : brevlan::startupHelpLines())
         appendFormattedLine(m_pages->serverView(), line);
 
@@ -441,6 +451,7 @@ void MainWindow::storeFields() {
     stored.server = m_serverBox->currentText();
     stored.password = m_passwordEdit->text();
     stored.store(m_folder.configIni());
+    m_pages->viewSettings().store(m_folder.configIni());
     m_inputAssist->store();
     // The field itself keeps the plain text: it is never written anywhere but
     // scrambled into Config.ini.
@@ -544,7 +555,7 @@ void MainWindow::openChannelProperties() {
 
 void MainWindow::openCommandsMenu() {
     if (m_commands)
-        m_commands->Irc_Commands_SpeedButtonClick(*m_commandsMenu, QCursor::pos());
+        m_commands->popUpCommandsMenu(*m_commandsMenu, QCursor::pos());
 }
 
 void MainWindow::openFavoritesMenu() {

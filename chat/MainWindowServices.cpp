@@ -35,8 +35,8 @@ void MainWindowServices::partChannel(const QString& channel) {
     m_window.engine().partChannel(toUtf8(channel));
 }
 
-void MainWindowServices::Reconnect(const QString& message) {
-    m_window.connection().Reconnect(message);
+void MainWindowServices::reconnect(const QString& message) {
+    m_window.connection().reconnect(message);
 }
 
 void MainWindowServices::addActiveLine(const QString& displayLine) {

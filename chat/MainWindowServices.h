@@ -34,7 +34,7 @@ public:
     QString serverHost() const override;
     void joinChannel(const QString& channel, const QString& key = {}) override;
     void partChannel(const QString& channel) override;
-    void Reconnect(const QString& message) override;
+    void reconnect(const QString& message) override;
     void addActiveLine(const QString& displayLine) override;
     void addNamedPageLine(const QString& pageName, const QString& displayLine) override;
     QString activeCaption() const override;

@@ -121,8 +121,8 @@ void MembershipEvents::onUserJoined(IrcUser* user, IrcChannel* channelRecord) {
             addLine(p->memo(), coloured(LineColour::Status,
                                         QStringLiteral("* ") + nick + QStringLiteral(" Заходит (") +
                                             addressOf(user) + QLatin1Char(')')));
-        m_bot.IrcBotOp(nick, channel);
-        m_bot.IrcBotVoice(nick, channel);
+        m_bot.giveOperator(nick, channel);
+        m_bot.giveVoice(nick, channel);
         if (sound && m_alerts)
             m_alerts->playEventSound(QStringLiteral("join"));
     }

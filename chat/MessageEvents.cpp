@@ -15,6 +15,7 @@
 #include "view/Alerts.h"
 #include "view/Formatting.h"
 #include "view/MessageView.h"
+#include "view/TopicBar.h"
 
 #include <QColor>
 #include <QFileInfo>
@@ -113,10 +114,7 @@ void MessageEvents::onMessage(IrcUser* user, IrcChannel* channelRecord,
     if (!channel.isEmpty())
         channelMessage(nick, channel, content);
     else
-        privateMessage(
-            nick, content,
-            coloured(LineColour::Message, QLatin1Char('<') + nick + QStringLiteral("> ") + content),
-            false);
+        privateMessage(nick, content, m_pages.messageLine(nick, content), false);
 }
 
 void MessageEvents::channelMessage(const QString& nick, const QString& channel,
@@ -125,8 +123,7 @@ void MessageEvents::channelMessage(const QString& nick, const QString& channel,
     if (pages.isEmpty())
         return;
     const bool popup = m_settings.popupChannelMessages;
-    const QString line =
-        coloured(LineColour::Message, QLatin1Char('<') + nick + QStringLiteral("> ") + content);
+    const QString line = m_pages.messageLine(nick, content);
     Stripped stripped(content);
     for (ConversationPage* p : pages) {
         addLine(p->memo(), line);
@@ -136,8 +133,8 @@ void MessageEvents::channelMessage(const QString& nick, const QString& channel,
                                       stripped(), kChannelNoticeColour);
         m_logs.append(channel, nick, content);
         m_logs.alertWatchedWords(nick, content, channel);
-        m_bot.IrcBotKick(nick, content, channel);
-        m_bot.IrcBotCommands(nick, content, channel);
+        m_bot.kickForWords(nick, content, channel);
+        m_bot.answerCommand(nick, content, channel);
         channelLineAlerts(m_alerts, m_settings, brevlan::sameText(m_pages.activeCaption(), channel),
                           nick, stripped);
         if (p != m_pages.activePage())
@@ -186,9 +183,7 @@ void MessageEvents::privateMessage(const QString& nick, const QString& content, 
         const QString text = m_awayReply.text();
         m_sender.send(brevlan::irc::privmsg(toUtf8(nick), toUtf8(text)),
                       brevlan::SendKind::Automatic);
-        addLine(page->memo(),
-                coloured(LineColour::Message, QLatin1Char('<') + fromUtf8(m_engine.nick()) +
-                                                  QStringLiteral("> ") + text));
+        addLine(page->memo(), m_pages.messageLine(fromUtf8(m_engine.nick()), text));
         m_logs.append(nick, fromUtf8(m_engine.nick()), text);
     }
 }
@@ -215,7 +210,7 @@ void MessageEvents::onAction(IrcUser* user, IrcChannel* channelRecord,
             m_alerts->showPopupNotice(QStringLiteral("IRC ") + channel, stripped(),
                                       kChannelNoticeColour);
         m_logs.alertWatchedWords(nick, content, channel);
-        m_bot.IrcBotKick(nick, content, channel);
+        m_bot.kickForWords(nick, content, channel);
         channelLineAlerts(m_alerts, m_settings, brevlan::sameText(m_pages.activeCaption(), channel),
                           nick, stripped);
         m_logs.append(channel, nick, content);
@@ -295,6 +290,8 @@ void MessageEvents::onTopic(IrcUser* user, IrcChannel* channelRecord,
                                                           QLatin1Char(' ') + topic);
     for (ConversationPage* p : m_pages.pagesByCaption(fromUtf8(channelRecord->name))) {
         addLine(p->memo(), line);
+        if (p->topicBar())
+            p->topicBar()->setTopic(topic);
         appendTopicHistory(p->caption(), topic);
     }
 }

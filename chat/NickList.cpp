@@ -225,27 +225,27 @@ void NickList::channelUpdated(const IrcChannel& channel, ChannelUpdateType type,
     setPrefixes(QString::fromLatin1(features.memberPrefixes));
     const QString nick = brevlan::fromUtf8(user->nick);
     switch (type) {
-    case cuJoin:
+    case ChannelUpdateType::Join:
         showMember(nick, entryOf(nick, 0, features));
         break;
-    case cuPart:
-    case cuKick:
-    case cuQuit:
+    case ChannelUpdateType::Part:
+    case ChannelUpdateType::Kick:
+    case ChannelUpdateType::Quit:
         removeMember(nick);
         break;
-    case cuNick: {
+    case ChannelUpdateType::Nick: {
         // The record still has the old nick; the list entry has the new one.
         const QString newNick = brevlan::fromUtf8(channel.members.at(info));
         removeMember(nick);
         showMember(newNick, entryOf(newNick, channel.members.flagsAt(info), features));
         break;
     }
-    case cuUser:
+    case ChannelUpdateType::User:
         showMember(nick, entryOf(nick, info, features));
         break;
-    case cuMode:
-    case cuTopic:
-    case cuNames:
+    case ChannelUpdateType::Mode:
+    case ChannelUpdateType::Topic:
+    case ChannelUpdateType::Names:
         break;
     }
 }

@@ -56,7 +56,7 @@ public:
 
     // --- The channel's members --------------------------------------------
     // The entry of a member: the server's prefix of its highest status
-    // (flags nfOp, ...) followed by the nick.
+    // (flags MemberOp, ...) followed by the nick.
     static QString entryOf(const QString& nick, int flags, const brevlan::ServerFeatures& features);
     // The nick of an entry: the entry without its status prefix.
     QString nickOf(const QString& entry) const;

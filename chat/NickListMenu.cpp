@@ -308,6 +308,6 @@ void NickListMenu::sendActionPhrase(const QAction* item) {
                                                  phrase + QLatin1Char(' ') + nick));
         m_logs.append(channel, own, phrase + QLatin1Char(' ') + nick);
     } catch (const std::exception& e) {
-        m_sender.Reconnect(fromUtf8(e.what()));
+        m_sender.reconnect(fromUtf8(e.what()));
     }
 }

@@ -33,7 +33,7 @@ NumericReplies::NumericReplies(IrcSessionSignals& events, PageSet& pages,
     // after the welcome a refused nick change leaves the nick as it is.
     connect(&events, &Events::errorReceived, this,
             [this](IrcUser*, const std::string& numeric, const std::string&) {
-                if (numeric == "433" && m_engine.linkState() == lsRegistering)
+                if (numeric == "433" && m_engine.linkState() == LinkState::Registering)
                     emit nickReplaced(fromUtf8(m_engine.altNick()));
             });
     // WHOIS, MOTD, LUSERS and the other informational replies.

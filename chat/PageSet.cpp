@@ -3,6 +3,7 @@
 #include "chat/DisplayLine.h"
 #include "platform/QtText.h"
 #include "view/MessageView.h"
+#include "view/NickColours.h"
 
 #include <QTabBar>
 #include <QTabWidget>
@@ -54,6 +55,8 @@ PageSet::~PageSet() {
 }
 
 ConversationPage* PageSet::addPage(ConversationPage* page) {
+    if (page->memo())
+        page->memo()->setTimestampsShown(m_viewSettings.timestamps);
     const int index = m_control->addTab(page, m_icons.value(int(page->picture())), QString());
     setTabText(index, page->caption());
     addToIndex(page);
@@ -224,9 +227,7 @@ ConversationPage* PageSet::createPrivatePage(const QString& nick, PagePicture pi
     addPage(page);
     emit pageCreated(page);
     if (!author.isEmpty() && !text.isEmpty())
-        appendFormattedLine(
-            page->memo(),
-            coloured(LineColour::Message, QLatin1Char('<') + author + QStringLiteral("> ") + text));
+        appendFormattedLine(page->memo(), messageLine(author, text));
     return page;
 }
 
@@ -255,10 +256,24 @@ void PageSet::setInputWidth(int width) {
         page(i)->setInputWidth(width);
 }
 
+void PageSet::setViewSettings(const brevlan::ViewSettings& settings) {
+    m_viewSettings = settings;
+    for (int i = 0; i < count(); ++i)
+        if (MessageView* view = page(i)->memo())
+            view->setTimestampsShown(settings.timestamps);
+}
+
+QString PageSet::messageLine(const QString& nick, const QString& text) const {
+    return ::messageLine(nick, text, m_viewSettings.nickColours);
+}
+
 void PageSet::currentChanged(int index) {
     ConversationPage* shown = index >= 0 ? page(index) : nullptr;
     ConversationPage* left = m_shownPage.data();
     m_shownPage = shown;
+    // The page left keeps where the user stopped reading it.
+    if (left && left != shown && left->memo())
+        left->memo()->markRead();
     if (shown)
         emit pageShown(shown, left);
 }

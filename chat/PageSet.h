@@ -6,6 +6,7 @@
 #pragma once
 
 #include "chat/ConversationPage.h"
+#include "view/ViewSettings.h"
 
 #include <QHash>
 #include <QIcon>
@@ -78,6 +79,13 @@ public:
     // The window's width, followed by every input line.
     void setInputWidth(int width);
 
+    // How the views show lines: applied to every page, now and when made.
+    void setViewSettings(const brevlan::ViewSettings& settings);
+    const brevlan::ViewSettings& viewSettings() const { return m_viewSettings; }
+    // The display line of a chat message, the nick in its colour when the
+    // settings say so.
+    QString messageLine(const QString& nick, const QString& text) const;
+
     // Emits pageCreated for the server page, once everything that binds
     // input lines has connected.
     void announceServerPage() { emit pageCreated(m_serverPage); }
@@ -104,6 +112,7 @@ private:
 
     QTabWidget* m_control;
     QList<QImage> m_smileys;
+    brevlan::ViewSettings m_viewSettings;
     QVector<QIcon> m_icons;
     ConversationPage* m_serverPage;
     ConversationPage* m_channelListPage;

@@ -11,15 +11,15 @@ using brevlan::sameName;
 int memberFlagOf(char mode) {
     switch (mode) {
     case 'q':
-        return nfOwner;
+        return MemberOwner;
     case 'a':
-        return nfAdmin;
+        return MemberAdmin;
     case 'o':
-        return nfOp;
+        return MemberOp;
     case 'h':
-        return nfHalfOp;
+        return MemberHalfOp;
     case 'v':
-        return nfVoice;
+        return MemberVoice;
     default:
         return 0;
     }
@@ -314,22 +314,22 @@ void IrcChannel::fire(ChannelUpdateType type, IrcUser* user, int info) {
 
 void IrcChannel::setTopic(const std::string& text) {
     topic = text;
-    fire(cuTopic, nullptr, 0);
+    fire(ChannelUpdateType::Topic, nullptr, 0);
 }
 
 void IrcChannel::setModeFlags(ChannelFlags flags) {
     modeFlags = flags;
-    fire(cuMode, nullptr, 0);
+    fire(ChannelUpdateType::Mode, nullptr, 0);
 }
 
 void IrcChannel::setUserLimit(int limit) {
     userLimit = limit;
-    fire(cuMode, nullptr, 0);
+    fire(ChannelUpdateType::Mode, nullptr, 0);
 }
 
 void IrcChannel::setChannelKey(const std::string& key) {
     channelKey = key;
-    fire(cuMode, nullptr, 0);
+    fire(ChannelUpdateType::Mode, nullptr, 0);
 }
 
 void IrcChannel::addMember(std::string_view nick, const std::string& address, int flags) {
@@ -344,7 +344,7 @@ void IrcChannel::memberJoined(IrcUser* user) {
         return;
     members.append(user->nick, 0);
     if (onChannelUpdate)
-        fire(cuJoin, user, members.count() - 1);
+        fire(ChannelUpdateType::Join, user, members.count() - 1);
 }
 
 void IrcChannel::listedLeft(IrcUser* user, ChannelUpdateType type) {
@@ -364,13 +364,13 @@ void IrcChannel::listedLeft(IrcUser* user, ChannelUpdateType type) {
 }
 
 void IrcChannel::memberParted(IrcUser* user) {
-    listedLeft(user, cuPart);
+    listedLeft(user, ChannelUpdateType::Part);
 }
 void IrcChannel::memberKicked(IrcUser* user) {
-    listedLeft(user, cuKick);
+    listedLeft(user, ChannelUpdateType::Kick);
 }
 void IrcChannel::memberQuit(IrcUser* user) {
-    listedLeft(user, cuQuit);
+    listedLeft(user, ChannelUpdateType::Quit);
 }
 
 void IrcChannel::memberRenamed(IrcUser* user, const std::string& newNick) {
@@ -384,7 +384,7 @@ void IrcChannel::memberRenamed(IrcUser* user, const std::string& newNick) {
     const int index = members.indexOfSlot(slot);
     members.rename(slot, newNick);
     if (onChannelUpdate)
-        fire(cuNick, user, index);
+        fire(ChannelUpdateType::Nick, user, index);
 }
 
 void IrcChannel::setMemberFlag(IrcUser* user, int flag, bool on) {
@@ -395,7 +395,7 @@ void IrcChannel::setMemberFlag(IrcUser* user, int flag, bool on) {
         return;
     auto& flags = members.m_entries[slot].flags;
     flags = std::uint8_t(on ? (flags | flag) : (flags & ~flag));
-    fire(cuUser, user, flags & kMemberFlags);
+    fire(ChannelUpdateType::User, user, flags & kMemberFlags);
 }
 
 // --- IrcChannelList --------------------------------------------------------

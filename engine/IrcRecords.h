@@ -35,7 +35,7 @@ public:
     constexpr bool contains(E e) const { return (m_bits >> unsigned(e)) & 1u; }
     constexpr void include(E e) { m_bits = std::uint8_t(m_bits | (1u << unsigned(e))); }
     constexpr void exclude(E e) { m_bits = std::uint8_t(m_bits & ~(1u << unsigned(e))); }
-    constexpr void Set(E e, bool on) { on ? include(e) : exclude(e); }
+    constexpr void set(E e, bool on) { on ? include(e) : exclude(e); }
     constexpr bool isEmpty() const { return m_bits == 0; }
     constexpr std::uint8_t bits() const { return m_bits; }
     friend constexpr bool operator==(EnumSet a, EnumSet b) { return a.m_bits == b.m_bits; }
@@ -47,29 +47,29 @@ private:
 } // namespace brevlan
 
 // Channel modes as far as they are tracked (bit n = enumerator n).
-enum ChannelFlag {
-    cfPrivate,     // p
-    cfSecret,      // s
-    cfInviteOnly,  // i
-    cfTopicLocked, // t
-    cfNoOutside,   // n
-    cfModerated,   // m
-    cfLimited,     // l
-    cfKeyed        // k
+enum class ChannelFlag {
+    Private,     // p
+    Secret,      // s
+    InviteOnly,  // i
+    TopicLocked, // t
+    NoOutside,   // n
+    Moderated,   // m
+    Limited,     // l
+    Keyed        // k
 };
 using ChannelFlags = brevlan::EnumSet<ChannelFlag>;
 
 // Status flags of a name-list entry, one per member status mode: owner (q),
 // admin (a), operator (o), half-operator (h) and voice (v).
-enum : int { nfOp = 1, nfVoice = 2, nfHalfOp = 4, nfAdmin = 8, nfOwner = 16 };
-constexpr int kMemberFlags = nfOp | nfVoice | nfHalfOp | nfAdmin | nfOwner;
+enum : int { MemberOp = 1, MemberVoice = 2, MemberHalfOp = 4, MemberAdmin = 8, MemberOwner = 16 };
+constexpr int kMemberFlags = MemberOp | MemberVoice | MemberHalfOp | MemberAdmin | MemberOwner;
 
 // The flag of a member status mode letter, or 0 for a letter without one.
 int memberFlagOf(char mode);
 
-enum LeaveKind { lkNone, lkParted, lkKicked };
+enum class LeaveKind { None, Parted, Kicked };
 
-enum ChannelUpdateType { cuMode, cuTopic, cuUser, cuNames, cuNick, cuJoin, cuPart, cuKick, cuQuit };
+enum class ChannelUpdateType { Mode, Topic, User, Names, Nick, Join, Part, Kick, Quit };
 
 class IrcUser;
 
@@ -158,7 +158,7 @@ private:
     brevlan::CaseMapping m_mapping = brevlan::CaseMapping::Native;
 };
 
-// A channel's name list: nicks with their status flags (nfOp, ...), in order
+// A channel's name list: nicks with their status flags (MemberOp, ...), in order
 // of arrival. Indexes shift when an entry is removed.
 class IrcMemberList {
 public:
@@ -219,27 +219,27 @@ public:
     IrcMemberList members;            // who is in the channel
     std::vector<std::string> banList; // kept empty
     bool active = false;              // true from our JOIN until we part or are kicked
-    LeaveKind leaveKind = lkNone;
+    LeaveKind leaveKind = LeaveKind::None;
     ChannelUpdateHandler onChannelUpdate; // copied from the engine when created
 
     IrcSession* owner() const { return m_owner; }
 
     // Index of nick in members ignoring case, or -1.
     int indexOfMember(std::string_view nick) const { return members.indexOf(nick); }
-    void setTopic(const std::string& text);     // fires cuTopic
-    void setModeFlags(ChannelFlags flags);      // fires cuMode
-    void setUserLimit(int limit);               // fires cuMode
-    void setChannelKey(const std::string& key); // fires cuMode
+    void setTopic(const std::string& text);     // fires ChannelUpdateType::Topic
+    void setModeFlags(ChannelFlags flags);      // fires ChannelUpdateType::Mode
+    void setUserLimit(int limit);               // fires ChannelUpdateType::Mode
+    void setChannelKey(const std::string& key); // fires ChannelUpdateType::Mode
     // A member from a names reply: listed with its status flags unless
     // already listed; takes a user reference (refreshing the user's address
     // when one is given). Fires nothing.
     void addMember(std::string_view nick, const std::string& address, int flags);
-    void memberJoined(IrcUser* user);                              // appends; cuJoin
-    void memberParted(IrcUser* user);                              // cuPart, then removes
-    void memberKicked(IrcUser* user);                              // cuKick, then removes
-    void memberQuit(IrcUser* user);                                // cuQuit, then removes
-    void memberRenamed(IrcUser* user, const std::string& newNick); // cuNick
-    // Sets or clears one status flag of a listed member; cuUser with the new
+    void memberJoined(IrcUser* user); // appends; ChannelUpdateType::Join
+    void memberParted(IrcUser* user); // ChannelUpdateType::Part, then removes
+    void memberKicked(IrcUser* user); // ChannelUpdateType::Kick, then removes
+    void memberQuit(IrcUser* user);   // ChannelUpdateType::Quit, then removes
+    void memberRenamed(IrcUser* user, const std::string& newNick); // ChannelUpdateType::Nick
+    // Sets or clears one status flag of a listed member; ChannelUpdateType::User with the new
     // flags. Absent users are ignored.
     void setMemberFlag(IrcUser* user, int flag, bool on);
 

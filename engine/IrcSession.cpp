@@ -47,7 +47,7 @@ void IrcSession::setNick(const std::string& nick) {
     if (connected())
         // A nick tried again while registering is part of the registration.
         sendLine(irc::nick(nick),
-                 m_linkState == lsRegistering ? SendKind::Immediate : SendKind::User);
+                 m_linkState == LinkState::Registering ? SendKind::Immediate : SendKind::User);
     else
         m_nick = nick;
 }
@@ -96,7 +96,7 @@ void IrcSession::openLink(int /*timeout*/) {
     m_ownUser = m_users.addRef(nick(), std::string());
     m_activeNick = m_nick;
     m_limiter.reset();
-    setLinkState(lsOpening);
+    setLinkState(LinkState::Opening);
     if (!m_transport) {
         if (onConnectError)
             onConnectError(this, "Not connected to server.");
@@ -108,17 +108,17 @@ void IrcSession::openLink(int /*timeout*/) {
 }
 
 void IrcSession::closeLink(bool force) {
-    if (m_linkState != lsOnline && !force)
+    if (m_linkState != LinkState::Online && !force)
         return;
     brevlan::detail::DepthGuard guard(*this);
     m_users.release(m_ownUser);
     m_ownUser = nullptr;
-    setLinkState(lsClosing);
+    setLinkState(LinkState::Closing);
     if (onDisconnect)
         onDisconnect(this);
     if (m_transport)
         m_transport->disconnect();
-    setLinkState(lsClosed);
+    setLinkState(LinkState::Closed);
 }
 
 // --- Transport notifications -----------------------------------------------
@@ -133,7 +133,7 @@ void IrcSession::transportConnected() {
     brevlan::detail::DepthGuard guard(*this);
     if (onConnected)
         onConnected(this);
-    setLinkState(lsRegistering);
+    setLinkState(LinkState::Registering);
     try {
         if (onConnect)
             onConnect(this);
@@ -269,7 +269,7 @@ void IrcSession::sendCtcpReply(const std::string& target, const std::string& com
 // --- Received lines --------------------------------------------------------
 
 void IrcSession::handleLine(const std::string& line) {
-    if (m_linkState == lsClosed || line.empty())
+    if (m_linkState == LinkState::Closed || line.empty())
         return;
     // A handler that feeds a line back in gets it handled after the current
     // one, so the per-line fields never change under a running handler.
@@ -289,7 +289,7 @@ void IrcSession::handleLine(const std::string& line) {
     handleOneLine(line);
     for (std::size_t i = 0; i < m_pending.size(); ++i) {
         const std::string next = std::move(m_pending[i]);
-        if (m_linkState != lsClosed)
+        if (m_linkState != LinkState::Closed)
             handleOneLine(next);
     }
 }

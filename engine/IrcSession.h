@@ -65,9 +65,9 @@ struct CtcpReplies {
     void assign(const CtcpReplies& source) { *this = source; }
 };
 
-enum LinkState : std::uint8_t { lsClosing, lsClosed, lsOpening, lsRegistering, lsOnline };
+enum class LinkState : std::uint8_t { Closing, Closed, Opening, Registering, Online };
 
-enum UserModeFlag { umInvisible, umOperator, umServerNotices, umWallops };
+enum class UserModeFlag { Invisible, Operator, ServerNotices, Wallops };
 using UserModeFlags = brevlan::EnumSet<UserModeFlag>;
 
 // Event types.
@@ -306,7 +306,7 @@ public:
     // when a write fails.
     void flushSendQueue();
 
-    // Handles one received line (without CR LF): nothing while lsClosed or for
+    // Handles one received line (without CR LF): nothing while LinkState::Closed or for
     // an empty line; otherwise onReceive, then the dispatch. The transport
     // calls it for every line.
     void handleLine(const std::string& line);
@@ -434,7 +434,7 @@ private:
     UserModeFlags m_userMode;
     brevlan::ServerFeatures m_features;
 
-    LinkState m_linkState = lsClosed;
+    LinkState m_linkState = LinkState::Closed;
     std::string m_activeNick;
     std::string m_serverName;
     bool m_isAway = false;

@@ -109,7 +109,7 @@ Query queryOf(const std::string& command) {
 
 } // namespace
 
-void IrcSession::Dispatch::HandleCtcpQuery(IrcSession& e) {
+void IrcSession::Dispatch::handleCtcpQuery(IrcSession& e) {
     const CtcpText ctcp = splitCtcp(e.m_tokens[3]);
     UserRef user(e.m_users, e.m_users.addRef(e.m_senderNick, e.m_senderAddress));
     IrcChannel* ch = e.m_channels.findChannel(e.m_tokens[2]);
@@ -120,7 +120,7 @@ void IrcSession::Dispatch::HandleCtcpQuery(IrcSession& e) {
         return;
     }
     if (query == Query::Dcc) {
-        HandleDcc(e, ctcp.args);
+        handleDcc(e, ctcp.args);
         return;
     }
     bool suppress = false;
@@ -155,7 +155,7 @@ void IrcSession::Dispatch::HandleCtcpQuery(IrcSession& e) {
     }
 }
 
-void IrcSession::Dispatch::HandleCtcpReply(IrcSession& e) {
+void IrcSession::Dispatch::handleCtcpReply(IrcSession& e) {
     const CtcpText ctcp = splitCtcp(e.m_tokens[3]);
     UserRef user(e.m_users, e.m_users.addRef(e.m_senderNick, e.m_senderAddress));
     if (ctcp.command != "DCC" && e.onCtcpReply)
@@ -165,7 +165,7 @@ void IrcSession::Dispatch::HandleCtcpReply(IrcSession& e) {
 
 // A DCC request: words at single spaces; a request with fewer words than its
 // kind needs fires nothing.
-void IrcSession::Dispatch::HandleDcc(IrcSession& e, const std::string& args) {
+void IrcSession::Dispatch::handleDcc(IrcSession& e, const std::string& args) {
     std::vector<std::string> w;
     std::size_t start = 0;
     for (;;) {

@@ -24,7 +24,7 @@ int decimalOr(std::string_view text, int fallback) {
 }
 
 void dispatchLine(IrcSession& engine, const std::string& line) {
-    IrcSession::Dispatch::DispatchLine(engine, line);
+    IrcSession::Dispatch::processLine(engine, line);
 }
 
 } // namespace brevlan::detail
@@ -58,7 +58,7 @@ std::string_view cut(std::string_view text) {
 // last slot (the 28th parameter) takes whatever remains unsplit, so a line
 // with more parameters loses nothing. paramText is everything after the
 // command word and its space, unsplit.
-void IrcSession::Dispatch::SplitLine(IrcSession& e, const std::string& text) {
+void IrcSession::Dispatch::splitLine(IrcSession& e, const std::string& text) {
     e.m_senderNick.clear();
     e.m_senderAddress.clear();
     e.m_commandWord.clear();
@@ -113,8 +113,8 @@ void IrcSession::Dispatch::SplitLine(IrcSession& e, const std::string& text) {
         e.m_tokens[std::size_t(slot)].clear();
 }
 
-void IrcSession::Dispatch::DispatchLine(IrcSession& e, const std::string& text) {
-    SplitLine(e, text);
+void IrcSession::Dispatch::processLine(IrcSession& e, const std::string& text) {
+    splitLine(e, text);
     UserRef sender(e.m_users, e.m_users.addRef(e.m_senderNick, e.m_senderAddress));
     if (e.onRaw) {
         bool suppress = false;
@@ -181,7 +181,7 @@ void IrcSession::Dispatch::word(IrcSession& e, IrcUser* sender) {
          [](IrcSession& e, IrcUser* sender) {
              const auto& t = e.m_tokens;
              if (isCtcp(t[3]))
-                 HandleCtcpQuery(e);
+                 handleCtcpQuery(e);
              else if (e.onMessage)
                  e.onMessage(&e, sender, e.m_channels.findChannel(t[2]), t[3]);
          }},
@@ -190,7 +190,7 @@ void IrcSession::Dispatch::word(IrcSession& e, IrcUser* sender) {
          [](IrcSession& e, IrcUser* sender) {
              const auto& t = e.m_tokens;
              if (isCtcp(t[3]))
-                 HandleCtcpReply(e);
+                 handleCtcpReply(e);
              else if (e.onNotice)
                  e.onNotice(&e, sender, e.m_channels.findChannel(t[2]), t[3]);
          }},
@@ -228,7 +228,7 @@ void IrcSession::Dispatch::word(IrcSession& e, IrcUser* sender) {
              } else {
                  if (ch) {
                      ch->active = false;
-                     ch->leaveKind = lkParted;
+                     ch->leaveKind = LeaveKind::Parted;
                  }
                  if (e.onParted)
                      e.onParted(&e, ch);
@@ -252,7 +252,7 @@ void IrcSession::Dispatch::word(IrcSession& e, IrcUser* sender) {
              } else {
                  if (ch) {
                      ch->active = false;
-                     ch->leaveKind = lkKicked;
+                     ch->leaveKind = LeaveKind::Kicked;
                  }
                  if (e.onKicked)
                      e.onKicked(&e, sender, ch);
@@ -270,11 +270,11 @@ void IrcSession::Dispatch::word(IrcSession& e, IrcUser* sender) {
                  if (e.onChannelMode)
                      e.onChannelMode(&e, e.m_users.findNick(e.m_senderNick), ch, t[2],
                                      joinModes(e, 3));
-                 ApplyChannelModes(e, 2, modeChanges(e, 2));
+                 applyChannelModes(e, 2, modeChanges(e, 2));
              } else if (t[2] == e.m_activeNick) {
                  if (e.onUserMode)
                      e.onUserMode(&e, t[3]);
-                 if (ApplyUserModes(e) && e.onUserModeChanged)
+                 if (applyUserModes(e) && e.onUserModeChanged)
                      e.onUserModeChanged(&e);
              }
          }},

@@ -22,20 +22,20 @@ struct DepthGuard {
 
 // The dispatch of one line, with the engine's internals at hand.
 struct IrcSession::Dispatch {
-    static void DispatchLine(IrcSession& e, const std::string& text);
-    static void SplitLine(IrcSession& e, const std::string& text);
+    static void processLine(IrcSession& e, const std::string& text);
+    static void splitLine(IrcSession& e, const std::string& text);
     static void word(IrcSession& e, IrcUser* sender);
     static void numeric(IrcSession& e, int n, IrcUser* sender);
     static void nickRecovery(IrcSession& e, int n);
     // The changes of a channel MODE line or 324: the name in slot at, the
     // mode string in at + 1, the parameters from at + 2 on.
     static std::vector<brevlan::ModeChange> modeChanges(const IrcSession& e, int at);
-    static void ApplyChannelModes(IrcSession& e, int at,
+    static void applyChannelModes(IrcSession& e, int at,
                                   const std::vector<brevlan::ModeChange>& changes);
-    static bool ApplyUserModes(IrcSession& e);
-    static void HandleCtcpQuery(IrcSession& e);
-    static void HandleCtcpReply(IrcSession& e);
-    static void HandleDcc(IrcSession& e, const std::string& args);
+    static bool applyUserModes(IrcSession& e);
+    static void handleCtcpQuery(IrcSession& e);
+    static void handleCtcpReply(IrcSession& e);
+    static void handleDcc(IrcSession& e, const std::string& args);
     // slot at, then one space and each following non-empty slot
     static std::string joinModes(const IrcSession& e, int at);
     // True when the first count parameters are there and not empty.

@@ -13,7 +13,7 @@ struct NamesEntry {
     std::string nick;
     std::string address;  // user@host when the server sends it, else empty
     std::string prefixes; // the status prefixes as received ("@%")
-    int flags = 0;        // their status flags (nfOp, ...)
+    int flags = 0;        // their status flags (MemberOp, ...)
 };
 
 // Every leading character that is one of the server's prefixes is a status

@@ -77,7 +77,7 @@ void IrcSession::Dispatch::numeric(IrcSession& e, int n, IrcUser* sender) {
     static const NumericRow kRows[] = {
         {1, 4, 1, false, [](IrcSession& e, IrcUser*, int) {
              e.m_serverName = e.m_senderAddress;
-             e.setLinkState(lsOnline);
+             e.setLinkState(LinkState::Online);
          }, "WELCOME"},
         // 005: the server's features; the line is still reported as unknown
         {5, 5, 2, false, applyFeatures, nullptr, nullptr, S({}), reportUnknown},
@@ -161,7 +161,7 @@ void IrcSession::Dispatch::numeric(IrcSession& e, int n, IrcUser* sender) {
              if (e.onChannelMode)
                  e.onChannelMode(&e, nullptr, e.m_channels.findChannel(t[3]), t[3], joinModes(e, 4));
              const std::vector<brevlan::ModeChange> changes = modeChanges(e, 3);
-             ApplyChannelModes(e, 3, changes);
+             applyChannelModes(e, 3, changes);
              if (e.onChannelModeIs)
                  e.onChannelModeIs(&e, e.m_channels.findChannel(t[3]), t[3], changes, replyText(e));
          }},
@@ -207,7 +207,7 @@ void IrcSession::Dispatch::numeric(IrcSession& e, int n, IrcUser* sender) {
                  for (const brevlan::NamesEntry& entry : reply.entries)
                      ch->addMember(entry.nick, entry.address, entry.flags);
                  if (ch->onChannelUpdate)
-                     ch->onChannelUpdate(ch, cuNames, nullptr, 0);
+                     ch->onChannelUpdate(ch, ChannelUpdateType::Names, nullptr, 0);
              }
              if (e.onNamesReply)
                  e.onNamesReply(&e, e.m_channels.findChannel(t[4]), reply);
@@ -244,7 +244,7 @@ void IrcSession::Dispatch::numeric(IrcSession& e, int n, IrcUser* sender) {
         {371, 371, 1, true, nullptr, "INFO", "%s", S({2})},
         {372, 372, 1, true, nullptr, "MOTD", "%s", S({3})},
         {374, 374, 1, true, nullptr, "INFO", "%s", S({2})},
-        {375, 375, 1, true, [](IrcSession& e, IrcUser*, int) { e.setLinkState(lsOnline); }, "MOTD", "%s", S({3})},
+        {375, 375, 1, true, [](IrcSession& e, IrcUser*, int) { e.setLinkState(LinkState::Online); }, "MOTD", "%s", S({3})},
         {376, 376, 1, true, nullptr, "MOTD", "%s", S({3})},
         {381, 381, 1, true, nullptr, "OPER", "%s", S({2})},
         {382, 382, 1, true, nullptr, "REHASH", "%s :%s", S({2, 3})},
@@ -301,7 +301,7 @@ void IrcSession::Dispatch::numeric(IrcSession& e, int n, IrcUser* sender) {
 // After onError: 431, 432 and 433 while registering try the other nick, then
 // whatever onNicksInUse supplies; with nothing left the link is closed.
 void IrcSession::Dispatch::nickRecovery(IrcSession& e, int n) {
-    if ((n != 431 && n != 432 && n != 433) || e.m_linkState != lsRegistering)
+    if ((n != 431 && n != 432 && n != 433) || e.m_linkState != LinkState::Registering)
         return;
     if (e.m_activeNick == e.m_nick) {
         e.m_activeNick = e.m_altNick;
@@ -332,7 +332,7 @@ std::vector<brevlan::ModeChange> IrcSession::Dispatch::modeChanges(const IrcSess
 
 // Applies the changes to the channel named in slot at: member statuses (with
 // their events), bans (events only), the key, the limit and the tracked flags.
-void IrcSession::Dispatch::ApplyChannelModes(IrcSession& e, int at,
+void IrcSession::Dispatch::applyChannelModes(IrcSession& e, int at,
                                              const std::vector<brevlan::ModeChange>& changes) {
     IrcChannel* ch = e.m_channels.findChannel(e.param(at));
     if (!ch)
@@ -362,30 +362,30 @@ void IrcSession::Dispatch::ApplyChannelModes(IrcSession& e, int at,
         }
         switch (c.letter) {
         case 'i':
-            flags.Set(cfInviteOnly, on);
+            flags.set(ChannelFlag::InviteOnly, on);
             break;
         case 'm':
-            flags.Set(cfModerated, on);
+            flags.set(ChannelFlag::Moderated, on);
             break;
         case 'n':
-            flags.Set(cfNoOutside, on);
+            flags.set(ChannelFlag::NoOutside, on);
             break;
         case 'p':
-            flags.Set(cfPrivate, on);
+            flags.set(ChannelFlag::Private, on);
             break;
         case 's':
-            flags.Set(cfSecret, on);
+            flags.set(ChannelFlag::Secret, on);
             break;
         case 't':
-            flags.Set(cfTopicLocked, on);
+            flags.set(ChannelFlag::TopicLocked, on);
             break;
         case 'k':
             ch->setChannelKey(on ? c.parameter : std::string());
-            flags.Set(cfKeyed, on);
+            flags.set(ChannelFlag::Keyed, on);
             break;
         case 'l':
             ch->setUserLimit(on ? brevlan::detail::decimalOr(c.parameter, 0) : 0);
-            flags.Set(cfLimited, on);
+            flags.set(ChannelFlag::Limited, on);
             break;
         case 'b': {
             const auto& event = on ? e.onBan : e.onUnban;
@@ -402,7 +402,7 @@ void IrcSession::Dispatch::ApplyChannelModes(IrcSession& e, int at,
 }
 
 // MODE on our own nick (mode string in slot 3); true when userMode changed.
-bool IrcSession::Dispatch::ApplyUserModes(IrcSession& e) {
+bool IrcSession::Dispatch::applyUserModes(IrcSession& e) {
     UserModeFlags m = e.m_userMode;
     char sign = '+';
     for (char c : e.m_tokens[3]) {
@@ -413,16 +413,16 @@ bool IrcSession::Dispatch::ApplyUserModes(IrcSession& e) {
             sign = c;
             break;
         case 'i':
-            m.Set(umInvisible, on);
+            m.set(UserModeFlag::Invisible, on);
             break;
         case 'o':
-            m.Set(umOperator, on);
+            m.set(UserModeFlag::Operator, on);
             break;
         case 's':
-            m.Set(umServerNotices, on);
+            m.set(UserModeFlag::ServerNotices, on);
             break;
         case 'w':
-            m.Set(umWallops, on);
+            m.set(UserModeFlag::Wallops, on);
             break;
         default:
             break;

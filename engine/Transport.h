@@ -17,16 +17,16 @@
 // Progress of a connection, reported with a text through the status
 // notification. The last three values belong to file transfers and are never
 // reported by the IRC connection.
-enum TransportStatus {
-    hsResolving,
-    hsConnecting,
-    hsConnected,
-    hsDisconnecting,
-    hsDisconnected,
-    hsStatusText,
-    ftpTransfer,
-    ftpReady,
-    ftpAborted
+enum class TransportStatus {
+    Resolving,
+    Connecting,
+    Connected,
+    Disconnecting,
+    Disconnected,
+    StatusText,
+    FtpTransfer,
+    FtpReady,
+    FtpAborted
 };
 
 namespace brevlan {
@@ -108,9 +108,9 @@ public:
     std::function<void(const CertificateReport&)> onCertificateRejected;
 
     // Starts connecting to host() and port(); a connection (or attempt) still
-    // open is dropped first without notifications. Reports hsResolving,
-    // hsConnecting, then either hsConnected and transportConnected(), or
-    // transportConnectFailed().
+    // open is dropped first without notifications. Reports TransportStatus::Resolving,
+    // TransportStatus::Connecting, then either TransportStatus::Connected and transportConnected(),
+    // or transportConnectFailed().
     virtual void connectToHost() = 0;
 
     // True while the socket is open.
@@ -120,9 +120,9 @@ public:
     // message when the connection is not open or the write fails.
     virtual void writeLine(std::string_view line) = 0;
 
-    // Reports hsDisconnecting, closes the socket if it is open (or stops a
+    // Reports TransportStatus::Disconnecting, closes the socket if it is open (or stops a
     // connect in progress), fires transportDisconnected(), reports
-    // hsDisconnected. When already closed it still reports both statuses and
+    // TransportStatus::Disconnected. When already closed it still reports both statuses and
     // fires transportDisconnected().
     virtual void disconnect() = 0;
 

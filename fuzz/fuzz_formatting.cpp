@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } rules[] = {{ColorRule::View, 15}, {ColorRule::Strip, 99}, {ColorRule::ChannelList, 99}};
     for (const auto& r : rules) {
         QString plain = text;
-        const std::vector<FormatCode> codes = ScanFormatting(plain, r.rule);
+        const std::vector<FormatCode> codes = scanFormatting(plain, r.rule);
         check(text, plain, codes, r.maxColour);
     }
 

@@ -3,6 +3,7 @@
 #include "platform/FileWriter.h"
 #include "platform/QtText.h"
 #include "platform/SafePath.h"
+#include "platform/TextLines.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,18 +125,8 @@ QStringList loadTextLines(const QString& path, bool* ok) {
     }
     if (file.error() != QFileDevice::NoError || bytes.size() > MaxListFileSize)
         return lines;
-    const QString text = fromCp1251(bytes);
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    while (start < n) {
-        qsizetype end = start;
-        while (end < n && text[end] != u'\r' && text[end] != u'\n')
-            ++end;
-        lines.append(text.mid(start, end - start));
-        if (end < n && text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n')
-            ++end;
-        start = end + 1;
-    }
+    forEachTextLine(fromCp1251(bytes),
+                    [&lines](QStringView line, QStringView) { lines.append(line.toString()); });
     if (ok)
         *ok = true;
     return lines;

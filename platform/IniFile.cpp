@@ -2,6 +2,7 @@
 
 #include "platform/FileWriter.h"
 #include "platform/QtText.h"
+#include "platform/TextLines.h"
 
 #include <QFile>
 
@@ -150,22 +151,9 @@ IniFile::IniFile(QString path) : m_path(std::move(path)) {
     } else {
         text = fromCp1251(bytes);
     }
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    while (start < n) {
-        qsizetype end = start;
-        while (end < n && text[end] != u'\r' && text[end] != u'\n')
-            ++end;
-        QString ending;
-        if (end < n) {
-            if (text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n')
-                ending = QStringLiteral("\r\n");
-            else
-                ending = text[end];
-        }
-        m_lines.append(parsed(text.mid(start, end - start), ending));
-        start = end + ending.size();
-    }
+    forEachTextLine(text, [this](QStringView line, QStringView ending) {
+        m_lines.append(parsed(line.toString(), ending.toString()));
+    });
 }
 
 IniFile::Line IniFile::parsed(QString text, QString ending) {

@@ -77,8 +77,9 @@ void QtTransport::connectToHost() {
     dropConnection();
     m_connecting = true;
     const unsigned generation = m_generation;
-    notify(
-        [&](TransportListener& l) { l.transportStatus(hsResolving, status::resolving(host())); });
+    notify([&](TransportListener& l) {
+        l.transportStatus(TransportStatus::Resolving, status::resolving(host()));
+    });
     if (generation != m_generation)
         return;
     m_timeout.start(m_connectTimeoutMs);
@@ -104,7 +105,8 @@ void QtTransport::lookedUp(const QHostInfo& info, unsigned generation) {
         }
     }
     notify([&](TransportListener& l) {
-        l.transportStatus(hsConnecting, status::connecting(address.toString().toStdString()));
+        l.transportStatus(TransportStatus::Connecting,
+                          status::connecting(address.toString().toStdString()));
     });
     if (generation != m_generation)
         return;
@@ -205,7 +207,9 @@ void QtTransport::socketConnected(unsigned generation) {
     m_connecting = false;
     m_open = true;
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    notify([](TransportListener& l) { l.transportStatus(hsConnected, status::kConnected); });
+    notify([](TransportListener& l) {
+        l.transportStatus(TransportStatus::Connected, status::kConnected);
+    });
     if (generation != m_generation)
         return;
     notify([](TransportListener& l) { l.transportConnected(); });
@@ -350,15 +354,18 @@ void QtTransport::socketClosed(unsigned generation) {
 }
 
 void QtTransport::finishClose() {
-    notify(
-        [](TransportListener& l) { l.transportStatus(hsDisconnecting, status::kDisconnecting); });
+    notify([](TransportListener& l) {
+        l.transportStatus(TransportStatus::Disconnecting, status::kDisconnecting);
+    });
     dropConnection();
     closed();
 }
 
 void QtTransport::closed() {
     notify([](TransportListener& l) { l.transportDisconnected(); });
-    notify([](TransportListener& l) { l.transportStatus(hsDisconnected, status::kDisconnected); });
+    notify([](TransportListener& l) {
+        l.transportStatus(TransportStatus::Disconnected, status::kDisconnected);
+    });
 }
 
 bool QtTransport::connected() const {
@@ -375,8 +382,9 @@ void QtTransport::writeLine(std::string_view line) {
 }
 
 void QtTransport::disconnect() {
-    notify(
-        [](TransportListener& l) { l.transportStatus(hsDisconnecting, status::kDisconnecting); });
+    notify([](TransportListener& l) {
+        l.transportStatus(TransportStatus::Disconnecting, status::kDisconnecting);
+    });
     dropConnection();
     closed();
 }

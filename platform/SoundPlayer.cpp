@@ -50,11 +50,11 @@ bool QtSoundOutput::play(const QUrl& source, bool loop) {
     return true;
 }
 
-TWave::TWave(SoundOutput& output, QObject* parent) : QObject(parent), m_output(output) {
+SoundPlayer::SoundPlayer(SoundOutput& output, QObject* parent) : QObject(parent), m_output(output) {
     setObjectName(QStringLiteral("Wave"));
 }
 
-QString TWave::resourcePath(const QString& name) {
+QString SoundPlayer::resourcePath(const QString& name) {
     // Stored sounds have plain names; anything else (a path, an empty name)
     // names no sound.
     static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_]{1,255}$"));
@@ -64,31 +64,31 @@ QString TWave::resourcePath(const QString& name) {
     return QFile::exists(path) ? path : QString();
 }
 
-bool TWave::Play() {
+bool SoundPlayer::play() {
     if (!m_output.hasDevice()) {
         m_lastResult = Result::NoDevice;
         return false;
     }
     QUrl source;
-    if (WhereWave == wwInExe) {
-        const QString path = resourcePath(WaveName);
+    if (sourceKind == SoundSource::Stored) {
+        const QString path = resourcePath(soundName);
         if (path.isEmpty()) {
             m_lastResult = Result::NotFound;
             return false;
         }
         source = QUrl(QStringLiteral("qrc") + path);
     } else {
-        if (!QFile::exists(WaveName)) {
+        if (!QFile::exists(soundName)) {
             m_lastResult = Result::NotFound;
             return false;
         }
-        source = QUrl::fromLocalFile(WaveName);
+        source = QUrl::fromLocalFile(soundName);
     }
-    if ((Options & woNoStop) && m_output.isPlaying()) {
+    if ((playOptions & SoundNoStop) && m_output.isPlaying()) {
         m_lastResult = Result::Busy;
         return false;
     }
-    const bool started = m_output.play(source, Options & woLoop);
+    const bool started = m_output.play(source, playOptions & SoundLoop);
     m_lastResult = started ? Result::Played : Result::Failed;
     return started;
 }

@@ -1,4 +1,4 @@
-// Stored sounds: the player `TWave` and the audio output it plays through.
+// Stored sounds: the player `SoundPlayer` and the audio output it plays through.
 // The output is an interface so tests can observe what would be played; the
 // real one is QSoundEffect over the default audio device.
 #pragma once
@@ -48,36 +48,36 @@ private:
     QSoundEffect* m_current = nullptr; // the sound started last
 };
 
-// Where `TWave` looks for a sound.
-enum TWhereWave { wwInFile, wwInExe };
+// Where `SoundPlayer` looks for a sound.
+enum class SoundSource { File, Stored };
 
 // Play flags. Playing is always asynchronous (the window never waits for a
 // sound), so there is no synchronous flag.
-enum TWaveOption {
-    woNoDefault = 0x1, // play nothing when the sound is missing (always so here)
-    woLoop = 0x2,      // repeat until another sound is played
-    woNoStop = 0x4,    // do not interrupt a sound that is still playing: skip the new one
+enum SoundOption {
+    SoundNoDefault = 0x1, // play nothing when the sound is missing (always so here)
+    SoundLoop = 0x2,      // repeat until another sound is played
+    SoundNoStop = 0x4,    // do not interrupt a sound that is still playing: skip the new one
 };
 
 // The stored-sound player the main window owns (object name "Wave").
-// With wwInExe, WaveName names a sound compiled into the program
+// With SoundSource::Stored, soundName names a sound compiled into the program
 // (":/sounds/<NAME>.wav"); names match regardless of case.
-class TWave : public QObject {
+class SoundPlayer : public QObject {
     Q_OBJECT
 public:
-    // Why the last Play returned what it did.
+    // Why the last play() returned what it did.
     enum class Result { Played, NoDevice, NotFound, Busy, Failed };
 
-    explicit TWave(SoundOutput& output, QObject* parent = nullptr);
+    explicit SoundPlayer(SoundOutput& output, QObject* parent = nullptr);
 
-    TWhereWave WhereWave = wwInExe;
-    QString WaveName; // file name or sound name
-    QString ResourceType = QStringLiteral("WAVE");
-    int Options = woNoDefault | woNoStop; // TWaveOption flags
+    SoundSource sourceKind = SoundSource::Stored;
+    QString soundName; // file name or sound name
+    QString resourceType = QStringLiteral("WAVE");
+    int playOptions = SoundNoDefault | SoundNoStop; // SoundOption flags
 
     // Starts the sound and returns true when it is playing. No audio device:
     // false without any message (see lastResult()).
-    bool Play();
+    bool play();
     Result lastResult() const { return m_lastResult; }
 
     // The resource path of a stored sound, or an empty string when the

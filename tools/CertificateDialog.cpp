@@ -34,43 +34,40 @@ CertificateDialog::CertificateDialog(const brevlan::CertificateReport& report, Q
     setWindowTitle(QStringLiteral("Сертификат сервера"));
     auto* column = new QVBoxLayout(this);
 
-    IrcCertificate_Server_Label = valueLabel(
+    serverLabel = valueLabel(
         "IrcCertificate_Server_Label",
         QStringLiteral("Сертификат сервера %1 (порт %2) не прошёл проверку. Соединение не "
                        "установлено, ничего не отправлено.")
             .arg(fromUtf8(report.host))
             .arg(report.port),
         this);
-    IrcCertificate_Server_Label->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    column->addWidget(IrcCertificate_Server_Label);
+    serverLabel->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    column->addWidget(serverLabel);
 
     auto* form = new QFormLayout;
-    IrcCertificate_Subject_Label =
-        valueLabel("IrcCertificate_Subject_Label", fromUtf8(report.subject), this);
-    IrcCertificate_Issuer_Label =
-        valueLabel("IrcCertificate_Issuer_Label", fromUtf8(report.issuer), this);
-    IrcCertificate_ValidFrom_Label =
-        valueLabel("IrcCertificate_ValidFrom_Label", fromUtf8(report.validFrom), this);
-    IrcCertificate_ValidUntil_Label =
+    subjectLabel = valueLabel("IrcCertificate_Subject_Label", fromUtf8(report.subject), this);
+    issuerLabel = valueLabel("IrcCertificate_Issuer_Label", fromUtf8(report.issuer), this);
+    validFromLabel = valueLabel("IrcCertificate_ValidFrom_Label", fromUtf8(report.validFrom), this);
+    validUntilLabel =
         valueLabel("IrcCertificate_ValidUntil_Label", fromUtf8(report.validUntil), this);
-    IrcCertificate_Fingerprint_Label =
+    fingerprintLabel =
         valueLabel("IrcCertificate_Fingerprint_Label", fromUtf8(report.sha256), this);
-    IrcCertificate_Fingerprint_Label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    form->addRow(QStringLiteral("Владелец :"), IrcCertificate_Subject_Label);
-    form->addRow(QStringLiteral("Издатель :"), IrcCertificate_Issuer_Label);
-    form->addRow(QStringLiteral("Действителен с :"), IrcCertificate_ValidFrom_Label);
-    form->addRow(QStringLiteral("Действителен до :"), IrcCertificate_ValidUntil_Label);
-    form->addRow(QStringLiteral("Отпечаток SHA-256 :"), IrcCertificate_Fingerprint_Label);
+    fingerprintLabel->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    form->addRow(QStringLiteral("Владелец :"), subjectLabel);
+    form->addRow(QStringLiteral("Издатель :"), issuerLabel);
+    form->addRow(QStringLiteral("Действителен с :"), validFromLabel);
+    form->addRow(QStringLiteral("Действителен до :"), validUntilLabel);
+    form->addRow(QStringLiteral("Отпечаток SHA-256 :"), fingerprintLabel);
     column->addLayout(form);
 
-    IrcCertificate_Errors_ListBox = new QListWidget(this);
-    IrcCertificate_Errors_ListBox->setObjectName(QStringLiteral("IrcCertificate_Errors_ListBox"));
+    errorsList = new QListWidget(this);
+    errorsList->setObjectName(QStringLiteral("IrcCertificate_Errors_ListBox"));
     for (const std::string& error : report.errors)
-        IrcCertificate_Errors_ListBox->addItem(fromUtf8(error));
-    IrcCertificate_Errors_ListBox->setMaximumHeight(90);
+        errorsList->addItem(fromUtf8(error));
+    errorsList->setMaximumHeight(90);
     auto* errorsLabel = new QLabel(QStringLiteral("Что не так :"), this);
     column->addWidget(errorsLabel);
-    column->addWidget(IrcCertificate_Errors_ListBox);
+    column->addWidget(errorsList);
 
     auto* hint = new QLabel(QStringLiteral("Доверяйте сертификату, только если его отпечаток "
                                            "совпадает с тем, что сообщил администратор сервера. "
@@ -80,14 +77,13 @@ CertificateDialog::CertificateDialog(const brevlan::CertificateReport& report, Q
     column->addWidget(hint);
 
     auto* buttons = new QDialogButtonBox(this);
-    IrcCertificate_Trust_Button = buttons->addButton(QStringLiteral("Доверять этому сертификату"),
-                                                     QDialogButtonBox::AcceptRole);
-    IrcCertificate_Trust_Button->setObjectName(QStringLiteral("IrcCertificate_Trust_Button"));
-    IrcCertificate_Refuse_Button =
-        buttons->addButton(QStringLiteral("Отказаться"), QDialogButtonBox::RejectRole);
-    IrcCertificate_Refuse_Button->setObjectName(QStringLiteral("IrcCertificate_Refuse_Button"));
-    IrcCertificate_Refuse_Button->setDefault(true);
-    IrcCertificate_Trust_Button->setAutoDefault(false);
+    trustButton = buttons->addButton(QStringLiteral("Доверять этому сертификату"),
+                                     QDialogButtonBox::AcceptRole);
+    trustButton->setObjectName(QStringLiteral("IrcCertificate_Trust_Button"));
+    refuseButton = buttons->addButton(QStringLiteral("Отказаться"), QDialogButtonBox::RejectRole);
+    refuseButton->setObjectName(QStringLiteral("IrcCertificate_Refuse_Button"));
+    refuseButton->setDefault(true);
+    trustButton->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     column->addWidget(buttons);

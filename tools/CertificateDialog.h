@@ -17,15 +17,15 @@ class CertificateDialog : public QDialog {
 public:
     explicit CertificateDialog(const brevlan::CertificateReport& report, QWidget* parent = nullptr);
 
-    QLabel* IrcCertificate_Server_Label;
-    QLabel* IrcCertificate_Subject_Label;
-    QLabel* IrcCertificate_Issuer_Label;
-    QLabel* IrcCertificate_ValidFrom_Label;
-    QLabel* IrcCertificate_ValidUntil_Label;
-    QLabel* IrcCertificate_Fingerprint_Label;
-    QListWidget* IrcCertificate_Errors_ListBox;
-    QPushButton* IrcCertificate_Trust_Button;
-    QPushButton* IrcCertificate_Refuse_Button;
+    QLabel* serverLabel;
+    QLabel* subjectLabel;
+    QLabel* issuerLabel;
+    QLabel* validFromLabel;
+    QLabel* validUntilLabel;
+    QLabel* fingerprintLabel;
+    QListWidget* errorsList;
+    QPushButton* trustButton;
+    QPushButton* refuseButton;
 };
 
 // Asks through a CertificateDialog over parent, without blocking: the answer

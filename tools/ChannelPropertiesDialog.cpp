@@ -146,20 +146,13 @@ ChannelPropertiesDialog::ChannelPropertiesDialog(const brevlan::DataFolder& fold
     layout->addWidget(m_modeGroup);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(topicButton, &QPushButton::clicked, this,
-            &ChannelPropertiesDialog::IrcChannelSettings_Topic_ButtonClick);
-    connect(refreshButton, &QPushButton::clicked, this,
-            &ChannelPropertiesDialog::IrcChannelSettings_Ban_Refresh_ButtonClick);
-    connect(deleteButton, &QPushButton::clicked, this,
-            &ChannelPropertiesDialog::IrcChannelSettings_Ban_Delete_ButtonClick);
-    connect(editButton, &QPushButton::clicked, this,
-            &ChannelPropertiesDialog::IrcChannelSettings_Ban_Edit_ButtonClick);
-    connect(m_bans, &QListWidget::itemDoubleClicked, this,
-            &ChannelPropertiesDialog::IrcChannelSettings_Ban_Edit_ButtonClick);
-    connect(banApply, &QPushButton::clicked, this,
-            &ChannelPropertiesDialog::IrcChannelSettings_Ban_Apply_ButtonClick);
-    connect(modeApply, &QPushButton::clicked, this,
-            &ChannelPropertiesDialog::IrcChannelSettings_Mode_Apply_ButtonClick);
+    connect(topicButton, &QPushButton::clicked, this, &ChannelPropertiesDialog::applyTopic);
+    connect(refreshButton, &QPushButton::clicked, this, &ChannelPropertiesDialog::refreshBans);
+    connect(deleteButton, &QPushButton::clicked, this, &ChannelPropertiesDialog::deleteBan);
+    connect(editButton, &QPushButton::clicked, this, &ChannelPropertiesDialog::editBan);
+    connect(m_bans, &QListWidget::itemDoubleClicked, this, &ChannelPropertiesDialog::editBan);
+    connect(banApply, &QPushButton::clicked, this, &ChannelPropertiesDialog::applyBan);
+    connect(modeApply, &QPushButton::clicked, this, &ChannelPropertiesDialog::applyModes);
 }
 
 QString ChannelPropertiesDialog::channel() const {
@@ -199,7 +192,7 @@ bool ChannelPropertiesDialog::openForActivePage() {
     clearModes();
     m_modeGroup->setTitle(QStringLiteral("MODE"));
     loadTopicHistory();
-    IrcChannelSettings_Ban_Refresh_ButtonClick();
+    refreshBans();
     send(irc::mode(toUtf8(channel())));
 
     setWindowModality(Qt::ApplicationModal);
@@ -268,43 +261,43 @@ void ChannelPropertiesDialog::channelModeReply(const QString& replyText) {
     m_modeGroup->setTitle(QStringLiteral("MODE ") + modes);
 }
 
-void ChannelPropertiesDialog::IrcChannelSettings_Topic_ButtonClick() {
+void ChannelPropertiesDialog::applyTopic() {
     const QString text = m_topic->currentText();
     if (!text.isEmpty())
         send(irc::topic(toUtf8(channel()), toUtf8(text)));
 }
 
-void ChannelPropertiesDialog::IrcChannelSettings_Ban_Refresh_ButtonClick() {
+void ChannelPropertiesDialog::refreshBans() {
     m_bans->clear();
     send(irc::mode(toUtf8(channel()), "+b"));
 }
 
-void ChannelPropertiesDialog::IrcChannelSettings_Ban_Edit_ButtonClick() {
+void ChannelPropertiesDialog::editBan() {
     const auto selected = m_bans->selectedItems();
     if (!selected.isEmpty())
         m_banEdit->setText(selected.first()->text());
 }
 
-void ChannelPropertiesDialog::IrcChannelSettings_Ban_Delete_ButtonClick() {
+void ChannelPropertiesDialog::deleteBan() {
     const auto selected = m_bans->selectedItems();
     if (selected.isEmpty())
         return;
     send(irc::mode(toUtf8(channel()), "-b", toUtf8(selected.first()->text())));
-    IrcChannelSettings_Ban_Refresh_ButtonClick();
+    refreshBans();
 }
 
 // Without a selection the edit's mask is added; with one, the selected mask
 // is replaced by the edited one (removal first).
-void ChannelPropertiesDialog::IrcChannelSettings_Ban_Apply_ButtonClick() {
+void ChannelPropertiesDialog::applyBan() {
     const auto selected = m_bans->selectedItems();
     if (!selected.isEmpty())
         send(irc::mode(toUtf8(channel()), "-b", toUtf8(selected.first()->text())));
     send(irc::mode(toUtf8(channel()), "+b", toUtf8(m_banEdit->text())));
     m_banEdit->clear();
-    IrcChannelSettings_Ban_Refresh_ButtonClick();
+    refreshBans();
 }
 
-void ChannelPropertiesDialog::IrcChannelSettings_Mode_Apply_ButtonClick() {
+void ChannelPropertiesDialog::applyModes() {
     QString set;
     QString unset;
     for (const char* p = kPlainModes; *p; ++p)
@@ -338,7 +331,7 @@ void ChannelPropertiesDialog::IrcChannelSettings_Mode_Apply_ButtonClick() {
 // Ctrl+B, Ctrl+K, Ctrl+R and Ctrl+U in the topic insert formatting codes.
 bool ChannelPropertiesDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_topic->lineEdit() && event->type() == QEvent::KeyPress)
-        if (IrcColor(m_topic, nullptr, static_cast<QKeyEvent*>(event)))
+        if (insertFormatKey(m_topic, nullptr, static_cast<QKeyEvent*>(event)))
             return true;
     return QDialog::eventFilter(watched, event);
 }

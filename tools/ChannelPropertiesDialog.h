@@ -62,12 +62,12 @@ public:
     void channelModeReply(const QString& replyText);
 
     // Button handlers (also reachable by clicking the named buttons).
-    void IrcChannelSettings_Topic_ButtonClick();       // "Изменить"
-    void IrcChannelSettings_Ban_Refresh_ButtonClick(); // "Обновить"
-    void IrcChannelSettings_Ban_Delete_ButtonClick();  // "Удалить"
-    void IrcChannelSettings_Ban_Edit_ButtonClick();    // "Редактировать", double click
-    void IrcChannelSettings_Ban_Apply_ButtonClick();   // bans' "Применить"
-    void IrcChannelSettings_Mode_Apply_ButtonClick();  // modes' "Применить"
+    void applyTopic();  // "Изменить"
+    void refreshBans(); // "Обновить"
+    void deleteBan();   // "Удалить"
+    void editBan();     // "Редактировать", double click
+    void applyBan();    // bans' "Применить"
+    void applyModes();  // modes' "Применить"
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -82,7 +82,7 @@ CommandsDialog::CommandsDialog(const CommandsServices& services, QWidget* parent
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(ok, &QPushButton::clicked, this, &CommandsDialog::Irc_Commands_OK_ButtonClick);
+    connect(ok, &QPushButton::clicked, this, &CommandsDialog::sendCommand);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -154,7 +154,7 @@ void CommandsDialog::buildCommandsMenu(QMenu& menu) {
                QStringLiteral("Введите имя канала, пароль и описание канала"), channelBlank);
 }
 
-void CommandsDialog::Irc_Commands_SpeedButtonClick(QMenu& menu, const QPoint& globalPos) {
+void CommandsDialog::popUpCommandsMenu(QMenu& menu, const QPoint& globalPos) {
     if (!m_services.connection.isConnected()) {
         m_services.writer.addActiveLine(QString(IrcColorCode) +
                                         QStringLiteral("4Вы не подключены к IRC серверу"));
@@ -181,7 +181,7 @@ void CommandsDialog::engineSend(const std::function<void()>& operation) {
     try {
         operation();
     } catch (const brevlan::TransportError& error) {
-        m_services.recovery.Reconnect(QString::fromUtf8(error.what()));
+        m_services.recovery.reconnect(QString::fromUtf8(error.what()));
     }
 }
 
@@ -189,7 +189,7 @@ void CommandsDialog::sendImmediate(const std::string& line) {
     m_services.sender.send(line);
 }
 
-void CommandsDialog::Irc_Commands_OK_ButtonClick() {
+void CommandsDialog::sendCommand() {
     const QString text = m_edit->text();
     const QString title = windowTitle();
     if (text.isEmpty() || text == QLatin1String("#")) {
@@ -256,7 +256,7 @@ void CommandsDialog::Irc_Commands_OK_ButtonClick() {
 // Ctrl+B, Ctrl+K, Ctrl+R and Ctrl+U in the edit insert formatting codes.
 bool CommandsDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_edit && event->type() == QEvent::KeyPress)
-        if (IrcColor(nullptr, m_edit, static_cast<QKeyEvent*>(event)))
+        if (insertFormatKey(nullptr, m_edit, static_cast<QKeyEvent*>(event)))
             return true;
     return QDialog::eventFilter(watched, event);
 }

@@ -46,7 +46,7 @@ public:
 
     // The speed button "Команды": pops menu up at globalPos when connected,
     // otherwise shows the red note on the active page.
-    void Irc_Commands_SpeedButtonClick(QMenu& menu, const QPoint& globalPos);
+    void popUpCommandsMenu(QMenu& menu, const QPoint& globalPos);
 
     // Sets title, prompt (the group box caption) and starting text, then
     // shows the window modal to the program (no nested event loop).
@@ -54,7 +54,7 @@ public:
 
     // "OK" (also Enter in the edit): builds and sends the command named by
     // the title, shows and logs the echo lines, closes the window.
-    void Irc_Commands_OK_ButtonClick();
+    void sendCommand();
 
     // The immediate items: "AWAY", "LINKS", "ADMIN".
     void sendImmediate(const std::string& line);

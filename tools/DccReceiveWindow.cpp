@@ -106,8 +106,8 @@ DccReceiveWindow::DccReceiveWindow(brevlan::PageWriter& pages, QWidget* parent)
     m_statusBar->addWidget(m_statusPanel, 1);
 
     m_receiver = new DccReceiver(this);
-    connect(m_ok, &QPushButton::clicked, this, &DccReceiveWindow::IrcDCC_OK_ButtonClick);
-    connect(m_close, &QPushButton::clicked, this, &DccReceiveWindow::IrcDCC_Close_ButtonClick);
+    connect(m_ok, &QPushButton::clicked, this, &DccReceiveWindow::acceptOffer);
+    connect(m_close, &QPushButton::clicked, this, &DccReceiveWindow::closeTransfer);
     connect(m_receiver, &DccReceiver::status, m_statusPanel, &QLabel::setText);
     connect(m_receiver, &DccReceiver::progress, m_gauge, [this](qint64 received) {
         m_gauge->setValue(int(qMin<qint64>(received, m_gauge->maximum())));
@@ -225,69 +225,72 @@ void DccReceiveWindow::setFileLayout(bool file) {
     setFixedSize(width, height);
 }
 
-bool DccReceiveWindow::IdIRCDCCSend(const QString& ANick, const QString& AIp, const QString& APort,
-                                    const QString& AFileName, const QString& AFileSize) {
+bool DccReceiveWindow::showSendOffer(const QString& nick, const QString& ip, const QString& port,
+                                     const QString& fileName, const QString& fileSize) {
     Offer offer;
-    if (!checkOffer(QStringLiteral("SEND"), ANick, AIp, APort, &AFileSize, offer))
+    if (!checkOffer(QStringLiteral("SEND"), nick, ip, port, &fileSize, offer))
         return false;
-    offer.fileName = AFileName;
+    offer.fileName = fileName;
     m_offer = offer;
 
     setWindowTitle(kFileCaption);
     setValue(m_headline, QStringLiteral("Пользователь хочет отправить вам файл через DCC"));
-    fillCommon(offer, AIp, APort);
-    m_fileName->setToolTip(AFileName);
-    setValue(m_fileSize, AFileSize);
+    fillCommon(offer, ip, port);
+    m_fileName->setToolTip(fileName);
+    setValue(m_fileSize, fileSize);
     setValue(m_readableSize,
              QStringLiteral("( ") + brevlan::dcc::readableSize(offer.size) + QStringLiteral(" )"));
     // Places the rows, the shortened file name and the readable size.
     setFileLayout(true);
     m_gauge->setValue(0);
-    m_ok->setEnabled(true);
-    m_close->setText(QStringLiteral("Отмена"));
-    m_statusPanel->clear();
-    show();
-    raise();
+    presentOffer();
     return true;
 }
 
-bool DccReceiveWindow::IdIRCDCCChat(const QString& ANick, const QString& AIp,
-                                    const QString& APort) {
+bool DccReceiveWindow::showChatOffer(const QString& nick, const QString& ip, const QString& port) {
     Offer offer;
-    if (!checkOffer(QStringLiteral("CHAT"), ANick, AIp, APort, nullptr, offer))
+    if (!checkOffer(QStringLiteral("CHAT"), nick, ip, port, nullptr, offer))
         return false;
     m_offer = offer;
 
     setWindowTitle(kChatCaption);
     setValue(m_headline, QStringLiteral("Пользователь хочет пообщаться с вами через DCC чат"));
-    fillCommon(offer, AIp, APort);
+    fillCommon(offer, ip, port);
     setFileLayout(false);
+    presentOffer();
+    return true;
+}
+
+void DccReceiveWindow::presentOffer() {
     m_ok->setEnabled(true);
     m_close->setText(QStringLiteral("Отмена"));
     m_statusPanel->clear();
     show();
     raise();
-    return true;
 }
 
-void DccReceiveWindow::IdIRCDCCResume(const QString& ANick, const QString& APort,
-                                      const QString& AFileName, const QString& APosition) {
-    m_pages.addActiveLine(QString(IrcColorCode) + QStringLiteral("1IdIRCDCCResume ANick=") + ANick +
-                          QStringLiteral(" APort=") + APort + QStringLiteral(" AFileName=") +
-                          AFileName + QStringLiteral(" APosition=") + APosition);
+void DccReceiveWindow::reportTransfer(const QString& word, const QString& nick, const QString& port,
+                                      const QString& fileName, const QString& position) {
+    m_pages.addActiveLine(QString(IrcColorCode) + QStringLiteral("1") + word +
+                          QStringLiteral(" ANick=") + nick + QStringLiteral(" APort=") + port +
+                          QStringLiteral(" AFileName=") + fileName + QStringLiteral(" APosition=") +
+                          position);
 }
 
-void DccReceiveWindow::IdIRCDCCAccept(const QString& ANick, const QString& APort,
-                                      const QString& AFileName, const QString& APosition) {
-    m_pages.addActiveLine(QString(IrcColorCode) + QStringLiteral("1IdIRCDCCAccept ANick=") + ANick +
-                          QStringLiteral(" APort=") + APort + QStringLiteral(" AFileName=") +
-                          AFileName + QStringLiteral(" APosition=") + APosition);
+void DccReceiveWindow::reportResume(const QString& nick, const QString& port,
+                                    const QString& fileName, const QString& position) {
+    reportTransfer(QStringLiteral("IdIRCDCCResume"), nick, port, fileName, position);
+}
+
+void DccReceiveWindow::reportAccept(const QString& nick, const QString& port,
+                                    const QString& fileName, const QString& position) {
+    reportTransfer(QStringLiteral("IdIRCDCCAccept"), nick, port, fileName, position);
 }
 
 // "Принять": a chat offer only disables the button; a file offer asks where
 // to store the file and then receives it. The offer is the one shown at the
 // click, even when another arrives while the save dialog is open.
-void DccReceiveWindow::IrcDCC_OK_ButtonClick() {
+void DccReceiveWindow::acceptOffer() {
     m_ok->setEnabled(false);
     if (windowTitle() != kFileCaption)
         return;
@@ -317,7 +320,7 @@ void DccReceiveWindow::endTransfer(const QString& statusText) {
     m_close->setText(QStringLiteral("Закрыть"));
 }
 
-void DccReceiveWindow::IrcDCC_Close_ButtonClick() {
+void DccReceiveWindow::closeTransfer() {
     m_receiver->abort();
     hide();
 }

@@ -33,21 +33,21 @@ public:
     // onDccSend: checks the offer and shows it in the file layout. An offer
     // whose address, port or size is not a valid number is refused with a
     // red line on the active page and false; the window is left as it was.
-    bool IdIRCDCCSend(const QString& ANick, const QString& AIp, const QString& APort,
-                      const QString& AFileName, const QString& AFileSize);
+    bool showSendOffer(const QString& nick, const QString& ip, const QString& port,
+                       const QString& fileName, const QString& fileSize);
     // onDccChat: checks the offer and shows it in the chat layout (no chat
     // connection is made).
-    bool IdIRCDCCChat(const QString& ANick, const QString& AIp, const QString& APort);
+    bool showChatOffer(const QString& nick, const QString& ip, const QString& port);
     // onDccResume / onDccAccept: one line on the active page each.
-    void IdIRCDCCResume(const QString& ANick, const QString& APort, const QString& AFileName,
-                        const QString& APosition);
-    void IdIRCDCCAccept(const QString& ANick, const QString& APort, const QString& AFileName,
-                        const QString& APosition);
+    void reportResume(const QString& nick, const QString& port, const QString& fileName,
+                      const QString& position);
+    void reportAccept(const QString& nick, const QString& port, const QString& fileName,
+                      const QString& position);
 
     // "Принять": for a file offer asks where to store it, then receives it.
-    void IrcDCC_OK_ButtonClick();
+    void acceptOffer();
     // "Отмена" / "Закрыть": drops a running receive and closes the window.
-    void IrcDCC_Close_ButtonClick();
+    void closeTransfer();
 
     // The text of the status bar's one panel.
     QString statusText() const;
@@ -78,6 +78,12 @@ private:
                     const QString& port, const QString* size, Offer& offer);
     void fillCommon(const Offer& offer, const QString& ip, const QString& port);
     void setFileLayout(bool file);
+    // Enables "Принять", offers "Отмена", clears the status bar and shows
+    // the window on top.
+    void presentOffer();
+    // One line on the active page naming the transfer word and its values.
+    void reportTransfer(const QString& word, const QString& nick, const QString& port,
+                        const QString& fileName, const QString& position);
     void startReceive(const Offer& offer, const QString& path);
     void endTransfer(const QString& statusText);
 

@@ -61,10 +61,9 @@ FavoritesDialog::FavoritesDialog(const DataFolder& folder, const FavoriteJoining
     delButton->setAutoDefault(false);
     column->addWidget(delButton);
 
-    connect(addButton, &QPushButton::clicked, this, &FavoritesDialog::IrcFavorite_Add_ButtonClick);
-    connect(m_addEdit, &QLineEdit::returnPressed, this,
-            &FavoritesDialog::IrcFavorite_Add_ButtonClick);
-    connect(delButton, &QPushButton::clicked, this, &FavoritesDialog::IrcFavorite_Del_ButtonClick);
+    connect(addButton, &QPushButton::clicked, this, &FavoritesDialog::addFavorite);
+    connect(m_addEdit, &QLineEdit::returnPressed, this, &FavoritesDialog::addFavorite);
+    connect(delButton, &QPushButton::clicked, this, &FavoritesDialog::deleteFavorite);
 
     const IniFile ini(m_folder.configIni());
     m_autoJoin->setChecked(ini.readBool(Section, AutoJoinKey, m_autoJoin->isChecked()));
@@ -106,7 +105,7 @@ void FavoritesDialog::saveList() {
 
 // "Добавить": a channel name not yet listed (ignoring case) joins the list and
 // the file; anything else is dropped without a message.
-void FavoritesDialog::IrcFavorite_Add_ButtonClick() {
+void FavoritesDialog::addFavorite() {
     const QString text = m_addEdit->text();
     if (text.isEmpty())
         return;
@@ -123,7 +122,7 @@ void FavoritesDialog::IrcFavorite_Add_ButtonClick() {
 }
 
 // "Удалить": removes the selected entry from the list and the file.
-void FavoritesDialog::IrcFavorite_Del_ButtonClick() {
+void FavoritesDialog::deleteFavorite() {
     QListWidgetItem* item = m_list->currentItem();
     if (!item || !item->isSelected())
         return;

@@ -35,8 +35,8 @@ public:
     // the main window's number of pages.
     void autoJoin(int pageCount);
 
-    void IrcFavorite_Add_ButtonClick();
-    void IrcFavorite_Del_ButtonClick();
+    void addFavorite();
+    void deleteFavorite();
     // Clears the edit and the list and loads the list from the server's file.
     void reloadList();
 

@@ -35,18 +35,18 @@ public:
     // The value as edited.
     brevlan::ServerOptions options() const;
 
-    QLabel* IrcServer_Host_Label;
-    QCheckBox* IrcServer_TLS_CheckBox;
-    QSpinBox* IrcServer_TLS_Port_SpinEdit;
-    QComboBox* IrcServer_SASL_ComboBox;
-    QLineEdit* IrcServer_SASL_Account_Edit;
-    QLineEdit* IrcServer_Client_Certificate_Edit;
-    QToolButton* IrcServer_Client_Certificate_Button;
-    QComboBox* IrcServer_Encoding_ComboBox;
-    QListWidget* IrcServer_Trusted_ListBox;
-    QPushButton* IrcServer_Trusted_Delete_Button;
-    QLabel* IrcServer_STS_Label;
-    QPushButton* IrcServer_STS_Forget_Button;
+    QLabel* hostLabel;
+    QCheckBox* tlsCheck;
+    QSpinBox* tlsPortSpin;
+    QComboBox* saslCombo;
+    QLineEdit* saslAccountEdit;
+    QLineEdit* clientCertificateEdit;
+    QToolButton* clientCertificateButton;
+    QComboBox* encodingCombo;
+    QListWidget* trustedList;
+    QPushButton* trustedDeleteButton;
+    QLabel* stsLabel;
+    QPushButton* stsForgetButton;
 
 private:
     void showSts();

@@ -100,76 +100,64 @@ void SettingsDialog::buildControls() {
     auto* column = new QVBoxLayout(page);
 
     // Identity row.
-    auto* IrcSettings_Username_Edit =
-        lineEdit("IrcSettings_Username_Edit", QStringLiteral("User"), page);
-    auto* IrcSettings_AltNick_Edit =
-        lineEdit("IrcSettings_AltNick_Edit", QStringLiteral("_user_"), page);
-    auto* IrcSettings_Port_SpinEdit = spinEdit("IrcSettings_Port_SpinEdit", 1, 65535, 6667, page);
+    auto* usernameEdit = lineEdit("IrcSettings_Username_Edit", QStringLiteral("User"), page);
+    auto* altNickEdit = lineEdit("IrcSettings_AltNick_Edit", QStringLiteral("_user_"), page);
+    auto* portSpin = spinEdit("IrcSettings_Port_SpinEdit", 1, 65535, 6667, page);
     auto* identity = new QHBoxLayout;
-    identity->addWidget(
-        groupHolding(QStringLiteral("Ваше имя :"), IrcSettings_Username_Edit, page));
-    identity->addWidget(
-        groupHolding(QStringLiteral("Второй ник "), IrcSettings_AltNick_Edit, page));
-    identity->addWidget(groupHolding(QStringLiteral("Порт :"), IrcSettings_Port_SpinEdit, page));
+    identity->addWidget(groupHolding(QStringLiteral("Ваше имя :"), usernameEdit, page));
+    identity->addWidget(groupHolding(QStringLiteral("Второй ник "), altNickEdit, page));
+    identity->addWidget(groupHolding(QStringLiteral("Порт :"), portSpin, page));
     column->addLayout(identity);
-    auto* IrcSettings_Server_Security_Button =
+    auto* serverSecurityButton =
         new QPushButton(QStringLiteral("Сервер: безопасность, вход и кодировка…"), page);
-    IrcSettings_Server_Security_Button->setObjectName(
-        QStringLiteral("IrcSettings_Server_Security_Button"));
-    connect(IrcSettings_Server_Security_Button, &QPushButton::clicked, this,
-            &SettingsDialog::editServerOptions);
-    column->addWidget(IrcSettings_Server_Security_Button);
-    m_serverSecurityButton = IrcSettings_Server_Security_Button;
+    serverSecurityButton->setObjectName(QStringLiteral("IrcSettings_Server_Security_Button"));
+    connect(serverSecurityButton, &QPushButton::clicked, this, &SettingsDialog::editServerOptions);
+    column->addWidget(serverSecurityButton);
+    m_serverSecurityButton = serverSecurityButton;
 
     // What the pages show.
     QGroupBox* show = group(QStringLiteral("Показывать"), page);
     show->setObjectName(QStringLiteral("IrcSettings_Show_GroupBox"));
-    auto* IrcSettings_Show_PingPong_CheckBox =
-        checkBox("IrcSettings_Show_PingPong_CheckBox",
-                 QStringLiteral("Ping Pong ( в окне сервера )"), false, show);
-    auto* IrcSettings_Show_Receive_Commands_CheckBox =
+    auto* showPingPongCheck = checkBox("IrcSettings_Show_PingPong_CheckBox",
+                                       QStringLiteral("Ping Pong ( в окне сервера )"), false, show);
+    auto* showReceiveCommandsCheck =
         checkBox("IrcSettings_Show_Receive_Commands_CheckBox",
                  QStringLiteral("Полученные команды ( в окне сервера )"), false, show);
-    auto* IrcSettings_Show_Send_Commands_CheckBox =
+    auto* showSendCommandsCheck =
         checkBox("IrcSettings_Show_Send_Commands_CheckBox",
                  QStringLiteral("Отправленные команды ( в окне сервера )"), false, show);
-    auto* IrcSettings_Show_Join_CheckBox = checkBox(
-        "IrcSettings_Show_Join_CheckBox", QStringLiteral("Входы пользователей"), true, show);
-    auto* IrcSettings_Show_Part_CheckBox = checkBox(
-        "IrcSettings_Show_Part_CheckBox", QStringLiteral("Выходы пользователей"), true, show);
-    auto* IrcSettings_Show_Quit_CheckBox = checkBox(
-        "IrcSettings_Show_Quit_CheckBox", QStringLiteral("Отключения пользователей"), true, show);
-    auto* IrcSettings_Show_Nick_CheckBox = checkBox(
-        "IrcSettings_Show_Nick_CheckBox", QStringLiteral("Смену ников пользователей"), true, show);
-    auto* IrcSettings_Show_Channels_Messages_CheckBox =
+    auto* showJoinCheck = checkBox("IrcSettings_Show_Join_CheckBox",
+                                   QStringLiteral("Входы пользователей"), true, show);
+    auto* showPartCheck = checkBox("IrcSettings_Show_Part_CheckBox",
+                                   QStringLiteral("Выходы пользователей"), true, show);
+    auto* showQuitCheck = checkBox("IrcSettings_Show_Quit_CheckBox",
+                                   QStringLiteral("Отключения пользователей"), true, show);
+    auto* showNickCheck = checkBox("IrcSettings_Show_Nick_CheckBox",
+                                   QStringLiteral("Смену ников пользователей"), true, show);
+    auto* showChannelsMessagesCheck =
         checkBox("IrcSettings_Show_Channels_Messages_CheckBox",
                  QStringLiteral("Сообщения в каналах в всплывающем окошке"), false, show);
-    auto* IrcSettings_Show_Privat_Messages_CheckBox =
+    auto* showPrivateMessagesCheck =
         checkBox("IrcSettings_Show_Privat_Messages_CheckBox",
                  QStringLiteral("Личные сообщения в всплывающем окошке"), true, show);
-    for (QCheckBox* box :
-         {IrcSettings_Show_PingPong_CheckBox, IrcSettings_Show_Receive_Commands_CheckBox,
-          IrcSettings_Show_Send_Commands_CheckBox, IrcSettings_Show_Join_CheckBox,
-          IrcSettings_Show_Part_CheckBox, IrcSettings_Show_Quit_CheckBox,
-          IrcSettings_Show_Nick_CheckBox, IrcSettings_Show_Channels_Messages_CheckBox,
-          IrcSettings_Show_Privat_Messages_CheckBox})
+    for (QCheckBox* box : {showPingPongCheck, showReceiveCommandsCheck, showSendCommandsCheck,
+                           showJoinCheck, showPartCheck, showQuitCheck, showNickCheck,
+                           showChannelsMessagesCheck, showPrivateMessagesCheck})
         show->layout()->addWidget(box);
     QGroupBox* find =
         group(QStringLiteral("Сообщения при упоминании в каналах слов из списка"), show);
     find->setObjectName(QStringLiteral("IrcSettings_Show_Find_GroupBox"));
-    auto* IrcSettings_Show_Find_Messages_CheckBox = checkBox(
-        "IrcSettings_Show_Find_Messages_CheckBox", QStringLiteral("Включить"), false, find);
-    auto* IrcSettings_Show_Find_Messages_Memo = new QPlainTextEdit(find);
-    IrcSettings_Show_Find_Messages_Memo->setObjectName(
-        QStringLiteral("IrcSettings_Show_Find_Messages_Memo"));
-    IrcSettings_Show_Find_Messages_Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    IrcSettings_Show_Find_Messages_Memo->setTabChangesFocus(false);
-    IrcSettings_Show_Find_Messages_Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    IrcSettings_Show_Find_Messages_Memo->setPlainText(
-        ClientSettings::defaultWatchedWords().join(u'\n'));
-    IrcSettings_Show_Find_Messages_Memo->setFixedHeight(80);
-    find->layout()->addWidget(IrcSettings_Show_Find_Messages_CheckBox);
-    find->layout()->addWidget(IrcSettings_Show_Find_Messages_Memo);
+    auto* showFindMessagesCheck = checkBox("IrcSettings_Show_Find_Messages_CheckBox",
+                                           QStringLiteral("Включить"), false, find);
+    auto* showFindMessagesText = new QPlainTextEdit(find);
+    showFindMessagesText->setObjectName(QStringLiteral("IrcSettings_Show_Find_Messages_Memo"));
+    showFindMessagesText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    showFindMessagesText->setTabChangesFocus(false);
+    showFindMessagesText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    showFindMessagesText->setPlainText(ClientSettings::defaultWatchedWords().join(u'\n'));
+    showFindMessagesText->setFixedHeight(80);
+    find->layout()->addWidget(showFindMessagesCheck);
+    find->layout()->addWidget(showFindMessagesText);
     show->layout()->addWidget(find);
     column->addWidget(show);
 
@@ -178,10 +166,10 @@ void SettingsDialog::buildControls() {
     sounds->setObjectName(QStringLiteral("IrcSettings_Sound_GroupBox"));
     auto* soundGrid = new QGridLayout;
     static_cast<QVBoxLayout*>(sounds->layout())->addLayout(soundGrid);
-    QToolButton* IrcSettings_Sound_Message_Button = nullptr;
-    QToolButton* IrcSettings_Sound_Privat_Button = nullptr;
-    QToolButton* IrcSettings_Sound_Join_Button = nullptr;
-    QToolButton* IrcSettings_Sound_Part_Button = nullptr;
+    QToolButton* soundMessageButton = nullptr;
+    QToolButton* soundPrivateButton = nullptr;
+    QToolButton* soundJoinButton = nullptr;
+    QToolButton* soundPartButton = nullptr;
     auto soundRow = [&](int row, const char* boxName, const QString& caption, bool checked,
                         const char* buttonName, QToolButton*& button) {
         QCheckBox* box = checkBox(boxName, caption, checked, sounds);
@@ -194,37 +182,37 @@ void SettingsDialog::buildControls() {
         soundGrid->addWidget(button, row, 1);
         return box;
     };
-    auto* IrcSettings_Sound_Message_CheckBox =
+    auto* soundMessageCheck =
         soundRow(0, "IrcSettings_Sound_Message_CheckBox", QStringLiteral("Сообщение в канале"),
-                 false, "IrcSettings_Sound_Message_Button", IrcSettings_Sound_Message_Button);
-    auto* IrcSettings_Sound_Privat_CheckBox =
+                 false, "IrcSettings_Sound_Message_Button", soundMessageButton);
+    auto* soundPrivateCheck =
         soundRow(1, "IrcSettings_Sound_Privat_CheckBox", QStringLiteral("Сообщение в привате"),
-                 true, "IrcSettings_Sound_Privat_Button", IrcSettings_Sound_Privat_Button);
-    auto* IrcSettings_Sound_Join_CheckBox = soundRow(
-        2, "IrcSettings_Sound_Join_CheckBox", QStringLiteral("Новый пользователь зашел в канал"),
-        false, "IrcSettings_Sound_Join_Button", IrcSettings_Sound_Join_Button);
-    auto* IrcSettings_Sound_Part_CheckBox =
+                 true, "IrcSettings_Sound_Privat_Button", soundPrivateButton);
+    auto* soundJoinCheck = soundRow(2, "IrcSettings_Sound_Join_CheckBox",
+                                    QStringLiteral("Новый пользователь зашел в канал"), false,
+                                    "IrcSettings_Sound_Join_Button", soundJoinButton);
+    auto* soundPartCheck =
         soundRow(3, "IrcSettings_Sound_Part_CheckBox", QStringLiteral("Пользователь покинул канал"),
-                 false, "IrcSettings_Sound_Part_Button", IrcSettings_Sound_Part_Button);
+                 false, "IrcSettings_Sound_Part_Button", soundPartButton);
     soundGrid->setColumnStretch(0, 1);
-    connect(IrcSettings_Sound_Message_Button, &QToolButton::clicked, this,
+    connect(soundMessageButton, &QToolButton::clicked, this,
             [this] { emit soundTestRequested(QStringLiteral("message")); });
-    connect(IrcSettings_Sound_Privat_Button, &QToolButton::clicked, this,
+    connect(soundPrivateButton, &QToolButton::clicked, this,
             [this] { emit soundTestRequested(QStringLiteral("icq_o_o")); });
-    connect(IrcSettings_Sound_Join_Button, &QToolButton::clicked, this,
+    connect(soundJoinButton, &QToolButton::clicked, this,
             [this] { emit soundTestRequested(QStringLiteral("join")); });
-    connect(IrcSettings_Sound_Part_Button, &QToolButton::clicked, this,
+    connect(soundPartButton, &QToolButton::clicked, this,
             [this] { emit soundTestRequested(QStringLiteral("part")); });
 
     QGroupBox* speak = group(QStringLiteral("Голосовая поддержка"), sounds);
     speak->setObjectName(QStringLiteral("IrcSettings_Speak_GroupBox"));
-    auto* IrcSettings_Sound_Speak_Channel_CheckBox =
+    auto* soundSpeakChannelCheck =
         checkBox("IrcSettings_Sound_Speak_Channel_CheckBox",
                  QStringLiteral("Проговаривать сообщения в активном канале"), false, speak);
-    auto* IrcSettings_Sound_Speak_Channels_CheckBox =
+    auto* soundSpeakChannelsCheck =
         checkBox("IrcSettings_Sound_Speak_Channels_CheckBox",
                  QStringLiteral("Проговаривать сообщения во всех каналах"), false, speak);
-    auto* IrcSettings_Sound_Speak_Privat_CheckBox =
+    auto* soundSpeakPrivateCheck =
         checkBox("IrcSettings_Sound_Speak_Privat_CheckBox",
                  QStringLiteral("Проговаривать сообщения во всех приватах"), false, speak);
     auto label = [&](const char* name, const QString& text, bool product) {
@@ -238,34 +226,31 @@ void SettingsDialog::buildControls() {
         return l;
     };
     // The speech engine the program speaks through, and the package with its voices.
-    auto* IrcSettings_Speak_Label1 =
+    auto* speakLabel1 =
         label("IrcSettings_Speak_Label1",
               QStringLiteral("Внимание !!! Вам необходимо установить на компьютер"), false);
-    auto* IrcSettings_Speak_Label2 =
-        label("IrcSettings_Speak_Label2", QStringLiteral("espeak-ng"), true);
-    auto* IrcSettings_Speak_Label3 = label("IrcSettings_Speak_Label3", QStringLiteral("и"), false);
-    auto* IrcSettings_Speak_Label4 =
-        label("IrcSettings_Speak_Label4", QStringLiteral("espeak-ng-data"), true);
+    auto* speakLabel2 = label("IrcSettings_Speak_Label2", QStringLiteral("espeak-ng"), true);
+    auto* speakLabel3 = label("IrcSettings_Speak_Label3", QStringLiteral("и"), false);
+    auto* speakLabel4 = label("IrcSettings_Speak_Label4", QStringLiteral("espeak-ng-data"), true);
     for (QWidget* w : std::initializer_list<QWidget*>{
-             IrcSettings_Sound_Speak_Channel_CheckBox, IrcSettings_Sound_Speak_Channels_CheckBox,
-             IrcSettings_Sound_Speak_Privat_CheckBox, IrcSettings_Speak_Label1})
+             soundSpeakChannelCheck, soundSpeakChannelsCheck, soundSpeakPrivateCheck, speakLabel1})
         speak->layout()->addWidget(w);
     auto* products = new QHBoxLayout;
-    products->addWidget(IrcSettings_Speak_Label2);
-    products->addWidget(IrcSettings_Speak_Label3);
-    products->addWidget(IrcSettings_Speak_Label4);
+    products->addWidget(speakLabel2);
+    products->addWidget(speakLabel3);
+    products->addWidget(speakLabel4);
     products->addStretch(1);
     static_cast<QVBoxLayout*>(speak->layout())->addLayout(products);
     sounds->layout()->addWidget(speak);
     column->addWidget(sounds);
     // The two "speak channel messages" options exclude each other.
-    connect(IrcSettings_Sound_Speak_Channel_CheckBox, &QCheckBox::toggled, this,
-            [other = IrcSettings_Sound_Speak_Channels_CheckBox](bool checked) {
+    connect(soundSpeakChannelCheck, &QCheckBox::toggled, this,
+            [other = soundSpeakChannelsCheck](bool checked) {
                 if (checked)
                     other->setChecked(false);
             });
-    connect(IrcSettings_Sound_Speak_Channels_CheckBox, &QCheckBox::toggled, this,
-            [other = IrcSettings_Sound_Speak_Channel_CheckBox](bool checked) {
+    connect(soundSpeakChannelsCheck, &QCheckBox::toggled, this,
+            [other = soundSpeakChannelCheck](bool checked) {
                 if (checked)
                     other->setChecked(false);
             });
@@ -273,91 +258,88 @@ void SettingsDialog::buildControls() {
     // Service.
     QGroupBox* service = group(QStringLiteral("Сервис"), page);
     service->setObjectName(QStringLiteral("IrcSettings_Servis_GroupBox"));
-    auto* IrcSettings_Servis_Invite_CheckBox =
+    auto* serviceInviteCheck =
         checkBox("IrcSettings_Servis_Invite_CheckBox",
                  QStringLiteral("Заходить в канал при приглашении"), true, service);
-    auto* IrcSettings_Servis_Kick_CheckBox =
+    auto* serviceKickCheck =
         checkBox("IrcSettings_Servis_Kick_CheckBox", QStringLiteral("Перезайти в канал после кика"),
                  true, service);
-    auto* IrcSettings_Servis_Quit_CheckBox =
+    auto* serviceQuitCheck =
         checkBox("IrcSettings_Servis_Quit_CheckBox",
                  QStringLiteral("Перезайти в канал после отключения"), true, service);
-    auto* IrcSettings_Servis_Logs_CheckBox =
+    auto* serviceLogsCheck =
         checkBox("IrcSettings_Servis_Logs_CheckBox",
                  QStringLiteral("Вести логи для каналов и приватов"), true, service);
-    auto* IrcSettings_Servis_Start_Connected_CheckBox =
+    auto* serviceStartConnectedCheck =
         checkBox("IrcSettings_Servis_Start_Connected_CheckBox",
                  QStringLiteral("Подключаться при запуске программы"), false, service);
-    for (QCheckBox* box : {IrcSettings_Servis_Invite_CheckBox, IrcSettings_Servis_Kick_CheckBox,
-                           IrcSettings_Servis_Quit_CheckBox, IrcSettings_Servis_Logs_CheckBox,
-                           IrcSettings_Servis_Start_Connected_CheckBox})
+    for (QCheckBox* box : {serviceInviteCheck, serviceKickCheck, serviceQuitCheck, serviceLogsCheck,
+                           serviceStartConnectedCheck})
         service->layout()->addWidget(box);
-    auto* IrcSettings_Servis_MaxLines_SpinEdit =
+    auto* serviceMaxLinesSpin =
         spinEdit("IrcSettings_Servis_MaxLines_SpinEdit", 0, 1000, 200, service);
     auto* maxLines = new QHBoxLayout;
     auto* maxLinesLabel =
         new QLabel(QStringLiteral("Максимальное количество видимых строк"), service);
     maxLinesLabel->setObjectName(QStringLiteral("IrcSettings_Servis_MaxLines_Label"));
     maxLines->addWidget(maxLinesLabel);
-    maxLines->addWidget(IrcSettings_Servis_MaxLines_SpinEdit);
+    maxLines->addWidget(serviceMaxLinesSpin);
     maxLines->addStretch(1);
     static_cast<QVBoxLayout*>(service->layout())->addLayout(maxLines);
     column->addWidget(service);
 
     // Texts sent to the server.
-    auto* IrcSettings_Quit_Edit =
+    auto* quitEdit =
         lineEdit("IrcSettings_Quit_Edit", QStringLiteral("Ой. А куда это я ? .."), page);
-    auto* IrcSettings_CTCP_Finger_Edit =
+    auto* ctcpFingerEdit =
         lineEdit("IrcSettings_CTCP_Finger_Edit", QStringLiteral("Не трогайте меня - укушу"), page);
-    auto* IrcSettings_CTCP_Userinfo_Edit =
+    auto* ctcpUserinfoEdit =
         lineEdit("IrcSettings_CTCP_Userinfo_Edit",
                  QStringLiteral("Гений, просто гений - причем очень скромный"), page);
+    column->addWidget(groupHolding(QStringLiteral("Сообщение при отключении"), quitEdit, page));
     column->addWidget(
-        groupHolding(QStringLiteral("Сообщение при отключении"), IrcSettings_Quit_Edit, page));
-    column->addWidget(groupHolding(QStringLiteral("Ответ на CTCP запрос Finger"),
-                                   IrcSettings_CTCP_Finger_Edit, page));
-    column->addWidget(groupHolding(QStringLiteral("Ответ на CTCP запрос UserInfo"),
-                                   IrcSettings_CTCP_Userinfo_Edit, page));
+        groupHolding(QStringLiteral("Ответ на CTCP запрос Finger"), ctcpFingerEdit, page));
+    column->addWidget(
+        groupHolding(QStringLiteral("Ответ на CTCP запрос UserInfo"), ctcpUserinfoEdit, page));
     column->addStretch(1);
-    for (QLineEdit* edit :
-         {IrcSettings_Quit_Edit, IrcSettings_CTCP_Finger_Edit, IrcSettings_CTCP_Userinfo_Edit})
+    for (QLineEdit* edit : {quitEdit, ctcpFingerEdit, ctcpUserinfoEdit})
         edit->installEventFilter(this);
 
     scroll->setWidget(page);
 
-    m_username = IrcSettings_Username_Edit;
-    m_altNick = IrcSettings_AltNick_Edit;
-    m_watchedWords = IrcSettings_Show_Find_Messages_Memo;
+    m_username = usernameEdit;
+    m_altNick = altNickEdit;
+    m_watchedWords = showFindMessagesText;
     m_bindings = {
-        {IrcSettings_Username_Edit, &ClientSettings::username},
-        {IrcSettings_AltNick_Edit, &ClientSettings::altNick},
-        {IrcSettings_Port_SpinEdit, &ClientSettings::port},
-        {IrcSettings_Show_PingPong_CheckBox, &ClientSettings::showPingPong},
-        {IrcSettings_Show_Join_CheckBox, &ClientSettings::showJoin},
-        {IrcSettings_Show_Part_CheckBox, &ClientSettings::showPart},
-        {IrcSettings_Show_Quit_CheckBox, &ClientSettings::showQuit},
-        {IrcSettings_Show_Nick_CheckBox, &ClientSettings::showNick},
-        {IrcSettings_Show_Receive_Commands_CheckBox, &ClientSettings::showReceived},
-        {IrcSettings_Show_Send_Commands_CheckBox, &ClientSettings::showSent},
-        {IrcSettings_Show_Channels_Messages_CheckBox, &ClientSettings::popupChannelMessages},
-        {IrcSettings_Show_Privat_Messages_CheckBox, &ClientSettings::popupPrivateMessages},
-        {IrcSettings_Show_Find_Messages_CheckBox, &ClientSettings::watchWords},
-        {IrcSettings_Sound_Message_CheckBox, &ClientSettings::soundChannelMessage},
-        {IrcSettings_Sound_Privat_CheckBox, &ClientSettings::soundPrivateMessage},
-        {IrcSettings_Sound_Join_CheckBox, &ClientSettings::soundJoin},
-        {IrcSettings_Sound_Part_CheckBox, &ClientSettings::soundPart},
-        {IrcSettings_Sound_Speak_Channel_CheckBox, &ClientSettings::speakActiveChannel},
-        {IrcSettings_Sound_Speak_Channels_CheckBox, &ClientSettings::speakAllChannels},
-        {IrcSettings_Sound_Speak_Privat_CheckBox, &ClientSettings::speakPrivate},
-        {IrcSettings_Servis_Invite_CheckBox, &ClientSettings::joinOnInvite},
-        {IrcSettings_Servis_Kick_CheckBox, &ClientSettings::rejoinAfterKick},
-        {IrcSettings_Servis_Quit_CheckBox, &ClientSettings::rejoinAfterReconnect},
-        {IrcSettings_Servis_Logs_CheckBox, &ClientSettings::writeLogs},
-        {IrcSettings_Servis_Start_Connected_CheckBox, &ClientSettings::connectAtStart},
-        {IrcSettings_Servis_MaxLines_SpinEdit, &ClientSettings::maxLines},
-        {IrcSettings_Quit_Edit, &ClientSettings::quitMessage},
-        {IrcSettings_CTCP_Finger_Edit, &ClientSettings::fingerReply},
-        {IrcSettings_CTCP_Userinfo_Edit, &ClientSettings::userInfoReply},
+        {usernameEdit, &ClientSettings::username},
+        {altNickEdit, &ClientSettings::altNick},
+        {portSpin, &ClientSettings::port},
+        {showPingPongCheck, &ClientSettings::showPingPong},
+        {showJoinCheck, &ClientSettings::showJoin},
+        {showPartCheck, &ClientSettings::showPart},
+        {showQuitCheck, &ClientSettings::showQuit},
+        {showNickCheck, &ClientSettings::showNick},
+        {showReceiveCommandsCheck, &ClientSettings::showReceived},
+        {showSendCommandsCheck, &ClientSettings::showSent},
+        {showChannelsMessagesCheck, &ClientSettings::popupChannelMessages},
+        {showPrivateMessagesCheck, &ClientSettings::popupPrivateMessages},
+        {showFindMessagesCheck, &ClientSettings::watchWords},
+        {soundMessageCheck, &ClientSettings::soundChannelMessage},
+        {soundPrivateCheck, &ClientSettings::soundPrivateMessage},
+        {soundJoinCheck, &ClientSettings::soundJoin},
+        {soundPartCheck, &ClientSettings::soundPart},
+        {soundSpeakChannelCheck, &ClientSettings::speakActiveChannel},
+        {soundSpeakChannelsCheck, &ClientSettings::speakAllChannels},
+        {soundSpeakPrivateCheck, &ClientSettings::speakPrivate},
+        {serviceInviteCheck, &ClientSettings::joinOnInvite},
+        {serviceKickCheck, &ClientSettings::rejoinAfterKick},
+        {serviceQuitCheck, &ClientSettings::rejoinAfterReconnect},
+        {serviceLogsCheck, &ClientSettings::writeLogs},
+        {serviceStartConnectedCheck, &ClientSettings::connectAtStart},
+        {serviceMaxLinesSpin, &ClientSettings::maxLines},
+        {quitEdit, &ClientSettings::quitMessage},
+        {ctcpFingerEdit, &ClientSettings::fingerReply},
+        {ctcpUserinfoEdit, &ClientSettings::userInfoReply},
     };
     for (const Binding& b : std::as_const(m_bindings)) {
         if (auto* edit = qobject_cast<QLineEdit*>(b.control))
@@ -479,7 +461,7 @@ bool SettingsDialog::closeCheck() {
 bool SettingsDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         if (auto* edit = qobject_cast<QLineEdit*>(watched))
-            if (IrcColor(nullptr, edit, static_cast<QKeyEvent*>(event)))
+            if (insertFormatKey(nullptr, edit, static_cast<QKeyEvent*>(event)))
                 return true;
     }
     return QDialog::eventFilter(watched, event);

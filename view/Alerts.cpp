@@ -32,7 +32,7 @@ Alerts::Alerts(QWidget* window, std::unique_ptr<SoundOutput> sound,
     setObjectName(QStringLiteral("Alerts"));
     if (!m_sound)
         m_sound = std::make_unique<SilentOutput>();
-    m_wave = new TWave(*m_sound, this);
+    m_wave = new SoundPlayer(*m_sound, this);
     // The notice display ("MSNPopUp") is found by name under the main window
     // like the sound player. It is still owned here: deleting it first takes
     // it out of this object's children.
@@ -43,8 +43,8 @@ Alerts::Alerts(QWidget* window, std::unique_ptr<SoundOutput> sound,
 Alerts::~Alerts() = default;
 
 void Alerts::playEventSound(const QString& name) {
-    m_wave->WaveName = name;
-    if (m_wave->Play() || m_wave->lastResult() != TWave::Result::NotFound)
+    m_wave->soundName = name;
+    if (m_wave->play() || m_wave->lastResult() != SoundPlayer::Result::NotFound)
         return;
     // Said once per name: a busy channel must not pile up boxes.
     const QString key = name.toUpper();
@@ -92,10 +92,10 @@ void Alerts::fillVoiceBox(QComboBox* box) {
     box->addItems(names);
     box->setCurrentIndex(-1);
     box->setEnabled(!names.isEmpty());
-    connect(box, &QComboBox::activated, this, &Alerts::Speak_ComboBoxChange, Qt::UniqueConnection);
+    connect(box, &QComboBox::activated, this, &Alerts::chooseVoice, Qt::UniqueConnection);
 }
 
-void Alerts::Speak_ComboBoxChange(int index) {
+void Alerts::chooseVoice(int index) {
     if (m_speech)
         m_speech->selectVoice(index);
 }

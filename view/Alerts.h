@@ -18,7 +18,7 @@ namespace brevlan {
 class NoticeDisplay;
 class SoundOutput;
 class SpeechEngine;
-class TWave;
+class SoundPlayer;
 } // namespace brevlan
 
 class Alerts : public QObject {
@@ -59,23 +59,23 @@ public:
 
     // Fills the voice box (`Speak_ComboBox`) with the voice names, selects no
     // item, and disables the box when there is no voice. It also connects the
-    // box's user choice (QComboBox::activated) to Speak_ComboBoxChange, so the
+    // box's user choice (QComboBox::activated) to chooseVoice, so the
     // caller connects nothing; setting the current index from Config.ini
     // afterwards only selects the item and does not choose the voice.
     void fillVoiceBox(QComboBox* box);
 
     // The user picked the voice at index in the voice box: speak with it from
     // now on. Errors are swallowed.
-    void Speak_ComboBoxChange(int index);
+    void chooseVoice(int index);
 
     // The stored-sound player (object name "Wave").
-    brevlan::TWave& wave() { return *m_wave; }
+    brevlan::SoundPlayer& wave() { return *m_wave; }
 
 private:
     std::unique_ptr<brevlan::SoundOutput> m_sound;
     std::unique_ptr<brevlan::SpeechEngine> m_speech;
     std::unique_ptr<brevlan::NoticeDisplay> m_notices;
-    brevlan::TWave* m_wave;
+    brevlan::SoundPlayer* m_wave;
     QWidget* m_window;
     QSet<QString> m_reportedMissing;
 };

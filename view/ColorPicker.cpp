@@ -15,22 +15,21 @@ constexpr bool kDarkCaption[16] = {true, false, false, false, false, false, fals
 
 } // namespace
 
-const std::array<QColor, 16> ColorPicker::FaceColors = {
+const std::array<QColor, 16> ColorPicker::faceColors = {
     QColor(255, 255, 255), QColor(0, 0, 0),     QColor(0, 0, 102),     QColor(0, 147, 0),
     QColor(255, 0, 0),     QColor(127, 0, 0),   QColor(156, 0, 156),   QColor(255, 102, 0),
     QColor(255, 255, 0),   QColor(0, 255, 0),   QColor(0, 147, 147),   QColor(0, 255, 255),
     QColor(0, 0, 255),     QColor(255, 0, 255), QColor(127, 127, 127), QColor(210, 210, 210),
 };
 
-IrcColorButton::IrcColorButton(int number, const QColor& face, const QColor& caption,
-                               QWidget* parent)
+ColorButton::ColorButton(int number, const QColor& face, const QColor& caption, QWidget* parent)
     : QAbstractButton(parent), m_number(number), m_face(face), m_caption(caption) {
     setText(QString::number(number));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
 }
 
-void IrcColorButton::paintEvent(QPaintEvent*) {
+void ColorButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), m_face);
     // Flat: a frame only while the mouse is over the button or presses it.
@@ -45,13 +44,13 @@ void IrcColorButton::paintEvent(QPaintEvent*) {
     p.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
 }
 
-void IrcColorButton::enterEvent(QEnterEvent* event) {
+void ColorButton::enterEvent(QEnterEvent* event) {
     m_hovered = true;
     update();
     QAbstractButton::enterEvent(event);
 }
 
-void IrcColorButton::leaveEvent(QEvent* event) {
+void ColorButton::leaveEvent(QEvent* event) {
     m_hovered = false;
     update();
     QAbstractButton::leaveEvent(event);
@@ -72,12 +71,11 @@ ColorPicker::ColorPicker(InputLineSource activeInputLine, QWidget* mainWindow)
 
     const QColor windowText = palette().color(QPalette::WindowText);
     for (int n = 0; n < 16; ++n) {
-        auto* button = new IrcColorButton(n, FaceColors[size_t(n)],
-                                          kDarkCaption[n] ? windowText : QColor(Qt::white), this);
+        auto* button = new ColorButton(n, faceColors[size_t(n)],
+                                       kDarkCaption[n] ? windowText : QColor(Qt::white), this);
         button->setObjectName(QStringLiteral("IrcColor_FlatSpeedButton%1").arg(n));
         button->setGeometry(kButtonStep * (n % 8), kButtonStep * (n / 8), kButtonSize, kButtonSize);
-        connect(button, &QAbstractButton::clicked, this,
-                [this, n] { IrcColor_FlatSpeedButtonClick(n); });
+        connect(button, &QAbstractButton::clicked, this, [this, n] { pickColor(n); });
     }
     setFixedSize(kButtonStep * 8 - 1, kButtonStep * 2 - 1);
 }
@@ -88,7 +86,7 @@ void ColorPicker::openAt(const QPoint& topLeft) {
     raise();
 }
 
-void ColorPicker::IrcColor_FlatSpeedButtonClick(int number) {
+void ColorPicker::pickColor(int number) {
     // The channel list page has no input line: the click is ignored there.
     QLineEdit* edit = m_activeInputLine ? m_activeInputLine() : nullptr;
     if (!edit)
@@ -98,12 +96,12 @@ void ColorPicker::IrcColor_FlatSpeedButtonClick(int number) {
     hide();
 }
 
-void ColorPicker::FormPaint() {
+void ColorPicker::returnKeyboard() {
     if (m_mainWindow && isActiveWindow())
         m_mainWindow->activateWindow();
 }
 
 void ColorPicker::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
-    FormPaint();
+    returnKeyboard();
 }

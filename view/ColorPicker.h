@@ -15,10 +15,10 @@
 class QLineEdit;
 
 // One flat button of the picker: its face in the colour, its number as caption.
-class IrcColorButton : public QAbstractButton {
+class ColorButton : public QAbstractButton {
     Q_OBJECT
 public:
-    IrcColorButton(int number, const QColor& face, const QColor& caption, QWidget* parent);
+    ColorButton(int number, const QColor& face, const QColor& caption, QWidget* parent);
 
     int number() const { return m_number; }
     QColor faceColor() const { return m_face; }
@@ -48,7 +48,7 @@ public:
     explicit ColorPicker(InputLineSource activeInputLine, QWidget* mainWindow = nullptr);
 
     // The face colours of the sixteen buttons.
-    static const std::array<QColor, 16> FaceColors;
+    static const std::array<QColor, 16> faceColors;
 
     // Shows the picker with its top left corner at topLeft (screen
     // coordinates), without taking the keyboard from the main window.
@@ -57,26 +57,10 @@ public:
     // Button n: appends n to the active page's input line, puts the caret at
     // its end and hides the picker. Nothing happens when the active page has
     // no input line.
-    void IrcColor_FlatSpeedButtonClick(int number);
-    void IrcColor_FlatSpeedButton0Click() { IrcColor_FlatSpeedButtonClick(0); }
-    void IrcColor_FlatSpeedButton1Click() { IrcColor_FlatSpeedButtonClick(1); }
-    void IrcColor_FlatSpeedButton2Click() { IrcColor_FlatSpeedButtonClick(2); }
-    void IrcColor_FlatSpeedButton3Click() { IrcColor_FlatSpeedButtonClick(3); }
-    void IrcColor_FlatSpeedButton4Click() { IrcColor_FlatSpeedButtonClick(4); }
-    void IrcColor_FlatSpeedButton5Click() { IrcColor_FlatSpeedButtonClick(5); }
-    void IrcColor_FlatSpeedButton6Click() { IrcColor_FlatSpeedButtonClick(6); }
-    void IrcColor_FlatSpeedButton7Click() { IrcColor_FlatSpeedButtonClick(7); }
-    void IrcColor_FlatSpeedButton8Click() { IrcColor_FlatSpeedButtonClick(8); }
-    void IrcColor_FlatSpeedButton9Click() { IrcColor_FlatSpeedButtonClick(9); }
-    void IrcColor_FlatSpeedButton10Click() { IrcColor_FlatSpeedButtonClick(10); }
-    void IrcColor_FlatSpeedButton11Click() { IrcColor_FlatSpeedButtonClick(11); }
-    void IrcColor_FlatSpeedButton12Click() { IrcColor_FlatSpeedButtonClick(12); }
-    void IrcColor_FlatSpeedButton13Click() { IrcColor_FlatSpeedButtonClick(13); }
-    void IrcColor_FlatSpeedButton14Click() { IrcColor_FlatSpeedButtonClick(14); }
-    void IrcColor_FlatSpeedButton15Click() { IrcColor_FlatSpeedButtonClick(15); }
+    void pickColor(int number);
 
     // The paint handler: gives the keyboard back to the main window.
-    void FormPaint();
+    void returnKeyboard();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -10,7 +10,7 @@ class ConnectionRecovery {
 public:
     virtual ~ConnectionRecovery() = default;
 
-    virtual void Reconnect(const QString& message) = 0;
+    virtual void reconnect(const QString& message) = 0;
 };
 
 } // namespace brevlan

@@ -20,19 +20,19 @@ bool isDigit(QChar c) {
 bool codeKind(QChar c, FormatKind& kind) {
     switch (c.unicode()) {
     case 0x02:
-        kind = fkBold;
+        kind = FormatKind::Bold;
         return true;
     case 0x03:
-        kind = fkColor;
+        kind = FormatKind::Color;
         return true;
     case 0x0F:
-        kind = fkPlain;
+        kind = FormatKind::Plain;
         return true;
     case 0x16:
-        kind = fkReverse;
+        kind = FormatKind::Reverse;
         return true;
     case 0x1F:
-        kind = fkUnderline;
+        kind = FormatKind::Underline;
         return true;
     default:
         return false;
@@ -87,7 +87,7 @@ void readColor(QStringView text, qsizetype& i, ColorRule rule, FormatCode& code)
 
 } // namespace
 
-std::vector<FormatCode> ScanFormatting(QString& text, ColorRule rule) {
+std::vector<FormatCode> scanFormatting(QString& text, ColorRule rule) {
     std::vector<FormatCode> codes;
     const QStringView in(text);
     const qsizetype n = in.size();
@@ -112,7 +112,7 @@ std::vector<FormatCode> ScanFormatting(QString& text, ColorRule rule) {
         FormatCode code;
         code.Kind = kind;
         code.Position = int(out.size());
-        if (kind == fkColor)
+        if (kind == FormatKind::Color)
             readColor(in, i, rule, code);
         codes.push_back(code);
     }
@@ -121,7 +121,7 @@ std::vector<FormatCode> ScanFormatting(QString& text, ColorRule rule) {
 }
 
 FormatRuns parseFormatting(QString& text) {
-    const std::vector<FormatCode> codes = ScanFormatting(text, ColorRule::View);
+    const std::vector<FormatCode> codes = scanFormatting(text, ColorRule::View);
     FormatRuns runs;
     runs.reserve(codes.size());
     QColor remembered = IrcPalette[0];
@@ -129,7 +129,7 @@ FormatRuns parseFormatting(QString& text) {
         FormatRun run;
         run.Position = code.Position;
         run.Kind = code.Kind;
-        if (code.Kind == fkColor) {
+        if (code.Kind == FormatKind::Color) {
             run.Foreground = IrcPalette[1];
             run.Background = remembered;
             if (code.Foreground >= 0) {
@@ -150,11 +150,11 @@ FormatRuns parseFormatting(QString& text) {
 
 QString stripFormatting(const QString& text) {
     QString plain = text;
-    ScanFormatting(plain, ColorRule::Strip);
+    scanFormatting(plain, ColorRule::Strip);
     return plain;
 }
 
-bool IrcColor(QComboBox* combo, QLineEdit* edit, Qt::KeyboardModifiers shift, int& key) {
+bool insertFormatKey(QComboBox* combo, QLineEdit* edit, Qt::KeyboardModifiers shift, int& key) {
     if (!(shift & Qt::ControlModifier))
         return false;
     QChar code;
@@ -193,9 +193,9 @@ bool IrcColor(QComboBox* combo, QLineEdit* edit, Qt::KeyboardModifiers shift, in
     return true;
 }
 
-bool IrcColor(QComboBox* combo, QLineEdit* edit, QKeyEvent* event) {
+bool insertFormatKey(QComboBox* combo, QLineEdit* edit, QKeyEvent* event) {
     int key = event->key();
-    if (!IrcColor(combo, edit, event->modifiers(), key))
+    if (!insertFormatKey(combo, edit, event->modifiers(), key))
         return false;
     event->accept();
     return true;

@@ -8,6 +8,7 @@
 
 #include <QChar>
 #include <QColor>
+#include <QDateTime>
 #include <QString>
 #include <QStringView>
 #include <array>
@@ -31,14 +32,14 @@ inline constexpr QChar IrcUnderlineCode{0x1F}; // ^U, underline on/off
 // 9 lime, 10 teal, 11 aqua, 12 blue, 13 fuchsia, 14 grey, 15 silver).
 extern const std::array<QColor, 16> IrcPalette;
 
-enum FormatKind { fkBold, fkUnderline, fkReverse, fkColor, fkPlain };
+enum class FormatKind { Bold, Underline, Reverse, Color, Plain };
 
 // One formatting change of a line, as the message view applies it.
 struct FormatRun {
     int Position = 0; // index in the line's plain text where it takes effect
-    FormatKind Kind = fkPlain;
-    QColor Foreground; // fkColor only
-    QColor Background; // fkColor only
+    FormatKind Kind = FormatKind::Plain;
+    QColor Foreground; // FormatKind::Color only
+    QColor Background; // FormatKind::Color only
 };
 using FormatRuns = std::vector<FormatRun>;
 
@@ -58,19 +59,19 @@ using FormatRuns = std::vector<FormatRun>;
 //               99; the caller maps them onto its own palette.
 enum class ColorRule { View, Strip, ChannelList };
 
-// One code found by ScanFormatting, with the raw colour numbers.
+// One code found by scanFormatting, with the raw colour numbers.
 struct FormatCode {
     int Position = 0; // index in the plain text where it takes effect
-    FormatKind Kind = fkPlain;
-    int Foreground = -1; // fkColor: number read, -1 when none
-    int Background = -1; // fkColor: number read after the comma, -1 when none
-    bool Comma = false;  // fkColor: a comma was consumed
+    FormatKind Kind = FormatKind::Plain;
+    int Foreground = -1; // FormatKind::Color: number read, -1 when none
+    int Background = -1; // FormatKind::Color: number read after the comma, -1 when none
+    bool Comma = false;  // FormatKind::Color: a comma was consumed
 };
 
 // Removes every code (and the colour numbers that belong to a ^C, read by
 // rule) from text and returns the codes in order of occurrence. Any number of
 // codes; text other than the codes (tab, ^A, ...) is kept unchanged.
-std::vector<FormatCode> ScanFormatting(QString& text, ColorRule rule);
+std::vector<FormatCode> scanFormatting(QString& text, ColorRule rule);
 
 // The message view's run parser: removes the codes from text in place and
 // returns its runs with colours resolved through IrcPalette. ^C without a
@@ -83,16 +84,18 @@ FormatRuns parseFormatting(QString& text);
 QString stripFormatting(const QString& text);
 
 // Appends one display line (with codes) to the view as a new line: codes
-// rendered, smileys of the view's table shown as pictures, links marked; then
-// scrolls the view to its end.
-void appendFormattedLine(MessageView* view, const QString& line);
+// rendered, smileys of the view's table shown as pictures, links marked; a
+// view that follows its last line scrolls on. The time is what the view's
+// timestamp column shows for the line (invalid: now).
+void appendFormattedLine(MessageView* view, const QString& line,
+                         const QDateTime& time = QDateTime());
 
 // Key handler of the tool windows' text fields: Ctrl+B, Ctrl+K, Ctrl+R and
 // Ctrl+U insert ^B, ^C, ^R and ^U at the caret of the combo box's editor and of
 // the edit (each when given), replacing the selection; Ctrl+Enter inserts
 // nothing. For those five keys it sets key to 0 and returns true (the key must
 // have no further effect); any other key is left alone.
-bool IrcColor(QComboBox* combo, QLineEdit* edit, Qt::KeyboardModifiers shift, int& key);
+bool insertFormatKey(QComboBox* combo, QLineEdit* edit, Qt::KeyboardModifiers shift, int& key);
 // The same for a key event: returns true (and accepts the event) when the key
 // was one of the five; the caller then stops processing it.
-bool IrcColor(QComboBox* combo, QLineEdit* edit, QKeyEvent* event);
+bool insertFormatKey(QComboBox* combo, QLineEdit* edit, QKeyEvent* event);

@@ -5,6 +5,7 @@
 #include <QTextLayout>
 #include <QtMath>
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -19,22 +20,22 @@ struct RunState {
 
     void apply(const FormatRun& run) {
         switch (run.Kind) {
-        case fkBold:
+        case FormatKind::Bold:
             bold = !bold;
             break;
-        case fkUnderline:
+        case FormatKind::Underline:
             underline = !underline;
             break;
-        case fkReverse:
+        case FormatKind::Reverse:
             reverse = !reverse;
             foreground = (reverse ? IrcPalette[0] : IrcPalette[1]).rgb();
             background = (reverse ? IrcPalette[1] : IrcPalette[0]).rgb();
             break;
-        case fkColor:
+        case FormatKind::Color:
             foreground = run.Foreground.rgb();
             background = run.Background.rgb();
             break;
-        case fkPlain:
+        case FormatKind::Plain:
             *this = RunState();
             break;
         }
@@ -89,6 +90,41 @@ QString shapedText(const StoredLine& line) {
     return text;
 }
 
+QList<QTextLayout::FormatRange> spanFormats(const StoredLine& line, int from, int to,
+                                            const PictureSizes& pictures,
+                                            const TextMeasure& measure) {
+    const QRgb defaultForeground = IrcPalette[1].rgb();
+    const QRgb defaultBackground = IrcPalette[0].rgb();
+    QList<QTextLayout::FormatRange> formats;
+    for (size_t i = line.spanAt(from); i < line.spans.size(); ++i) {
+        const TextSpan& s = line.spans[i];
+        if (s.start >= to)
+            break;
+        const int end = i + 1 < line.spans.size() ? line.spans[i + 1].start : to;
+        const int a = qMax(from, s.start);
+        const int b = qMin(to, end);
+        if (a >= b)
+            continue;
+        QTextCharFormat f;
+        if (s.foreground != defaultForeground)
+            f.setForeground(QColor::fromRgb(s.foreground));
+        if (s.background != defaultBackground)
+            f.setBackground(QColor::fromRgb(s.background));
+        if (s.flags & TextSpan::Bold)
+            f.setFontWeight(QFont::Bold);
+        if (s.flags & TextSpan::Underline)
+            f.setFontUnderline(true);
+        if (s.flags & TextSpan::Picture) {
+            f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            f.setFontLetterSpacing(pictures[s.smiley].width() -
+                                   measure.advance(PictureStandIn, s.flags & TextSpan::Bold));
+        }
+        if (f.propertyCount() > 0)
+            formats.append({a - from, b - a, f});
+    }
+    return formats;
+}
+
 StoredLine composeLine(const QString& plain, const FormatRuns& runs, const SmileyTable* table,
                        const PictureSizes& pictures) {
     // Smileys in the plain text: leftmost first, the lower table index at
@@ -97,7 +133,7 @@ StoredLine composeLine(const QString& plain, const FormatRuns& runs, const Smile
     if (table) {
         int from = 0;
         for (;;) {
-            const SmileyMatch m = FindSmiley(*table, plain, from);
+            const SmileyMatch m = findSmiley(*table, plain, from);
             if (m.Position < 0)
                 break;
             if (!pictures[size_t(m.Entry)].isEmpty())
@@ -143,7 +179,7 @@ StoredLine composeLine(const QString& plain, const FormatRuns& runs, const Smile
         pictureAt[i] = found[i].Position - int(shift);
         shift += size_t(found[i].Length - 1);
     }
-    const std::vector<LinkRange> links = FindLinks(line.text);
+    const std::vector<LinkRange> links = findLinks(line.text);
     const int length = int(line.text.size());
 
     // Boundaries where the look may change.
@@ -228,6 +264,7 @@ struct LineStore::Header {
     quint32 height;
     quint32 spanCount;
     quint32 breakCount;
+    quint32 time; // seconds since the epoch; 0 when the line has none
 
     quint32 bytes() const {
         return aligned(quint32(sizeof(Header)) + spanCount * quint32(sizeof(PackedSpan)) +
@@ -255,7 +292,8 @@ void encode(const StoredLine& line, const QByteArray& utf8, char* out) {
     header[2] = quint32(line.height);
     header[3] = quint32(line.spans.size());
     header[4] = quint32(line.breaks.size());
-    auto* spans = reinterpret_cast<PackedSpan*>(out + 5 * sizeof(quint32));
+    header[5] = quint32(std::clamp<qint64>(line.time, 0, UINT_MAX));
+    auto* spans = reinterpret_cast<PackedSpan*>(out + 6 * sizeof(quint32));
     for (size_t i = 0; i < line.spans.size(); ++i) {
         const TextSpan& s = line.spans[i];
         spans[i] = {quint32(s.start), paletteIndex(s.foreground, 1), paletteIndex(s.background, 0),
@@ -268,7 +306,7 @@ void encode(const StoredLine& line, const QByteArray& utf8, char* out) {
 }
 
 quint32 encodedBytes(const StoredLine& line, const QByteArray& utf8) {
-    return aligned(quint32(5 * sizeof(quint32) + line.spans.size() * sizeof(PackedSpan) +
+    return aligned(quint32(6 * sizeof(quint32) + line.spans.size() * sizeof(PackedSpan) +
                            line.breaks.size() * 4 + size_t(utf8.size())));
 }
 
@@ -289,6 +327,7 @@ StoredLine LineStore::paragraph(int index) const {
     StoredLine line;
     line.text = QString::fromUtf8(utf8, qsizetype(h.utf8Bytes));
     line.height = int(h.height);
+    line.time = qint64(h.time);
     line.spans.resize(h.spanCount);
     for (quint32 i = 0; i < h.spanCount; ++i) {
         const PackedSpan& p = spans[i];
@@ -309,6 +348,17 @@ int LineStore::paragraphLength(int index) const {
 
 int LineStore::paragraphLineCount(int index) const {
     return int(header(index).breakCount) + 1;
+}
+
+QString LineStore::paragraphText(int index) const {
+    const Header& h = header(index);
+    const char* base = reinterpret_cast<const char*>(&h);
+    const char* utf8 = base + sizeof(Header) + h.spanCount * sizeof(PackedSpan) + h.breakCount * 4;
+    return QString::fromUtf8(utf8, qsizetype(h.utf8Bytes));
+}
+
+qint64 LineStore::paragraphTime(int index) const {
+    return qint64(header(index).time);
 }
 
 void LineStore::push(const StoredLine& line) {

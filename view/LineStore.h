@@ -13,6 +13,7 @@
 #include <QRgb>
 #include <QSize>
 #include <QString>
+#include <QTextLayout>
 #include <array>
 #include <deque>
 #include <memory>
@@ -38,6 +39,7 @@ struct StoredLine {
     std::vector<TextSpan> spans; // sorted, the first at 0; never empty
     std::vector<int> breaks;     // start of every display line after the first
     int height = 0;              // pixels, all display lines together
+    qint64 time = 0;             // when it was shown, seconds since the epoch; 0: none
 
     int lineCount() const { return int(breaks.size()) + 1; }
     int lineStart(int line) const { return line == 0 ? 0 : breaks[size_t(line - 1)]; }
@@ -60,6 +62,13 @@ QString shapedText(const StoredLine& line);
 
 // The size of each smiley table entry's picture (empty: none).
 using PictureSizes = std::array<QSize, SmileyTableSize>;
+
+// The look of characters [from, to) of a line as text formats, positions
+// relative to from: colours other than the views' black on white, bold,
+// underline, and each picture's stand-in widened to its picture's width.
+QList<QTextLayout::FormatRange> spanFormats(const StoredLine& line, int from, int to,
+                                            const PictureSizes& pictures,
+                                            const TextMeasure& measure);
 
 // Builds a stored line from text whose codes are already removed (runs tell
 // where the look changes): smileys of table become pictures where their
@@ -98,6 +107,9 @@ public:
     int paragraphHeight(int index) const;
     int paragraphLength(int index) const;
     int paragraphLineCount(int index) const;
+    // The text alone (searching reads no stretches or breaks).
+    QString paragraphText(int index) const;
+    qint64 paragraphTime(int index) const;
     // A number that stays with a paragraph while it is kept; the next
     // appended one gets the next number.
     quint64 serial(int index) const { return m_firstSerial + quint64(index); }

@@ -39,7 +39,7 @@ int prefixAt(QStringView text, qsizetype i) {
 
 } // namespace
 
-std::vector<LinkRange> FindLinks(QStringView text) {
+std::vector<LinkRange> findLinks(QStringView text) {
     std::vector<LinkRange> links;
     const qsizetype n = text.size();
     qsizetype i = 0;
@@ -95,8 +95,8 @@ std::vector<LinkRange> FindLinks(QStringView text) {
     return links;
 }
 
-QUrl LinkUrl(const QString& linkText) {
-    const std::vector<LinkRange> links = FindLinks(linkText);
+QUrl linkUrl(const QString& linkText) {
+    const std::vector<LinkRange> links = findLinks(linkText);
     if (links.size() != 1 || links[0].Start != 0 || links[0].Length != linkText.size())
         return {};
     QString text = linkText;

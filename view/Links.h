@@ -16,8 +16,8 @@ struct LinkRange {
 // "ftp://", "irc://" (any case) or "www." at the start of a word and runs to
 // the next blank, control character or picture; trailing punctuation
 // (".,;:!?" and quotes, and a ")" without its "(") is not part of it.
-std::vector<LinkRange> FindLinks(QStringView text);
+std::vector<LinkRange> findLinks(QStringView text);
 
 // The URL a link's text stands for ("www.x.org" opens http://www.x.org);
 // an empty URL when the text is not a link of the kinds above.
-QUrl LinkUrl(const QString& linkText);
+QUrl linkUrl(const QString& linkText);

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -61,7 +63,6 @@ public:
     QList<QImage> images;
     std::unordered_map<quint64, ShapedParagraph> layouts;
     bool passScheduled = false;
-    bool scrollPending = false;
     QElapsedTimer sinceRefresh;
     QTimer refreshTimer;
 
@@ -77,6 +78,30 @@ public:
     int linkEnd = -1;
     Qt::MouseButton linkButton = Qt::NoButton;
 
+    // Following the last line, or kept where the user scrolled to: the
+    // paragraph at the top of the window and how far into it the window
+    // starts (pixels).
+    bool following = true;
+    bool newBelow = false;
+    bool adjusting = false; // the view moves its scroll bar itself
+    quint64 anchorSerial = 0;
+    int anchorDy = 0;
+
+    // The unread marker: the first paragraph appended after markRead().
+    bool marked = false;
+    quint64 markSerial = 0;
+
+    // The timestamp column and the width it takes (0 while it is off).
+    bool timestamps = false;
+    int gutter = 0;
+    mutable qint64 stampMinute = -1;
+    mutable QString stampText;
+
+    // The search: every match of needle is highlighted, the current one more.
+    QString needle;
+    bool hasCurrent = false;
+    MessageView::TextMatch current;
+
     void changed() {
         emit q->linesChanged();
         schedulePass();
@@ -86,7 +111,25 @@ public:
     // a vertical scroll bar (kept free whether the bar shows or not, so the
     // wrapping does not change when it appears) and the margins. Known also
     // for a hidden view from the size it has been given.
-    int textWidth() const { return qMax(1, q->contentsRect().width() - barExtent - 2 * kMargin); }
+    int textWidth() const {
+        return qMax(1, q->contentsRect().width() - barExtent - 2 * kMargin - gutter);
+    }
+    // Where the text starts, right of the timestamp column.
+    int textLeft() const { return kMargin + gutter; }
+
+    void readGutter() {
+        gutter =
+            timestamps ? QFontMetrics(q->font()).horizontalAdvance(QStringLiteral("[00:00] ")) : 0;
+    }
+
+    // "[HH:MM]" of a time in seconds since the epoch (local time).
+    const QString& stamp(qint64 time) const {
+        if (time / 60 != stampMinute) {
+            stampMinute = time / 60;
+            stampText = QDateTime::fromSecsSinceEpoch(time).toString(QStringLiteral("[HH:mm]"));
+        }
+        return stampText;
+    }
 
     // The width of a scroll bar in the view's style (asked once per style).
     int barExtent = 0;
@@ -126,7 +169,7 @@ public:
         return index >= 0 && index < images.size() ? images[index] : QImage();
     }
 
-    void append(const QString& plain, const FormatRuns& runs, bool withSmileys) {
+    void append(const QString& plain, const FormatRuns& runs, bool withSmileys, qint64 time) {
         syncWidth();
         const SmileyTable* table = nullptr;
         if (withSmileys && hasSmileys()) {
@@ -135,7 +178,11 @@ public:
                 store.setPictureSizes(sizes);
             table = &q->smileys;
         }
-        store.append(composeLine(plain, runs, table, store.pictureSizes()));
+        StoredLine line = composeLine(plain, runs, table, store.pictureSizes());
+        line.time = time;
+        store.append(std::move(line));
+        if (!following)
+            newBelow = true;
         changed();
     }
 
@@ -169,14 +216,82 @@ public:
         const int maximum = int(std::clamp<qint64>(content - page, 0, INT_MAX));
         bar->setPageStep(qMax(1, page));
         bar->setSingleStep(store.measure().lineHeight());
+        adjusting = true;
         bar->setRange(0, maximum);
-        if (scrollPending) {
-            scrollPending = false;
-            bar->setValue(maximum);
-        }
+        bar->setValue(following ? maximum : anchorValue());
+        adjusting = false;
         if (bar->isHidden() == (maximum > 0))
             bar->setVisible(maximum > 0);
         q->update();
+    }
+
+    // The user moved the scroll bar: at the bottom the view follows again,
+    // elsewhere it remembers the place.
+    void userScrolled() {
+        QScrollBar* bar = q->verticalScrollBar();
+        following = bar->value() >= bar->maximum();
+        if (following)
+            newBelow = false;
+        recordAnchor(bar->value());
+    }
+
+    void recordAnchor(int value) {
+        qint64 top = 0;
+        const int p = paragraphAt(qMax<qint64>(0, value - kMargin), top);
+        anchorSerial = p < 0 ? store.serial(0) : store.serial(p);
+        anchorDy = int(value - top);
+    }
+
+    // The scroll value that shows the remembered place; the top when its
+    // paragraph is trimmed away.
+    int anchorValue() const {
+        const int index = store.indexOf(anchorSerial);
+        if (index < 0)
+            return anchorSerial < store.serial(0) ? 0 : INT_MAX;
+        const qint64 value = paragraphTop(index) + qMin(anchorDy, store.paragraphHeight(index));
+        return int(std::clamp<qint64>(value, 0, INT_MAX));
+    }
+
+    QRect markerRect() const {
+        if (!newBelow)
+            return {};
+        const QFontMetrics metrics(q->font());
+        const QString text = markerText();
+        const int w = metrics.horizontalAdvance(text) + 16;
+        const int h = metrics.height() + 6;
+        const QRect inside = q->contentsRect();
+        const int right = inside.right() - (q->verticalScrollBar()->isVisible() ? barExtent : 0);
+        return QRect(inside.left() + (right - inside.left() - w) / 2, inside.bottom() - h - 4, w,
+                     h);
+    }
+    static QString markerText() { return QStringLiteral("▼ Новые строки"); }
+
+    void paintMarker(QPainter& painter) {
+        const QRect rect = markerRect();
+        if (rect.isEmpty())
+            return;
+        // The frame is drawn with the same painter afterwards.
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(q->palette().brush(QPalette::Highlight));
+        painter.drawRoundedRect(rect, 6, 6);
+        painter.setPen(q->palette().color(QPalette::HighlightedText));
+        painter.setFont(q->font());
+        painter.drawText(rect, Qt::AlignCenter, markerText());
+        painter.restore();
+    }
+
+    // Where needle occurs in text, ignoring case: [start, end) pairs.
+    std::vector<std::pair<int, int>> matchesIn(const QString& text) const {
+        std::vector<std::pair<int, int>> out;
+        if (needle.isEmpty())
+            return out;
+        const int n = int(needle.size());
+        for (qsizetype at = text.indexOf(needle, 0, Qt::CaseInsensitive); at >= 0;
+             at = text.indexOf(needle, at + n, Qt::CaseInsensitive))
+            out.emplace_back(int(at), int(at) + n);
+        return out;
     }
 
     // The top of paragraph index in content coordinates (0 at the first
@@ -238,34 +353,8 @@ public:
         for (int k = 0; k < line.lineCount(); ++k) {
             const int from = line.lineStart(k);
             const int to = line.lineEnd(k);
-            QList<QTextLayout::FormatRange> formats;
-            for (size_t i = line.spanAt(from); i < line.spans.size(); ++i) {
-                const TextSpan& s = line.spans[i];
-                if (s.start >= to)
-                    break;
-                const int end = i + 1 < line.spans.size() ? line.spans[i + 1].start : to;
-                const int a = qMax(from, s.start);
-                const int b = qMin(to, end);
-                if (a >= b)
-                    continue;
-                QTextCharFormat f;
-                if (s.foreground != kDefaultForeground)
-                    f.setForeground(QColor::fromRgb(s.foreground));
-                if (s.background != kDefaultBackground)
-                    f.setBackground(QColor::fromRgb(s.background));
-                if (s.flags & TextSpan::Bold)
-                    f.setFontWeight(QFont::Bold);
-                if (s.flags & TextSpan::Underline)
-                    f.setFontUnderline(true);
-                if (s.flags & TextSpan::Picture) {
-                    f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-                    f.setFontLetterSpacing(
-                        store.pictureSizes()[s.smiley].width() -
-                        measure.advance(PictureStandIn, s.flags & TextSpan::Bold));
-                }
-                if (f.propertyCount() > 0)
-                    formats.append({a - from, b - a, f});
-            }
+            const QList<QTextLayout::FormatRange> formats =
+                spanFormats(line, from, to, store.pictureSizes(), measure);
             auto layout =
                 std::make_unique<QTextLayout>(text.mid(from, to - from), measure.font(false));
             layout->setCacheEnabled(true);
@@ -301,7 +390,7 @@ public:
             return false;
         const QPoint inside = point - q->contentsRect().topLeft();
         const qint64 y = qint64(inside.y()) + q->verticalScrollBar()->value() - kMargin;
-        const qreal x = inside.x() - kMargin;
+        const qreal x = inside.x() - textLeft();
         if (y < 0 || y >= store.height()) {
             if (exact)
                 return false;
@@ -427,7 +516,13 @@ public:
         QTextCharFormat highlight;
         highlight.setBackground(q->palette().brush(QPalette::Highlight));
         highlight.setForeground(q->palette().brush(QPalette::HighlightedText));
-        painter.setPen(QColor::fromRgb(kDefaultForeground));
+        QTextCharFormat found;
+        found.setBackground(QColor(255, 240, 120));
+        found.setForeground(QColor::fromRgb(kDefaultForeground));
+        QTextCharFormat currentFound;
+        currentFound.setBackground(QColor::fromRgb(IrcPalette[7].rgb()));
+        currentFound.setForeground(QColor::fromRgb(kDefaultForeground));
+        const int markIndex = q->unreadMarkerParagraph();
         for (; p < n; ++p) {
             const qint64 y = top + kMargin - scroll;
             if (y > rect.bottom())
@@ -439,17 +534,38 @@ public:
                 a = p == selStart.first ? selStart.second : 0;
                 b = p == selEnd.first ? selEnd.second : int(line.text.size());
             }
-            const QPointF origin(kMargin, qreal(y));
+            const QPointF origin(textLeft(), qreal(y));
+            // Text without a colour of its own is drawn with the pen.
+            painter.setPen(QColor::fromRgb(kDefaultForeground));
+            const std::vector<std::pair<int, int>> matches = matchesIn(line.text);
+            const bool currentHere = hasCurrent && current.serial == store.serial(p);
             for (int k = 0; k < int(shaped.lines.size()); ++k) {
                 const int from = line.lineStart(k);
                 const int to = line.lineEnd(k);
                 QList<QTextLayout::FormatRange> selections;
+                for (const auto& [ms, me] : matches) {
+                    if (qMax(ms, from) >= qMin(me, to))
+                        continue;
+                    const bool isCurrent = currentHere && ms == current.start;
+                    selections.append({qMax(ms, from) - from, qMin(me, to) - qMax(ms, from),
+                                       isCurrent ? currentFound : found});
+                }
                 if (qMax(a, from) < qMin(b, to))
                     selections.append(
                         {qMax(a, from) - from, qMin(b, to) - qMax(a, from), highlight});
                 shaped.lines[size_t(k)]->draw(&painter, origin, selections, rect);
             }
             drawPictures(painter, line, shaped, origin, a, b);
+            if (timestamps && line.time > 0) {
+                painter.setPen(QColor::fromRgb(IrcPalette[14].rgb()));
+                painter.setFont(q->font());
+                painter.drawText(QPointF(kMargin, y + store.lineAscent(line, 0)), stamp(line.time));
+            }
+            if (p == markIndex) {
+                painter.setPen(QColor::fromRgb(IrcPalette[4].rgb()));
+                painter.drawLine(QPointF(kMargin, qreal(y) + 0.5),
+                                 QPointF(q->contentsRect().width() - barExtent, qreal(y) + 0.5));
+            }
             top += line.height;
         }
         // Keep the shaped paragraphs near the window; forget the rest.
@@ -524,7 +640,11 @@ MessageView::MessageView(QWidget* parent)
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     m_bar->hide();
     m_bar->setCursor(Qt::ArrowCursor);
-    connect(m_bar, &QScrollBar::valueChanged, this, [this] { update(); });
+    connect(m_bar, &QScrollBar::valueChanged, this, [this] {
+        if (!d->adjusting)
+            d->userScrolled();
+        update();
+    });
     d->readStyle();
     d->refreshTimer.setSingleShot(true);
     connect(&d->refreshTimer, &QTimer::timeout, this, [this] { d->pass(); });
@@ -559,12 +679,137 @@ void MessageView::clear() {
     d->layouts.clear();
     d->selected = false;
     d->selecting = false;
+    d->marked = false;
+    d->hasCurrent = false;
+    d->following = true;
+    d->newBelow = false;
     d->changed();
 }
 
 void MessageView::scrollToBottom() {
-    d->scrollPending = true;
+    d->following = true;
+    d->newBelow = false;
     d->pass();
+}
+
+bool MessageView::isFollowing() const {
+    return d->following;
+}
+
+bool MessageView::hasNewLinesBelow() const {
+    return d->newBelow;
+}
+
+QRect MessageView::newLinesMarkerRect() const {
+    return d->markerRect();
+}
+
+bool MessageView::scrollByKey(int key, Qt::KeyboardModifiers modifiers) {
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    // The scroll range first catches up with the lines that came in.
+    if (d->passScheduled)
+        d->pass();
+    switch (key) {
+    case Qt::Key_PageUp:
+        m_bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        return true;
+    case Qt::Key_PageDown:
+        m_bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        return true;
+    case Qt::Key_Home:
+        if (!ctrl && modifiers != Qt::NoModifier)
+            return false;
+        m_bar->setValue(0);
+        return true;
+    case Qt::Key_End:
+        if (!ctrl && modifiers != Qt::NoModifier)
+            return false;
+        scrollToBottom();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MessageView::markRead() {
+    d->marked = true;
+    d->markSerial = d->store.serial(d->store.paragraphCount());
+    update();
+}
+
+int MessageView::unreadMarkerParagraph() const {
+    if (!d->marked)
+        return -1;
+    const int index = d->store.indexOf(d->markSerial);
+    return index > 0 ? index : -1;
+}
+
+void MessageView::setTimestampsShown(bool shown) {
+    if (d->timestamps == shown)
+        return;
+    d->timestamps = shown;
+    d->readGutter();
+    d->syncWidth();
+    d->schedulePass();
+}
+
+bool MessageView::timestampsShown() const {
+    return d->timestamps;
+}
+
+QDateTime MessageView::paragraphTime(int paragraph) const {
+    if (paragraph < 0 || paragraph >= d->store.paragraphCount())
+        return {};
+    const qint64 time = d->store.paragraphTime(paragraph);
+    return time > 0 ? QDateTime::fromSecsSinceEpoch(time) : QDateTime();
+}
+
+QList<MessageView::TextMatch> MessageView::findAll(const QString& needle) const {
+    QList<TextMatch> out;
+    if (needle.isEmpty())
+        return out;
+    const int n = d->store.paragraphCount();
+    for (int p = 0; p < n; ++p) {
+        const QString text = d->store.paragraphText(p);
+        for (qsizetype at = text.indexOf(needle, 0, Qt::CaseInsensitive); at >= 0;
+             at = text.indexOf(needle, at + needle.size(), Qt::CaseInsensitive))
+            out.append({d->store.serial(p), p, int(at), int(needle.size())});
+    }
+    return out;
+}
+
+void MessageView::setSearchText(const QString& needle) {
+    if (d->needle == needle)
+        return;
+    d->needle = needle;
+    update();
+}
+
+QString MessageView::searchText() const {
+    return d->needle;
+}
+
+void MessageView::setCurrentMatch(const TextMatch& match) {
+    d->current = match;
+    d->hasCurrent = true;
+    d->pass();
+    const int index = d->store.indexOf(match.serial);
+    if (index >= 0) {
+        const StoredLine line = d->store.paragraph(index);
+        const int k = MessageViewPrivate::lineOf(line, match.start);
+        const qint64 top = d->paragraphTop(index) + d->store.lineTop(line, k) + kMargin;
+        const int height = d->store.lineHeight(line, k);
+        const int page = contentsRect().height();
+        const int value = m_bar->value();
+        if (top < value || top + height > value + page)
+            m_bar->setValue(int(std::clamp<qint64>(top - page / 2, 0, m_bar->maximum())));
+    }
+    update();
+}
+
+void MessageView::clearCurrentMatch() {
+    d->hasCurrent = false;
+    update();
 }
 
 void MessageView::flushLayout() {
@@ -639,7 +884,7 @@ QRect MessageView::characterRect(int paragraph, int offset) const {
     const qreal next = offset < line.lineEnd(k) ? l.cursorToX(local + 1) : x;
     const qint64 top = d->paragraphTop(paragraph) + d->store.lineTop(line, k) + kMargin -
                        verticalScrollBar()->value();
-    return QRect(kMargin + qFloor(x), int(top), qMax(1, qCeil(next - x)),
+    return QRect(d->textLeft() + qFloor(x), int(top), qMax(1, qCeil(next - x)),
                  d->store.lineHeight(line, k))
         .translated(contentsRect().topLeft());
 }
@@ -685,6 +930,8 @@ void MessageView::paintEvent(QPaintEvent* event) {
     painter.setClipRect(inside & event->rect());
     painter.translate(inside.topLeft());
     d->paint(painter, event->rect().translated(-inside.topLeft()) & QRect(QPoint(), inside.size()));
+    painter.resetTransform();
+    d->paintMarker(painter);
     painter.setClipping(false);
     painter.resetTransform();
     drawFrame(&painter);
@@ -693,6 +940,11 @@ void MessageView::paintEvent(QPaintEvent* event) {
 void MessageView::mousePressEvent(QMouseEvent* event) {
     const Qt::MouseButton button = event->button();
     const QPoint point = event->position().toPoint();
+    if (button == Qt::LeftButton && d->markerRect().contains(point)) {
+        scrollToBottom();
+        event->accept();
+        return;
+    }
     if (button == Qt::LeftButton || button == Qt::RightButton) {
         d->linkStart = d->linkEnd = -1;
         d->linkButton = Qt::NoButton;
@@ -729,7 +981,7 @@ void MessageView::mouseReleaseEvent(QMouseEvent* event) {
             start == d->linkStart && end == d->linkEnd) {
             const int p = d->store.indexOf(serial);
             const QString link = d->store.paragraph(p).text.mid(start, end - start);
-            brevlan::openUrl(LinkUrl(link));
+            brevlan::openUrl(linkUrl(link));
             if (onLinkClick)
                 onLinkClick(link, button);
         }
@@ -772,17 +1024,13 @@ void MessageView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void MessageView::resizeEvent(QResizeEvent* event) {
-    // A view showing its last line keeps showing it when the width changes
-    // the wrapping.
-    const QScrollBar* bar = verticalScrollBar();
-    const bool atBottom = bar->value() == bar->maximum();
+    // A following view keeps showing its last line when the width changes
+    // the wrapping; one scrolled up keeps its top paragraph.
     QFrame::resizeEvent(event);
     const QRect inside = contentsRect();
     m_bar->setGeometry(inside.right() - d->barExtent + 1, inside.top(), d->barExtent,
                        inside.height());
     d->syncWidth();
-    if (atBottom)
-        d->scrollPending = true;
     d->schedulePass();
 }
 
@@ -796,6 +1044,7 @@ void MessageView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::StyleChange)
         d->readStyle();
     if (event->type() == QEvent::FontChange) {
+        d->readGutter();
         const int before = d->store.displayCount();
         d->store.setMeasure(TextMeasure::forFont(font()));
         d->layouts.clear();
@@ -812,6 +1061,13 @@ void MessageView::contextMenuEvent(QContextMenuEvent* event) {
 
 void MessageView::wheelEvent(QWheelEvent* event) {
     QCoreApplication::sendEvent(m_bar, event);
+}
+
+void MessageView::keyPressEvent(QKeyEvent* event) {
+    if (scrollByKey(event->key(), event->modifiers()))
+        event->accept();
+    else
+        QFrame::keyPressEvent(event);
 }
 
 int MessageViewLines::count() const {
@@ -850,10 +1106,10 @@ void MessageViewLines::removeAt(int index) {
 }
 
 void MessageViewLines::append(const QString& line) {
-    m_view->d->append(line, {}, false);
+    m_view->d->append(line, {}, false, QDateTime::currentSecsSinceEpoch());
 }
 
-void appendFormattedLine(MessageView* view, const QString& line) {
+void appendFormattedLine(MessageView* view, const QString& line, const QDateTime& time) {
     if (!view)
         return;
     // One append at a time; the flag is cleared however the append ends.
@@ -864,7 +1120,6 @@ void appendFormattedLine(MessageView* view, const QString& line) {
     } busy(view);
     QString plain = line;
     const FormatRuns runs = parseFormatting(plain);
-    view->d->append(plain, runs, true);
-    view->d->scrollPending = true;
-    view->d->schedulePass();
+    view->d->append(plain, runs, true,
+                    time.isValid() ? time.toSecsSinceEpoch() : QDateTime::currentSecsSinceEpoch());
 }

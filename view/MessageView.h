@@ -12,11 +12,20 @@
 // a second, so a busy channel can append and trim thousands of lines a
 // second. Lines are exact at any time; the scroll bar follows at the next
 // pass of the event loop (flushLayout() brings it up to date at once).
+//
+// While the view shows its last line it follows new lines; once the user
+// scrolls up it keeps its place (also while the line limit trims the top) and
+// a small marker says that new lines wait below, until the user scrolls back
+// to the bottom, presses End, clicks the marker or scrollToBottom() is called.
+// A thin line marks where the unread lines start (markRead), a search
+// highlights every match of a text, and each line may show the time it was
+// appended in a column left of its text.
 #pragma once
 
 #include "view/Smileys.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QFrame>
 #include <QImage>
 #include <QList>
@@ -43,7 +52,8 @@ public:
     // display line (to the end of the text for the last one). Out of range:
     // nothing happens.
     void removeAt(int index);
-    // Appends a plain line: no code rendering, no smileys, no scrolling.
+    // Appends a plain line: no code rendering, no smileys; a following view
+    // scrolls on as for any line.
     void append(const QString& line);
 
 private:
@@ -94,9 +104,53 @@ public:
     QWidget* viewport() const { return const_cast<MessageView*>(this); }
     QScrollBar* verticalScrollBar() const { return m_bar; }
 
-    // Scrolls to the last line now (every appendFormattedLine asks for it at
-    // the next pass of the event loop).
+    // Scrolls to the last line now and follows new lines again.
     void scrollToBottom();
+    // True while new lines scroll the view on (it shows its last line, or
+    // will at the next pass).
+    bool isFollowing() const;
+    // True while the user has scrolled up and lines arrived since; the marker
+    // at the bottom says so.
+    bool hasNewLinesBelow() const;
+    // Where the new-lines marker is shown, in viewport coordinates; empty
+    // while it is not shown.
+    QRect newLinesMarkerRect() const;
+    // The scroll keys of the view (also forwarded from an input line): Page
+    // Up/Down, Ctrl+Home, Ctrl+End and End. Returns true when the key was one
+    // of them.
+    bool scrollByKey(int key, Qt::KeyboardModifiers modifiers);
+
+    // The unread marker: every line appended after markRead() is unread; a
+    // thin line above the first of them shows where reading stopped.
+    void markRead();
+    // The paragraph the marker is drawn above; -1 when none is shown (never
+    // marked, nothing unread, or the read lines are trimmed away).
+    int unreadMarkerParagraph() const;
+
+    // Each line's time ("[HH:MM]", local time) in a column left of the text;
+    // off at creation. The text of the lines does not change.
+    void setTimestampsShown(bool shown);
+    bool timestampsShown() const;
+    // The time shown for a paragraph; invalid when it has none.
+    QDateTime paragraphTime(int paragraph) const;
+
+    // Searching, ignoring case. A match stays with its paragraph (serial)
+    // while the line limit trims the top.
+    struct TextMatch {
+        quint64 serial = 0;
+        int paragraph = 0;
+        int start = 0;
+        int length = 0;
+        bool operator==(const TextMatch&) const = default;
+    };
+    QList<TextMatch> findAll(const QString& needle) const;
+    // Every match of needle is highlighted (empty: none).
+    void setSearchText(const QString& needle);
+    QString searchText() const;
+    // The current match is highlighted more strongly and scrolled into view
+    // (the view stops following unless that is its bottom).
+    void setCurrentMatch(const TextMatch& match);
+    void clearCurrentMatch();
 
     // Brings the scroll range, the scroll position and the painting up to
     // date now (tests and screenshots; the view does it by itself otherwise).
@@ -153,11 +207,12 @@ protected:
     void changeEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     friend class MessageViewLines;
     friend class MessageViewPrivate;
-    friend void appendFormattedLine(MessageView* view, const QString& line);
+    friend void appendFormattedLine(MessageView* view, const QString& line, const QDateTime& time);
     QScrollBar* m_bar;
     std::unique_ptr<MessageViewPrivate> d;
     bool m_readOnly = false;

@@ -19,7 +19,7 @@ SmileyTable defaultSmileyTable() {
     return table;
 }
 
-QList<QImage> LoadSmileyImages() {
+QList<QImage> loadSmileyImages() {
     QList<QImage> images;
     for (int i = 0; i < 8; ++i)
         // In the format painting uses, so no view converts a picture per paint.
@@ -28,7 +28,7 @@ QList<QImage> LoadSmileyImages() {
     return images;
 }
 
-SmileyMatch FindSmiley(const SmileyTable& table, QStringView text, int from) {
+SmileyMatch findSmiley(const SmileyTable& table, QStringView text, int from) {
     // The entries in use, in table order, and the characters they start with.
     int used[SmileyTableSize];
     int count = 0;

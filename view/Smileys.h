@@ -1,7 +1,7 @@
 // Smileys: text faces such as ":-)" that the conversation views show as
 // pictures. Each view has its own table (MessageView::Smileys) and image list;
 // the conversation pages fill the table with defaultSmileyTable() and give the view
-// the eight pictures of LoadSmileyImages().
+// the eight pictures of loadSmileyImages().
 #pragma once
 
 #include <QImage>
@@ -27,7 +27,7 @@ SmileyTable defaultSmileyTable();
 // The eight 20 x 20 faces compiled into the program (`IRC_ImageList`):
 // 0 smiling, 1 sad, 2 laughing, 3 tongue out, 4 winking, 5 sunglasses,
 // 6 angry, 7 crying.
-QList<QImage> LoadSmileyImages();
+QList<QImage> loadSmileyImages();
 
 // A smiley found in a text.
 struct SmileyMatch {
@@ -39,4 +39,4 @@ struct SmileyMatch {
 // The smiley whose text occurs leftmost in text at or after from; at equal
 // positions the lower table index wins. Empty entries are skipped; matching is
 // exact and case-sensitive.
-SmileyMatch FindSmiley(const SmileyTable& table, QStringView text, int from = 0);
+SmileyMatch findSmiley(const SmileyTable& table, QStringView text, int from = 0);

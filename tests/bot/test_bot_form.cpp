@@ -257,8 +257,8 @@ TEST_F(BotFormTest, MemoSorterWorksOnTheNamedListOnly) {
     BotWindow form(dir.path());
     BotControls{form}.kickList()->setPlainText(QStringLiteral("b\nA\na"));
     BotControls{form}.opList()->setPlainText(QStringLiteral("b\na"));
-    form.MemoSorter(QStringLiteral("IrcBot_Kick_Memo"));
-    form.MemoSorter(QStringLiteral("NoSuchList"));
+    form.sortList(QStringLiteral("IrcBot_Kick_Memo"));
+    form.sortList(QStringLiteral("NoSuchList"));
     EXPECT_EQ(shown(BotControls{form}.kickList()), (QStringList{"A", "b"}));
     EXPECT_EQ(shown(BotControls{form}.opList()), (QStringList{"b", "a"}));
 }

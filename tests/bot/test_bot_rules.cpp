@@ -63,14 +63,14 @@ TEST_F(BotRulesTest, KickScopeIgnoresCaseOfTheChannel) {
     ui.kickList()->setPlainText(QStringLiteral("дурак"));
     oneChannel(QStringLiteral("#Test"));
 
-    rules.IrcBotKick("vasya", QStringLiteral("ты ДУРАК!"), "#test");
-    rules.IrcBotKick("vasya", QStringLiteral("ты дурак"), "#other");
+    rules.kickForWords("vasya", QStringLiteral("ты ДУРАК!"), "#test");
+    rules.kickForWords("vasya", QStringLiteral("ты дурак"), "#other");
     EXPECT_EQ(host.sent,
               QStringList{QStringLiteral("KICK #test vasya :Использование запрещенных слов")});
 
     allChannels();
     host.sent.clear();
-    rules.IrcBotKick("vasya", QStringLiteral("ты дурак"), "#other");
+    rules.kickForWords("vasya", QStringLiteral("ты дурак"), "#other");
     EXPECT_EQ(host.sent,
               QStringList{QStringLiteral("KICK #other vasya :Использование запрещенных слов")});
 
@@ -78,20 +78,20 @@ TEST_F(BotRulesTest, KickScopeIgnoresCaseOfTheChannel) {
     ui.allChannels()->setAutoExclusive(false);
     ui.allChannels()->setChecked(false);
     host.sent.clear();
-    rules.IrcBotKick("vasya", QStringLiteral("ты дурак"), "#test");
+    rules.kickForWords("vasya", QStringLiteral("ты дурак"), "#test");
     EXPECT_TRUE(host.sent.isEmpty());
 }
 
 TEST_F(BotRulesTest, KickNeedsTheBotAndTheKickSwitch) {
     allChannels();
     ui.kickList()->setPlainText("bad");
-    rules.IrcBotKick("n", "bad", "#c"); // kick switch off
+    rules.kickForWords("n", "bad", "#c"); // kick switch off
     ui.kick()->setChecked(true);
     ui.bot()->setChecked(false);
-    rules.IrcBotKick("n", "bad", "#c"); // bot off
+    rules.kickForWords("n", "bad", "#c"); // bot off
     EXPECT_TRUE(host.sent.isEmpty());
     ui.bot()->setChecked(true);
-    rules.IrcBotKick("n", "bad", "#c");
+    rules.kickForWords("n", "bad", "#c");
     EXPECT_EQ(host.sent.size(), 1);
 }
 
@@ -105,10 +105,10 @@ TEST_F(BotRulesTest, KickMatchesAfterTheCodesAreRemoved) {
         C + "12F" + QChar(0x0F) + "ORBIDDEN" + QChar(0x16),
     };
     for (const QString& text : texts)
-        rules.IrcBotKick("n", text, "#c");
+        rules.kickForWords("n", text, "#c");
     EXPECT_EQ(host.sent.size(), 3);
     host.sent.clear();
-    rules.IrcBotKick("n", "forbid den", "#c");
+    rules.kickForWords("n", "forbid den", "#c");
     EXPECT_TRUE(host.sent.isEmpty());
 }
 
@@ -141,7 +141,7 @@ TEST_F(BotRulesTest, KickEntriesMatchAsPlainSubstrings) {
     for (const Case& c : cases) {
         ui.kickList()->setPlainText(QString::fromUtf8(c.entry));
         host.sent.clear();
-        rules.IrcBotKick("n", QString::fromUtf8(c.text), "#c");
+        rules.kickForWords("n", QString::fromUtf8(c.text), "#c");
         EXPECT_EQ(host.sent.size(), c.kicked ? 1 : 0) << c.entry << " in " << c.text;
     }
 }
@@ -150,7 +150,7 @@ TEST_F(BotRulesTest, EveryMatchingEntrySendsItsOwnKick) {
     allChannels();
     ui.kick()->setChecked(true);
     ui.kickList()->setPlainText(QStringLiteral("мат\n\nbad\nunused\nмат ругань"));
-    rules.IrcBotKick("Vasya", QStringLiteral("BAD, bad, мат ругань"), "#c");
+    rules.kickForWords("Vasya", QStringLiteral("BAD, bad, мат ругань"), "#c");
     // "мат" and "мат ругань" both occur; "bad" counts once however often it occurs.
     const QString line = QStringLiteral("KICK #c Vasya :Использование запрещенных слов");
     EXPECT_EQ(host.sent, (QStringList{line, line, line}));
@@ -160,9 +160,9 @@ TEST_F(BotRulesTest, KickReasonIsReadAtTheMomentOfTheKick) {
     allChannels();
     ui.kick()->setChecked(true);
     ui.kickList()->setPlainText("bad");
-    rules.IrcBotKick("n", "bad", "#c");
+    rules.kickForWords("n", "bad", "#c");
     ui.kickReason()->setText(QStringLiteral("хватит"));
-    rules.IrcBotKick("n", "bad", "#c");
+    rules.kickForWords("n", "bad", "#c");
     EXPECT_EQ(host.sent, (QStringList{QStringLiteral("KICK #c n :Использование запрещенных слов"),
                                       QStringLiteral("KICK #c n :хватит")}));
 }
@@ -171,15 +171,15 @@ TEST_F(BotRulesTest, TrailingBlanksOfEntriesAreNotPartOfThem) {
     allChannels();
     ui.kick()->setChecked(true);
     ui.kickList()->setPlainText("bad   \n   \n");
-    rules.IrcBotKick("n", "so bad!", "#c");
+    rules.kickForWords("n", "so bad!", "#c");
     EXPECT_EQ(host.sent.size(), 1) << "a list of blanks only matches nothing";
     EXPECT_EQ(ui.kickList()->toPlainText(), QStringLiteral("bad   \n   \n"))
         << "the rules never touch the window's list";
     // A blank inside an entry stays part of it.
     ui.kickList()->setPlainText(" bad");
     host.sent.clear();
-    rules.IrcBotKick("n", "so bad!", "#c");
-    rules.IrcBotKick("n", "bad", "#c");
+    rules.kickForWords("n", "so bad!", "#c");
+    rules.kickForWords("n", "bad", "#c");
     EXPECT_EQ(host.sent.size(), 1);
 }
 
@@ -188,7 +188,7 @@ TEST_F(BotRulesTest, EachKickIsSentOnItsOwnWhenWritesFail) {
     ui.kick()->setChecked(true);
     ui.kickList()->setPlainText("one\ntwo");
     host.failWrites = true;
-    rules.IrcBotKick("n", "one two", "#c");
+    rules.kickForWords("n", "one two", "#c");
     EXPECT_EQ(host.sent.size(), 2);
     EXPECT_EQ(host.reconnects.size(), 2);
 }
@@ -198,22 +198,22 @@ TEST_F(BotRulesTest, ListEditsTakeEffectAtTheNextMessage) {
     allChannels();
     ui.kick()->setChecked(true);
     ui.kickList()->setPlainText("bad");
-    rules.IrcBotKick("n", "worse", "#c");
+    rules.kickForWords("n", "worse", "#c");
     ui.kickList()->moveCursor(QTextCursor::End);
     QTest::keyClick(ui.kickList(), Qt::Key_Return);
     QTest::keyClicks(ui.kickList(), "worse");
     EXPECT_EQ(ui.kickList()->toPlainText(), "bad\nworse");
-    rules.IrcBotKick("n", "worse", "#c");
+    rules.kickForWords("n", "worse", "#c");
     EXPECT_EQ(host.sent.size(), 1);
     ui.kickList()->clear();
-    rules.IrcBotKick("n", "bad worse", "#c");
+    rules.kickForWords("n", "bad worse", "#c");
     EXPECT_EQ(host.sent.size(), 1);
 
     // Settings handed in from elsewhere are in force at once as well.
     BotSettings other = form.settings();
     other.kickWords.lines = QStringList{"bad"};
     rules.setSettings(other);
-    rules.IrcBotKick("n", "bad", "#c");
+    rules.kickForWords("n", "bad", "#c");
     EXPECT_EQ(host.sent.size(), 2);
 }
 
@@ -222,7 +222,7 @@ TEST_F(BotRulesTest, KickRuleNeverAnswersCommands) {
     allChannels();
     host.addPage("#c", 3);
     enableCommands({1, 2, 3, 4});
-    rules.IrcBotKick("n", "!? !ж !м !help", "#c");
+    rules.kickForWords("n", "!? !ж !м !help", "#c");
     EXPECT_TRUE(host.sent.isEmpty());
     EXPECT_EQ(rules.runningHelpSequences(), 0);
 }
@@ -236,11 +236,11 @@ TEST_F(BotRulesTest, OperatorAndVoiceForNicksContainingAnEntry) {
     ui.voiceList()->setPlainText(QStringLiteral("a\nsya\nzzz"));
     oneChannel("#Chan");
 
-    rules.IrcBotOp("vasya_", "#chan");
-    rules.IrcBotVoice("vasya_", "#chan");
-    rules.IrcBotOp(QStringLiteral("Петя"), "#CHAN");
-    rules.IrcBotOp("boris", "#elsewhere");
-    rules.IrcBotOp("va", "#chan");
+    rules.giveOperator("vasya_", "#chan");
+    rules.giveVoice("vasya_", "#chan");
+    rules.giveOperator(QStringLiteral("Петя"), "#CHAN");
+    rules.giveOperator("boris", "#elsewhere");
+    rules.giveOperator("va", "#chan");
     EXPECT_EQ(host.sent,
               (QStringList{"MODE #chan +o vasya_", "MODE #chan +v vasya_", "MODE #chan +v vasya_",
                            QStringLiteral("MODE #CHAN +o Петя")}));
@@ -251,11 +251,11 @@ TEST_F(BotRulesTest, OperatorAndVoiceHaveTheirOwnSwitches) {
     ui.opList()->setPlainText("vas");
     ui.voiceList()->setPlainText("vas");
     ui.voice()->setChecked(true);
-    rules.IrcBotOp("vasya", "#c");
-    rules.IrcBotVoice("vasya", "#c");
+    rules.giveOperator("vasya", "#c");
+    rules.giveVoice("vasya", "#c");
     EXPECT_EQ(host.sent, QStringList{"MODE #c +v vasya"});
     ui.bot()->setChecked(false);
-    rules.IrcBotVoice("vasya", "#c");
+    rules.giveVoice("vasya", "#c");
     EXPECT_EQ(host.sent.size(), 1);
 }
 
@@ -265,7 +265,7 @@ TEST_F(BotRulesTest, CommandOnePostsTheNumberOfUsers) {
     allChannels();
     enableCommands({1});
     host.addPage("#chan", 42);
-    rules.IrcBotCommands("vasya", "hello !? everybody", "#chan");
+    rules.answerCommand("vasya", "hello !? everybody", "#chan");
 
     const QString text = QStringLiteral("Пользователей на канале #chan 42");
     EXPECT_EQ(host.sent, QStringList{"PRIVMSG #chan :" + B + text});
@@ -277,7 +277,7 @@ TEST_F(BotRulesTest, CommandsOneAndFourNeedAPageWithTheExactCaption) {
     allChannels();
     enableCommands({1, 2, 3, 4});
     host.addPage("#Chan", 5);
-    rules.IrcBotCommands("vasya", "!? !ж !м !help", "#chan");
+    rules.answerCommand("vasya", "!? !ж !м !help", "#chan");
     EXPECT_TRUE(waitForHelp());
     EXPECT_EQ(host.sent, (QStringList{"MODE #chan +v vasya", "MODE #chan -v vasya"}));
     EXPECT_TRUE(host.page("#Chan")->lines.isEmpty());
@@ -289,13 +289,13 @@ TEST_F(BotRulesTest, CommandsAreExaminedInOrderEachOnItsOwn) {
     enableCommands({1, 2, 3});
     host.addPage("#c", 2);
     ui.commandEdit(2)->setText(QStringLiteral("!ГОЛОС"));
-    rules.IrcBotCommands("n", QStringLiteral("!м !голос !?"), "#C");
+    rules.answerCommand("n", QStringLiteral("!м !голос !?"), "#C");
     // Outside the one channel nothing is answered.
-    rules.IrcBotCommands("n", QStringLiteral("!м !голос !?"), "#d");
+    rules.answerCommand("n", QStringLiteral("!м !голос !?"), "#d");
     // The page's caption "#c" differs from "#C": command 1 stays silent.
     EXPECT_EQ(host.sent, (QStringList{"MODE #C +v n", "MODE #C -v n"}));
     host.sent.clear();
-    rules.IrcBotCommands("n", B + "!" + C + "3?", "#c");
+    rules.answerCommand("n", B + "!" + C + "3?", "#c");
     EXPECT_EQ(host.sent,
               QStringList{"PRIVMSG #c :" + B + QStringLiteral("Пользователей на канале #c 2")});
 }
@@ -305,12 +305,12 @@ TEST_F(BotRulesTest, DisabledOrEmptyCommandsAreNotAnswered) {
     host.addPage("#c", 1);
     enableCommands({2});
     ui.commandEdit(3)->setText("!x");
-    rules.IrcBotCommands("n", "!? !help !x", "#c"); // 1, 3, 4 disabled
+    rules.answerCommand("n", "!? !help !x", "#c"); // 1, 3, 4 disabled
     ui.commandEdit(2)->clear();
-    rules.IrcBotCommands("n", "!ж", "#c"); // empty text matches nothing
+    rules.answerCommand("n", "!ж", "#c"); // empty text matches nothing
     ui.commandEdit(2)->setText(QStringLiteral("!ж"));
     ui.bot()->setChecked(false);
-    rules.IrcBotCommands("n", "!ж", "#c");
+    rules.answerCommand("n", "!ж", "#c");
     EXPECT_TRUE(host.sent.isEmpty());
 }
 
@@ -319,7 +319,7 @@ TEST_F(BotRulesTest, CommandLinesAreShownAndLoggedWhenTheSendFails) {
     enableCommands({1});
     host.addPage("#c", 7);
     host.failWrites = true;
-    rules.IrcBotCommands("n", "!?", "#c");
+    rules.answerCommand("n", "!?", "#c");
     EXPECT_EQ(host.reconnects.size(), 1);
     EXPECT_EQ(host.page("#c")->lines.size(), 1);
     EXPECT_EQ(host.logs.size(), 1);
@@ -334,7 +334,7 @@ TEST_F(BotRulesTest, HelpWithTheDefaultsSendsFourLinesOneIntervalApart) {
     EXPECT_EQ(BotRules(host.services()).helpInterval(), 1000);
     EXPECT_EQ(BotRules(host.services()).answerPause(), 3000);
     rules.setHelpInterval(150);
-    rules.IrcBotCommands("n", "!help", "#c");
+    rules.answerCommand("n", "!help", "#c");
     // The first line goes out at once, the rest later: the call does not wait.
     EXPECT_EQ(host.sent.size(), 1);
     EXPECT_EQ(rules.runningHelpSequences(), 1);
@@ -366,7 +366,7 @@ TEST_F(BotRulesTest, HelpListsOnlyTheEnabledCommands) {
     host.addPage("#c", 1);
     rules.setHelpInterval(120);
     QSignalSpy finished(&rules, &BotRules::helpSequenceFinished);
-    rules.IrcBotCommands("n", "!help", "#c");
+    rules.answerCommand("n", "!help", "#c");
     ASSERT_TRUE(waitForHelp());
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(
@@ -381,7 +381,7 @@ TEST_F(BotRulesTest, HelpReadsTheWindowAsItGoes) {
     allChannels();
     enableCommands({1, 2, 4});
     host.addPage("#c", 1);
-    rules.IrcBotCommands("n", "!help", "#c");
+    rules.answerCommand("n", "!help", "#c");
     ASSERT_EQ(host.sent.size(), 1);
     // While the sequence waits: command 2 is disabled, command 3 enabled and renamed.
     ui.commandBox(2)->setChecked(false);
@@ -401,8 +401,8 @@ TEST_F(BotRulesTest, SecondHelpRequestRunsBesideTheFirstInItsOwnOrder) {
     host.addPage("#a", 1);
     host.addPage("#b", 1);
     rules.setHelpInterval(300);
-    rules.IrcBotCommands("n", "!help", "#a");
-    rules.IrcBotCommands("n", "!help", "#b");
+    rules.answerCommand("n", "!help", "#a");
+    rules.answerCommand("n", "!help", "#b");
     EXPECT_EQ(rules.runningHelpSequences(), 2);
     // The second sequence starts at once, not after the first.
     EXPECT_EQ(host.sent.size(), 2);
@@ -427,7 +427,7 @@ TEST_F(BotRulesTest, HelpStopsQuietlyWhenThePageGoes) {
     allChannels();
     enableCommands({1, 2, 3, 4});
     host.addPage("#c", 1);
-    rules.IrcBotCommands("n", "!help", "#c");
+    rules.answerCommand("n", "!help", "#c");
     host.removePage("#c");
     ASSERT_TRUE(waitForHelp());
     EXPECT_EQ(host.sent.size(), 1);
@@ -436,10 +436,10 @@ TEST_F(BotRulesTest, HelpStopsQuietlyWhenThePageGoes) {
     // bot off and the rules do nothing.
     rules.setSettings(BotSettings());
     host.addPage("#c", 1);
-    rules.IrcBotCommands("n", "!help", "#c");
-    rules.IrcBotKick("n", "!help", "#c");
-    rules.IrcBotOp("n", "#c");
-    rules.IrcBotVoice("n", "#c");
+    rules.answerCommand("n", "!help", "#c");
+    rules.kickForWords("n", "!help", "#c");
+    rules.giveOperator("n", "#c");
+    rules.giveVoice("n", "#c");
     EXPECT_EQ(host.sent.size(), 1);
 }
 
@@ -450,7 +450,7 @@ TEST_F(BotRulesTest, RunningHelpEndsWithTheRules) {
     {
         BotRules local(host.services());
         local.setSettings(form.settings());
-        local.IrcBotCommands("n", "!help", "#c");
+        local.answerCommand("n", "!help", "#c");
         EXPECT_EQ(local.runningHelpSequences(), 1);
     }
     QTest::qWait(150);
@@ -474,12 +474,12 @@ TEST_F(BotRulesTest, LinesThatAreBotAnswersAreNeverAnswered) {
         {"#c", B + QStringLiteral("?count - Убрать Voice у пользователя")},
     };
     for (const auto& [channel, text] : rows) {
-        rules.IrcBotCommands("otherbot", text, channel);
+        rules.answerCommand("otherbot", text, channel);
         EXPECT_TRUE(host.sent.isEmpty()) << text.toStdString();
         EXPECT_EQ(rules.runningHelpSequences(), 0);
     }
     // An ordinary line with a command in it is still answered.
-    rules.IrcBotCommands("n", QStringLiteral("и сколько нас? !?"), "#c");
+    rules.answerCommand("n", QStringLiteral("и сколько нас? !?"), "#c");
     EXPECT_EQ(host.sent,
               QStringList{"PRIVMSG #c :" + B + QStringLiteral("Пользователей на канале #c 3")});
 }
@@ -515,7 +515,7 @@ TEST_F(BotRulesTest, EachCommandIsAnsweredOncePerChannelWithinThePause) {
     for (const Step& step : steps) {
         now = step.at;
         host.sent.clear();
-        rules.IrcBotCommands("n", QString::fromUtf8(step.text), step.channel);
+        rules.answerCommand("n", QString::fromUtf8(step.text), step.channel);
         EXPECT_EQ(host.sent, step.lines) << step.at << " " << step.text << " " << step.channel;
     }
 }
@@ -524,14 +524,14 @@ TEST_F(BotRulesTest, OneHelpSequencePerChannelAtATime) {
     allChannels();
     enableCommands({1, 4});
     host.addPage("#c", 1);
-    rules.IrcBotCommands("a", "!help", "#c");
-    rules.IrcBotCommands("b", "!help", "#C");
-    rules.IrcBotCommands("c", "!help please", "#c");
+    rules.answerCommand("a", "!help", "#c");
+    rules.answerCommand("b", "!help", "#C");
+    rules.answerCommand("c", "!help please", "#c");
     EXPECT_EQ(rules.runningHelpSequences(), 1);
     ASSERT_TRUE(waitForHelp());
     EXPECT_EQ(host.sent.size(), 2);
     // Once it has ended, the next request gets its own.
-    rules.IrcBotCommands("a", "!help", "#c");
+    rules.answerCommand("a", "!help", "#c");
     EXPECT_EQ(rules.runningHelpSequences(), 1);
     ASSERT_TRUE(waitForHelp());
     EXPECT_EQ(host.sent.size(), 4);
@@ -545,9 +545,9 @@ TEST_F(BotRulesTest, EveryLineTheBotSendsIsMarkedAutomatic) {
     ui.op()->setChecked(true);
     ui.opList()->setPlainText("n");
     host.addPage("#c", 1);
-    rules.IrcBotKick("n", "bad", "#c");
-    rules.IrcBotOp("n", "#c");
-    rules.IrcBotCommands("n", "!? !ж !м !help", "#c");
+    rules.kickForWords("n", "bad", "#c");
+    rules.giveOperator("n", "#c");
+    rules.answerCommand("n", "!? !ж !м !help", "#c");
     ASSERT_TRUE(waitForHelp());
     ASSERT_EQ(host.sent.size(), 9);
     EXPECT_EQ(host.origins, QList<brevlan::SendKind>(9, brevlan::SendKind::Automatic));
@@ -578,15 +578,15 @@ TEST(TwoBots, OneHelpRequestGivesOneSequenceEachAndThenSilence) {
             const QString prefix = QStringLiteral("PRIVMSG #!? :");
             if (line.startsWith(prefix))
                 QTimer::singleShot(0, &to.rules, [&to, from, text = line.mid(prefix.size())] {
-                    to.rules.IrcBotCommands(from, text, QStringLiteral("#!?"));
+                    to.rules.answerCommand(from, text, QStringLiteral("#!?"));
                 });
         };
     };
     a.host.onSent = relay(b, QStringLiteral("a"));
     b.host.onSent = relay(a, QStringLiteral("b"));
 
-    a.rules.IrcBotCommands("user", "!help", "#!?");
-    b.rules.IrcBotCommands("user", "!help", "#!?");
+    a.rules.answerCommand("user", "!help", "#!?");
+    b.rules.answerCommand("user", "!help", "#!?");
     // Bots that answered each other would never fall silent.
     auto silent = [&] {
         return a.rules.runningHelpSequences() + b.rules.runningHelpSequences() == 0;

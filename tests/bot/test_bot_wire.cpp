@@ -92,25 +92,27 @@ protected:
                                   const std::string& content) {
             if (!user || !channel)
                 return;
-            rules.IrcBotKick(fromUtf8(user->nick), fromUtf8(content), fromUtf8(channel->name));
-            rules.IrcBotCommands(fromUtf8(user->nick), fromUtf8(content), fromUtf8(channel->name));
+            rules.kickForWords(fromUtf8(user->nick), fromUtf8(content), fromUtf8(channel->name));
+            rules.answerCommand(fromUtf8(user->nick), fromUtf8(content), fromUtf8(channel->name));
         };
         engine.onAction = [this](IrcSession*, IrcUser* user, IrcChannel* channel,
                                  const std::string& content) {
             if (user && channel)
-                rules.IrcBotKick(fromUtf8(user->nick), fromUtf8(content), fromUtf8(channel->name));
+                rules.kickForWords(fromUtf8(user->nick), fromUtf8(content),
+                                   fromUtf8(channel->name));
         };
         engine.onJoin = [this](IrcSession*, IrcUser* user, IrcChannel* channel) {
             if (!user || !channel)
                 return;
-            rules.IrcBotOp(fromUtf8(user->nick), fromUtf8(channel->name));
-            rules.IrcBotVoice(fromUtf8(user->nick), fromUtf8(channel->name));
+            rules.giveOperator(fromUtf8(user->nick), fromUtf8(channel->name));
+            rules.giveVoice(fromUtf8(user->nick), fromUtf8(channel->name));
         };
 
         // The pace of sending has tests of its own.
         engine.setSendLimiter(brevlan::SendLimiter(brevlan::SendLimits::unlimited()));
         engine.openLink();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return engine.linkState() == lsOnline; }, 10000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return engine.linkState() == LinkState::Online; }, 10000));
         engine.joinChannel("#test");
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return engine.channels().findChannel("#test") != nullptr; }, 10000));
@@ -197,7 +199,7 @@ TEST_F(BotWireTest, AFailedLineGoesToReconnectAndTheBotGoesOn) {
     engine.onMessage = nullptr;
     server.dropClient();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.connected(); }, 5000));
-    rules.IrcBotCommands("Vasya", "!?", "#test");
+    rules.answerCommand("Vasya", "!?", "#test");
     EXPECT_EQ(host.reconnects.size(), 1);
     EXPECT_EQ(host.shown.size(), 1);
     EXPECT_EQ(host.logs.size(), 1);

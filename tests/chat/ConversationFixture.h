@@ -26,6 +26,7 @@
 #include "view/Alerts.h"
 #include "view/MemoProbe.h"
 #include "view/MessageView.h"
+#include "view/NickColours.h"
 #include "view/PopupNotice.h"
 
 #include <QCheckBox>
@@ -113,6 +114,15 @@ inline QString lastDescribed(MessageView* memo) {
     return last >= 0 ? memoprobe::describeParagraph(*memo, last) : QString();
 }
 
+// How a message line starts as memoprobe describes it: "<" in black, the
+// nick in its colour, then "> " and the text in black (text starts it).
+inline QString messageStart(const QString& nick, const QString& text) {
+    return QStringLiteral("[<|1,0][%1|%2,0][> %3|1,")
+        .arg(nick)
+        .arg(nickColourNumber(nick))
+        .arg(text);
+}
+
 inline QString readFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -137,7 +147,7 @@ protected:
         form = &client->mainWindow();
         form->engine().setSendLimiter(brevlan::SendLimiter(brevlan::SendLimits::unlimited()));
         settings = &client->settings();
-        form->alerts().Speak_ComboBoxChange(0);
+        form->alerts().chooseVoice(0);
         form->findChild<QComboBox*>("Irc_Server_Address_ComboBox")->setEditText("127.0.0.1");
         brevlan::test::child<QSpinBox>(*settings, "IrcSettings_Port_SpinEdit")
             ->setValue(server.port());
@@ -155,7 +165,8 @@ protected:
     void connectToServer() {
         form->connection().toggleConnection();
         ASSERT_TRUE(server.waitForClient());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->engine().linkState() == lsOnline; }, 5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return form->engine().linkState() == LinkState::Online; }, 5000));
         sync();
         server.clearReceived();
         alerts.events.clear();

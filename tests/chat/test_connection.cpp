@@ -49,9 +49,19 @@ protected:
 
     int countLines(MessageView* memo, const QString& text) { return viewText(memo).count(text); }
 
+    explicit ConnectionTest(const WatchdogTiming& watchdog = WatchdogTiming())
+        : h(quickRetries(), watchdog) {}
+
     ScriptedIrcServer server;
-    MainWindowHarness h{quickRetries()};
+    MainWindowHarness h;
     MainWindow& w = *h.form1;
+};
+
+// The watchdog's periods are short, so its timers run out while the test
+// waits for the server.
+class QuickWatchdogTest : public ConnectionTest {
+protected:
+    QuickWatchdogTest() : ConnectionTest(WatchdogTiming{50, 50}) {}
 };
 
 TEST_F(ConnectionTest, ChecksComeInOrderAndOnlyTheFirstFailureIsShown) {
@@ -295,31 +305,31 @@ TEST_F(ConnectionTest, FourFailuresShowFourMessagesAndWhyTheRetriesStopped) {
     EXPECT_EQ(lines.back(), QStringLiteral("Переподключение прекращено после 3 попыток"));
 }
 
-TEST_F(ConnectionTest, WatchdogRestartsOnAnyLineAndReconnectsOnlyWhenThePingIsUnanswered) {
+TEST_F(ConnectionTest, WatchdogStartsWithTheGreetingWithItsUsualPeriods) {
     connectAndGreet();
     // Every line, the greeting's too, starts a new quiet period.
     EXPECT_TRUE(w.connection().watchdog()->isActive());
     EXPECT_EQ(w.connection().watchdog()->interval(), 200000);
     EXPECT_EQ(w.connection().pingAnswerTimer()->interval(), 30000);
+}
 
-    // The end of a quiet period asks the server; its answer keeps the link.
+TEST_F(QuickWatchdogTest, WatchdogRestartsOnAnyLineAndReconnectsOnlyWhenThePingIsUnanswered) {
+    connectAndGreet();
+
+    // The end of a quiet period asks the server; its answer starts a new
+    // period, which asks again, and the link is kept all along.
     const int connections = server.connectionCount();
-    server.clearReceived();
-    w.connection().watchdog()->setInterval(50);
-    w.connection().restartWatchdog();
-    ASSERT_TRUE(server.waitForLine("PING :"));
-    w.connection().watchdog()->setInterval(200000);
-    w.connection().restartWatchdog();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.connection().pingAnswerTimer()->isActive(); }));
-    w.connection().onPingAnswerTimeout();
+    for (int round = 0; round < 2; ++round) {
+        server.clearReceived();
+        ASSERT_TRUE(server.waitForLine("PING :"));
+    }
     EXPECT_TRUE(w.connection().isConnected());
+    EXPECT_EQ(w.connection().reconnectCount(), 0);
     EXPECT_EQ(server.connectionCount(), connections);
 
     // A server that answers nothing is left after the answer period.
     server.autoWelcome = false;
     server.clearReceived();
-    w.connection().pingAnswerTimer()->setInterval(50);
-    w.connection().onWatchdogTimeout();
     ASSERT_TRUE(server.waitForLine("PING :"));
     server.autoWelcome = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() > connections; }, 5000));

@@ -38,7 +38,7 @@ protected:
 TEST_F(InputTest, PlainTextGoesToThePageConversation) {
     EXPECT_EQ(sendTyped("hello \x02world"), QStringList{"PRIVMSG #a :hello \x02world"});
     EXPECT_EQ(lastLine(a->memo()), "<me> hello world");
-    EXPECT_TRUE(lastDescribed(a->memo()).startsWith("[<me> hello |1,"));
+    EXPECT_TRUE(lastDescribed(a->memo()).startsWith(messageStart("me", "hello ")));
     EXPECT_TRUE(a->edit()->text().isEmpty());
     EXPECT_TRUE(readFile(logPath("#a")).endsWith("] <me> hello world\r\n"));
 }
@@ -108,7 +108,7 @@ TEST_F(InputTest, MsgAndQuery) {
     EXPECT_EQ(sendTyped("/msg Bob again"), QStringList{"PRIVMSG Bob :again"});
     EXPECT_EQ(form->pages().activePage(), upper);
     EXPECT_EQ(lastLine(upper->memo()), "<me> Bob again");
-    EXPECT_TRUE(lastDescribed(upper->memo()).startsWith("[<me> Bob again|1,"));
+    EXPECT_TRUE(lastDescribed(upper->memo()).startsWith(messageStart("me", "Bob again")));
     EXPECT_TRUE(a->edit()->text().isEmpty());
 
     form->pages().setActivePage(a);

@@ -43,7 +43,7 @@ TEST_F(MessagesTest, ChannelMessageOnAnotherPageRaisesAlertsInOrderAndMarksThePa
     feed({":bob!u@h PRIVMSG #a :hello \x03"
           "4me\x03 there"});
     EXPECT_EQ(lastLine(a->memo()), "<bob> hello me there");
-    EXPECT_TRUE(lastDescribed(a->memo()).startsWith("[<bob> hello |1,"))
+    EXPECT_TRUE(lastDescribed(a->memo()).startsWith(messageStart("bob", "hello ")))
         << lastDescribed(a->memo()).toStdString();
     EXPECT_TRUE(lastDescribed(a->memo()).contains("[me|4,"))
         << lastDescribed(a->memo()).toStdString();

@@ -28,14 +28,14 @@ public:
         m_open = false;
         connectPending = true;
         ++connectCalls;
-        status(hsResolving, status::resolving(host()));
+        status(TransportStatus::Resolving, status::resolving(host()));
     }
     // The server accepts the pending connect.
     void accept() {
         connectPending = false;
-        status(hsConnecting, status::connecting("10.0.0.1"));
+        status(TransportStatus::Connecting, status::connecting("10.0.0.1"));
         m_open = true;
-        status(hsConnected, status::kConnected);
+        status(TransportStatus::Connected, status::kConnected);
         if (m_listener)
             m_listener->transportConnected();
     }
@@ -56,12 +56,12 @@ public:
         wire += safe + "\r\n";
     }
     void disconnect() override {
-        status(hsDisconnecting, status::kDisconnecting);
+        status(TransportStatus::Disconnecting, status::kDisconnecting);
         m_open = false;
         connectPending = false;
         if (m_listener)
             m_listener->transportDisconnected();
-        status(hsDisconnected, status::kDisconnected);
+        status(TransportStatus::Disconnected, status::kDisconnected);
     }
     std::string localAddress() const override { return local; }
     std::size_t unsentBytes() const override { return unsent; }

@@ -135,16 +135,15 @@ constexpr const char* kFive = "PREFIX=(qaohv)~&@%+";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, NamesEntryParse,
-    ::testing::Values(EntryCase{{}, "plain", "plain", "", 0}, EntryCase{{}, "@op", "op", "", nfOp},
-                      EntryCase{{}, "%half", "half", "", nfHalfOp},
-                      EntryCase{{}, "+v", "v", "", nfVoice},
-                      EntryCase{{}, "@both+", "both", "", nfOp | nfVoice},
-                      EntryCase{{}, "~x", "~x", "", 0},
-                      EntryCase{{kFive}, "~&@%+all", "all", "", kMemberFlags},
-                      EntryCase{{kFive}, "&a", "a", "", nfAdmin},
-                      EntryCase{{kFive}, "@%bob!b@host.net", "bob", "b@host.net", nfOp | nfHalfOp},
-                      EntryCase{{kFive}, "carl!c@h", "carl", "c@h", 0},
-                      EntryCase{{"PREFIX=(ov)@+"}, "%x", "%x", "", 0}));
+    ::testing::Values(
+        EntryCase{{}, "plain", "plain", "", 0}, EntryCase{{}, "@op", "op", "", MemberOp},
+        EntryCase{{}, "%half", "half", "", MemberHalfOp}, EntryCase{{}, "+v", "v", "", MemberVoice},
+        EntryCase{{}, "@both+", "both", "", MemberOp | MemberVoice},
+        EntryCase{{}, "~x", "~x", "", 0}, EntryCase{{kFive}, "~&@%+all", "all", "", kMemberFlags},
+        EntryCase{{kFive}, "&a", "a", "", MemberAdmin},
+        EntryCase{{kFive}, "@%bob!b@host.net", "bob", "b@host.net", MemberOp | MemberHalfOp},
+        EntryCase{{kFive}, "carl!c@h", "carl", "c@h", 0},
+        EntryCase{{"PREFIX=(ov)@+"}, "%x", "%x", "", 0}));
 
 class FeatureEngineTest : public EngineTest {
 protected:
@@ -183,13 +182,13 @@ TEST_F(FeatureEngineTest, HalfOpAndVoiceGoToTheirOwnNicks) {
     recv(":op!o@h MODE #a +hv d c");
     EXPECT_EQ(events,
               (std::vector<std::string>{"chanmode op #a #a +hv d c", "halfop #a d", "voice #a c"}));
-    EXPECT_EQ(flagsOf("#a", "d"), nfHalfOp);
-    EXPECT_EQ(flagsOf("#a", "c"), nfVoice);
+    EXPECT_EQ(flagsOf("#a", "d"), MemberHalfOp);
+    EXPECT_EQ(flagsOf("#a", "c"), MemberVoice);
     events.clear();
     recv(":op!o@h MODE #a -h+o d d");
     EXPECT_EQ(events,
               (std::vector<std::string>{"chanmode op #a #a -h+o d d", "dehalfop #a d", "op #a d"}));
-    EXPECT_EQ(flagsOf("#a", "d"), nfOp);
+    EXPECT_EQ(flagsOf("#a", "d"), MemberOp);
 }
 
 TEST_F(FeatureEngineTest, AnnouncedPrefixesGiveEveryStatusItsFlag) {
@@ -197,23 +196,23 @@ TEST_F(FeatureEngineTest, AnnouncedPrefixesGiveEveryStatusItsFlag) {
     ASSERT_EQ(events.size(), 1u); // still reported as an unknown line
     EXPECT_EQ(irc.serverFeatures().memberPrefixes, "~&@%+");
     join("#a", "~owner &admin @%both +v plain");
-    EXPECT_EQ(flagsOf("#a", "owner"), nfOwner);
-    EXPECT_EQ(flagsOf("#a", "admin"), nfAdmin);
-    EXPECT_EQ(flagsOf("#a", "both"), nfOp | nfHalfOp);
-    EXPECT_EQ(flagsOf("#a", "v"), nfVoice);
+    EXPECT_EQ(flagsOf("#a", "owner"), MemberOwner);
+    EXPECT_EQ(flagsOf("#a", "admin"), MemberAdmin);
+    EXPECT_EQ(flagsOf("#a", "both"), MemberOp | MemberHalfOp);
+    EXPECT_EQ(flagsOf("#a", "v"), MemberVoice);
     EXPECT_EQ(flagsOf("#a", "plain"), 0);
 
     recordStatusEvents();
     recv(":owner!o@h MODE #a +f-q+a 5:10 owner plain");
     EXPECT_EQ(flagsOf("#a", "owner"), 0);
-    EXPECT_EQ(flagsOf("#a", "plain"), nfAdmin);
+    EXPECT_EQ(flagsOf("#a", "plain"), MemberAdmin);
     recv(":owner!o@h MODE #a +fb 5:10 *!*@bad");
     EXPECT_EQ(events.back(), "ban *!*@bad");
 }
 
 TEST_F(FeatureEngineTest, UserhostInNamesRecordsTheAddress) {
     join("#a", "@alice!al@host.net bob!b@h2");
-    EXPECT_EQ(flagsOf("#a", "alice"), nfOp);
+    EXPECT_EQ(flagsOf("#a", "alice"), MemberOp);
     ASSERT_NE(irc.users().findNick("bob"), nullptr);
     EXPECT_EQ(irc.users().findNick("bob")->address, "b@h2");
 }
@@ -275,11 +274,11 @@ TEST_F(FeatureEngineTest, ModeKeyAndLimitFollowTheSameReading) {
     recv(":op!o@h MODE #a +lkv 25 secret x");
     EXPECT_EQ(c->userLimit, 25);
     EXPECT_EQ(c->channelKey, "secret");
-    EXPECT_EQ(flagsOf("#a", "x"), nfVoice);
+    EXPECT_EQ(flagsOf("#a", "x"), MemberVoice);
     recv(":op!o@h MODE #a -lk+h secret x");
     EXPECT_EQ(c->userLimit, 0);
     EXPECT_EQ(c->channelKey, "");
-    EXPECT_EQ(flagsOf("#a", "x"), nfVoice | nfHalfOp);
+    EXPECT_EQ(flagsOf("#a", "x"), MemberVoice | MemberHalfOp);
     EXPECT_TRUE(c->modeFlags.isEmpty());
 }
 

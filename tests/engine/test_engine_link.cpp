@@ -11,10 +11,10 @@ TEST_F(LinkTest, RegistrationWithAndWithoutPassword) {
     irc.setUsername("user");
     irc.setRealName("Real Name");
     irc.openLink();
-    EXPECT_EQ(irc.linkState(), lsOpening);
+    EXPECT_EQ(irc.linkState(), LinkState::Opening);
     EXPECT_TRUE(transport.written.empty());
     transport.accept();
-    EXPECT_EQ(irc.linkState(), lsRegistering);
+    EXPECT_EQ(irc.linkState(), LinkState::Registering);
     EXPECT_EQ(transport.take(), (std::vector<std::string>{
                                     "NICK me", "USER user 192.168.1.10 192.168.1.10 :Real Name"}));
 
@@ -43,10 +43,10 @@ TEST_F(LinkTest, EventsAroundTheConnect) {
         seen.push_back(std::to_string(int(s)) + " " + t);
     };
     irc.onConnected = [&](IrcSession* s) {
-        seen.push_back("connected " + std::to_string(s->linkState()));
+        seen.push_back("connected " + std::to_string(int(s->linkState())));
     };
     irc.onConnect = [&](IrcSession* s) {
-        seen.push_back("connect " + std::to_string(s->linkState()));
+        seen.push_back("connect " + std::to_string(int(s->linkState())));
     };
     irc.onSend = [&](IrcSession*, const std::string& l) { seen.push_back("send " + l); };
     irc.onDisconnect = [&](IrcSession*) { seen.push_back("disconnect"); };
@@ -72,7 +72,7 @@ TEST_F(LinkTest, ConnectFailureIsReported) {
     irc.openLink();
     transport.refuse("Connection refused");
     EXPECT_EQ(seen, std::vector<std::string>{"Connection refused"});
-    EXPECT_EQ(irc.linkState(), lsOpening);
+    EXPECT_EQ(irc.linkState(), LinkState::Opening);
 
     // A write failure during registration is reported the same way.
     irc.openLink();
@@ -89,7 +89,7 @@ TEST_F(LinkTest, CloseLinkOnlyWhenOnlineUnlessForced) {
     recv(":srv 001 me :hi");
     irc.closeLink(false);
     EXPECT_FALSE(irc.connected());
-    EXPECT_EQ(irc.linkState(), lsClosed);
+    EXPECT_EQ(irc.linkState(), LinkState::Closed);
     EXPECT_EQ(irc.ownUser(), nullptr);
     irc.closeLink(true); // closing twice is harmless
 }
@@ -102,7 +102,7 @@ TEST_F(LinkTest, ServerCloseKeepsTheLinkState) {
     transport.serverCloses();
     EXPECT_TRUE(disconnected);
     EXPECT_FALSE(irc.connected());
-    EXPECT_EQ(irc.linkState(), lsOnline);
+    EXPECT_EQ(irc.linkState(), LinkState::Online);
     EXPECT_EQ(irc.channels().findChannel("#c"), c);
 }
 
@@ -113,11 +113,11 @@ TEST_F(LinkTest, NickAndUserModeWhileConnected) {
     EXPECT_EQ(irc.nick(), "me");
     recv(":me!u@h NICK :newnick");
     EXPECT_EQ(irc.nick(), "newnick");
-    irc.setUserMode(UserModeFlags{umInvisible});
+    irc.setUserMode(UserModeFlags{UserModeFlag::Invisible});
     EXPECT_TRUE(irc.userMode().isEmpty());
     transport.serverCloses();
-    irc.setUserMode(UserModeFlags{umInvisible});
-    EXPECT_TRUE(irc.userMode().contains(umInvisible));
+    irc.setUserMode(UserModeFlags{UserModeFlag::Invisible});
+    EXPECT_TRUE(irc.userMode().contains(UserModeFlag::Invisible));
     irc.setNick("stored");
     EXPECT_EQ(irc.nick(), "stored");
 }

@@ -83,19 +83,19 @@ TEST_F(NumericTest, WelcomeSetsServerNameAndState) {
     EngineTest::SetUp();
     irc.openLink();
     transport.accept();
-    EXPECT_EQ(irc.linkState(), lsRegistering);
+    EXPECT_EQ(irc.linkState(), LinkState::Registering);
     events.clear();
     recv(":irc.example.net 001 me :Welcome");
     EXPECT_EQ(events, std::vector<std::string>{"system 1 WELCOME me :Welcome"});
     EXPECT_EQ(irc.serverName(), "irc.example.net");
-    EXPECT_EQ(irc.linkState(), lsOnline);
+    EXPECT_EQ(irc.linkState(), LinkState::Online);
 }
 
 TEST_F(NumericTest, MotdStartAlsoPutsUsOnline) {
     irc.openLink();
     transport.accept();
     recv(":srv 375 me :- srv Message of the day");
-    EXPECT_EQ(irc.linkState(), lsOnline);
+    EXPECT_EQ(irc.linkState(), LinkState::Online);
 }
 
 TEST_F(NumericTest, AwayNumerics) {
@@ -161,8 +161,10 @@ TEST_F(NumericTest, NamesFillTheListThenReportTheRegistry) {
     recv(":me!u@h JOIN #c");
     events.clear();
     int updates = 0;
-    irc.channels().findChannel("#c")->onChannelUpdate =
-        [&](IrcChannel*, ChannelUpdateType t, IrcUser*, int) { updates += t == cuNames; };
+    irc.channels().findChannel("#c")->onChannelUpdate = [&](IrcChannel*, ChannelUpdateType t,
+                                                            IrcUser*, int) {
+        updates += t == ChannelUpdateType::Names;
+    };
     std::vector<std::string> names;
     irc.onNames = [&](IrcSession*, IrcUserList* users, IrcChannel* c) {
         names.push_back(chanOf(c) + " " + std::to_string(c->members.count()) +
@@ -222,7 +224,7 @@ TEST_F(NickRecoveryTest, WithoutAHandlerTheLinkCloses) {
     recv(":srv 433 * me :in use");
     recv(":srv 433 * me_ :in use");
     EXPECT_FALSE(irc.connected());
-    EXPECT_EQ(irc.linkState(), lsClosed);
+    EXPECT_EQ(irc.linkState(), LinkState::Closed);
 }
 
 TEST_F(NickRecoveryTest, ANickOfferedAfterTheHandlerClosedTheLinkIsStored) {

@@ -177,13 +177,13 @@ TEST_F(WordTest, OwnJoinRegistersTheChannelAndAsksForItsModes) {
     const IrcChannel* c = irc.channels().findChannel("#NEW");
     ASSERT_NE(c, nullptr);
     EXPECT_TRUE(c->active);
-    EXPECT_EQ(c->leaveKind, lkNone);
+    EXPECT_EQ(c->leaveKind, LeaveKind::None);
 }
 
 TEST_F(WordTest, OwnPartAndKickReportTheChannelThenDropIt) {
     join("#a");
     join("#b");
-    LeaveKind seen[2] = {lkNone, lkNone};
+    LeaveKind seen[2] = {LeaveKind::None, LeaveKind::None};
     bool active[2] = {true, true};
     irc.onParted = [&](IrcSession*, IrcChannel* c) {
         seen[0] = c->leaveKind;
@@ -196,8 +196,8 @@ TEST_F(WordTest, OwnPartAndKickReportTheChannelThenDropIt) {
     };
     recv(":me!u@h PART #a");
     recv(":op!o@h KICK #b me :out");
-    EXPECT_EQ(seen[0], lkParted);
-    EXPECT_EQ(seen[1], lkKicked);
+    EXPECT_EQ(seen[0], LeaveKind::Parted);
+    EXPECT_EQ(seen[1], LeaveKind::Kicked);
     EXPECT_FALSE(active[0]);
     EXPECT_FALSE(active[1]);
     EXPECT_EQ(irc.channels().count(), 0);

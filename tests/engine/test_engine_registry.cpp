@@ -191,29 +191,29 @@ TEST_F(RegistryTest, ChannelModes) {
     EXPECT_EQ(seen, (std::vector<std::string>{"op  a", "devoice  b"}));
     EXPECT_EQ(listing(c), "a=1 b=0");
     EXPECT_EQ(c->channelKey, "secret");
-    EXPECT_TRUE(c->modeFlags.contains(cfKeyed));
+    EXPECT_TRUE(c->modeFlags.contains(ChannelFlag::Keyed));
 
     recv(":srv MODE #c -k+l secret 5");
     EXPECT_EQ(c->channelKey, "");
-    EXPECT_FALSE(c->modeFlags.contains(cfKeyed));
+    EXPECT_FALSE(c->modeFlags.contains(ChannelFlag::Keyed));
     EXPECT_EQ(c->userLimit, 5);
-    EXPECT_TRUE(c->modeFlags.contains(cfLimited));
+    EXPECT_TRUE(c->modeFlags.contains(ChannelFlag::Limited));
 
     recv(":srv MODE #c -l+l");
     EXPECT_EQ(c->userLimit, 0);
-    EXPECT_TRUE(c->modeFlags.contains(cfLimited));
+    EXPECT_TRUE(c->modeFlags.contains(ChannelFlag::Limited));
 
     recv(":srv MODE #c +imnpst-l+b-b+X *!*@x *!*@y");
-    for (ChannelFlag f :
-         {cfInviteOnly, cfModerated, cfNoOutside, cfPrivate, cfSecret, cfTopicLocked})
-        EXPECT_TRUE(c->modeFlags.contains(f)) << f;
-    EXPECT_FALSE(c->modeFlags.contains(cfLimited));
+    for (ChannelFlag f : {ChannelFlag::InviteOnly, ChannelFlag::Moderated, ChannelFlag::NoOutside,
+                          ChannelFlag::Private, ChannelFlag::Secret, ChannelFlag::TopicLocked})
+        EXPECT_TRUE(c->modeFlags.contains(f)) << int(f);
+    EXPECT_FALSE(c->modeFlags.contains(ChannelFlag::Limited));
     EXPECT_EQ(seen.back(), "unban *!*@y");
 
     // Far more parameter letters than the line has slots: nothing is read
     // out of range, and missing parameters read as empty.
     recv(":srv MODE #c +" + std::string(60, 'o') + "-k");
-    EXPECT_FALSE(c->modeFlags.contains(cfKeyed));
+    EXPECT_FALSE(c->modeFlags.contains(ChannelFlag::Keyed));
 }
 
 TEST_F(RegistryTest, ChannelModesFrom324HaveNoSetter) {
@@ -234,7 +234,7 @@ TEST_F(RegistryTest, UserModes) {
     EXPECT_EQ(events,
               (std::vector<std::string>{"usermode +iwo", "usermodechanged", "usermode +iw-o",
                                         "usermodechanged", "usermode +i"}));
-    EXPECT_EQ(irc.userMode(), (UserModeFlags{umInvisible, umWallops}));
+    EXPECT_EQ(irc.userMode(), (UserModeFlags{UserModeFlag::Invisible, UserModeFlag::Wallops}));
 }
 
 TEST_F(RegistryTest, HandlersThatReopenTheLinkMidLineDoNotCrash) {

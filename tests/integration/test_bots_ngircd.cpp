@@ -49,7 +49,7 @@ struct BotClient {
         w.engine().setPort(server.port());
         w.engine().setPassword({});
         w.engine().openLink();
-        if (!QTest::qWaitFor([&] { return w.engine().linkState() == lsOnline; }, 10000))
+        if (!QTest::qWaitFor([&] { return w.engine().linkState() == LinkState::Online; }, 10000))
             return false;
         w.pages().serverPage()->edit()->setText("/join " + Channel);
         QTest::keyClick(w.pages().serverPage()->edit(), Qt::Key_Return);

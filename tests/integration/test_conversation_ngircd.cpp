@@ -63,7 +63,7 @@ TEST(ConversationOnNgircd, TalkPrivatePageKickNickChangeAndQuit) {
     w.engine().setPort(server.port());
     w.engine().setPassword({});
     w.engine().openLink();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.engine().linkState() == lsOnline; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.engine().linkState() == LinkState::Online; }, 10000))
         << lines(w.pages().serverView()).join("\n").toStdString() << server.log().toStdString();
 
     // Join from the server page's input line.

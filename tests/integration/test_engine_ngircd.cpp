@@ -47,7 +47,7 @@ protected:
     }
 
     bool online(int ms = 10000) {
-        return QTest::qWaitFor([&] { return irc.linkState() == lsOnline; }, ms);
+        return QTest::qWaitFor([&] { return irc.linkState() == LinkState::Online; }, ms);
     }
 };
 
@@ -168,7 +168,7 @@ TEST_F(EngineNgircdTest, ARefusedConnectIsReported) {
     irc.openLink();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.empty(); }, 5000));
     EXPECT_EQ(errors[0].substr(0, 8), "connect ");
-    EXPECT_EQ(irc.linkState(), lsOpening);
+    EXPECT_EQ(irc.linkState(), LinkState::Opening);
 }
 
 } // namespace

@@ -80,7 +80,9 @@ protected:
     void connect() { w.findChild<QPushButton*>("Irc_Connected_Button")->click(); }
     bool waitOnline() {
         return QTest::qWaitFor(
-            [&] { return w.connection().isConnected() && w.engine().linkState() == lsOnline; },
+            [&] {
+                return w.connection().isConnected() && w.engine().linkState() == LinkState::Online;
+            },
             10000);
     }
     void disconnect() {

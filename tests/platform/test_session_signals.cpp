@@ -93,7 +93,7 @@ TEST_F(SessionSignalsTest, ChannelRecordsReportTheirChanges) {
     transport.receive(":bob!b@h JOIN #new");
     transport.receive(":me!u@h MODE #new +o bob");
     EXPECT_EQ(seen, (std::vector<std::string>{"#old 5 bob 0", "#new 5 bob 0",
-                                              "#new 2 bob " + std::to_string(nfOp)}));
+                                              "#new 2 bob " + std::to_string(MemberOp)}));
 }
 
 TEST_F(SessionSignalsTest, ADestroyedAdapterIsNoLongerCalled) {

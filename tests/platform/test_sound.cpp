@@ -42,16 +42,16 @@ class WaveNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(WaveNames, StoredSoundsMatchRegardlessOfCaseAndNothingElseIsFound) {
     RecordingOutput out;
-    TWave wave(out);
-    wave.WaveName = QString::fromUtf8(GetParam().name);
+    SoundPlayer wave(out);
+    wave.soundName = QString::fromUtf8(GetParam().name);
     const QString expected = QString::fromUtf8(GetParam().source);
     if (expected.isEmpty()) {
-        EXPECT_FALSE(wave.Play());
-        EXPECT_EQ(wave.lastResult(), TWave::Result::NotFound);
+        EXPECT_FALSE(wave.play());
+        EXPECT_EQ(wave.lastResult(), SoundPlayer::Result::NotFound);
         EXPECT_TRUE(out.calls.isEmpty());
     } else {
-        EXPECT_TRUE(wave.Play());
-        EXPECT_EQ(wave.lastResult(), TWave::Result::Played);
+        EXPECT_TRUE(wave.play());
+        EXPECT_EQ(wave.lastResult(), SoundPlayer::Result::Played);
         ASSERT_EQ(out.calls.size(), 1);
         EXPECT_EQ(out.calls[0].source, QUrl(expected));
         EXPECT_FALSE(out.calls[0].loop);
@@ -74,34 +74,34 @@ INSTANTIATE_TEST_SUITE_P(Names, WaveNames,
 TEST(Wave, NoDeviceSkipsEverySoundWithoutLookingItUp) {
     RecordingOutput out;
     out.device = false;
-    TWave wave(out);
+    SoundPlayer wave(out);
     for (const char* name : {"message", "nosuch"}) {
-        wave.WaveName = QString::fromLatin1(name);
-        EXPECT_FALSE(wave.Play());
-        EXPECT_EQ(wave.lastResult(), TWave::Result::NoDevice) << name;
+        wave.soundName = QString::fromLatin1(name);
+        EXPECT_FALSE(wave.play());
+        EXPECT_EQ(wave.lastResult(), SoundPlayer::Result::NoDevice) << name;
     }
     EXPECT_TRUE(out.calls.isEmpty());
 }
 
 TEST(Wave, OptionsDecideOverlapAndLooping) {
     RecordingOutput out;
-    TWave wave(out);
-    wave.WaveName = QStringLiteral("join");
-    EXPECT_EQ(wave.Options, woNoDefault | woNoStop);
+    SoundPlayer wave(out);
+    wave.soundName = QStringLiteral("join");
+    EXPECT_EQ(wave.playOptions, SoundNoDefault | SoundNoStop);
 
     out.playing = true; // a sound is still playing: the default options skip the new one
-    EXPECT_FALSE(wave.Play());
-    EXPECT_EQ(wave.lastResult(), TWave::Result::Busy);
+    EXPECT_FALSE(wave.play());
+    EXPECT_EQ(wave.lastResult(), SoundPlayer::Result::Busy);
     EXPECT_TRUE(out.calls.isEmpty());
 
-    wave.Options = woNoDefault | woLoop;
-    EXPECT_TRUE(wave.Play());
+    wave.playOptions = SoundNoDefault | SoundLoop;
+    EXPECT_TRUE(wave.play());
     ASSERT_EQ(out.calls.size(), 1);
     EXPECT_TRUE(out.calls[0].loop);
 
     out.accept = false;
-    EXPECT_FALSE(wave.Play());
-    EXPECT_EQ(wave.lastResult(), TWave::Result::Failed);
+    EXPECT_FALSE(wave.play());
+    EXPECT_EQ(wave.lastResult(), SoundPlayer::Result::Failed);
 }
 
 TEST(Wave, PlaysFilesByPathWhenAskedTo) {
@@ -111,16 +111,16 @@ TEST(Wave, PlaysFilesByPathWhenAskedTo) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(":/sounds/JOIN.wav"), path));
 
     RecordingOutput out;
-    TWave wave(out);
-    wave.WhereWave = wwInFile;
-    wave.WaveName = path;
-    EXPECT_TRUE(wave.Play());
+    SoundPlayer wave(out);
+    wave.sourceKind = SoundSource::File;
+    wave.soundName = path;
+    EXPECT_TRUE(wave.play());
     ASSERT_EQ(out.calls.size(), 1);
     EXPECT_EQ(out.calls[0].source, QUrl::fromLocalFile(path));
 
-    wave.WaveName = dir.filePath(QStringLiteral("missing.wav"));
-    EXPECT_FALSE(wave.Play());
-    EXPECT_EQ(wave.lastResult(), TWave::Result::NotFound);
+    wave.soundName = dir.filePath(QStringLiteral("missing.wav"));
+    EXPECT_FALSE(wave.play());
+    EXPECT_EQ(wave.lastResult(), SoundPlayer::Result::NotFound);
 }
 
 // The header fields of a canonical PCM WAV file.
@@ -190,15 +190,15 @@ TEST(StoredSounds, QtDecodesEachOfThem) {
 // and nothing fails; with one, the sound starts.
 TEST(QtSoundOutputTest, PlaysOrSkipsQuietlyDependingOnTheDevice) {
     QtSoundOutput out;
-    TWave wave(out);
-    wave.WaveName = QStringLiteral("message");
-    const bool played = wave.Play();
+    SoundPlayer wave(out);
+    wave.soundName = QStringLiteral("message");
+    const bool played = wave.play();
     if (out.hasDevice()) {
         EXPECT_TRUE(played);
-        EXPECT_EQ(wave.lastResult(), TWave::Result::Played);
+        EXPECT_EQ(wave.lastResult(), SoundPlayer::Result::Played);
     } else {
         EXPECT_FALSE(played);
-        EXPECT_EQ(wave.lastResult(), TWave::Result::NoDevice);
+        EXPECT_EQ(wave.lastResult(), SoundPlayer::Result::NoDevice);
     }
 }
 

@@ -74,25 +74,25 @@ protected:
 
 TEST_F(AudioDevice, AStoredSoundPlaysToItsEnd) {
     QtSoundOutput out;
-    TWave wave(out);
+    SoundPlayer wave(out);
     ASSERT_TRUE(out.hasDevice());
-    wave.WaveName = QStringLiteral("message");
-    ASSERT_TRUE(wave.Play());
-    EXPECT_EQ(wave.lastResult(), TWave::Result::Played);
+    wave.soundName = QStringLiteral("message");
+    ASSERT_TRUE(wave.play());
+    EXPECT_EQ(wave.lastResult(), SoundPlayer::Result::Played);
     EXPECT_TRUE(out.isPlaying()); // loading counts as playing
     EXPECT_TRUE(QTest::qWaitFor([&] { return !out.isPlaying(); }, 5000));
 }
 
 TEST_F(AudioDevice, ASoundStillPlayingIsNotInterrupted) {
     QtSoundOutput out;
-    TWave wave(out);
-    wave.WaveName = QStringLiteral("icq_o_o");
-    ASSERT_TRUE(wave.Play());
-    wave.WaveName = QStringLiteral("message");
-    EXPECT_FALSE(wave.Play());
-    EXPECT_EQ(wave.lastResult(), TWave::Result::Busy);
+    SoundPlayer wave(out);
+    wave.soundName = QStringLiteral("icq_o_o");
+    ASSERT_TRUE(wave.play());
+    wave.soundName = QStringLiteral("message");
+    EXPECT_FALSE(wave.play());
+    EXPECT_EQ(wave.lastResult(), SoundPlayer::Result::Busy);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !out.isPlaying(); }, 5000));
-    EXPECT_TRUE(wave.Play()); // once it has ended the next one plays
+    EXPECT_TRUE(wave.play()); // once it has ended the next one plays
 }
 
 TEST_F(AudioDevice, SpeechIsPlayedThroughTheDevice) {

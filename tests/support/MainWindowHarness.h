@@ -45,7 +45,10 @@ public:
             this->start();
     }
     // Creates the windows with the given timer intervals.
-    explicit MainWindowHarness(const ChatTimings& given) : timings(given) { start(); }
+    explicit MainWindowHarness(const ChatTimings& given, const WatchdogTiming& watchdog = {})
+        : timings(given), watchdogTiming(watchdog) {
+        start();
+    }
     ~MainWindowHarness() { stop(); }
 
     void start() {

@@ -97,7 +97,7 @@ public:
             m_engine.writeLine(line, origin);
             return true;
         } catch (const brevlan::TransportError& e) {
-            Reconnect(QString::fromUtf8(e.what()));
+            reconnect(QString::fromUtf8(e.what()));
             return false;
         }
     }
@@ -110,7 +110,7 @@ public:
     void partChannel(const QString& channel) override {
         m_engine.partChannel(brevlan::toUtf8(channel));
     }
-    void Reconnect(const QString& message) override { reconnects.append(message); }
+    void reconnect(const QString& message) override { reconnects.append(message); }
     void addActiveLine(const QString& displayLine) override { activeLines.append(displayLine); }
     void addNamedPageLine(const QString&, const QString&) override {}
     QString activeCaption() const override { return caption; }

@@ -305,12 +305,12 @@ TEST_F(Commands, SendFailureReconnectsWithoutEcho) {
 
 TEST_F(Commands, SpeedButtonNeedsAConnection) {
     host.transport.open = false;
-    form.Irc_Commands_SpeedButtonClick(menu, QPoint(10, 10));
+    form.popUpCommandsMenu(menu, QPoint(10, 10));
     EXPECT_FALSE(menu.isVisible());
     EXPECT_EQ(host.activeLines,
               QStringList{colourLine(QStringLiteral("4Вы не подключены к IRC серверу"))});
     host.transport.open = true;
-    form.Irc_Commands_SpeedButtonClick(menu, QPoint(10, 10));
+    form.popUpCommandsMenu(menu, QPoint(10, 10));
     EXPECT_TRUE(menu.isVisible());
     menu.hide();
 }

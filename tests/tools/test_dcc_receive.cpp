@@ -137,9 +137,9 @@ protected:
 TEST_F(DccReceive, WholeFileArrivesByteForByteWhileTheGaugeMoves) {
     const QByteArray data = randomBytes(3 * 1024 * 1024 + 123);
     Sender sender(data, SenderMode::Whole);
-    ASSERT_TRUE(form.IdIRCDCCSend(QStringLiteral("bob"), kLoopback, sender.port(),
-                                  QStringLiteral("../music/track.bin"),
-                                  QString::number(data.size())));
+    ASSERT_TRUE(form.showSendOffer(QStringLiteral("bob"), kLoopback, sender.port(),
+                                   QStringLiteral("../music/track.bin"),
+                                   QString::number(data.size())));
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("DCC прием файла"));
     EXPECT_EQ(label("IrcDCC_IP_Label_"), QStringLiteral("127.0.0.1"));
@@ -177,9 +177,9 @@ TEST_F(DccReceive, WholeFileArrivesByteForByteWhileTheGaugeMoves) {
 TEST_F(DccReceive, SenderClosingEarlyKeepsThePartAndSaysSo) {
     const QByteArray data = randomBytes(2 * 1024 * 1024);
     Sender sender(data, SenderMode::HalfThenClose);
-    ASSERT_TRUE(form.IdIRCDCCSend(QStringLiteral("bob"), kLoopback, sender.port(),
-                                  QStringLiteral("f.bin"), QString::number(data.size())));
-    form.IrcDCC_OK_ButtonClick();
+    ASSERT_TRUE(form.showSendOffer(QStringLiteral("bob"), kLoopback, sender.port(),
+                                   QStringLiteral("f.bin"), QString::number(data.size())));
+    form.acceptOffer();
     ASSERT_TRUE(waitForEnd());
     EXPECT_TRUE(status().startsWith(QStringLiteral("Ошибка: "))) << status().toStdString();
     EXPECT_TRUE(status().contains(QString::number(data.size() / 2))) << status().toStdString();
@@ -191,9 +191,9 @@ TEST_F(DccReceive, SenderClosingEarlyKeepsThePartAndSaysSo) {
 TEST_F(DccReceive, MoreBytesThanOfferedStopAtTheOfferedSize) {
     const QByteArray data = randomBytes(1024 * 1024);
     Sender sender(data, SenderMode::TooMuch);
-    ASSERT_TRUE(form.IdIRCDCCSend(QStringLiteral("bob"), kLoopback, sender.port(),
-                                  QStringLiteral("f.bin"), QString::number(data.size())));
-    form.IrcDCC_OK_ButtonClick();
+    ASSERT_TRUE(form.showSendOffer(QStringLiteral("bob"), kLoopback, sender.port(),
+                                   QStringLiteral("f.bin"), QString::number(data.size())));
+    form.acceptOffer();
     ASSERT_TRUE(waitForEnd());
     EXPECT_TRUE(status().startsWith(QStringLiteral("Ошибка: "))) << status().toStdString();
     EXPECT_TRUE(fileBytes(path) == data);
@@ -204,9 +204,9 @@ TEST_F(DccReceive, SenderThatKeepsTheLineOpenStillCompletes) {
     const QByteArray data = randomBytes(256 * 1024);
     Sender sender(data, SenderMode::WholeKeepOpen);
     form.receiver().setCloseGrace(200);
-    ASSERT_TRUE(form.IdIRCDCCSend(QStringLiteral("bob"), kLoopback, sender.port(),
-                                  QStringLiteral("f.bin"), QString::number(data.size())));
-    form.IrcDCC_OK_ButtonClick();
+    ASSERT_TRUE(form.showSendOffer(QStringLiteral("bob"), kLoopback, sender.port(),
+                                   QStringLiteral("f.bin"), QString::number(data.size())));
+    form.acceptOffer();
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(status(), QStringLiteral("Прием файла завершен"));
     EXPECT_TRUE(fileBytes(path) == data);
@@ -222,9 +222,9 @@ TEST_F(DccReceive, RefusedConnectionIsAnErrorAndNoFileIsMade) {
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
         port = QString::number(probe.serverPort());
     }
-    ASSERT_TRUE(form.IdIRCDCCSend(QStringLiteral("bob"), kLoopback, port, QStringLiteral("f.bin"),
-                                  QStringLiteral("1000")));
-    form.IrcDCC_OK_ButtonClick();
+    ASSERT_TRUE(form.showSendOffer(QStringLiteral("bob"), kLoopback, port, QStringLiteral("f.bin"),
+                                   QStringLiteral("1000")));
+    form.acceptOffer();
     ASSERT_TRUE(waitForEnd());
     EXPECT_TRUE(status().startsWith(QStringLiteral("Ошибка: "))) << status().toStdString();
     EXPECT_EQ(button("IrcDCC_Close_Button")->text(), QStringLiteral("Закрыть"));
@@ -236,9 +236,9 @@ TEST_F(DccReceive, FileThatCannotBeCreatedIsAnError) {
     const QByteArray data = randomBytes(4096);
     Sender sender(data, SenderMode::Whole);
     path = dir.filePath(QStringLiteral("no/such/folder/f.bin"));
-    ASSERT_TRUE(form.IdIRCDCCSend(QStringLiteral("bob"), kLoopback, sender.port(),
-                                  QStringLiteral("f.bin"), QString::number(data.size())));
-    form.IrcDCC_OK_ButtonClick();
+    ASSERT_TRUE(form.showSendOffer(QStringLiteral("bob"), kLoopback, sender.port(),
+                                   QStringLiteral("f.bin"), QString::number(data.size())));
+    form.acceptOffer();
     ASSERT_TRUE(waitForEnd());
     EXPECT_TRUE(status().startsWith(QStringLiteral("Ошибка: "))) << status().toStdString();
     EXPECT_TRUE(status().contains(path)) << status().toStdString();
@@ -247,8 +247,8 @@ TEST_F(DccReceive, FileThatCannotBeCreatedIsAnError) {
 
 TEST_F(DccReceive, CancelledSaveDialogLeavesTheOfferOpen) {
     cancelChooser = true;
-    ASSERT_TRUE(form.IdIRCDCCSend(QStringLiteral("bob"), kLoopback, QStringLiteral("5000"),
-                                  QStringLiteral("f.bin"), QStringLiteral("10")));
+    ASSERT_TRUE(form.showSendOffer(QStringLiteral("bob"), kLoopback, QStringLiteral("5000"),
+                                   QStringLiteral("f.bin"), QStringLiteral("10")));
     button("IrcDCC_OK_Button")->click();
     EXPECT_EQ(chooserCalls, 1);
     EXPECT_TRUE(button("IrcDCC_OK_Button")->isEnabled());
@@ -261,13 +261,13 @@ TEST_F(DccReceive, ClosingDuringATransferDropsTheConnectionAndKeepsThePart) {
     const QByteArray data = randomBytes(512 * 1024);
     Sender sender(data, SenderMode::WholeKeepOpen);
     form.receiver().setCloseGrace(60000);
-    ASSERT_TRUE(form.IdIRCDCCSend(QStringLiteral("bob"), kLoopback, sender.port(),
-                                  QStringLiteral("f.bin"), QString::number(data.size() * 2)));
-    form.IrcDCC_OK_ButtonClick();
+    ASSERT_TRUE(form.showSendOffer(QStringLiteral("bob"), kLoopback, sender.port(),
+                                   QStringLiteral("f.bin"), QString::number(data.size() * 2)));
+    form.acceptOffer();
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.receiver().received() == data.size(); }, 20000));
     // A new offer in the middle refills the window; the transfer goes on.
-    ASSERT_TRUE(form.IdIRCDCCSend(QStringLiteral("carol"), kLoopback, QStringLiteral("6000"),
-                                  QStringLiteral("other.txt"), QStringLiteral("10")));
+    ASSERT_TRUE(form.showSendOffer(QStringLiteral("carol"), kLoopback, QStringLiteral("6000"),
+                                   QStringLiteral("other.txt"), QStringLiteral("10")));
     EXPECT_EQ(label("IrcDCC_User_Label_"), QStringLiteral("carol"));
     EXPECT_TRUE(button("IrcDCC_OK_Button")->isEnabled());
     EXPECT_TRUE(form.receiver().isRunning());
@@ -297,11 +297,11 @@ TEST_F(DccReceive, BadOffersAreRefusedOnTheActivePage) {
     for (const Row& r : rows) {
         host.activeLines.clear();
         const bool shown = r.size
-                               ? form.IdIRCDCCSend(QStringLiteral("bob"), QLatin1String(r.ip),
-                                                   QLatin1String(r.port), QStringLiteral("f.bin"),
-                                                   QLatin1String(r.size))
-                               : form.IdIRCDCCChat(QStringLiteral("bob"), QLatin1String(r.ip),
-                                                   QLatin1String(r.port));
+                               ? form.showSendOffer(QStringLiteral("bob"), QLatin1String(r.ip),
+                                                    QLatin1String(r.port), QStringLiteral("f.bin"),
+                                                    QLatin1String(r.size))
+                               : form.showChatOffer(QStringLiteral("bob"), QLatin1String(r.ip),
+                                                    QLatin1String(r.port));
         EXPECT_FALSE(shown) << r.ip << " " << r.port;
         EXPECT_FALSE(form.isVisible());
         ASSERT_EQ(host.activeLines.size(), 1);
@@ -311,8 +311,8 @@ TEST_F(DccReceive, BadOffersAreRefusedOnTheActivePage) {
 }
 
 TEST_F(DccReceive, ChatOfferShowsTheShortLayoutAndConnectsNowhere) {
-    ASSERT_TRUE(form.IdIRCDCCChat(QStringLiteral("alice"), QStringLiteral("3232235777"),
-                                  QStringLiteral("5001")));
+    ASSERT_TRUE(form.showChatOffer(QStringLiteral("alice"), QStringLiteral("3232235777"),
+                                   QStringLiteral("5001")));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("DCC чат"));
     EXPECT_EQ(label("IrcDCC_Label"),
               QStringLiteral("Пользователь хочет пообщаться с вами через DCC чат"));
@@ -330,8 +330,8 @@ TEST_F(DccReceive, ChatOfferShowsTheShortLayoutAndConnectsNowhere) {
     EXPECT_EQ(form.receiver().socket().state(), QAbstractSocket::UnconnectedState);
 
     // A file offer afterwards brings the file layout back, enabled.
-    ASSERT_TRUE(form.IdIRCDCCSend(QStringLiteral("bob"), kLoopback, QStringLiteral("5000"),
-                                  QStringLiteral("a b.txt"), QStringLiteral("1536")));
+    ASSERT_TRUE(form.showSendOffer(QStringLiteral("bob"), kLoopback, QStringLiteral("5000"),
+                                   QStringLiteral("a b.txt"), QStringLiteral("1536")));
     EXPECT_TRUE(gauge()->isVisibleTo(&form));
     EXPECT_EQ(button("IrcDCC_OK_Button")->y(), 152);
     EXPECT_TRUE(button("IrcDCC_OK_Button")->isEnabled());
@@ -343,10 +343,10 @@ TEST_F(DccReceive, ChatOfferShowsTheShortLayoutAndConnectsNowhere) {
 }
 
 TEST_F(DccReceive, ResumeAndAcceptPrintOneLine) {
-    form.IdIRCDCCResume(QStringLiteral("bob"), QStringLiteral("5000"), QStringLiteral("f.bin"),
-                        QStringLiteral("1024"));
-    form.IdIRCDCCAccept(QStringLiteral("bob"), QStringLiteral("5000"), QStringLiteral("f.bin"),
-                        QStringLiteral("2048"));
+    form.reportResume(QStringLiteral("bob"), QStringLiteral("5000"), QStringLiteral("f.bin"),
+                      QStringLiteral("1024"));
+    form.reportAccept(QStringLiteral("bob"), QStringLiteral("5000"), QStringLiteral("f.bin"),
+                      QStringLiteral("2048"));
     EXPECT_EQ(
         host.activeLines,
         (QStringList{colourLine(QStringLiteral(
@@ -416,12 +416,12 @@ TEST(DccLayout, LargerFontKeepsTextsApartAndClearOfTheButtons) {
                         << parts[j]->objectName().toStdString();
             }
         };
-        ASSERT_TRUE(form.IdIRCDCCSend(QStringLiteral("bob"), QStringLiteral("2130706433"),
-                                      QStringLiteral("5000"), QStringLiteral("file.zip"),
-                                      QStringLiteral("1536000")));
+        ASSERT_TRUE(form.showSendOffer(QStringLiteral("bob"), QStringLiteral("2130706433"),
+                                       QStringLiteral("5000"), QStringLiteral("file.zip"),
+                                       QStringLiteral("1536000")));
         check("file");
-        ASSERT_TRUE(form.IdIRCDCCChat(QStringLiteral("bob"), QStringLiteral("2130706433"),
-                                      QStringLiteral("5000")));
+        ASSERT_TRUE(form.showChatOffer(QStringLiteral("bob"), QStringLiteral("2130706433"),
+                                       QStringLiteral("5000")));
         check("chat");
         form.hide();
     }

@@ -49,35 +49,35 @@ TEST(ServerSecurityDialog, ShowsTheOptionsAndGivesBackTheEditedValue) {
     ServerSecurityDialog dialog("irc.example.net", someOptions());
     EXPECT_EQ(dialog.objectName(), "IrcServerSecurityForm");
     EXPECT_EQ(dialog.windowTitle(), "Сервер: безопасность");
-    EXPECT_EQ(dialog.IrcServer_Host_Label->text(), "Сервер : irc.example.net");
-    EXPECT_TRUE(dialog.IrcServer_TLS_CheckBox->isChecked());
-    EXPECT_EQ(dialog.IrcServer_TLS_Port_SpinEdit->value(), 7000);
-    EXPECT_EQ(dialog.IrcServer_SASL_ComboBox->currentText(), "PLAIN (учётная запись и пароль)");
-    EXPECT_EQ(dialog.IrcServer_SASL_Account_Edit->text(), "учётка");
-    EXPECT_EQ(dialog.IrcServer_Encoding_ComboBox->currentText(), "UTF-8");
-    EXPECT_EQ(dialog.IrcServer_Trusted_ListBox->count(), 2);
-    EXPECT_TRUE(dialog.IrcServer_STS_Label->text().startsWith("TLS на порту 6697 до "));
+    EXPECT_EQ(dialog.hostLabel->text(), "Сервер : irc.example.net");
+    EXPECT_TRUE(dialog.tlsCheck->isChecked());
+    EXPECT_EQ(dialog.tlsPortSpin->value(), 7000);
+    EXPECT_EQ(dialog.saslCombo->currentText(), "PLAIN (учётная запись и пароль)");
+    EXPECT_EQ(dialog.saslAccountEdit->text(), "учётка");
+    EXPECT_EQ(dialog.encodingCombo->currentText(), "UTF-8");
+    EXPECT_EQ(dialog.trustedList->count(), 2);
+    EXPECT_TRUE(dialog.stsLabel->text().startsWith("TLS на порту 6697 до "));
     EXPECT_EQ(dialog.options(), someOptions());
 
     // Unchanged defaults give the defaults back.
     ServerSecurityDialog plain("irc.example.net", ServerOptions{});
-    EXPECT_EQ(plain.IrcServer_SASL_ComboBox->currentText(), "нет");
-    EXPECT_EQ(plain.IrcServer_Encoding_ComboBox->currentText(), "windows-1251");
-    EXPECT_EQ(plain.IrcServer_STS_Label->text(), "нет");
-    EXPECT_FALSE(plain.IrcServer_STS_Forget_Button->isEnabled());
+    EXPECT_EQ(plain.saslCombo->currentText(), "нет");
+    EXPECT_EQ(plain.encodingCombo->currentText(), "windows-1251");
+    EXPECT_EQ(plain.stsLabel->text(), "нет");
+    EXPECT_FALSE(plain.stsForgetButton->isEnabled());
     EXPECT_EQ(plain.options(), ServerOptions{});
 
     // Edited.
-    dialog.IrcServer_TLS_CheckBox->setChecked(false);
-    dialog.IrcServer_SASL_ComboBox->setCurrentIndex(2);
-    dialog.IrcServer_Client_Certificate_Edit->setText("  /home/user/other.pem ");
-    dialog.IrcServer_Encoding_ComboBox->setCurrentIndex(2);
-    EXPECT_EQ(dialog.IrcServer_Encoding_ComboBox->currentText(), "только windows-1251");
-    EXPECT_FALSE(dialog.IrcServer_Trusted_Delete_Button->isEnabled());
-    dialog.IrcServer_Trusted_ListBox->setCurrentRow(0);
-    dialog.IrcServer_Trusted_Delete_Button->click();
-    dialog.IrcServer_STS_Forget_Button->click();
-    EXPECT_EQ(dialog.IrcServer_STS_Label->text(), "нет");
+    dialog.tlsCheck->setChecked(false);
+    dialog.saslCombo->setCurrentIndex(2);
+    dialog.clientCertificateEdit->setText("  /home/user/other.pem ");
+    dialog.encodingCombo->setCurrentIndex(2);
+    EXPECT_EQ(dialog.encodingCombo->currentText(), "только windows-1251");
+    EXPECT_FALSE(dialog.trustedDeleteButton->isEnabled());
+    dialog.trustedList->setCurrentRow(0);
+    dialog.trustedDeleteButton->click();
+    dialog.stsForgetButton->click();
+    EXPECT_EQ(dialog.stsLabel->text(), "нет");
     ServerOptions expected = someOptions();
     expected.tls = false;
     expected.sasl = SaslMechanism::External;
@@ -90,12 +90,12 @@ TEST(ServerSecurityDialog, ShowsTheOptionsAndGivesBackTheEditedValue) {
 
 TEST(ServerSecurityDialog, FieldsFollowTheChoices) {
     ServerSecurityDialog dialog("irc.example.net", ServerOptions{});
-    EXPECT_FALSE(dialog.IrcServer_TLS_Port_SpinEdit->isEnabled());
-    dialog.IrcServer_TLS_Port_SpinEdit->setValue(7000);
+    EXPECT_FALSE(dialog.tlsPortSpin->isEnabled());
+    dialog.tlsPortSpin->setValue(7000);
     // Switched on, TLS suggests its usual port.
-    dialog.IrcServer_TLS_CheckBox->setChecked(true);
-    EXPECT_TRUE(dialog.IrcServer_TLS_Port_SpinEdit->isEnabled());
-    EXPECT_EQ(dialog.IrcServer_TLS_Port_SpinEdit->value(), 6697);
+    dialog.tlsCheck->setChecked(true);
+    EXPECT_TRUE(dialog.tlsPortSpin->isEnabled());
+    EXPECT_EQ(dialog.tlsPortSpin->value(), 6697);
 
     struct Row {
         int mechanism;
@@ -103,12 +103,10 @@ TEST(ServerSecurityDialog, FieldsFollowTheChoices) {
         bool certificate;
     };
     for (const Row& row : {Row{0, false, false}, Row{1, true, false}, Row{2, false, true}}) {
-        dialog.IrcServer_SASL_ComboBox->setCurrentIndex(row.mechanism);
-        EXPECT_EQ(dialog.IrcServer_SASL_Account_Edit->isEnabled(), row.account) << row.mechanism;
-        EXPECT_EQ(dialog.IrcServer_Client_Certificate_Edit->isEnabled(), row.certificate)
-            << row.mechanism;
-        EXPECT_EQ(dialog.IrcServer_Client_Certificate_Button->isEnabled(), row.certificate)
-            << row.mechanism;
+        dialog.saslCombo->setCurrentIndex(row.mechanism);
+        EXPECT_EQ(dialog.saslAccountEdit->isEnabled(), row.account) << row.mechanism;
+        EXPECT_EQ(dialog.clientCertificateEdit->isEnabled(), row.certificate) << row.mechanism;
+        EXPECT_EQ(dialog.clientCertificateButton->isEnabled(), row.certificate) << row.mechanism;
     }
 }
 
@@ -138,9 +136,9 @@ TEST_F(ServerSecurityFromSettingsTest, TheButtonEditsTheOptionsOfTheMainWindowsS
     ASSERT_TRUE(storeServerOptions(folder.configIni(), "irc.example.net", someOptions()));
     ServerSecurityDialog* dialog = openFor("ircs://IRC.example.net:7000");
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->IrcServer_Host_Label->text(), "Сервер : irc.example.net");
+    EXPECT_EQ(dialog->hostLabel->text(), "Сервер : irc.example.net");
     EXPECT_EQ(dialog->options(), someOptions());
-    dialog->IrcServer_Encoding_ComboBox->setCurrentIndex(0);
+    dialog->encodingCombo->setCurrentIndex(0);
     dialog->reject();
     EXPECT_EQ(loadServerOptions(folder.configIni(), "irc.example.net"), someOptions());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -148,7 +146,7 @@ TEST_F(ServerSecurityFromSettingsTest, TheButtonEditsTheOptionsOfTheMainWindowsS
 
     dialog = openFor("irc.example.net");
     ASSERT_NE(dialog, nullptr);
-    dialog->IrcServer_Encoding_ComboBox->setCurrentIndex(0);
+    dialog->encodingCombo->setCurrentIndex(0);
     dialog->accept();
     ServerOptions expected = someOptions();
     expected.encoding = ServerEncoding::Cp1251;
@@ -181,21 +179,20 @@ TEST(CertificateDialog, ShowsTheCertificateAndItsFailures) {
     CertificateDialog dialog(someReport());
     EXPECT_EQ(dialog.objectName(), "IrcCertificateForm");
     EXPECT_EQ(dialog.windowTitle(), "Сертификат сервера");
-    EXPECT_EQ(dialog.IrcCertificate_Server_Label->text(),
+    EXPECT_EQ(dialog.serverLabel->text(),
               "Сертификат сервера irc.example.net (порт 6697) не прошёл проверку. Соединение не "
               "установлено, ничего не отправлено.");
-    EXPECT_EQ(dialog.IrcCertificate_Subject_Label->text(), "CN=irc.example.net, O=Example");
-    EXPECT_EQ(dialog.IrcCertificate_Issuer_Label->text(), "CN=Example CA");
-    EXPECT_EQ(dialog.IrcCertificate_ValidFrom_Label->text(), "01.01.2026 00:00:00 UTC");
-    EXPECT_EQ(dialog.IrcCertificate_ValidUntil_Label->text(), "01.02.2026 00:00:00 UTC");
-    EXPECT_EQ(dialog.IrcCertificate_Fingerprint_Label->text(), fromUtf8(fingerprint('c')));
-    ASSERT_EQ(dialog.IrcCertificate_Errors_ListBox->count(), 2);
-    EXPECT_EQ(dialog.IrcCertificate_Errors_ListBox->item(1)->text(),
-              "сертификат выдан не для этого сервера");
-    EXPECT_EQ(dialog.IrcCertificate_Trust_Button->text(), "Доверять этому сертификату");
-    EXPECT_EQ(dialog.IrcCertificate_Refuse_Button->text(), "Отказаться");
+    EXPECT_EQ(dialog.subjectLabel->text(), "CN=irc.example.net, O=Example");
+    EXPECT_EQ(dialog.issuerLabel->text(), "CN=Example CA");
+    EXPECT_EQ(dialog.validFromLabel->text(), "01.01.2026 00:00:00 UTC");
+    EXPECT_EQ(dialog.validUntilLabel->text(), "01.02.2026 00:00:00 UTC");
+    EXPECT_EQ(dialog.fingerprintLabel->text(), fromUtf8(fingerprint('c')));
+    ASSERT_EQ(dialog.errorsList->count(), 2);
+    EXPECT_EQ(dialog.errorsList->item(1)->text(), "сертификат выдан не для этого сервера");
+    EXPECT_EQ(dialog.trustButton->text(), "Доверять этому сертификату");
+    EXPECT_EQ(dialog.refuseButton->text(), "Отказаться");
     // Enter refuses: trusting takes a deliberate click.
-    EXPECT_TRUE(dialog.IrcCertificate_Refuse_Button->isDefault());
+    EXPECT_TRUE(dialog.refuseButton->isDefault());
 }
 
 TEST(CertificateDialog, ThePromptAnswersOnceWithTheButtonPressed) {
@@ -206,11 +203,11 @@ TEST(CertificateDialog, ThePromptAnswersOnceWithTheButtonPressed) {
 
     prompt.ask(someReport(), record);
     ASSERT_NE(prompt.openDialog(), nullptr);
-    prompt.openDialog()->IrcCertificate_Trust_Button->click();
+    prompt.openDialog()->trustButton->click();
     EXPECT_EQ(answers, std::vector<bool>{true});
 
     prompt.ask(someReport(), record);
-    prompt.openDialog()->IrcCertificate_Refuse_Button->click();
+    prompt.openDialog()->refuseButton->click();
     EXPECT_EQ(answers, (std::vector<bool>{true, false}));
 
     // Closed by its title bar, or replaced by a newer question: refused.

@@ -115,7 +115,7 @@ TEST_F(AlertsTest, TheFourEventSoundsPlayTheirStoredSounds) {
                                        QUrl(QStringLiteral("qrc:/sounds/JOIN.wav")),
                                        QUrl(QStringLiteral("qrc:/sounds/PART.wav"))}));
     EXPECT_TRUE(openBoxes().isEmpty());
-    EXPECT_EQ(alerts.findChild<TWave*>(QStringLiteral("Wave")), &alerts.wave());
+    EXPECT_EQ(alerts.findChild<SoundPlayer*>(QStringLiteral("Wave")), &alerts.wave());
 }
 
 TEST_F(AlertsTest, AnUnknownSoundIsReportedOncePerNameWithoutWaiting) {
@@ -194,7 +194,7 @@ TEST(AlertsVoices, NoVoicesOrNoEngineDisableTheBoxSilently) {
         alerts->fillVoiceBox(&box);
         EXPECT_EQ(box.count(), 0);
         EXPECT_FALSE(box.isEnabled());
-        alerts->Speak_ComboBoxChange(0);
+        alerts->chooseVoice(0);
         alerts->speak(QStringLiteral("a"), QStringLiteral("b"), true);
         alerts->playEventSound(QStringLiteral("message"));
         alerts->showPopupNotice(QStringLiteral("t"), QStringLiteral("x"), Qt::white);
@@ -202,9 +202,9 @@ TEST(AlertsVoices, NoVoicesOrNoEngineDisableTheBoxSilently) {
     EXPECT_TRUE(rec.spoken.isEmpty());
     EXPECT_TRUE(openBoxes().isEmpty());
     // Without a sound output the player behaves as on a system without a device.
-    noEngine.wave().WaveName = QStringLiteral("message");
-    EXPECT_FALSE(noEngine.wave().Play());
-    EXPECT_EQ(noEngine.wave().lastResult(), TWave::Result::NoDevice);
+    noEngine.wave().soundName = QStringLiteral("message");
+    EXPECT_FALSE(noEngine.wave().play());
+    EXPECT_EQ(noEngine.wave().lastResult(), SoundPlayer::Result::NoDevice);
 }
 
 TEST_F(AlertsTest, NoticesGetTheirTitleTextAndColour) {
@@ -244,7 +244,7 @@ TEST(AlertsReal, WorkWithTheRealEngineNoticesAndSoundOutput) {
     auto* popups = window.findChild<PopupNoticeManager*>(QStringLiteral("MSNPopUp"));
     ASSERT_NE(popups, nullptr);
     EXPECT_EQ(popups->notices(), shown);
-    EXPECT_NE(window.findChild<TWave*>(QStringLiteral("Wave")), nullptr);
+    EXPECT_NE(window.findChild<SoundPlayer*>(QStringLiteral("Wave")), nullptr);
 }
 
 } // namespace

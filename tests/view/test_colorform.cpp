@@ -14,8 +14,8 @@ protected:
         activeLine = &edit;
         edit.show();
     }
-    IrcColorButton* button(int n) {
-        return form.findChild<IrcColorButton*>(QStringLiteral("IrcColor_FlatSpeedButton%1").arg(n));
+    ColorButton* button(int n) {
+        return form.findChild<ColorButton*>(QStringLiteral("IrcColor_FlatSpeedButton%1").arg(n));
     }
     void click(int n) { QTest::mouseClick(button(n), Qt::LeftButton); }
 
@@ -41,7 +41,7 @@ TEST_F(ColorFormTest, SixteenButtonsInTwoRowsWithTheirFacesAndCaptions) {
                               {0, 0, 255},     {255, 0, 255}, {127, 127, 127}, {210, 210, 210}};
     for (int n = 0; n < 16; ++n) {
         SCOPED_TRACE(n);
-        IrcColorButton* b = button(n);
+        ColorButton* b = button(n);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->text(), QString::number(n));
         EXPECT_EQ(b->geometry(), QRect(21 * (n % 8), 21 * (n / 8), 20, 20));

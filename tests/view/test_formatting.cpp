@@ -22,8 +22,8 @@ QString describe(const FormatRuns& runs) {
     QStringList out;
     for (const FormatRun& r : runs) {
         static const char* kinds[] = {"B", "U", "R", "C", "O"};
-        QString s = QString("%1@%2").arg(kinds[r.Kind]).arg(r.Position);
-        if (r.Kind == fkColor) {
+        QString s = QString("%1@%2").arg(kinds[int(r.Kind)]).arg(r.Position);
+        if (r.Kind == FormatKind::Color) {
             auto num = [](const QColor& c) {
                 for (int i = 0; i < 16; ++i)
                     if (IrcPalette[i] == c)
@@ -113,9 +113,9 @@ TEST(stripFormatting, ItsOwnDigitRules) {
     EXPECT_EQ(stripFormatting(QString()), QString());
 }
 
-TEST(ScanFormatting, ChannelListReadsAnyTwoDigitsAndBareComma) {
+TEST(scanFormatting, ChannelListReadsAnyTwoDigitsAndBareComma) {
     QString text = codes("^C99a^C,b^C4,8c");
-    const std::vector<FormatCode> got = ScanFormatting(text, ColorRule::ChannelList);
+    const std::vector<FormatCode> got = scanFormatting(text, ColorRule::ChannelList);
     EXPECT_EQ(text, "abc");
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].Foreground, 99);
@@ -137,7 +137,7 @@ TEST(IrcPalette, SixteenFixedColours) {
         EXPECT_EQ(IrcPalette[i], expected[i]) << i;
 }
 
-TEST(IrcColor, CtrlKeysInsertCodesAndAreSwallowed) {
+TEST(insertFormatKey, CtrlKeysInsertCodesAndAreSwallowed) {
     QLineEdit edit;
     QComboBox combo;
     combo.setEditable(true);
@@ -162,7 +162,7 @@ TEST(IrcColor, CtrlKeysInsertCodesAndAreSwallowed) {
         const QString before = edit.text();
         const int caret = edit.cursorPosition();
         int key = c.key;
-        EXPECT_EQ(IrcColor(&combo, &edit, c.mods, key), c.taken) << c.key;
+        EXPECT_EQ(insertFormatKey(&combo, &edit, c.mods, key), c.taken) << c.key;
         EXPECT_EQ(key, c.taken ? 0 : c.key);
         QString expected = before;
         expected.insert(caret, c.inserted);
@@ -174,11 +174,11 @@ TEST(IrcColor, CtrlKeysInsertCodesAndAreSwallowed) {
     edit.setText("hello");
     edit.setSelection(1, 3);
     int key = Qt::Key_B;
-    EXPECT_TRUE(IrcColor(nullptr, &edit, Qt::ControlModifier, key));
+    EXPECT_TRUE(insertFormatKey(nullptr, &edit, Qt::ControlModifier, key));
     EXPECT_EQ(edit.text(), "h" + B + "o");
 
     QKeyEvent event(QEvent::KeyPress, Qt::Key_U, Qt::ControlModifier);
-    EXPECT_TRUE(IrcColor(&combo, nullptr, &event));
+    EXPECT_TRUE(insertFormatKey(&combo, nullptr, &event));
     EXPECT_TRUE(event.isAccepted());
 }
 

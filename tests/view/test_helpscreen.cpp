@@ -175,7 +175,7 @@ TEST(HelpScreen, RendersTheSmileyPictures) {
     memo.resize(420, 60);
     memo.show();
     memo.smileys = defaultSmileyTable();
-    memo.setSmileyImages(LoadSmileyImages());
+    memo.setSmileyImages(loadSmileyImages());
     memo.clear();
     appendFormattedLine(&memo, QString(IrcColorCode) + "1<nick> :) :( :D :P ;) 8) :\\ :'( " +
                                    IrcColorCode + "4,8:-)");

@@ -31,7 +31,7 @@ protected:
     }
     void withSmileys() {
         memo->smileys = defaultSmileyTable();
-        memo->setSmileyImages(LoadSmileyImages());
+        memo->setSmileyImages(loadSmileyImages());
     }
     QString render(const QString& line) {
         memo->clear();
@@ -136,7 +136,7 @@ TEST_F(MemoTest, EachSmileyShowsItsFace) {
         {":-D", 2}, {":P", 3},  {":-P", 3},  {";)", 4}, {";-)", 4}, {"8)", 5},
         {"8-)", 5}, {":\\", 6}, {":-\\", 6}, {"'(", 7}, {":'(", 7},
     };
-    const QList<QImage> images = LoadSmileyImages();
+    const QList<QImage> images = loadSmileyImages();
     ASSERT_EQ(images.size(), 8);
     for (const auto& [smile, face] : faces) {
         EXPECT_EQ(render(QString("x") + smile), QString("[x@") + smile + "|1,0]") << smile;
@@ -308,21 +308,25 @@ TEST_F(MemoTest, LineLimitRemovesOldestLineBeforeEachAppend) {
     EXPECT_EQ(memo->toPlainText(), "only\n");
 }
 
-TEST_F(MemoTest, EveryAppendScrollsToTheBottom) {
+TEST_F(MemoTest, AppendsScrollToTheBottomOnlyWhileTheViewFollows) {
     for (int i = 0; i < 100; ++i)
         appendFormattedLine(memo.get(), QString("line %1").arg(i));
     QApplication::processEvents();
     QScrollBar* bar = memo->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     EXPECT_EQ(bar->value(), bar->maximum());
-    bar->setValue(0);
+    EXPECT_TRUE(memo->isFollowing());
+
+    // At the bottom every append scrolls on.
     appendFormattedLine(memo.get(), "more");
     const int before = bar->maximum();
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return bar->maximum() > before && bar->value() == bar->maximum(); }, 1000));
 
-    // Plain lines do not scroll.
+    // Scrolled up, neither formatted nor plain lines move the view.
     bar->setValue(0);
+    EXPECT_FALSE(memo->isFollowing());
+    appendFormattedLine(memo.get(), "loud");
     memo->lines.append("quiet");
     const int max = bar->maximum();
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > max; }, 1000));

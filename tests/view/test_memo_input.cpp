@@ -41,7 +41,7 @@ TEST(MemoInput, SurvivesArbitraryTextUnderTheLineLimit) {
     memo.resize(300, 200);
     memo.show();
     memo.smileys = defaultSmileyTable();
-    memo.setSmileyImages(LoadSmileyImages());
+    memo.setSmileyImages(loadSmileyImages());
     memo.clear();
     const int maxLines = 50;
     for (int i = 0; i < 1500; ++i) {
@@ -79,7 +79,7 @@ TEST(MemoInput, TrimmingProgressesWhileTheViewIsResizedAndHidden) {
     auto* memo = new MessageView(&page);
     memo->setGeometry(0, 0, 300, 200);
     memo->smileys = defaultSmileyTable();
-    memo->setSmileyImages(LoadSmileyImages());
+    memo->setSmileyImages(loadSmileyImages());
     memo->clear();
     page.show();
     const int maxLines = 30;
@@ -116,7 +116,7 @@ TEST(MemoInput, VeryLongLinesWithThousandsOfCodes) {
     memo.resize(500, 300);
     memo.show();
     memo.smileys = defaultSmileyTable();
-    memo.setSmileyImages(LoadSmileyImages());
+    memo.setSmileyImages(loadSmileyImages());
     QString line;
     for (int i = 0; i < 5000; ++i)
         line += QString(IrcColorCode) + QString::number(i % 16) + "," +

@@ -27,7 +27,7 @@ protected:
         memo->resize(420, 260);
         memo->show();
         memo->smileys = defaultSmileyTable();
-        memo->setSmileyImages(LoadSmileyImages());
+        memo->setSmileyImages(loadSmileyImages());
         memo->clear();
     }
     QImage shot() {
@@ -99,7 +99,7 @@ TEST_F(RenderTest, ColoursSmileyAndLinkArePaintedWhereTheirCharactersAre) {
 
     // The smiley is its picture, standing on the line in the room of its
     // character.
-    const QImage face = LoadSmileyImages()[0].convertToFormat(QImage::Format_RGB32);
+    const QImage face = loadSmileyImages()[0].convertToFormat(QImage::Format_RGB32);
     const QRect smiley = cell(2, 5);
     EXPECT_GE(smiley.width(), face.width() - 1);
     const QColor middle = face.pixelColor(face.width() / 2, face.height() / 2);
