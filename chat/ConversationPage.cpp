@@ -1,5 +1,6 @@
 #include "chat/ConversationPage.h"
 
+#include "view/InputLine.h"
 #include "view/MessageView.h"
 #include "view/Smileys.h"
 #include "view/TopicBar.h"
@@ -96,7 +97,7 @@ void ConversationPage::buildInputPanel(int width) {
     m_panel = new QWidget(this);
     m_panel->setObjectName(objectName() + QLatin1String("_Panel"));
     m_panel->setFixedHeight(kPanelHeight);
-    m_edit = new QLineEdit(m_panel);
+    m_edit = new InputLine(m_panel);
     m_edit->setObjectName(objectName() + QLatin1String("_Edit"));
     m_edit->setMaxLength(kInputMaxLength);
     // Text pasted with line breaks stays one line: each break becomes a blank,

@@ -5,6 +5,8 @@
 // which the page set shows on its tab.
 #pragma once
 
+#include "view/RecentSpeakers.h"
+
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -59,6 +61,9 @@ public:
     // The channel list page's list goes below its view, under the bar that
     // searches and sorts it.
     void addListView(QWidget* bar, QWidget* list);
+    // Who spoke here lately (Tab completion offers them first).
+    brevlan::RecentSpeakers& speakers() { return m_speakers; }
+    const brevlan::RecentSpeakers& speakers() const { return m_speakers; }
     // The input line follows the window's width.
     void setInputWidth(int width);
 
@@ -86,4 +91,5 @@ private:
     QSplitter* m_splitter = nullptr;
     MessageView* m_memo = nullptr;
     TopicBar* m_topicBar = nullptr;
+    brevlan::RecentSpeakers m_speakers;
 };

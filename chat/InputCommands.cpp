@@ -9,10 +9,12 @@
 #include "platform/QtText.h"
 #include "view/ColorPicker.h"
 #include "view/Formatting.h"
+#include "view/InputLine.h"
 #include "view/MessageView.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 
 using brevlan::fromUtf8;
 using brevlan::toUtf8;
@@ -20,7 +22,8 @@ using brevlan::toUtf8;
 namespace {
 
 // Hands the key presses of an input line to the input commands, and the
-// scroll keys to the view of its page.
+// scroll keys to the view of its page. A line that Enter or Ctrl+Enter sent
+// (the commands clear it then) joins the line's history.
 class InputKeys : public QObject {
 public:
     InputKeys(InputCommands* commands, QLineEdit* edit, MessageView* view)
@@ -28,20 +31,30 @@ public:
         edit->installEventFilter(this);
     }
 
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        if (m_commands->handleKey(key->key(), key->modifiers()))
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const QPointer<InputLine> typedOn(qobject_cast<InputLine*>(watched));
+        const QString typed = enter && typedOn ? typedOn->text() : QString();
+        const auto remember = [&] {
+            if (typedOn && !typed.isEmpty() && typedOn->text().isEmpty())
+                typedOn->addToHistory(typed);
+        };
+        if (m_commands->handleKey(key->key(), key->modifiers())) {
+            remember();
             return true;
+        }
         // Page Up/Down, Ctrl+Home and Ctrl+End scroll the page's view.
         const bool pageKey = key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown;
         const bool endKey = (key->key() == Qt::Key_Home || key->key() == Qt::Key_End) &&
                             key->modifiers() == Qt::ControlModifier;
         if ((pageKey || endKey) && m_view)
             return m_view->scrollByKey(key->key(), key->modifiers());
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        if (enter)
             m_commands->submitInputLine();
+        remember();
         return false; // Enter itself goes on to the line as usual
     }
 

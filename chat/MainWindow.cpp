@@ -12,6 +12,7 @@
 #include "chat/ConversationLogs.h"
 #include "chat/DisplayLine.h"
 #include "chat/HelpDocument.h"
+#include "chat/InputAssist.h"
 #include "chat/InputCommands.h"
 #include "chat/LineLimit.h"
 #include "chat/MainWindowServices.h"
@@ -271,6 +272,7 @@ void MainWindow::buildParts(MainWindowOptions& options) {
                                                             *m_connection, m_channelsButton);
     m_replies = std::make_unique<NumericReplies>(*m_events, *m_pages, *m_channelList, *m_lineLimit);
     m_input = std::make_unique<InputCommands>(this, *m_engine, *m_pages, *m_connection, *m_logs);
+    m_inputAssist = std::make_unique<InputAssist>(*m_pages, m_folder, options.makeSpellChecker);
     m_nickListMenu =
         std::make_unique<NickListMenu>(this, *m_engine, *m_pages, *m_connection, *m_logs);
     m_help = std::make_unique<HelpDocument>();
@@ -483,6 +485,7 @@ void MainWindow::storeFields() {
     stored.password = m_passwordEdit->text();
     stored.store(m_folder.configIni());
     m_pages->viewSettings().store(m_folder.configIni());
+    m_inputAssist->store();
     // The field itself keeps the plain text: it is never written anywhere but
     // scrambled into Config.ini.
     try {

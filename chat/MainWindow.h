@@ -14,6 +14,7 @@
 #include "engine/Transport.h"
 #include "platform/DataFolder.h"
 #include "platform/OnlineCheck.h"
+#include "platform/SpellChecker.h"
 #include "tools/CertificatePrompt.h"
 #include "tools/ClientSettings.h"
 #include "view/WindowPlacement.h"
@@ -37,6 +38,7 @@ class ConversationPage;
 class DccReceiveWindow;
 class FavoritesDialog;
 class HelpDocument;
+class InputAssist;
 class InputCommands;
 class IrcSession;
 class IrcSessionSignals;
@@ -77,6 +79,8 @@ struct MainWindowOptions {
     std::unique_ptr<brevlan::Transport> transport;
     // Asks whether to trust a server certificate that failed the checks.
     std::unique_ptr<CertificatePrompt> certificatePrompt;
+    // The input lines' spelling dictionary (Hunspell when left empty).
+    std::function<std::unique_ptr<brevlan::SpellChecker>()> makeSpellChecker;
     ChatTimings timings;
     // The clock and periods of the automatic joins and the ping watchdog.
     PolicyClock clock;
@@ -284,6 +288,7 @@ private:
     std::unique_ptr<ChannelListController> m_channelList;
     std::unique_ptr<NumericReplies> m_replies;
     std::unique_ptr<InputCommands> m_input;
+    std::unique_ptr<InputAssist> m_inputAssist;
     std::unique_ptr<NickListMenu> m_nickListMenu;
     std::unique_ptr<HelpDocument> m_help;
 };

@@ -273,6 +273,8 @@ void MembershipEvents::onNickChange(IrcUser* user, const std::string& newNickUtf
     for (ConversationPage* p : m_pages.pagesByCaption(oldNick))
         if (p->kind() == ConversationPage::Kind::Private)
             m_pages.setCaption(p, newNick);
+    for (int i = 0; i < m_pages.count(); ++i)
+        m_pages.page(i)->speakers().rename(oldNick, newNick);
     if (show)
         for (ConversationPage* p : channelPagesListing(user->nick))
             addLine(p->memo(), line);

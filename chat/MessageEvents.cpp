@@ -131,6 +131,7 @@ void MessageEvents::channelMessage(const QString& nick, const QString& channel,
     Stripped stripped(content);
     for (ConversationPage* p : pages) {
         addLine(p->memo(), line);
+        p->speakers().noteSpoke(nick);
         if (popup && m_alerts)
             m_alerts->showPopupNotice(QStringLiteral("IRC ") + channel + QLatin1Char(' ') + nick,
                                       stripped(), kChannelNoticeColour);
@@ -211,6 +212,7 @@ void MessageEvents::onAction(IrcUser* user, IrcChannel* channelRecord,
     Stripped stripped(content);
     for (ConversationPage* p : m_pages.pagesByCaption(channel)) {
         addLine(p->memo(), line);
+        p->speakers().noteSpoke(nick);
         if (popup && m_alerts)
             m_alerts->showPopupNotice(QStringLiteral("IRC ") + channel, stripped(),
                                       kChannelNoticeColour);

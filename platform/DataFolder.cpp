@@ -42,6 +42,10 @@ QString DataFolder::findTextFile() const {
     return under(QStringLiteral("IRC/Findtext.txt"));
 }
 
+QString DataFolder::userWordsFile() const {
+    return under(QStringLiteral("IRC/Dictionary.txt"));
+}
+
 QString DataFolder::logFile(const QString& host, const QString& name) const {
     const QString h = safePathComponent(host);
     const QString n = safePathComponent(name);

@@ -7,6 +7,7 @@
 //   <config>/Config.ini
 //   <data>/irc_faq.html
 //   IRC/Findtext.txt
+//   IRC/Dictionary.txt (the user's own spelling words, UTF-8, one a line)
 //   IRC/Logs/<host>/<name>.txt
 //   IRC/Favorite/<server>.fav
 //   IRC/Bot/Kick.txt, Op.txt, Voice.txt
@@ -35,10 +36,11 @@ public:
     const QString& configRoot() const { return m_configRoot; }
     const QString& dataRoot() const { return m_root; }
 
-    QString configIni() const;    // <config>/Config.ini
-    QString helpFile() const;     // <data>/irc_faq.html
-    QString ircFolder() const;    // <data>/IRC
-    QString findTextFile() const; // <data>/IRC/Findtext.txt
+    QString configIni() const;     // <config>/Config.ini
+    QString helpFile() const;      // <data>/irc_faq.html
+    QString ircFolder() const;     // <data>/IRC
+    QString findTextFile() const;  // <data>/IRC/Findtext.txt
+    QString userWordsFile() const; // <data>/IRC/Dictionary.txt
 
     QString logFile(const QString& host, const QString& name) const;
     QString favoriteFile(const QString& server) const;

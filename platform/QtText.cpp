@@ -2,6 +2,8 @@
 
 #include "engine/CodePage.h"
 
+#include <algorithm>
+
 namespace brevlan {
 
 QString fromCp1251(QByteArrayView bytes) {
@@ -58,6 +60,26 @@ bool sameText(const QString& a, const QString& b) {
         if (upperOf(a[i].unicode()) != upperOf(b[i].unicode()))
             return false;
     return true;
+}
+
+bool startsWithText(QStringView text, QStringView prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (qsizetype i = 0; i < prefix.size(); ++i)
+        if (upperOf(text[i].unicode()) != upperOf(prefix[i].unicode()))
+            return false;
+    return true;
+}
+
+int compareText(QStringView a, QStringView b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = upperOf(a[i].unicode());
+        const char16_t y = upperOf(b[i].unicode());
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 } // namespace brevlan

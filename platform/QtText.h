@@ -26,5 +26,9 @@ inline std::string toUtf8(const QString& s) {
 QString upperCase(const QString& text);
 void upperCaseInPlace(QChar* text, qsizetype size);
 bool sameText(const QString& a, const QString& b);
+// True when text begins with prefix, ignoring case by the same rule.
+bool startsWithText(QStringView text, QStringView prefix);
+// Orders two texts by their upper-cased characters: <0, 0 or >0.
+int compareText(QStringView a, QStringView b);
 
 } // namespace brevlan

@@ -4,6 +4,10 @@
 #include "ConversationFixture.h"
 
 #include "view/ColorPicker.h"
+#include "view/InputLine.h"
+
+#include <QApplication>
+#include <QDir>
 
 using namespace convtest;
 
@@ -235,6 +239,109 @@ TEST_F(InputTest, ServerPageTextAndDisconnectedInputStayInTheLine) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->engine().connected(); }, 3000));
     type("still here");
     EXPECT_EQ(a->edit()->text(), "still here");
+}
+
+// Tab on a channel page: the latest speaker among the matches first,
+// further Tabs cycle, status prefixes and decoration do not count, ", " at
+// the line's start; channels and commands too. Tab stays in the line and
+// Enter sends the completed text.
+TEST_F(InputTest, TabCompletesFromThePageAndStaysInTheLine) {
+    feed({":srv 353 me = #a :me Vasya [Valera] _vanya_ @Petr +olga",
+          ":srv 366 me #a :End of /NAMES list.", ":Petr!p@h PRIVMSG #a :hi",
+          ":Vasya!v@h PRIVMSG #a :hello", ":Valera!l@h PRIVMSG #elsewhere :not here"});
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->pages().setActivePage(a);
+    QLineEdit* edit = a->edit();
+    edit->setFocus();
+    struct Row {
+        QString typed;
+        int tabs;
+        QString shown;
+    } const rows[] = {
+        {"v", 1, "Vasya, "},  {"v", 2, "[Valera], "},      {"v", 3, "_vanya_, "},
+        {"v", 4, "Vasya, "},  {"p", 1, "Petr, "},          {"hi O", 1, "hi olga "},
+        {"/jo", 1, "/join "}, {"/join #", 1, "/join #a "}, {"zz", 1, "zz"},
+    };
+    for (const Row& r : rows) {
+        edit->setText(r.typed);
+        for (int i = 0; i < r.tabs; ++i)
+            QTest::keyClick(edit, Qt::Key_Tab);
+        EXPECT_EQ(edit->text(), r.shown) << r.typed.toStdString() << " x" << r.tabs;
+        EXPECT_EQ(QApplication::focusWidget(), edit) << r.typed.toStdString();
+    }
+    // The nick list changes after a Tab: the next Tab sees the change.
+    feed({":Vova!w@h JOIN #a", ":Vasya!v@h PART #a"});
+    edit->setText("v");
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_EQ(edit->text(), "[Valera], ");
+    edit->setText("vo");
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_EQ(edit->text(), "Vova, ");
+
+    edit->setText("pe");
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QTest::keyClicks(edit, "hi");
+    server.clearReceived();
+    QTest::keyClick(edit, Qt::Key_Return);
+    sync();
+    EXPECT_TRUE(server.received().contains("PRIVMSG #a :Petr, hi"));
+}
+
+// Up and Down walk the lines sent from each page on its own; a line that was
+// not sent is not kept, and the line being typed comes back.
+TEST_F(InputTest, EachPageKeepsTheLinesSentFromIt) {
+    ConversationPage* b = join("#b");
+    ASSERT_NE(b, nullptr);
+    form->pages().setActivePage(a);
+    type("one");
+    type("/topic #a two");
+    form->pages().setActivePage(b);
+    type("three");
+    form->pages().setActivePage(form->pages().serverPage());
+    type("not sent from the server page");
+
+    QLineEdit* edit = a->edit();
+    form->pages().setActivePage(a);
+    edit->setText("draft");
+    QTest::keyClick(edit, Qt::Key_Up);
+    EXPECT_EQ(edit->text(), "/topic #a two");
+    QTest::keyClick(edit, Qt::Key_Up);
+    EXPECT_EQ(edit->text(), "one");
+    QTest::keyClick(edit, Qt::Key_Down);
+    QTest::keyClick(edit, Qt::Key_Down);
+    EXPECT_EQ(edit->text(), "draft");
+
+    form->pages().setActivePage(b);
+    QTest::keyClick(b->edit(), Qt::Key_Up);
+    EXPECT_EQ(b->edit()->text(), "three");
+    QTest::keyClick(b->edit(), Qt::Key_Up);
+    EXPECT_EQ(b->edit()->text(), "three");
+
+    form->pages().setActivePage(form->pages().serverPage());
+    auto* server = qobject_cast<InputLine*>(form->pages().serverPage()->edit());
+    ASSERT_NE(server, nullptr);
+    EXPECT_FALSE(server->history().lines().contains("not sent from the server page"));
+    EXPECT_TRUE(server->history().lines().contains("/join #b"));
+}
+
+// With the real dictionaries: a nick of the channel is never marked, the
+// same letters that are no nick are.
+TEST_F(InputTest, NicksOfTheChannelAreNeverMarkedMisspelt) {
+    feed({":srv 353 me = #a :me Vasyan", ":srv 366 me #a :End of /NAMES list."});
+    auto* line = qobject_cast<InputLine*>(a->edit());
+    ASSERT_NE(line, nullptr);
+    line->setText("привет Vasyan Vasyank");
+    QStringList marked;
+    for (const brevlan::WordSpan& s : line->misspelt())
+        marked << line->text().mid(s.start, s.length);
+    if (marked.isEmpty())
+        GTEST_SKIP() << "no Hunspell dictionary installed";
+    EXPECT_EQ(marked, QStringList{"Vasyank"});
+    // A picture of the window with the marked line, to look at.
+    const QString dir = QDir::currentPath() + "/screenshots";
+    QDir().mkpath(dir);
+    form->grab().save(dir + "/input-window.png");
 }
 
 } // namespace

@@ -93,9 +93,11 @@ TEST(ProgramExit, TerminationSignalsStoreEverySettingInOrder) {
         ASSERT_EQ(run.process.state(), QProcess::Running) << run.process.readAll().toStdString();
         EXPECT_TRUE(run.stopWith(sig)) << sig << run.process.readAll().toStdString();
         // Windows are destroyed in the reverse order of creation, each
-        // storing its own sections; the views' section comes after them.
-        EXPECT_EQ(sections(run.config()), (QStringList{"IRC_Bot", "IrcFavorite", "IRC_Settings",
-                                                       "Position", "Speak", "IRC", "Brevlan_View"}))
+        // storing its own sections; the views' and the input line's sections
+        // come after them.
+        EXPECT_EQ(sections(run.config()),
+                  (QStringList{"IRC_Bot", "IrcFavorite", "IRC_Settings", "Position", "Speak", "IRC",
+                               "Brevlan_View", "Brevlan_Input"}))
             << sig;
         brevlan::IniFile ini(run.config());
         EXPECT_EQ(ini.readString("IRC", "Nick", {}), "[user]");

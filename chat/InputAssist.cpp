@@ -1,0 +1,36 @@
+#include "chat/InputAssist.h"
+
+#include "chat/ConversationPage.h"
+#include "chat/PageCompletion.h"
+#include "chat/PageSet.h"
+#include "platform/HunspellSpellChecker.h"
+#include "view/InputLine.h"
+
+InputAssist::InputAssist(PageSet& pages, const brevlan::DataFolder& folder,
+                         const MakeSpellChecker& makeChecker)
+    : m_pages(pages), m_folder(folder) {
+    m_settings.load(m_folder.configIni());
+    if (m_settings.spellCheck) {
+        auto checker = makeChecker ? makeChecker() : brevlan::openHunspell(m_folder);
+        if (checker)
+            m_checker = std::make_unique<brevlan::CachedSpellChecker>(std::move(checker));
+    }
+    connect(&pages, &PageSet::pageCreated, this, [this](ConversationPage* page) {
+        auto* line = qobject_cast<InputLine*>(page->edit());
+        if (!line)
+            return;
+        line->setCompletionSource(std::make_unique<PageCompletion>(m_pages, *page));
+        line->setNickSuffix(m_settings.nickSuffix);
+        line->setSpellChecker(m_checker.get());
+    });
+}
+
+InputAssist::~InputAssist() {
+    for (int i = 0; i < m_pages.count(); ++i)
+        if (auto* line = qobject_cast<InputLine*>(m_pages.page(i)->edit()))
+            line->setSpellChecker(nullptr);
+}
+
+bool InputAssist::store() const {
+    return m_settings.store(m_folder.configIni());
+}
