@@ -132,9 +132,10 @@ void MessageEvents::channelMessage(const QString& nick, const QString& channel,
         addLine(p->memo(), line);
         if (popup && m_alerts)
             m_alerts->showPopupNotice(QStringLiteral("IRC ") + channel + QLatin1Char(' ') + nick,
-                                      stripped(), kChannelNoticeColour);
+                                      stripped(), kChannelNoticeColour, channel);
         m_logs.append(channel, nick, content);
-        m_logs.alertWatchedWords(nick, content, channel);
+        if (m_logs.alertWatchedWords(nick, content, channel) > 0)
+            emit mentioned(channel);
         m_bot.IrcBotKick(nick, content, channel);
         m_bot.IrcBotCommands(nick, content, channel);
         channelLineAlerts(m_alerts, m_settings, brevlan::sameText(m_pages.activeCaption(), channel),
@@ -148,9 +149,10 @@ void MessageEvents::privateMessage(const QString& nick, const QString& content, 
                                    bool action) {
     if (nick.isEmpty())
         return;
+    emit privateMessageArrived(nick);
     if (m_settings.popupPrivateMessages && m_alerts)
         m_alerts->showPopupNotice(QStringLiteral("IRC ") + nick, stripFormatting(content),
-                                  kPrivateNoticeColour);
+                                  kPrivateNoticeColour, nick);
     m_logs.append(nick, nick, content);
     if (m_settings.speakPrivate && m_alerts)
         m_alerts->speak(nick, stripFormatting(content), false);
@@ -211,8 +213,9 @@ void MessageEvents::onAction(IrcUser* user, IrcChannel* channelRecord,
         addLine(p->memo(), line);
         if (popup && m_alerts)
             m_alerts->showPopupNotice(QStringLiteral("IRC ") + channel, stripped(),
-                                      kChannelNoticeColour);
-        m_logs.alertWatchedWords(nick, content, channel);
+                                      kChannelNoticeColour, channel);
+        if (m_logs.alertWatchedWords(nick, content, channel) > 0)
+            emit mentioned(channel);
         m_bot.IrcBotKick(nick, content, channel);
         channelLineAlerts(m_alerts, m_settings, brevlan::sameText(m_pages.activeCaption(), channel),
                           nick, stripped);

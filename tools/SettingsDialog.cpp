@@ -147,12 +147,16 @@ void SettingsDialog::buildControls() {
     auto* IrcSettings_Show_Privat_Messages_CheckBox =
         checkBox("IrcSettings_Show_Privat_Messages_CheckBox",
                  QStringLiteral("Личные сообщения в всплывающем окошке"), true, show);
+    auto* IrcSettings_Show_Desktop_Notifications_CheckBox = checkBox(
+        "IrcSettings_Show_Desktop_Notifications_CheckBox",
+        QStringLiteral("Всплывающие окошки через уведомления рабочего стола"), false, show);
     for (QCheckBox* box :
          {IrcSettings_Show_PingPong_CheckBox, IrcSettings_Show_Receive_Commands_CheckBox,
           IrcSettings_Show_Send_Commands_CheckBox, IrcSettings_Show_Join_CheckBox,
           IrcSettings_Show_Part_CheckBox, IrcSettings_Show_Quit_CheckBox,
           IrcSettings_Show_Nick_CheckBox, IrcSettings_Show_Channels_Messages_CheckBox,
-          IrcSettings_Show_Privat_Messages_CheckBox})
+          IrcSettings_Show_Privat_Messages_CheckBox,
+          IrcSettings_Show_Desktop_Notifications_CheckBox})
         show->layout()->addWidget(box);
     QGroupBox* find =
         group(QStringLiteral("Сообщения при упоминании в каналах слов из списка"), show);
@@ -358,6 +362,7 @@ void SettingsDialog::buildControls() {
         {IrcSettings_Quit_Edit, &ClientSettings::quitMessage},
         {IrcSettings_CTCP_Finger_Edit, &ClientSettings::fingerReply},
         {IrcSettings_CTCP_Userinfo_Edit, &ClientSettings::userInfoReply},
+        {IrcSettings_Show_Desktop_Notifications_CheckBox, &ClientSettings::desktopNotifications},
     };
     for (const Binding& b : std::as_const(m_bindings)) {
         if (auto* edit = qobject_cast<QLineEdit*>(b.control))

@@ -133,6 +133,7 @@ protected:
         options.onlineCheck = std::make_unique<brevlan::FunctionOnlineCheck>([] { return true; });
         // An open log is looked at by name before every line.
         options.timings.logRecheck = 0;
+        adjustOptions(options);
         client = std::make_unique<ClientComposition>(folder, std::move(options));
         form = &client->mainWindow();
         form->engine().setSendLimiter(brevlan::SendLimiter(brevlan::SendLimits::unlimited()));
@@ -144,6 +145,9 @@ protected:
         form->findChild<QLineEdit*>("Irc_Nik_Edit")->setText("me");
         form->show();
     }
+
+    // A test's own parts for the window, before it is built.
+    virtual void adjustOptions(MainWindowOptions&) {}
 
     void TearDown() override {
         form = nullptr;

@@ -94,8 +94,9 @@ TEST(ProgramExit, TerminationSignalsStoreEverySettingInOrder) {
         EXPECT_TRUE(run.stopWith(sig)) << sig << run.process.readAll().toStdString();
         // Windows are destroyed in the reverse order of creation, each
         // storing its own sections.
-        EXPECT_EQ(sections(run.config()), (QStringList{"IRC_Bot", "IrcFavorite", "IRC_Settings",
-                                                       "Position", "Speak", "IRC"}))
+        EXPECT_EQ(sections(run.config()),
+                  (QStringList{"IRC_Bot", "IrcFavorite", "IRC_Settings", "Brevlan_Desktop",
+                               "Position", "Speak", "IRC"}))
             << sig;
         brevlan::IniFile ini(run.config());
         EXPECT_EQ(ini.readString("IRC", "Nick", {}), "[user]");
