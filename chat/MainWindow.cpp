@@ -280,7 +280,11 @@ void MainWindow::buildLinkOpener() {
     hooks.host = [this] { return fromUtf8(m_engine->host()); };
     hooks.setServer = [this](const QString& text) { m_serverBox->setEditText(text); };
     hooks.connect = [this] { m_connection->toggleConnection(); };
-    hooks.disconnect = [this] { m_connection->disconnectLink(); };
+    // Leaves the server as the connect button does: with the quit message.
+    hooks.disconnect = [this] {
+        if (m_connection->isConnected())
+            m_connection->toggleConnection();
+    };
     hooks.join = [this](const QString& channel, const QString& key) {
         try {
             m_engine->joinChannel(toUtf8(channel), toUtf8(key));

@@ -45,6 +45,17 @@ TEST_F(LinkOpenerTest, OnTheSameServerTheChannelsAreJoinedWithoutReconnecting) {
     EXPECT_TRUE(server.receivedStartingWith("JOIN").isEmpty());
 }
 
+TEST_F(LinkOpenerTest, AnotherServerIsLeftWithTheQuitMessageBeforeTheLinksOne) {
+    connectToServer();
+    EXPECT_EQ(form->links().open(QStringLiteral("irc://localhost:%1/#d").arg(server.port())),
+              QString());
+    EXPECT_EQ(serverField(), QStringLiteral("localhost:%1").arg(server.port()));
+    ASSERT_TRUE(server.waitForLine("QUIT"));
+    ASSERT_TRUE(server.waitForClient());
+    ASSERT_TRUE(server.waitForLine("JOIN #d"));
+    EXPECT_EQ(form->engine().host(), "localhost");
+}
+
 TEST_F(LinkOpenerTest, ANickLinkOpensThePrivatePage) {
     connectToServer();
     EXPECT_EQ(form->links().open(link("bob,isnick")), QString());
