@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
                              if (!message.isEmpty())
                                  window.links().openReported(message);
                          });
-        // The link of this start, once the event loop runs (after a
-        // connection the settings start).
+        // The link of this start, once the event loop runs (a connection
+        // begun by "connect at start" is already under way then).
         if (!commandLine.link.isEmpty())
             QTimer::singleShot(0, &window, [&window, link = commandLine.link] {
                 const QString error = window.links().open(link);
