@@ -4,16 +4,22 @@
 // its settings. SIGTERM and SIGINT end the loop the same way. A file the run
 // could not write (and did not write later) keeps its old contents, and the
 // user is told once at exit which files and why.
+//
+// One process runs per profile: a later start hands its irc:// link (or
+// nothing, to bring the window up) to the running one and ends.
 #include "platform/TerminationSignals.h"
 
 #include "chat/ClientComposition.h"
+#include "chat/LinkOpener.h"
 #include "platform/DataFolder.h"
 #include "platform/FileWriter.h"
 #include "platform/ProfileLocation.h"
+#include "platform/SingleInstance.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTimer>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -43,10 +49,31 @@ int main(int argc, char** argv) {
     }
     const brevlan::DataFolder& folder = profile.folder;
 
+    brevlan::SingleInstance instance(brevlan::instanceSocketPath(folder));
+    if (instance.handToRunning(commandLine.link))
+        return 0;
+    if (!instance.listen())
+        std::fprintf(stderr, "brevlan-irc: другие запуски не смогут передать ссылку этому окну\n");
+
     int result = 0;
     {
         ClientComposition client(folder);
-        client.mainWindow().show();
+        MainWindow& window = client.mainWindow();
+        window.show();
+        QObject::connect(&instance, &brevlan::SingleInstance::messageReceived, &window,
+                         [&window](const QString& message) {
+                             window.bringToFront();
+                             if (!message.isEmpty())
+                                 window.links().openReported(message);
+                         });
+        // The link of this start, once the event loop runs (a connection
+        // begun by "connect at start" is already under way then).
+        if (!commandLine.link.isEmpty())
+            QTimer::singleShot(0, &window, [&window, link = commandLine.link] {
+                const QString error = window.links().open(link);
+                if (!error.isEmpty())
+                    QMessageBox::warning(&window, QCoreApplication::applicationName(), error);
+            });
         result = app.exec();
     }
 

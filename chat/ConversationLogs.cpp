@@ -93,15 +93,17 @@ void ConversationLogs::append(const QString& name, const QString& nick, const QS
 
 // Letter case is ignored and a word matches anywhere in the text; trailing
 // blanks of a watched word are not part of it.
-void ConversationLogs::alertWatchedWords(const QString& nick, const QString& text,
-                                         const QString& channel) {
+int ConversationLogs::alertWatchedWords(const QString& nick, const QString& text,
+                                        const QString& channel) {
     if (!m_settings.watchWords || !m_alerts)
-        return;
+        return 0;
     const QString stripped = stripFormatting(text);
     const int mentions = m_watchedWords.mentionCount(stripped);
     for (int i = 0; i < mentions; ++i)
         m_alerts->showPopupNotice(QStringLiteral("IRC ") + channel + QLatin1Char(' ') + nick,
-                                  stripped, QToolTip::palette().color(QPalette::ToolTipBase));
+                                  stripped, QToolTip::palette().color(QPalette::ToolTipBase),
+                                  channel);
+    return mentions;
 }
 
 bool ConversationLogs::openActiveLog(QString* pathOut) {

@@ -28,8 +28,9 @@ public:
     // One log line for conversation name (see the source for the rules).
     void append(const QString& name, const QString& nick, const QString& text);
     // A channel message (or action) from nick in channel: a pop-up notice for
-    // every watched word it contains.
-    void alertWatchedWords(const QString& nick, const QString& text, const QString& channel);
+    // every watched word it contains. Returns how many it contains (0 while
+    // the watched words are off).
+    int alertWatchedWords(const QString& nick, const QString& text, const QString& channel);
     // Opens the active page's log with the system's viewer for text files.
     // Returns whether a program took the file; path is set to the log's path
     // (empty when the page has none).

@@ -10,11 +10,13 @@
 #include "chat/ChannelListController.h"
 #include "chat/ConnectionSecurity.h"
 #include "chat/ConversationLogs.h"
+#include "chat/DesktopNotices.h"
 #include "chat/DisplayLine.h"
 #include "chat/HelpDocument.h"
 #include "chat/InputAssist.h"
 #include "chat/InputCommands.h"
 #include "chat/LineLimit.h"
+#include "chat/LinkOpener.h"
 #include "chat/MainWindowServices.h"
 #include "chat/MembershipEvents.h"
 #include "chat/MessageEvents.h"
@@ -22,8 +24,10 @@
 #include "chat/NumericReplies.h"
 #include "chat/PageSet.h"
 #include "chat/StartupHelp.h"
+#include "chat/TrayIcon.h"
 #include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/IrcSessionSignals.h"
 #include "platform/QtText.h"
 #include "platform/QtTransport.h"
@@ -250,6 +254,14 @@ void MainWindow::buildParts(MainWindowOptions& options) {
     m_engine = std::make_unique<IrcSession>(m_transport.get());
     m_events = std::make_unique<IrcSessionSignals>(*m_engine);
     m_services = std::make_unique<MainWindowServices>(*this);
+    auto desktop = options.desktopNotifications ? std::move(options.desktopNotifications)
+                                                : std::make_unique<brevlan::DesktopNotifications>();
+    m_desktopNotices = new DesktopNotices(
+        std::move(desktop), m_clientSettings, *m_pages, [this] { bringToFront(); }, this);
+    m_alerts->setNoticeRoute(
+        [this](const QString& title, const QString& text, const QString& conversation) {
+            return m_desktopNotices->route(title, text, conversation);
+        });
     m_bot = new BotRules(m_services->bot(), this);
 
     const ChatTimings& timings = options.timings;
@@ -276,6 +288,53 @@ void MainWindow::buildParts(MainWindowOptions& options) {
     m_nickListMenu =
         std::make_unique<NickListMenu>(this, *m_engine, *m_pages, *m_connection, *m_logs);
     m_help = std::make_unique<HelpDocument>();
+    buildLinkOpener();
+}
+
+void MainWindow::buildLinkOpener() {
+    LinkOpener::Hooks hooks;
+    hooks.connected = [this] { return m_connection->isConnected(); };
+    hooks.registered = [this] {
+        return m_connection->isConnected() && m_engine->linkState() == LinkState::Online;
+    };
+    hooks.host = [this] { return fromUtf8(m_engine->host()); };
+    hooks.setServer = [this](const QString& text) { m_serverBox->setEditText(text); };
+    hooks.connect = [this] { m_connection->toggleConnection(); };
+    // Leaves the server as the connect button does: with the quit message.
+    hooks.disconnect = [this] {
+        if (m_connection->isConnected())
+            m_connection->toggleConnection();
+    };
+    hooks.join = [this](const QString& channel, const QString& key) {
+        try {
+            m_engine->joinChannel(toUtf8(channel), toUtf8(key));
+        } catch (const std::exception& e) {
+            addLine(m_pages->serverPage()->memo(),
+                    coloured(LineColour::Warning, fromUtf8(e.what())));
+        }
+    };
+    // An open page for the nick (its caption equal, letter case included) is
+    // shown, or a new one is made.
+    hooks.openPrivate = [this](const QString& nick) {
+        const QVector<ConversationPage*> open = m_pages->pagesByExactCaption(nick);
+        ConversationPage* page =
+            open.isEmpty() ? m_pages->createPrivatePage(nick, PagePicture::Private) : open.front();
+        if (page)
+            m_pages->setActivePage(page);
+    };
+    hooks.serverLine = [this](const QString& line) {
+        addLine(m_pages->serverPage()->memo(), line);
+    };
+    m_links = std::make_unique<LinkOpener>(std::move(hooks));
+}
+
+void MainWindow::bringToFront() {
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
 }
 
 void MainWindow::buildSecurity(std::unique_ptr<CertificatePrompt> prompt) {
@@ -343,6 +402,12 @@ void MainWindow::bindParts() {
     connect(m_replies.get(), &NumericReplies::nickReplaced, this, showNick);
     connect(m_messages.get(), &MessageEvents::messageReceived, this,
             [this] { m_connection->restartWatchdog(); });
+    m_tray = new TrayIcon(this, *m_pages, this);
+    connect(m_messages.get(), &MessageEvents::privateMessageArrived, m_tray,
+            [this](const QString& nick) { m_tray->add(nick, UnreadMessages::Kind::Private); });
+    connect(m_messages.get(), &MessageEvents::mentioned, m_tray, [this](const QString& channel) {
+        m_tray->add(channel, UnreadMessages::Kind::Mention);
+    });
     connect(m_messages.get(), &MessageEvents::awayChanged, m_awayLabel, &QWidget::setVisible);
     connect(m_input.get(), &InputCommands::awayMessageSet, this,
             [this](const QString& text) { m_messages->setAwayMessage(text); });
@@ -353,6 +418,7 @@ void MainWindow::bindParts() {
             [this](int pageCount) {
                 if (m_favorites)
                     m_favorites->autoJoin(pageCount);
+                m_links->onRegistered();
             });
 }
 

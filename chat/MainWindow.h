@@ -13,6 +13,7 @@
 #include "engine/SendLimiter.h"
 #include "engine/Transport.h"
 #include "platform/DataFolder.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/OnlineCheck.h"
 #include "platform/SpellChecker.h"
 #include "tools/CertificatePrompt.h"
@@ -26,6 +27,8 @@
 #include <memory>
 
 class Alerts;
+class DesktopNotices;
+class TrayIcon;
 class BotRules;
 class BotWindow;
 class ChannelListController;
@@ -43,6 +46,7 @@ class InputCommands;
 class IrcSession;
 class IrcSessionSignals;
 class LineLimit;
+class LinkOpener;
 class MainWindowServices;
 class MembershipEvents;
 class MessageEvents;
@@ -77,6 +81,8 @@ struct MainWindowOptions {
     std::unique_ptr<brevlan::OnlineCheck> onlineCheck;
     // The TCP connection under the engine.
     std::unique_ptr<brevlan::Transport> transport;
+    // The desktop's notification service (tests pass one on a private bus).
+    std::unique_ptr<brevlan::DesktopNotifications> desktopNotifications;
     // Asks whether to trust a server certificate that failed the checks.
     std::unique_ptr<CertificatePrompt> certificatePrompt;
     // The input lines' spelling dictionary (Hunspell when left empty).
@@ -138,8 +144,14 @@ public:
     InputCommands& input() const { return *m_input; }
     NickListMenu& nickListMenu() const { return *m_nickListMenu; }
     ChannelListController& channelList() const { return *m_channelList; }
+    // Opens irc:// links: connects, joins, opens private pages.
+    LinkOpener& links() const { return *m_links; }
     ConversationLogs& logs() const { return *m_logs; }
     Alerts& alerts() const { return *m_alerts; }
+    // The pop-up notices through the desktop's notification service.
+    DesktopNotices& desktopNotices() const { return *m_desktopNotices; }
+    // The tray icon with the unread private messages and mentions.
+    TrayIcon& tray() const { return *m_tray; }
     // The bot's rules, run by the message and membership events.
     BotRules& bot() const { return *m_bot; }
     // The TCP connection under the engine.
@@ -165,6 +177,8 @@ public:
     // The help document's path while it exists (empty before the first
     // opening); it is removed when the window is destroyed.
     QString helpDocumentPath() const;
+    // Shows the window (restored when minimised), raised and active.
+    void bringToFront();
     // A mouse release over a view or a nick list: the focus goes back to the
     // active page's input line, its caret at the end.
     void returnFocusToInput();
@@ -216,6 +230,7 @@ private:
     void buildMenus();
     void buildParts(MainWindowOptions& options);
     void buildSecurity(std::unique_ptr<CertificatePrompt> prompt);
+    void buildLinkOpener();
     void bindParts();
     void bindDccOffers(DccReceiveWindow* dcc);
     void loadStoredFields();
@@ -270,6 +285,8 @@ private:
 
     // The parts, in building order (destroyed in the reverse order).
     std::unique_ptr<Alerts> m_alerts;
+    DesktopNotices* m_desktopNotices = nullptr; // a child of the window
+    TrayIcon* m_tray = nullptr;                 // a child of the window
     std::unique_ptr<brevlan::Transport> m_transport;
     std::unique_ptr<IrcSession> m_engine;
     std::unique_ptr<IrcSessionSignals> m_events;
@@ -291,4 +308,5 @@ private:
     std::unique_ptr<InputAssist> m_inputAssist;
     std::unique_ptr<NickListMenu> m_nickListMenu;
     std::unique_ptr<HelpDocument> m_help;
+    std::unique_ptr<LinkOpener> m_links;
 };

@@ -134,9 +134,10 @@ void MessageEvents::channelMessage(const QString& nick, const QString& channel,
         p->speakers().noteSpoke(nick);
         if (popup && m_alerts)
             m_alerts->showPopupNotice(QStringLiteral("IRC ") + channel + QLatin1Char(' ') + nick,
-                                      stripped(), kChannelNoticeColour);
+                                      stripped(), kChannelNoticeColour, channel);
         m_logs.append(channel, nick, content);
-        m_logs.alertWatchedWords(nick, content, channel);
+        if (m_logs.alertWatchedWords(nick, content, channel) > 0)
+            emit mentioned(channel);
         m_bot.kickForWords(nick, content, channel);
         m_bot.answerCommand(nick, content, channel);
         channelLineAlerts(m_alerts, m_settings, brevlan::sameText(m_pages.activeCaption(), channel),
@@ -150,12 +151,11 @@ void MessageEvents::privateMessage(const QString& nick, const QString& content, 
                                    bool action) {
     if (nick.isEmpty())
         return;
+    emit privateMessageArrived(nick);
     // No pop-up for a conversation the user is looking at.
-    const bool watched = brevlan::sameText(m_pages.activeCaption(), nick) &&
-                         m_pages.control()->window()->isActiveWindow();
-    if (m_settings.popupPrivateMessages && m_alerts && !watched)
+    if (m_settings.popupPrivateMessages && m_alerts && !m_pages.isInView(nick))
         m_alerts->showPopupNotice(QStringLiteral("IRC ") + nick, stripFormatting(content),
-                                  kPrivateNoticeColour);
+                                  kPrivateNoticeColour, nick);
     m_logs.append(nick, nick, content);
     if (m_settings.speakPrivate && m_alerts)
         m_alerts->speak(nick, stripFormatting(content), false);
@@ -215,8 +215,9 @@ void MessageEvents::onAction(IrcUser* user, IrcChannel* channelRecord,
         p->speakers().noteSpoke(nick);
         if (popup && m_alerts)
             m_alerts->showPopupNotice(QStringLiteral("IRC ") + channel, stripped(),
-                                      kChannelNoticeColour);
-        m_logs.alertWatchedWords(nick, content, channel);
+                                      kChannelNoticeColour, channel);
+        if (m_logs.alertWatchedWords(nick, content, channel) > 0)
+            emit mentioned(channel);
         m_bot.kickForWords(nick, content, channel);
         channelLineAlerts(m_alerts, m_settings, brevlan::sameText(m_pages.activeCaption(), channel),
                           nick, stripped);

@@ -72,6 +72,10 @@ signals:
     void messageReceived();
     // The server confirmed away mode on or off.
     void awayChanged(bool away);
+    // A private message from nick.
+    void privateMessageArrived(const QString& nick);
+    // A channel message that holds watched words.
+    void mentioned(const QString& channel);
 
 private:
     // The channel a message or notice is addressed to; empty for the user.

@@ -277,3 +277,9 @@ void PageSet::currentChanged(int index) {
     if (shown)
         emit pageShown(shown, left);
 }
+
+bool PageSet::isInView(const QString& conversation) const {
+    const ConversationPage* active = activePage();
+    return active && !conversation.isEmpty() && m_control->window()->isActiveWindow() &&
+           brevlan::sameText(active->caption(), conversation);
+}

@@ -64,6 +64,9 @@ public:
     // The active page's input line, or null.
     QLineEdit* activeInputLine() const;
     QString activeCaption() const;
+    // Whether the user is looking at conversation's page: it is the active
+    // page (caption compared as IRC compares names) and the window is active.
+    bool isInView(const QString& conversation) const;
 
     // A new channel page at the end, not made active.
     ConversationPage* createChannelPage(const QString& channel);

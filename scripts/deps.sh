@@ -8,7 +8,7 @@ pkgs=(build-essential cmake pkg-config qt6-base-dev qt6-multimedia-dev libqt6mul
       libhunspell-dev hunspell-ru hunspell-en-us)
 if [ "$kind" = test ]; then
     pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev ngircd inspircd anope openssl espeak-ng sox pulseaudio
-          desktop-file-utils appstream)
+          desktop-file-utils appstream dbus-daemon)
 fi
 if [ "$kind" = local-server ]; then
     pkgs+=(inspircd)

@@ -13,6 +13,8 @@ namespace brevlan {
 namespace {
 
 const QString Section = QStringLiteral("IRC_Settings");
+const QString DesktopSection = QStringLiteral("Brevlan_Desktop");
+const QString DesktopNotificationsKey = QStringLiteral("System_Notifications");
 
 struct IntegerField {
     int ClientSettings::*member;
@@ -98,6 +100,8 @@ void ClientSettings::load(const DataFolder& folder) {
             watchedWordsUnread = !ok && QFileInfo::exists(folder.findTextFile());
         }
     }
+    desktopNotifications =
+        ini.readBool(DesktopSection, DesktopNotificationsKey, desktopNotifications);
 }
 
 bool ClientSettings::store(const DataFolder& folder) const {
@@ -117,6 +121,7 @@ bool ClientSettings::store(const DataFolder& folder) const {
             written &= saveTextLines(file, watchedWords);
         }
     }
+    ini.writeBool(DesktopSection, DesktopNotificationsKey, desktopNotifications);
     return ini.save() && written;
 }
 

@@ -1,5 +1,6 @@
-// The general settings of the client as a plain value: section
-// "IRC_Settings" of Config.ini and the watched words of IRC/Findtext.txt.
+// The general settings of the client as a plain value: sections
+// "IRC_Settings" and "Brevlan_Desktop" of Config.ini and the watched words of
+// IRC/Findtext.txt.
 // The settings window edits a copy and hands on the new value; the main
 // window and its handlers read the fields of the value in force.
 #pragma once
@@ -46,6 +47,10 @@ struct ClientSettings {
     QString fingerReply = QStringLiteral("Не трогайте меня - укушу");
     QString userInfoReply = QStringLiteral("Гений, просто гений - причем очень скромный");
 
+    // Pop-up notices through the desktop's notification service when one
+    // runs (section "Brevlan_Desktop").
+    bool desktopNotifications = false;
+
     // The watched-word list, one entry per line as the user wrote it.
     QStringList watchedWords = defaultWatchedWords();
     // IRC/Findtext.txt exists but could not be read: it is kept at exit
@@ -54,11 +59,11 @@ struct ClientSettings {
 
     static QStringList defaultWatchedWords();
 
-    // Reads section "IRC_Settings" of the folder's Config.ini and the
+    // Reads the sections of the folder's Config.ini and the
     // watched words; each missing key keeps the current member, a number out
     // of its range is brought into it.
     void load(const DataFolder& folder);
-    // Writes the section in its key order, and the watched words to their
+    // Writes the sections in their key order, and the watched words to their
     // file (replaced). False when either could not be written.
     bool store(const DataFolder& folder) const;
 

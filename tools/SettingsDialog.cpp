@@ -140,9 +140,13 @@ void SettingsDialog::buildControls() {
     auto* showPrivateMessagesCheck =
         checkBox("IrcSettings_Show_Privat_Messages_CheckBox",
                  QStringLiteral("Личные сообщения в всплывающем окошке"), true, show);
-    for (QCheckBox* box : {showPingPongCheck, showReceiveCommandsCheck, showSendCommandsCheck,
-                           showJoinCheck, showPartCheck, showQuitCheck, showNickCheck,
-                           showChannelsMessagesCheck, showPrivateMessagesCheck})
+    auto* showDesktopNotificationsCheck = checkBox(
+        "IrcSettings_Show_Desktop_Notifications_CheckBox",
+        QStringLiteral("Всплывающие окошки через уведомления рабочего стола"), false, show);
+    for (QCheckBox* box :
+         {showPingPongCheck, showReceiveCommandsCheck, showSendCommandsCheck, showJoinCheck,
+          showPartCheck, showQuitCheck, showNickCheck, showChannelsMessagesCheck,
+          showPrivateMessagesCheck, showDesktopNotificationsCheck})
         show->layout()->addWidget(box);
     QGroupBox* find =
         group(QStringLiteral("Сообщения при упоминании в каналах слов из списка"), show);
@@ -340,6 +344,7 @@ void SettingsDialog::buildControls() {
         {quitEdit, &ClientSettings::quitMessage},
         {ctcpFingerEdit, &ClientSettings::fingerReply},
         {ctcpUserinfoEdit, &ClientSettings::userInfoReply},
+        {showDesktopNotificationsCheck, &ClientSettings::desktopNotifications},
     };
     for (const Binding& b : std::as_const(m_bindings)) {
         if (auto* edit = qobject_cast<QLineEdit*>(b.control))

@@ -72,7 +72,10 @@ void Alerts::speak(const QString& nick, const QString& text, bool channel) {
     m_speech->speak(sentence);
 }
 
-void Alerts::showPopupNotice(const QString& title, const QString& text, const QColor& colour) {
+void Alerts::showPopupNotice(const QString& title, const QString& text, const QColor& colour,
+                             const QString& conversation) {
+    if (m_route && m_route(title, text, conversation))
+        return;
     if (m_notices)
         m_notices->showNotice(title, text, colour);
 }

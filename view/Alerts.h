@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -52,7 +53,16 @@ public:
 
     // Shows a pop-up notice with the title (bold), the text (centred) and a
     // gradient from colour down to white. Texts are shown as plain text.
-    void showPopupNotice(const QString& title, const QString& text, const QColor& colour);
+    // conversation names the page the notice is about (a channel or a nick);
+    // a notice route that takes the notice shows it instead.
+    void showPopupNotice(const QString& title, const QString& text, const QColor& colour,
+                         const QString& conversation = {});
+
+    // Another way to show notices (the desktop's notification service):
+    // true when it took the notice, false to show the own pop-up.
+    using NoticeRoute =
+        std::function<bool(const QString& title, const QString& text, const QString& conversation)>;
+    void setNoticeRoute(NoticeRoute route) { m_route = std::move(route); }
 
     // The voices' names, in the order of the voice box; empty without engine.
     QStringList voiceNames() const;
@@ -78,4 +88,5 @@ private:
     brevlan::SoundPlayer* m_wave;
     QWidget* m_window;
     QSet<QString> m_reportedMissing;
+    NoticeRoute m_route;
 };

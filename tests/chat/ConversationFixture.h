@@ -145,6 +145,7 @@ protected:
         options.timings.logRecheck = 0;
         options.timings.quitWait = quitWait;
         options.screenArea = screenArea;
+        adjustOptions(options);
         client = std::make_unique<ClientComposition>(folder, std::move(options));
         form = &client->mainWindow();
         form->engine().setSendLimiter(brevlan::SendLimiter(brevlan::SendLimits::unlimited()));
@@ -156,6 +157,9 @@ protected:
         form->findChild<QLineEdit*>("Irc_Nik_Edit")->setText("me");
         form->show();
     }
+
+    // A test's own parts for the window, before it is built.
+    virtual void adjustOptions(MainWindowOptions&) {}
 
     void TearDown() override {
         form = nullptr;

@@ -96,8 +96,8 @@ TEST(ProgramExit, TerminationSignalsStoreEverySettingInOrder) {
         // storing its own sections; the views' and the input line's sections
         // come after them.
         EXPECT_EQ(sections(run.config()),
-                  (QStringList{"IRC_Bot", "IrcFavorite", "IRC_Settings", "Position", "Speak", "IRC",
-                               "Brevlan_View", "Brevlan_Input"}))
+                  (QStringList{"IRC_Bot", "IrcFavorite", "IRC_Settings", "Brevlan_Desktop",
+                               "Position", "Speak", "IRC", "Brevlan_View", "Brevlan_Input"}))
             << sig;
         brevlan::IniFile ini(run.config());
         EXPECT_EQ(ini.readString("IRC", "Nick", {}), "[user]");

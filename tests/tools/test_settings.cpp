@@ -21,7 +21,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
+#include <span>
 #include <stdexcept>
+#include <vector>
 
 using brevlan::ClientSettings;
 using brevlan::DataFolder;
@@ -70,6 +72,25 @@ const KeyRow Keys[] = {
      QStringLiteral("Гений, просто гений - причем очень скромный")},
 };
 
+// The keys of "Brevlan_Desktop", which follows "IRC_Settings".
+const KeyRow DesktopKeys[] = {
+    {"System_Notifications", "IrcSettings_Show_Desktop_Notifications_CheckBox", "0"},
+};
+
+struct SectionRows {
+    const char* name;
+    std::span<const KeyRow> rows;
+};
+const SectionRows Sections[] = {{"IRC_Settings", Keys}, {"Brevlan_Desktop", DesktopKeys}};
+
+// Every key of the file, section by section in file order.
+std::vector<KeyRow> allKeys() {
+    std::vector<KeyRow> all;
+    for (const SectionRows& section : Sections)
+        all.insert(all.end(), section.rows.begin(), section.rows.end());
+    return all;
+}
+
 // A control's value as the file writes it.
 QString controlValue(const QWidget& form, const char* name) {
     if (auto* edit = form.findChild<QLineEdit*>(QLatin1String(name)))
@@ -102,7 +123,7 @@ protected:
 TEST_F(Settings, FirstStartShowsTheDefaults) {
     auto form = create();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Настройки IRC"));
-    for (const KeyRow& row : Keys)
+    for (const KeyRow& row : allKeys())
         EXPECT_EQ(controlValue(*form, row.control), row.value) << row.control;
     EXPECT_EQ(form->settings().watchedWords,
               QStringList({QStringLiteral("впишите в столбик разные варианты написания "),
@@ -144,10 +165,14 @@ TEST_F(Settings, CaptionsAndSpeechLabels) {
 
 TEST_F(Settings, ExitWritesEveryKeyInOrderAndTheNextStartShowsIt) {
     create().reset();
-    QString expected = QStringLiteral("[IRC_Settings]\r\n");
-    for (const KeyRow& row : Keys)
-        expected += QLatin1String(row.key) + u'=' + row.value + QStringLiteral("\r\n");
-    EXPECT_EQ(brevlan::fromCp1251(fileBytes(folder.configIni())), expected);
+    QString expected;
+    for (const SectionRows& section : Sections) {
+        expected += u'[' + QLatin1String(section.name) + QStringLiteral("]\r\n");
+        for (const KeyRow& row : section.rows)
+            expected += QLatin1String(row.key) + u'=' + row.value + QStringLiteral("\r\n");
+    }
+    EXPECT_EQ(brevlan::fromCp1251(fileBytes(folder.configIni())).toStdString(),
+              expected.toStdString());
     EXPECT_EQ(fileBytes(folder.findTextFile()),
               brevlan::toCp1251(QStringLiteral(
                   "впишите в столбик разные варианты написания \r\nвашего ника\r\n")));
@@ -175,7 +200,7 @@ TEST_F(Settings, ExitWritesEveryKeyInOrderAndTheNextStartShowsIt) {
     QStringList stored;
     {
         auto form = create();
-        for (const KeyRow& row : Keys)
+        for (const KeyRow& row : allKeys())
             stored.append(controlValue(*form, row.control));
         EXPECT_EQ(test::child<QLineEdit>(*form, "IrcSettings_AltNick_Edit")->text(),
                   QStringLiteral(" два "));
@@ -191,8 +216,10 @@ TEST_F(Settings, ExitWritesEveryKeyInOrderAndTheNextStartShowsIt) {
             test::child<QCheckBox>(*form, "IrcSettings_Sound_Speak_Channel_CheckBox")->isChecked());
     }
     auto form = create();
+    const std::vector<KeyRow> keys = allKeys();
+    ASSERT_EQ(qsizetype(keys.size()), stored.size());
     for (qsizetype i = 0; i < stored.size(); ++i)
-        EXPECT_EQ(controlValue(*form, Keys[i].control), stored[i]) << Keys[i].key;
+        EXPECT_EQ(controlValue(*form, keys[i].control), stored[i]) << keys[i].key;
 }
 
 TEST_F(Settings, KeepsOtherSectionsAndReadsFilesWrittenByHand) {
@@ -232,7 +259,7 @@ TEST_F(Settings, JunkConfigGivesDefaults) {
                 QByteArray(100000, '['));
     }
     auto form = create();
-    for (const KeyRow& row : Keys)
+    for (const KeyRow& row : allKeys())
         EXPECT_EQ(controlValue(*form, row.control), row.value) << row.control;
 }
 
