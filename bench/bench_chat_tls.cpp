@@ -7,9 +7,12 @@
 //  BM_ReplayOverPlainConnection   the stream over TCP
 //  BM_ReplayOverTlsConnection     the same stream over TLS (a certificate of a
 //                                 test authority the process trusts)
+#include "chat/ClientComposition.h"
+#include "chat/ConnectionController.h"
 #include "chat/MainWindow.h"
 #include "engine/IrcSession.h"
 #include "platform/DataFolder.h"
+#include "platform/IrcSessionSignals.h"
 #include "platform/OnlineCheck.h"
 #include "platform/SoundPlayer.h"
 #include "platform/Speech.h"
@@ -121,29 +124,24 @@ struct Window {
         };
         options.onlineCheck = std::make_unique<brevlan::FunctionOnlineCheck>([] { return true; });
         options.certificatePrompt = std::make_unique<brevlan::test::CertificateAnswers>();
-        form = std::make_unique<MainWindow>(folder, std::move(options));
-        settings = std::make_unique<SettingsDialog>(folder, form.get());
-        form->attachSettingsDialog(settings.get());
+        client = std::make_unique<ClientComposition>(folder, std::move(options));
+        form = &client->mainWindow();
+        SettingsDialog& settings = client->settings();
         form->resize(1000, 700);
         form->show();
-        form->Irc_Nik_Edit->setText("me");
-        form->Irc_Server_Address_ComboBox->setEditText(
-            tls ? QStringLiteral("ircs://127.0.0.1:%1").arg(port) : QStringLiteral("127.0.0.1"));
-        brevlan::ClientSettings general = settings->settings();
+        form->findChild<QLineEdit*>("Irc_Nik_Edit")->setText("me");
+        form->findChild<QComboBox*>("Irc_Server_Address_ComboBox")
+            ->setEditText(tls ? QStringLiteral("ircs://127.0.0.1:%1").arg(port)
+                              : QStringLiteral("127.0.0.1"));
+        brevlan::ClientSettings general = settings.settings();
         general.port = port;
-        settings->setSettings(general);
-        auto previous = form->IdIRC->onReceive;
-        form->IdIRC->onReceive = [this, previous](IrcSession* s, const std::string& line) {
-            ++received;
-            if (previous)
-                previous(s, line);
-        };
-        form->Irc_Connected_ButtonClick();
+        settings.setSettings(general);
+        QObject::connect(&form->events(), &IrcSessionSignals::lineReceived, form,
+                         [this](const std::string&) { ++received; });
+        form->connection().toggleConnection();
     }
-    ~Window() {
-        settings.reset();
-        form.reset();
-    }
+    ~Window() { client.reset(); }
+    bool connected() const { return form->connection().isConnected(); }
     // Runs the event loop until count more lines have been handled.
     bool waitForLines(long count) {
         const long target = received + count;
@@ -156,8 +154,8 @@ struct Window {
 
     QTemporaryDir dir;
     brevlan::DataFolder folder{dir.path()};
-    std::unique_ptr<MainWindow> form;
-    std::unique_ptr<SettingsDialog> settings;
+    std::unique_ptr<ClientComposition> client;
+    MainWindow* form = nullptr;
     long received = 0;
 };
 
@@ -187,10 +185,10 @@ void replay(benchmark::State& state, bool tls) {
     Window w(server.port(), tls);
     QElapsedTimer clock;
     clock.start();
-    while (!(w.form->isConnected() && w.form->transport().secure() == tls && server.hasPeer()) &&
+    while (!(w.connected() && w.form->transport().secure() == tls && server.hasPeer()) &&
            clock.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    if (!w.form->isConnected() || !server.hasPeer()) {
+    if (!w.connected() || !server.hasPeer()) {
         fail(state, "no connection");
         return;
     }
