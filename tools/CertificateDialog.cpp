@@ -34,40 +34,41 @@ CertificateDialog::CertificateDialog(const brevlan::CertificateReport& report, Q
     setWindowTitle(QStringLiteral("Сертификат сервера"));
     auto* column = new QVBoxLayout(this);
 
-    serverLabel = valueLabel(
+    m_serverLabel = valueLabel(
         "IrcCertificate_Server_Label",
         QStringLiteral("Сертификат сервера %1 (порт %2) не прошёл проверку. Соединение не "
                        "установлено, ничего не отправлено.")
             .arg(fromUtf8(report.host))
             .arg(report.port),
         this);
-    serverLabel->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    column->addWidget(serverLabel);
+    m_serverLabel->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    column->addWidget(m_serverLabel);
 
     auto* form = new QFormLayout;
-    subjectLabel = valueLabel("IrcCertificate_Subject_Label", fromUtf8(report.subject), this);
-    issuerLabel = valueLabel("IrcCertificate_Issuer_Label", fromUtf8(report.issuer), this);
-    validFromLabel = valueLabel("IrcCertificate_ValidFrom_Label", fromUtf8(report.validFrom), this);
-    validUntilLabel =
+    m_subjectLabel = valueLabel("IrcCertificate_Subject_Label", fromUtf8(report.subject), this);
+    m_issuerLabel = valueLabel("IrcCertificate_Issuer_Label", fromUtf8(report.issuer), this);
+    m_validFromLabel =
+        valueLabel("IrcCertificate_ValidFrom_Label", fromUtf8(report.validFrom), this);
+    m_validUntilLabel =
         valueLabel("IrcCertificate_ValidUntil_Label", fromUtf8(report.validUntil), this);
-    fingerprintLabel =
+    m_fingerprintLabel =
         valueLabel("IrcCertificate_Fingerprint_Label", fromUtf8(report.sha256), this);
-    fingerprintLabel->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    form->addRow(QStringLiteral("Владелец :"), subjectLabel);
-    form->addRow(QStringLiteral("Издатель :"), issuerLabel);
-    form->addRow(QStringLiteral("Действителен с :"), validFromLabel);
-    form->addRow(QStringLiteral("Действителен до :"), validUntilLabel);
-    form->addRow(QStringLiteral("Отпечаток SHA-256 :"), fingerprintLabel);
+    m_fingerprintLabel->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    form->addRow(QStringLiteral("Владелец :"), m_subjectLabel);
+    form->addRow(QStringLiteral("Издатель :"), m_issuerLabel);
+    form->addRow(QStringLiteral("Действителен с :"), m_validFromLabel);
+    form->addRow(QStringLiteral("Действителен до :"), m_validUntilLabel);
+    form->addRow(QStringLiteral("Отпечаток SHA-256 :"), m_fingerprintLabel);
     column->addLayout(form);
 
-    errorsList = new QListWidget(this);
-    errorsList->setObjectName(QStringLiteral("IrcCertificate_Errors_ListBox"));
+    m_errorsList = new QListWidget(this);
+    m_errorsList->setObjectName(QStringLiteral("IrcCertificate_Errors_ListBox"));
     for (const std::string& error : report.errors)
-        errorsList->addItem(fromUtf8(error));
-    errorsList->setMaximumHeight(90);
+        m_errorsList->addItem(fromUtf8(error));
+    m_errorsList->setMaximumHeight(90);
     auto* errorsLabel = new QLabel(QStringLiteral("Что не так :"), this);
     column->addWidget(errorsLabel);
-    column->addWidget(errorsList);
+    column->addWidget(m_errorsList);
 
     auto* hint = new QLabel(QStringLiteral("Доверяйте сертификату, только если его отпечаток "
                                            "совпадает с тем, что сообщил администратор сервера. "
@@ -77,13 +78,13 @@ CertificateDialog::CertificateDialog(const brevlan::CertificateReport& report, Q
     column->addWidget(hint);
 
     auto* buttons = new QDialogButtonBox(this);
-    trustButton = buttons->addButton(QStringLiteral("Доверять этому сертификату"),
-                                     QDialogButtonBox::AcceptRole);
-    trustButton->setObjectName(QStringLiteral("IrcCertificate_Trust_Button"));
-    refuseButton = buttons->addButton(QStringLiteral("Отказаться"), QDialogButtonBox::RejectRole);
-    refuseButton->setObjectName(QStringLiteral("IrcCertificate_Refuse_Button"));
-    refuseButton->setDefault(true);
-    trustButton->setAutoDefault(false);
+    m_trustButton = buttons->addButton(QStringLiteral("Доверять этому сертификату"),
+                                       QDialogButtonBox::AcceptRole);
+    m_trustButton->setObjectName(QStringLiteral("IrcCertificate_Trust_Button"));
+    m_refuseButton = buttons->addButton(QStringLiteral("Отказаться"), QDialogButtonBox::RejectRole);
+    m_refuseButton->setObjectName(QStringLiteral("IrcCertificate_Refuse_Button"));
+    m_refuseButton->setDefault(true);
+    m_trustButton->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     column->addWidget(buttons);

@@ -17,15 +17,16 @@ class CertificateDialog : public QDialog {
 public:
     explicit CertificateDialog(const brevlan::CertificateReport& report, QWidget* parent = nullptr);
 
-    QLabel* serverLabel;
-    QLabel* subjectLabel;
-    QLabel* issuerLabel;
-    QLabel* validFromLabel;
-    QLabel* validUntilLabel;
-    QLabel* fingerprintLabel;
-    QListWidget* errorsList;
-    QPushButton* trustButton;
-    QPushButton* refuseButton;
+private:
+    QLabel* m_serverLabel;
+    QLabel* m_subjectLabel;
+    QLabel* m_issuerLabel;
+    QLabel* m_validFromLabel;
+    QLabel* m_validUntilLabel;
+    QLabel* m_fingerprintLabel;
+    QListWidget* m_errorsList;
+    QPushButton* m_trustButton;
+    QPushButton* m_refuseButton;
 };
 
 // Asks through a CertificateDialog over parent, without blocking: the answer

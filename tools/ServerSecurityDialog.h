@@ -35,22 +35,21 @@ public:
     // The value as edited.
     brevlan::ServerOptions options() const;
 
-    QLabel* hostLabel;
-    QCheckBox* tlsCheck;
-    QSpinBox* tlsPortSpin;
-    QComboBox* saslCombo;
-    QLineEdit* saslAccountEdit;
-    QLineEdit* clientCertificateEdit;
-    QToolButton* clientCertificateButton;
-    QComboBox* encodingCombo;
-    QListWidget* trustedList;
-    QPushButton* trustedDeleteButton;
-    QLabel* stsLabel;
-    QPushButton* stsForgetButton;
-
 private:
     void showSts();
     void enableFields();
 
     brevlan::ServerOptions m_options;
+    QLabel* m_hostLabel;
+    QCheckBox* m_tlsCheck;
+    QSpinBox* m_tlsPortSpin;
+    QComboBox* m_saslCombo;
+    QLineEdit* m_saslAccountEdit;
+    QLineEdit* m_clientCertificateEdit;
+    QToolButton* m_clientCertificateButton;
+    QComboBox* m_encodingCombo;
+    QListWidget* m_trustedList;
+    QPushButton* m_trustedDeleteButton;
+    QLabel* m_stsLabel;
+    QPushButton* m_stsForgetButton;
 };

@@ -8,6 +8,7 @@
 #include "tools/SettingsDialog.h"
 
 #include "platform/QtText.h"
+#include "support/FindChild.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 using namespace brevlan;
+using brevlan::test::child;
 
 namespace {
 
@@ -49,35 +51,40 @@ TEST(ServerSecurityDialog, ShowsTheOptionsAndGivesBackTheEditedValue) {
     ServerSecurityDialog dialog("irc.example.net", someOptions());
     EXPECT_EQ(dialog.objectName(), "IrcServerSecurityForm");
     EXPECT_EQ(dialog.windowTitle(), "Сервер: безопасность");
-    EXPECT_EQ(dialog.hostLabel->text(), "Сервер : irc.example.net");
-    EXPECT_TRUE(dialog.tlsCheck->isChecked());
-    EXPECT_EQ(dialog.tlsPortSpin->value(), 7000);
-    EXPECT_EQ(dialog.saslCombo->currentText(), "PLAIN (учётная запись и пароль)");
-    EXPECT_EQ(dialog.saslAccountEdit->text(), "учётка");
-    EXPECT_EQ(dialog.encodingCombo->currentText(), "UTF-8");
-    EXPECT_EQ(dialog.trustedList->count(), 2);
-    EXPECT_TRUE(dialog.stsLabel->text().startsWith("TLS на порту 6697 до "));
+    EXPECT_EQ(child<QLabel>(dialog, "IrcServer_Host_Label")->text(), "Сервер : irc.example.net");
+    EXPECT_TRUE(child<QCheckBox>(dialog, "IrcServer_TLS_CheckBox")->isChecked());
+    EXPECT_EQ(child<QSpinBox>(dialog, "IrcServer_TLS_Port_SpinEdit")->value(), 7000);
+    EXPECT_EQ(child<QComboBox>(dialog, "IrcServer_SASL_ComboBox")->currentText(),
+              "PLAIN (учётная запись и пароль)");
+    EXPECT_EQ(child<QLineEdit>(dialog, "IrcServer_SASL_Account_Edit")->text(), "учётка");
+    EXPECT_EQ(child<QComboBox>(dialog, "IrcServer_Encoding_ComboBox")->currentText(), "UTF-8");
+    EXPECT_EQ(child<QListWidget>(dialog, "IrcServer_Trusted_ListBox")->count(), 2);
+    EXPECT_TRUE(
+        child<QLabel>(dialog, "IrcServer_STS_Label")->text().startsWith("TLS на порту 6697 до "));
     EXPECT_EQ(dialog.options(), someOptions());
 
     // Unchanged defaults give the defaults back.
     ServerSecurityDialog plain("irc.example.net", ServerOptions{});
-    EXPECT_EQ(plain.saslCombo->currentText(), "нет");
-    EXPECT_EQ(plain.encodingCombo->currentText(), "windows-1251");
-    EXPECT_EQ(plain.stsLabel->text(), "нет");
-    EXPECT_FALSE(plain.stsForgetButton->isEnabled());
+    EXPECT_EQ(child<QComboBox>(plain, "IrcServer_SASL_ComboBox")->currentText(), "нет");
+    EXPECT_EQ(child<QComboBox>(plain, "IrcServer_Encoding_ComboBox")->currentText(),
+              "windows-1251");
+    EXPECT_EQ(child<QLabel>(plain, "IrcServer_STS_Label")->text(), "нет");
+    EXPECT_FALSE(child<QPushButton>(plain, "IrcServer_STS_Forget_Button")->isEnabled());
     EXPECT_EQ(plain.options(), ServerOptions{});
 
     // Edited.
-    dialog.tlsCheck->setChecked(false);
-    dialog.saslCombo->setCurrentIndex(2);
-    dialog.clientCertificateEdit->setText("  /home/user/other.pem ");
-    dialog.encodingCombo->setCurrentIndex(2);
-    EXPECT_EQ(dialog.encodingCombo->currentText(), "только windows-1251");
-    EXPECT_FALSE(dialog.trustedDeleteButton->isEnabled());
-    dialog.trustedList->setCurrentRow(0);
-    dialog.trustedDeleteButton->click();
-    dialog.stsForgetButton->click();
-    EXPECT_EQ(dialog.stsLabel->text(), "нет");
+    child<QCheckBox>(dialog, "IrcServer_TLS_CheckBox")->setChecked(false);
+    child<QComboBox>(dialog, "IrcServer_SASL_ComboBox")->setCurrentIndex(2);
+    child<QLineEdit>(dialog, "IrcServer_Client_Certificate_Edit")
+        ->setText("  /home/user/other.pem ");
+    child<QComboBox>(dialog, "IrcServer_Encoding_ComboBox")->setCurrentIndex(2);
+    EXPECT_EQ(child<QComboBox>(dialog, "IrcServer_Encoding_ComboBox")->currentText(),
+              "только windows-1251");
+    EXPECT_FALSE(child<QPushButton>(dialog, "IrcServer_Trusted_Delete_Button")->isEnabled());
+    child<QListWidget>(dialog, "IrcServer_Trusted_ListBox")->setCurrentRow(0);
+    child<QPushButton>(dialog, "IrcServer_Trusted_Delete_Button")->click();
+    child<QPushButton>(dialog, "IrcServer_STS_Forget_Button")->click();
+    EXPECT_EQ(child<QLabel>(dialog, "IrcServer_STS_Label")->text(), "нет");
     ServerOptions expected = someOptions();
     expected.tls = false;
     expected.sasl = SaslMechanism::External;
@@ -90,12 +97,12 @@ TEST(ServerSecurityDialog, ShowsTheOptionsAndGivesBackTheEditedValue) {
 
 TEST(ServerSecurityDialog, FieldsFollowTheChoices) {
     ServerSecurityDialog dialog("irc.example.net", ServerOptions{});
-    EXPECT_FALSE(dialog.tlsPortSpin->isEnabled());
-    dialog.tlsPortSpin->setValue(7000);
+    EXPECT_FALSE(child<QSpinBox>(dialog, "IrcServer_TLS_Port_SpinEdit")->isEnabled());
+    child<QSpinBox>(dialog, "IrcServer_TLS_Port_SpinEdit")->setValue(7000);
     // Switched on, TLS suggests its usual port.
-    dialog.tlsCheck->setChecked(true);
-    EXPECT_TRUE(dialog.tlsPortSpin->isEnabled());
-    EXPECT_EQ(dialog.tlsPortSpin->value(), 6697);
+    child<QCheckBox>(dialog, "IrcServer_TLS_CheckBox")->setChecked(true);
+    EXPECT_TRUE(child<QSpinBox>(dialog, "IrcServer_TLS_Port_SpinEdit")->isEnabled());
+    EXPECT_EQ(child<QSpinBox>(dialog, "IrcServer_TLS_Port_SpinEdit")->value(), 6697);
 
     struct Row {
         int mechanism;
@@ -103,10 +110,15 @@ TEST(ServerSecurityDialog, FieldsFollowTheChoices) {
         bool certificate;
     };
     for (const Row& row : {Row{0, false, false}, Row{1, true, false}, Row{2, false, true}}) {
-        dialog.saslCombo->setCurrentIndex(row.mechanism);
-        EXPECT_EQ(dialog.saslAccountEdit->isEnabled(), row.account) << row.mechanism;
-        EXPECT_EQ(dialog.clientCertificateEdit->isEnabled(), row.certificate) << row.mechanism;
-        EXPECT_EQ(dialog.clientCertificateButton->isEnabled(), row.certificate) << row.mechanism;
+        child<QComboBox>(dialog, "IrcServer_SASL_ComboBox")->setCurrentIndex(row.mechanism);
+        EXPECT_EQ(child<QLineEdit>(dialog, "IrcServer_SASL_Account_Edit")->isEnabled(), row.account)
+            << row.mechanism;
+        EXPECT_EQ(child<QLineEdit>(dialog, "IrcServer_Client_Certificate_Edit")->isEnabled(),
+                  row.certificate)
+            << row.mechanism;
+        EXPECT_EQ(child<QToolButton>(dialog, "IrcServer_Client_Certificate_Button")->isEnabled(),
+                  row.certificate)
+            << row.mechanism;
     }
 }
 
@@ -136,9 +148,9 @@ TEST_F(ServerSecurityFromSettingsTest, TheButtonEditsTheOptionsOfTheMainWindowsS
     ASSERT_TRUE(storeServerOptions(folder.configIni(), "irc.example.net", someOptions()));
     ServerSecurityDialog* dialog = openFor("ircs://IRC.example.net:7000");
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->hostLabel->text(), "Сервер : irc.example.net");
+    EXPECT_EQ(child<QLabel>(*dialog, "IrcServer_Host_Label")->text(), "Сервер : irc.example.net");
     EXPECT_EQ(dialog->options(), someOptions());
-    dialog->encodingCombo->setCurrentIndex(0);
+    child<QComboBox>(*dialog, "IrcServer_Encoding_ComboBox")->setCurrentIndex(0);
     dialog->reject();
     EXPECT_EQ(loadServerOptions(folder.configIni(), "irc.example.net"), someOptions());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -146,7 +158,7 @@ TEST_F(ServerSecurityFromSettingsTest, TheButtonEditsTheOptionsOfTheMainWindowsS
 
     dialog = openFor("irc.example.net");
     ASSERT_NE(dialog, nullptr);
-    dialog->encodingCombo->setCurrentIndex(0);
+    child<QComboBox>(*dialog, "IrcServer_Encoding_ComboBox")->setCurrentIndex(0);
     dialog->accept();
     ServerOptions expected = someOptions();
     expected.encoding = ServerEncoding::Cp1251;
@@ -179,20 +191,26 @@ TEST(CertificateDialog, ShowsTheCertificateAndItsFailures) {
     CertificateDialog dialog(someReport());
     EXPECT_EQ(dialog.objectName(), "IrcCertificateForm");
     EXPECT_EQ(dialog.windowTitle(), "Сертификат сервера");
-    EXPECT_EQ(dialog.serverLabel->text(),
+    EXPECT_EQ(child<QLabel>(dialog, "IrcCertificate_Server_Label")->text(),
               "Сертификат сервера irc.example.net (порт 6697) не прошёл проверку. Соединение не "
               "установлено, ничего не отправлено.");
-    EXPECT_EQ(dialog.subjectLabel->text(), "CN=irc.example.net, O=Example");
-    EXPECT_EQ(dialog.issuerLabel->text(), "CN=Example CA");
-    EXPECT_EQ(dialog.validFromLabel->text(), "01.01.2026 00:00:00 UTC");
-    EXPECT_EQ(dialog.validUntilLabel->text(), "01.02.2026 00:00:00 UTC");
-    EXPECT_EQ(dialog.fingerprintLabel->text(), fromUtf8(fingerprint('c')));
-    ASSERT_EQ(dialog.errorsList->count(), 2);
-    EXPECT_EQ(dialog.errorsList->item(1)->text(), "сертификат выдан не для этого сервера");
-    EXPECT_EQ(dialog.trustButton->text(), "Доверять этому сертификату");
-    EXPECT_EQ(dialog.refuseButton->text(), "Отказаться");
+    EXPECT_EQ(child<QLabel>(dialog, "IrcCertificate_Subject_Label")->text(),
+              "CN=irc.example.net, O=Example");
+    EXPECT_EQ(child<QLabel>(dialog, "IrcCertificate_Issuer_Label")->text(), "CN=Example CA");
+    EXPECT_EQ(child<QLabel>(dialog, "IrcCertificate_ValidFrom_Label")->text(),
+              "01.01.2026 00:00:00 UTC");
+    EXPECT_EQ(child<QLabel>(dialog, "IrcCertificate_ValidUntil_Label")->text(),
+              "01.02.2026 00:00:00 UTC");
+    EXPECT_EQ(child<QLabel>(dialog, "IrcCertificate_Fingerprint_Label")->text(),
+              fromUtf8(fingerprint('c')));
+    ASSERT_EQ(child<QListWidget>(dialog, "IrcCertificate_Errors_ListBox")->count(), 2);
+    EXPECT_EQ(child<QListWidget>(dialog, "IrcCertificate_Errors_ListBox")->item(1)->text(),
+              "сертификат выдан не для этого сервера");
+    EXPECT_EQ(child<QPushButton>(dialog, "IrcCertificate_Trust_Button")->text(),
+              "Доверять этому сертификату");
+    EXPECT_EQ(child<QPushButton>(dialog, "IrcCertificate_Refuse_Button")->text(), "Отказаться");
     // Enter refuses: trusting takes a deliberate click.
-    EXPECT_TRUE(dialog.refuseButton->isDefault());
+    EXPECT_TRUE(child<QPushButton>(dialog, "IrcCertificate_Refuse_Button")->isDefault());
 }
 
 TEST(CertificateDialog, ThePromptAnswersOnceWithTheButtonPressed) {
@@ -203,11 +221,11 @@ TEST(CertificateDialog, ThePromptAnswersOnceWithTheButtonPressed) {
 
     prompt.ask(someReport(), record);
     ASSERT_NE(prompt.openDialog(), nullptr);
-    prompt.openDialog()->trustButton->click();
+    child<QPushButton>(*prompt.openDialog(), "IrcCertificate_Trust_Button")->click();
     EXPECT_EQ(answers, std::vector<bool>{true});
 
     prompt.ask(someReport(), record);
-    prompt.openDialog()->refuseButton->click();
+    child<QPushButton>(*prompt.openDialog(), "IrcCertificate_Refuse_Button")->click();
     EXPECT_EQ(answers, (std::vector<bool>{true, false}));
 
     // Closed by its title bar, or replaced by a newer question: refused.
