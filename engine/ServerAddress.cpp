@@ -53,17 +53,26 @@ ServerAddress parseServerAddress(std::string_view text) {
     }
     if (const auto slash = rest.find('/'); slash != std::string_view::npos)
         rest = rest.substr(0, slash);
+    const std::optional<HostPort> hostPort = parseHostPort(rest);
+    if (!hostPort)
+        return plain;
+    address.host = hostPort->host;
+    address.port = hostPort->port;
+    return address;
+}
+
+std::optional<HostPort> parseHostPort(std::string_view rest) {
     std::string_view host = rest;
     std::string_view port;
     if (!rest.empty() && rest.front() == '[') {
         const auto close = rest.find(']');
         if (close == std::string_view::npos)
-            return plain;
+            return std::nullopt;
         host = rest.substr(1, close - 1);
         const std::string_view after = rest.substr(close + 1);
         if (!after.empty()) {
             if (after.front() != ':')
-                return plain;
+                return std::nullopt;
             port = after.substr(1);
         }
     } else if (const auto colon = rest.find(':');
@@ -74,14 +83,14 @@ ServerAddress parseServerAddress(std::string_view text) {
     }
     // (Several colons without brackets: an IPv6 address without a port.)
     if (host.empty())
-        return plain;
+        return std::nullopt;
+    HostPort result{std::string(host), 0};
     if (!port.empty() || (rest.size() > host.size() && rest.back() == ':')) {
-        address.port = port.empty() ? 0 : portNumber(port);
-        if (address.port == 0)
-            return plain;
+        result.port = port.empty() ? 0 : portNumber(port);
+        if (result.port == 0)
+            return std::nullopt;
     }
-    address.host = std::string(host);
-    return address;
+    return result;
 }
 
 } // namespace brevlan

@@ -10,6 +10,7 @@
 // resolver's message as it always did.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,14 @@ struct ServerAddress {
 };
 
 ServerAddress parseServerAddress(std::string_view text);
+
+// The host and port alone (no scheme, no path), as the server field and
+// irc:// links both write them. Empty when the host is empty or a port is
+// given (a ":" after the host) that is not 1..65535.
+struct HostPort {
+    std::string host;
+    int port = 0; // 0: none given
+};
+std::optional<HostPort> parseHostPort(std::string_view text);
 
 } // namespace brevlan

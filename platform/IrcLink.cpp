@@ -1,5 +1,7 @@
 #include "platform/IrcLink.h"
 
+#include "engine/ServerAddress.h"
+
 #include <QUrl>
 
 namespace brevlan {
@@ -45,43 +47,21 @@ IrcLinkResult parseIrcLink(const QString& text) {
     if (const qsizetype at = authority.lastIndexOf(u'@'); at >= 0)
         authority.remove(0, at + 1); // a user name in the link is not used
 
-    QString portText;
-    if (authority.startsWith(u'[')) {
-        const qsizetype close = authority.indexOf(u']');
-        if (close < 0) {
-            result.error = linkError(QStringLiteral("неверный адрес сервера."));
-            return result;
-        }
-        link.host = authority.mid(1, close - 1);
-        if (authority.size() > close + 1) {
-            if (authority[close + 1] != u':') {
-                result.error = linkError(QStringLiteral("неверный адрес сервера."));
-                return result;
-            }
-            portText = authority.mid(close + 2);
-        }
-    } else if (const qsizetype colon = authority.indexOf(u':'); colon >= 0) {
-        link.host = authority.left(colon);
-        portText = authority.mid(colon + 1);
-    } else {
-        link.host = authority;
+    // An empty port (a ":" with nothing after it) is the default port.
+    if (authority.endsWith(u':'))
+        authority.chop(1);
+    const std::optional<HostPort> hostPort =
+        parseHostPort(QUrl::fromPercentEncoding(authority.toUtf8()).toStdString());
+    if (!hostPort) {
+        result.error = linkError(QStringLiteral("неверный адрес сервера."));
+        return result;
     }
-    link.host = QUrl::fromPercentEncoding(link.host.toUtf8());
-    if (link.host.isEmpty() || !isUsableName(QString(link.host).remove(u':')) ||
-        link.host.contains(u'/')) {
+    link.host = QString::fromStdString(hostPort->host);
+    if (!isUsableName(QString(link.host).remove(u':')) || link.host.contains(u'/')) {
         result.error = linkError(QStringLiteral("не указан сервер."));
         return result;
     }
-    link.port = link.tls ? 6697 : 6667;
-    if (!portText.isEmpty()) {
-        bool ok = false;
-        const int port = portText.toInt(&ok);
-        if (!ok || port <= 0 || port > 65535) {
-            result.error = linkError(QStringLiteral("неверный порт."));
-            return result;
-        }
-        link.port = static_cast<quint16>(port);
-    }
+    link.port = static_cast<quint16>(hostPort->port ? hostPort->port : link.tls ? 6697 : 6667);
 
     const qsizetype question = rest.indexOf(u'?');
     const QString target = QUrl::fromPercentEncoding(rest.left(question).toUtf8());
