@@ -1,5 +1,6 @@
 #include "support/Anope.h"
 
+#include "support/FreePort.h"
 #include "support/Ngircd.h"
 
 #include <QDir>
@@ -174,13 +175,7 @@ bool Anope::registerAccount(const Inspircd& ircd, const QString& nick, const QSt
 void Anope::stop() {
     if (!m_process)
         return;
-    if (m_process->state() != QProcess::NotRunning) {
-        m_process->terminate();
-        if (!m_process->waitForFinished(5000)) {
-            m_process->kill();
-            m_process->waitForFinished(2000);
-        }
-    }
+    endServerProcess(*m_process, 5000);
     m_console += QString::fromUtf8(m_process->readAll());
     m_process.reset();
 }

@@ -230,13 +230,7 @@ bool Inspircd::startOnce(int timeoutMs) {
 void Inspircd::stop() {
     if (!m_process)
         return;
-    if (m_process->state() != QProcess::NotRunning) {
-        m_process->terminate();
-        if (!m_process->waitForFinished(3000)) {
-            m_process->kill();
-            m_process->waitForFinished(3000);
-        }
-    }
+    endServerProcess(*m_process);
     m_console += QString::fromLocal8Bit(m_process->readAllStandardOutput());
     m_process.reset();
 }

@@ -136,13 +136,7 @@ bool Ngircd::startOnce(int timeoutMs) {
 void Ngircd::stop() {
     if (!m_process)
         return;
-    if (m_process->state() != QProcess::NotRunning) {
-        m_process->terminate();
-        if (!m_process->waitForFinished(3000)) {
-            m_process->kill();
-            m_process->waitForFinished(3000);
-        }
-    }
+    endServerProcess(*m_process);
     m_process.reset();
 }
 
