@@ -151,7 +151,7 @@ public:
     PictureSizes pictureSizes() const {
         PictureSizes sizes;
         for (size_t e = 0; e < sizes.size(); ++e) {
-            const SmileyInfo& info = q->smileys[e];
+            const SmileyInfo& info = q->m_smileys[e];
             if (info.SmileText.isEmpty() || info.ImageIndex < 0 || info.ImageIndex >= images.size())
                 continue;
             sizes[e] = images[info.ImageIndex].size();
@@ -160,12 +160,12 @@ public:
     }
 
     bool hasSmileys() const {
-        return std::any_of(q->smileys.begin(), q->smileys.end(),
+        return std::any_of(q->m_smileys.begin(), q->m_smileys.end(),
                            [](const SmileyInfo& s) { return !s.SmileText.isEmpty(); });
     }
 
     QImage picture(int entry) const {
-        const int index = q->smileys[size_t(entry)].ImageIndex;
+        const int index = q->m_smileys[size_t(entry)].ImageIndex;
         return index >= 0 && index < images.size() ? images[index] : QImage();
     }
 
@@ -176,7 +176,7 @@ public:
             const PictureSizes sizes = pictureSizes();
             if (sizes != store.pictureSizes())
                 store.setPictureSizes(sizes);
-            table = &q->smileys;
+            table = &q->m_smileys;
         }
         StoredLine line = composeLine(plain, runs, table, store.pictureSizes());
         line.time = time;
@@ -488,7 +488,7 @@ public:
                     continue;
                 }
                 if (s.flags & TextSpan::Picture) {
-                    const QString smile = q->smileys[s.smiley].SmileText;
+                    const QString smile = q->m_smileys[s.smiley].SmileText;
                     for (int c = a; c < b; ++c)
                         out += smile;
                 } else {
@@ -635,7 +635,7 @@ public:
 };
 
 MessageView::MessageView(QWidget* parent)
-    : QFrame(parent), lines(this), m_bar(new QScrollBar(Qt::Vertical, this)),
+    : QFrame(parent), m_bar(new QScrollBar(Qt::Vertical, this)),
       d(std::make_unique<MessageViewPrivate>(this)) {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     m_bar->hide();
@@ -853,7 +853,7 @@ QList<MessageView::Stretch> MessageView::paragraphStretches(int paragraph) const
         stretch.underline = s.flags & TextSpan::Underline;
         stretch.link = s.flags & TextSpan::Link;
         if (s.flags & TextSpan::Picture)
-            stretch.smiley = smileys[s.smiley].SmileText;
+            stretch.smiley = m_smileys[s.smiley].SmileText;
         out.append(stretch);
     }
     return out;
@@ -982,15 +982,13 @@ void MessageView::mouseReleaseEvent(QMouseEvent* event) {
             const int p = d->store.indexOf(serial);
             const QString link = d->store.paragraph(p).text.mid(start, end - start);
             brevlan::openUrl(linkUrl(link));
-            if (onLinkClick)
-                onLinkClick(link, button);
+            emit linkClicked(link, button);
         }
     }
     d->linkStart = d->linkEnd = -1;
     d->linkButton = Qt::NoButton;
 
-    if (onMouseUp)
-        onMouseUp();
+    emit mouseReleased();
     if (hasSelection())
         copy();
     clearSelection();
@@ -1002,8 +1000,7 @@ void MessageView::mouseDoubleClickEvent(QMouseEvent* event) {
         d->selecting = false;
         d->selectWordAt(event->position().toPoint());
     }
-    if (onDoubleClick)
-        onDoubleClick();
+    emit doubleClicked();
     event->accept();
 }
 
@@ -1115,8 +1112,8 @@ void appendFormattedLine(MessageView* view, const QString& line, const QDateTime
     // One append at a time; the flag is cleared however the append ends.
     struct Busy {
         MessageView* v;
-        explicit Busy(MessageView* view) : v(view) { v->appending = true; }
-        ~Busy() { v->appending = false; }
+        explicit Busy(MessageView* view) : v(view) { v->m_appending = true; }
+        ~Busy() { v->m_appending = false; }
     } busy(view);
     QString plain = line;
     const FormatRuns runs = parseFormatting(plain);

@@ -38,7 +38,7 @@ protected:
     // The line limit's way: the oldest display lines go.
     void trim(int lines) {
         for (int i = 0; i < lines; ++i)
-            memo->lines.removeAt(0);
+            memo->lines().removeAt(0);
     }
     std::unique_ptr<MessageView> memo;
 };
@@ -131,7 +131,7 @@ TEST_F(MemoReading, UnreadMarkerStandsAboveTheFirstLineAfterMarkRead) {
     appendFormattedLine(memo.get(), "unread 3");
     EXPECT_EQ(memo->unreadMarkerParagraph(), paragraphOf("unread 3"));
     // Every read line trimmed away: no line left to stand below.
-    trim(memo->lines.count() - 1);
+    trim(memo->lines().count() - 1);
     EXPECT_EQ(memo->unreadMarkerParagraph(), -1);
     memo->clear();
     appendFormattedLine(memo.get(), "fresh");
