@@ -446,25 +446,9 @@ public:
         int p = 0, offset = 0;
         if (!hit(point, true, p, offset))
             return false;
-        const StoredLine& line = layoutOf(p).stored;
-        if (offset < 0 || offset >= int(line.text.size()))
+        if (!layoutOf(p).stored.linkAt(offset, start, end))
             return false;
-        size_t i = line.spanAt(offset);
-        auto isLink = [&](size_t k) {
-            return (line.spans[k].flags & (TextSpan::Link | TextSpan::Picture)) == TextSpan::Link;
-        };
-        if (!isLink(i))
-            return false;
-        // A link may span several stretches (run changes inside it); links
-        // never touch, there is always text that is not a link between them.
-        size_t first = i, last = i;
-        while (first > 0 && isLink(first - 1))
-            --first;
-        while (last + 1 < line.spans.size() && isLink(last + 1))
-            ++last;
         serial = store.serial(p);
-        start = line.spans[first].start;
-        end = last + 1 < line.spans.size() ? line.spans[last + 1].start : int(line.text.size());
         return true;
     }
 
