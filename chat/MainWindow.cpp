@@ -449,6 +449,12 @@ void MainWindow::setSettingsWindow(SettingsDialog* dialog) {
         return;
     setClientSettings(dialog->settings());
     connect(dialog, &SettingsDialog::settingsChanged, this, &MainWindow::setClientSettings);
+    // The pages keep their own view and input settings; the window shows
+    // them and hands on every edit.
+    dialog->setPageSettings(m_pages->viewSettings(), m_inputAssist->settings());
+    connect(dialog, &SettingsDialog::viewSettingsChanged, m_pages, &PageSet::setViewSettings);
+    connect(dialog, &SettingsDialog::inputSettingsChanged, m_inputAssist.get(),
+            &InputAssist::setSettings);
     dialog->setServerAddressSource([this] { return m_serverBox->currentText(); });
     // Closing the settings window copies the identity to the engine at once;
     // the quit message is read when the connection ends.
