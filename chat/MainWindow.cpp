@@ -430,7 +430,7 @@ void MainWindow::setWindows(const ClientWindows& windows) {
     m_channelProperties = windows.channelProperties;
     m_replies->setChannelProperties(windows.channelProperties);
     m_membership->setChannelProperties(windows.channelProperties);
-    m_input->setColorPicker(windows.colorPicker);
+    m_input->setColorPicker(windows.colorPicker, m_screenArea);
     m_dcc = windows.dcc;
     bindDccOffers(windows.dcc);
 }
