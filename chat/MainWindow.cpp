@@ -45,6 +45,7 @@
 #include "view/SearchBar.h"
 #include "view/Smileys.h"
 #include "view/ViewSettings.h"
+#include "view/WrappedTabBar.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -103,6 +104,7 @@ MainWindow::MainWindow(const brevlan::DataFolder& folder, MainWindowOptions opti
     layout->addWidget(m_topPanel);
     m_pages = new PageSet(this, loadSmileyImages());
     layout->addWidget(m_pages->control(), 1);
+    layout->addWidget(m_pages->tabBar());
     // Ctrl+F searches the view of the page shown.
     auto* find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this,

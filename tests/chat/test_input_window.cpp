@@ -5,6 +5,7 @@
 
 #include "view/ColorPicker.h"
 #include "view/InputLine.h"
+#include "view/WrappedTabBar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -226,7 +227,7 @@ TEST_F(InputTest, CtrlKOpensTheColourPickerAndTheNextKeyClosesIt) {
         EXPECT_EQ(edit->text(), "\x03");
         // Just above the input line and inside the screen, the tabs left
         // uncovered.
-        const QTabBar* tabs = form->pages().control()->tabBar();
+        const WrappedTabBar* tabs = form->pages().tabBar();
         EXPECT_LE(picker.frameGeometry().bottom(), edit->mapToGlobal(QPoint(0, 0)).y());
         EXPECT_FALSE(picker.frameGeometry().intersects(
             QRect(tabs->mapToGlobal(QPoint(0, 0)), tabs->size())));
