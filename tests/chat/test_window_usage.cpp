@@ -7,6 +7,7 @@
 #include "ConversationFixture.h"
 
 #include "bot/BotWindow.h"
+#include "platform/IniFile.h"
 #include "platform/ShellOpen.h"
 #include "tools/FavoritesDialog.h"
 #include "tools/MainWindowSettings.h"
@@ -79,6 +80,29 @@ TEST_F(UsageTest, TheKeyboardGoesToTheActivePagesInputLine) {
         other->hide();
         EXPECT_EQ(focusAfterEvents(), a->edit()) << other->objectName().toStdString();
     }
+}
+
+// Connecting at start: the keyboard goes to the server page's input line,
+// not to the first control of the window.
+class ConnectAtStartTest : public UsageTest {
+protected:
+    void adjustOptions(MainWindowOptions&) override {
+        brevlan::IniFile ini(folder.configIni());
+        ini.writeBool("IRC_Settings", "Servis_Start_Connected", true);
+        ini.writeInteger("IRC_Settings", "Port", server.port());
+        ini.writeString("IRC", "Server", "127.0.0.1");
+        ini.writeString("IRC", "Nick", "me");
+        ASSERT_TRUE(ini.save());
+    }
+};
+
+TEST_F(ConnectAtStartTest, TheKeyboardGoesToTheServerPagesInputLine) {
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return form->engine().linkState() == LinkState::Online; }, 5000));
+    sync();
+    EXPECT_EQ(focusAfterEvents(), serverInput());
+    QTest::keyClicks(QApplication::focusWidget(), "typed");
+    EXPECT_EQ(serverInput()->text().right(5), "typed");
 }
 
 TEST_F(UsageTest, EnterInThePasswordFieldConnects) {
