@@ -43,6 +43,7 @@
 #include "view/Formatting.h"
 #include "view/MessageView.h"
 #include "view/SearchBar.h"
+#include "view/ShownWindowFitter.h"
 #include "view/Smileys.h"
 #include "view/ViewSettings.h"
 #include "view/WrappedTabBar.h"
@@ -115,6 +116,7 @@ MainWindow::MainWindow(const brevlan::DataFolder& folder, MainWindowOptions opti
     buildMenus();
     m_screenArea = options.screenArea ? std::move(options.screenArea)
                                       : brevlan::ScreenArea(&brevlan::availableScreenArea);
+    m_shownWindows = new ShownWindowFitter(m_screenArea, this);
     m_quitTimer = new QTimer(this);
     m_quitTimer->setSingleShot(true);
     m_quitTimer->setInterval(options.timings.quitWait);
@@ -435,6 +437,10 @@ void MainWindow::setWindows(const ClientWindows& windows) {
     m_input->setColorPicker(windows.colorPicker, m_screenArea);
     m_dcc = windows.dcc;
     bindDccOffers(windows.dcc);
+    // The windows that show themselves open inside the screen as the others.
+    for (QWidget* window :
+         std::initializer_list<QWidget*>{windows.commands, windows.channelProperties, windows.dcc})
+        m_shownWindows->watch(window);
 }
 
 void MainWindow::setClientSettings(const brevlan::ClientSettings& settings) {
