@@ -46,7 +46,6 @@
 #include "view/ShownWindowFitter.h"
 #include "view/Smileys.h"
 #include "view/ViewSettings.h"
-#include "view/WrappedTabBar.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -105,7 +104,6 @@ MainWindow::MainWindow(const brevlan::DataFolder& folder, MainWindowOptions opti
     layout->addWidget(m_topPanel);
     m_pages = new PageSet(this, loadSmileyImages());
     layout->addWidget(m_pages->control(), 1);
-    layout->addWidget(m_pages->tabBar());
     // Ctrl+F searches the view of the page shown.
     auto* find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this,

@@ -4,7 +4,6 @@
 #include "platform/QtText.h"
 #include "view/MessageView.h"
 #include "view/NickColours.h"
-#include "view/WrappedTabBar.h"
 
 #include <QEvent>
 #include <QTabBar>
@@ -25,8 +24,8 @@ QString tabLabel(const QString& caption) {
 } // namespace
 
 PageSet::PageSet(QWidget* window, QList<QImage> smileys)
-    : QObject(window), m_control(new QTabWidget(window)), m_tabBar(new WrappedTabBar(window)),
-      m_smileys(std::move(smileys)), m_inputWidth(window->width()) {
+    : QObject(window), m_control(new QTabWidget(window)), m_smileys(std::move(smileys)),
+      m_inputWidth(window->width()) {
     for (int i = 0; i < kTabPictureCount; ++i)
         m_icons.push_back(
             QIcon(QStringLiteral(":/chat/tabs/tab%1.png").arg(i, 2, 10, QLatin1Char('0'))));
@@ -34,12 +33,9 @@ PageSet::PageSet(QWidget* window, QList<QImage> smileys)
     m_control->setObjectName(QStringLiteral("Irc_PageControl"));
     m_control->setTabPosition(QTabWidget::South);
     m_control->setDocumentMode(true);
+    m_control->setUsesScrollButtons(true);
     m_control->tabBar()->setElideMode(Qt::ElideNone);
     m_control->tabBar()->setExpanding(false);
-    // The tabs are shown in rows below the control by a bar of our own.
-    m_control->tabBar()->hide();
-    m_tabBar->setObjectName(QStringLiteral("Irc_PageControl_Tabs"));
-    connect(m_tabBar, &WrappedTabBar::tabClicked, m_control, &QTabWidget::setCurrentIndex);
 
     m_serverPage = addPage(new ConversationPage(
         ConversationPage::Kind::Server, QStringLiteral("Irc_Server"), QStringLiteral("Сервер"),
@@ -51,7 +47,6 @@ PageSet::PageSet(QWidget* window, QList<QImage> smileys)
     m_control->setCurrentIndex(0);
     m_shownPage = m_serverPage;
     connect(m_control, &QTabWidget::currentChanged, this, &PageSet::currentChanged);
-    showTabs();
     window->installEventFilter(this);
 }
 
@@ -68,14 +63,6 @@ ConversationPage* PageSet::addPage(ConversationPage* page) {
     setTabText(index, page->caption());
     addToIndex(page);
     return page;
-}
-
-void PageSet::showTabs() {
-    QList<WrappedTabBar::Tab> tabs;
-    tabs.reserve(m_control->count());
-    for (int i = 0; i < m_control->count(); ++i)
-        tabs.push_back({m_control->tabText(i), m_control->tabIcon(i), m_control->isTabVisible(i)});
-    m_tabBar->setTabs(tabs, m_control->currentIndex());
 }
 
 // ---- Look-up ------------------------------------------------------------------------
@@ -102,7 +89,6 @@ void PageSet::setActivePage(ConversationPage* page) {
         return;
     m_control->setTabVisible(index, true);
     m_control->setCurrentIndex(index);
-    showTabs();
 }
 
 void PageSet::selectPage(ConversationPage* page) {
@@ -118,7 +104,6 @@ void PageSet::setTabVisible(ConversationPage* page, bool visible) {
     const int index = indexOf(page);
     if (index >= 0)
         m_control->setTabVisible(index, visible);
-    showTabs();
 }
 
 QVector<ConversationPage*> PageSet::pagesByCaption(const QString& name) const {
@@ -192,12 +177,10 @@ void PageSet::setPicture(ConversationPage* page, PagePicture picture) {
     const int index = indexOf(page);
     if (index >= 0)
         m_control->setTabIcon(index, m_icons.value(int(picture)));
-    showTabs();
 }
 
 void PageSet::setTabText(int index, const QString& caption) {
     m_control->setTabText(index, tabLabel(caption));
-    showTabs();
 }
 
 void PageSet::addToIndex(ConversationPage* page) {
@@ -259,7 +242,6 @@ void PageSet::destroyPage(ConversationPage* page) {
     if (m_shownPage == page)
         m_shownPage = nullptr;
     m_control->removeTab(index);
-    showTabs();
     // The page may be destroyed from inside one of its own controls' handlers
     // (a command typed on it, a failed send that reconnects): it leaves the
     // window now and is deleted once that handler has returned.
@@ -305,7 +287,6 @@ void PageSet::markActivePageRead() {
 }
 
 void PageSet::currentChanged(int index) {
-    showTabs();
     ConversationPage* shown = index >= 0 ? page(index) : nullptr;
     ConversationPage* left = m_shownPage.data();
     m_shownPage = shown;

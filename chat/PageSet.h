@@ -19,7 +19,6 @@
 
 class QTabWidget;
 class MessageView;
-class WrappedTabBar;
 
 class PageSet : public QObject {
     Q_OBJECT
@@ -32,9 +31,6 @@ public:
     ~PageSet() override;
 
     QTabWidget* control() const { return m_control; }
-    // The control's tabs, in as many rows as the window's width needs; the
-    // window puts it below the control.
-    WrappedTabBar* tabBar() const { return m_tabBar; }
     ConversationPage* serverPage() const { return m_serverPage; }
     ConversationPage* channelListPage() const { return m_channelListPage; }
 
@@ -124,11 +120,8 @@ private:
     void setTabText(int index, const QString& caption);
     void currentChanged(int index);
     void markActivePageRead();
-    // The tab bar shows the control's tabs as they are now.
-    void showTabs();
 
     QTabWidget* m_control;
-    WrappedTabBar* m_tabBar;
     QList<QImage> m_smileys;
     brevlan::ViewSettings m_viewSettings;
     QVector<QIcon> m_icons;

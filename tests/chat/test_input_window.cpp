@@ -5,7 +5,6 @@
 
 #include "view/ColorPicker.h"
 #include "view/InputLine.h"
-#include "view/WrappedTabBar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -227,7 +226,7 @@ TEST_F(InputTest, CtrlKOpensTheColourPickerAndTheNextKeyClosesIt) {
         EXPECT_EQ(edit->text(), "\x03");
         // Just above the input line and inside the screen, the tabs left
         // uncovered.
-        const WrappedTabBar* tabs = form->pages().tabBar();
+        const QTabBar* tabs = form->pages().control()->tabBar();
         EXPECT_LE(picker.frameGeometry().bottom(), edit->mapToGlobal(QPoint(0, 0)).y());
         EXPECT_FALSE(picker.frameGeometry().intersects(
             QRect(tabs->mapToGlobal(QPoint(0, 0)), tabs->size())));

@@ -1,9 +1,8 @@
 // The main window in everyday use, through the real windows and a scripted
 // server: where the keyboard goes after connecting, joining, switching pages
 // and menus; switching pages from the keyboard; windows inside a small
-// screen; tabs in rows; closing while connected; and the lines that tell
-// what happened (files no program opens, the end of the link, a kick,
-// private pop-ups).
+// screen; closing while connected; and the lines that tell what happened
+// (files no program opens, the end of the link, a kick, private pop-ups).
 #include "ConversationFixture.h"
 
 #include "bot/BotWindow.h"
@@ -14,9 +13,7 @@
 #include "tools/DccReceiveWindow.h"
 #include "tools/FavoritesDialog.h"
 #include "tools/MainWindowSettings.h"
-#include "view/WrappedTabBar.h"
 
-#include <QDir>
 #include <QMenu>
 #include <QScrollArea>
 #include <QToolButton>
@@ -148,46 +145,6 @@ TEST_F(UsageTest, ShortcutsSwitchBetweenTheShownTabs) {
         EXPECT_EQ(shown, QString::fromUtf8(step.shown)) << step.key << " " << step.shown;
         EXPECT_EQ(focusAfterEvents(), active->edit()) << step.shown;
     }
-}
-
-// With many pages the tabs wrap into rows below the pages: every tab stays
-// in sight inside the window, and a click on one shows its page.
-TEST_F(UsageTest, ManyPagesWrapTheirTabsIntoRowsAllInSight) {
-    PageSet& pages = form->pages();
-    for (int i = 0; i < 11; ++i)
-        pages.createChannelPage(QStringLiteral("#channel-number-%1").arg(i));
-    form->resize(form->minimumSize());
-    QCoreApplication::processEvents();
-    const WrappedTabBar* tabs = pages.tabBar();
-    ASSERT_TRUE(tabs->isVisible());
-    EXPECT_FALSE(pages.control()->tabBar()->isVisible());
-    EXPECT_GT(tabs->rowCount(), 1);
-    const QRect window = form->rect();
-    const QRect pageArea(pages.control()->mapTo(form, QPoint(0, 0)), pages.control()->size());
-    for (int i = 0; i < pages.count(); ++i) {
-        SCOPED_TRACE(i);
-        const QRect tab = tabs->tabRect(i);
-        if (!pages.isTabVisible(pages.page(i))) {
-            EXPECT_TRUE(tab.isEmpty());
-            continue;
-        }
-        ASSERT_FALSE(tab.isEmpty());
-        const QRect shown(tabs->mapTo(form, tab.topLeft()), tab.size());
-        EXPECT_TRUE(window.contains(shown));
-        EXPECT_GE(shown.top(), pageArea.bottom()) << "below the pages";
-    }
-    QTest::mouseClick(pages.tabBar(), Qt::LeftButton, {}, tabs->tabRect(0).center());
-    EXPECT_EQ(pages.activePage(), pages.serverPage());
-    ConversationPage* last = pages.page(pages.count() - 1);
-    QTest::mouseClick(pages.tabBar(), Qt::LeftButton, {},
-                      tabs->tabRect(pages.count() - 1).center());
-    EXPECT_EQ(pages.activePage(), last);
-    EXPECT_EQ(focusAfterEvents(), last->edit());
-    EXPECT_EQ(tabs->currentIndex(), pages.count() - 1);
-    // A picture of the window with its rows of tabs, to look at.
-    const QString dir = QDir::currentPath() + "/screenshots";
-    QDir().mkpath(dir);
-    form->grab().save(dir + "/tab-rows.png");
 }
 
 class SmallScreenTest : public UsageTest {
