@@ -87,9 +87,12 @@ public:
     quint64 anchorSerial = 0;
     int anchorDy = 0;
 
-    // The unread marker: the first paragraph appended after markRead().
+    // The unread marker: the first paragraph below those shown at
+    // markRead(), and the first one appended after it (the marker waits for
+    // that one).
     bool marked = false;
     quint64 markSerial = 0;
+    quint64 markEndSerial = 0;
 
     // The timestamp column and the width it takes (0 while it is off).
     bool timestamps = false;
@@ -446,25 +449,9 @@ public:
         int p = 0, offset = 0;
         if (!hit(point, true, p, offset))
             return false;
-        const StoredLine& line = layoutOf(p).stored;
-        if (offset < 0 || offset >= int(line.text.size()))
+        if (!layoutOf(p).stored.linkAt(offset, start, end))
             return false;
-        size_t i = line.spanAt(offset);
-        auto isLink = [&](size_t k) {
-            return (line.spans[k].flags & (TextSpan::Link | TextSpan::Picture)) == TextSpan::Link;
-        };
-        if (!isLink(i))
-            return false;
-        // A link may span several stretches (run changes inside it); links
-        // never touch, there is always text that is not a link between them.
-        size_t first = i, last = i;
-        while (first > 0 && isLink(first - 1))
-            --first;
-        while (last + 1 < line.spans.size() && isLink(last + 1))
-            ++last;
         serial = store.serial(p);
-        start = line.spans[first].start;
-        end = last + 1 < line.spans.size() ? line.spans[last + 1].start : int(line.text.size());
         return true;
     }
 
@@ -732,13 +719,26 @@ bool MessageView::scrollByKey(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void MessageView::markRead() {
+    const int count = d->store.paragraphCount();
+    int below = count;
+    if (!d->following && count > 0) {
+        // The last paragraph the window shows, where it is now or will be
+        // at the next pass.
+        const int page = contentsRect().height();
+        const qint64 content = d->store.height() + 2 * kMargin;
+        const qint64 maximum = std::max<qint64>(0, content - page);
+        const qint64 value = std::min<qint64>(d->anchorValue(), maximum);
+        qint64 top = 0;
+        below = d->paragraphAt(std::max<qint64>(0, value - kMargin + page - 1), top) + 1;
+    }
     d->marked = true;
-    d->markSerial = d->store.serial(d->store.paragraphCount());
+    d->markSerial = d->store.serial(below);
+    d->markEndSerial = d->store.serial(count);
     update();
 }
 
 int MessageView::unreadMarkerParagraph() const {
-    if (!d->marked)
+    if (!d->marked || d->store.serial(d->store.paragraphCount()) <= d->markEndSerial)
         return -1;
     const int index = d->store.indexOf(d->markSerial);
     return index > 0 ? index : -1;

@@ -112,11 +112,13 @@ public:
     // of them.
     bool scrollByKey(int key, Qt::KeyboardModifiers modifiers);
 
-    // The unread marker: every line appended after markRead() is unread; a
-    // thin line above the first of them shows where reading stopped.
+    // The unread marker: markRead() notes the last line the window shows
+    // now (the last line of all while it follows); once a line is appended
+    // after that, a thin line below the noted one shows where reading
+    // stopped.
     void markRead();
     // The paragraph the marker is drawn above; -1 when none is shown (never
-    // marked, nothing unread, or the read lines are trimmed away).
+    // marked, nothing appended since, or the read lines are trimmed away).
     int unreadMarkerParagraph() const;
 
     // Each line's time ("[HH:MM]", local time) in a column left of the text;
