@@ -7,6 +7,7 @@
 
 #include "chat/ConversationPage.h"
 #include "view/ViewSettings.h"
+#include "view/WrappingTabWidget.h"
 
 #include <QHash>
 #include <QIcon>
@@ -15,7 +16,6 @@
 #include <QPointer>
 #include <QVector>
 
-class QTabWidget;
 class MessageView;
 
 class PageSet : public QObject {
@@ -29,6 +29,8 @@ public:
     ~PageSet() override;
 
     QTabWidget* control() const { return m_control; }
+    // The tabs of the page control, in as many rows as the window's width needs.
+    WrappingTabBar* tabBar() const { return m_control->wrappingTabBar(); }
     ConversationPage* serverPage() const { return m_serverPage; }
     ConversationPage* channelListPage() const { return m_channelListPage; }
 
@@ -113,7 +115,7 @@ private:
     void setTabText(int index, const QString& caption);
     void currentChanged(int index);
 
-    QTabWidget* m_control;
+    WrappingTabWidget* m_control;
     QList<QImage> m_smileys;
     brevlan::ViewSettings m_viewSettings;
     QVector<QIcon> m_icons;

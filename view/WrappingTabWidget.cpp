@@ -1,0 +1,18 @@
+#include "view/WrappingTabWidget.h"
+
+#include "view/WrappingTabBar.h"
+
+#include <QResizeEvent>
+
+WrappingTabWidget::WrappingTabWidget(QWidget* parent)
+    : QTabWidget(parent), m_bar(new WrappingTabBar(this)) {
+    setTabBar(m_bar);
+    // QTabWidget stretches the tabs of a bar it is given; rows keep their
+    // natural widths.
+    m_bar->setExpanding(false);
+}
+
+void WrappingTabWidget::resizeEvent(QResizeEvent* event) {
+    m_bar->setFlowWidth(event->size().width());
+    QTabWidget::resizeEvent(event);
+}
