@@ -6,6 +6,7 @@
 #include <QStyleOptionTab>
 #include <QStylePainter>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <algorithm>
 #include <limits>
 
@@ -24,12 +25,14 @@ WrappingTabBar::WrappingTabBar(QWidget* parent) : QTabBar(parent) {
     setElideMode(Qt::ElideNone);
     setExpanding(false);
     setMovable(false);
+    connect(this, &QTabBar::currentChanged, this, [this](int index) { showTabRow(index); });
 }
 
-void WrappingTabBar::setFlowWidth(int width) {
-    if (m_flowWidth == width)
+void WrappingTabBar::setFlowLimits(int width, int height) {
+    if (m_flowWidth == width && m_heightLimit == height)
         return;
     m_flowWidth = width;
+    m_heightLimit = height;
     update();
 }
 
@@ -40,19 +43,12 @@ int WrappingTabBar::layoutWidth() const {
     return width() > 0 ? width() : std::numeric_limits<int>::max();
 }
 
-const WrappingTabBar::Flow& WrappingTabBar::flow() const {
-    // QTabBar lays its tabs out lazily; asking for a tab's place runs a
-    // pending layout, which reports itself through tabLayoutChange().
-    if (count() > 0)
-        QTabBar::tabRect(0);
-    const int width = layoutWidth();
-    if (!m_flowDirty && m_flow.width == width && m_flow.rects.size() == count())
-        return m_flow;
-
-    Flow f;
-    f.width = width;
-    f.rects.resize(count());
+void WrappingTabBar::layOutRows(Flow& f, int width) const {
+    f.tabsWidth = width;
+    f.rects.fill(QRect(), count());
     f.rowOf.fill(-1, count());
+    f.rowHeight = 0;
+    f.usedWidth = 0;
     int x = 0;
     int row = -1;
     for (int i = 0; i < count(); ++i) {
@@ -71,15 +67,78 @@ const WrappingTabBar::Flow& WrappingTabBar::flow() const {
         x += size.width();
     }
     f.rows = row + 1;
-    // The first row lies next to the pages: on top when the tabs are below
-    // them, at the bottom when they are above.
-    const bool below = tabsBelowPages(shape());
-    for (int i = 0; i < count(); ++i)
-        if (f.rowOf[i] >= 0)
-            f.rects[i].moveTop((below ? f.rowOf[i] : f.rows - 1 - f.rowOf[i]) * f.rowHeight);
+}
+
+const WrappingTabBar::Flow& WrappingTabBar::flow() const {
+    // QTabBar lays its tabs out lazily; asking for a tab's place runs a
+    // pending layout, which reports itself through tabLayoutChange().
+    if (count() > 0)
+        QTabBar::tabRect(0);
+    const int width = layoutWidth();
+    if (!m_flowDirty && m_flow.width == width && m_flow.heightLimit == m_heightLimit &&
+        m_flow.rects.size() == count())
+        return m_flow;
+
+    Flow f;
+    f.width = width;
+    f.heightLimit = m_heightLimit;
+    layOutRows(f, width);
+    f.shownRows = f.rows;
+    if (m_heightLimit > 0 && f.rowHeight > 0 && f.rows * f.rowHeight > m_heightLimit) {
+        // Too many rows: the arrows take the bar's end and the rows scroll.
+        const int arrows = style()->pixelMetric(QStyle::PM_TabBarScrollButtonWidth, nullptr, this);
+        layOutRows(f, std::max(1, width - arrows));
+        f.shownRows = std::clamp(m_heightLimit / f.rowHeight, 1, f.rows);
+        f.scrolled = f.shownRows < f.rows;
+    }
     m_flow = std::move(f);
     m_flowDirty = false;
+    m_firstRow = std::clamp(m_firstRow, 0, m_flow.rows - m_flow.shownRows);
+    showTabRow(currentIndex());
     return m_flow;
+}
+
+void WrappingTabBar::showTabRow(int index) const {
+    if (m_flowDirty)
+        return; // the next flow shows it
+    if (index < 0 || index >= m_flow.rowOf.size() || m_flow.rowOf[index] < 0)
+        return;
+    const int row = m_flow.rowOf[index];
+    const int first = std::clamp(m_firstRow, row - m_flow.shownRows + 1, row);
+    if (first == m_firstRow)
+        return;
+    m_firstRow = first;
+    const_cast<WrappingTabBar*>(this)->update();
+}
+
+void WrappingTabBar::scrollRows(int step) {
+    const Flow& f = flow();
+    const int first = std::clamp(m_firstRow + step, 0, f.rows - f.shownRows);
+    if (first == m_firstRow)
+        return;
+    m_firstRow = first;
+    m_hoverIndex = -1;
+    update();
+}
+
+int WrappingTabBar::firstShownRow() const {
+    flow();
+    return m_firstRow;
+}
+
+int WrappingTabBar::shownRowCount() const {
+    return flow().shownRows;
+}
+
+// The top of a row in the bar, or -1 when it is scrolled out of sight. The
+// first row lies next to the pages: on top when the tabs are below them, at
+// the bottom when they are above.
+int WrappingTabBar::rowTop(int row) const {
+    const Flow& f = flow();
+    const int shown = row - m_firstRow;
+    if (row < 0 || shown < 0 || shown >= f.shownRows)
+        return -1;
+    return (tabsBelowPages(shape()) ? shown : f.shownRows - 1 - shown) * f.rowHeight;
 }
 
 void WrappingTabBar::invalidateFlow() {
@@ -91,10 +150,34 @@ void WrappingTabBar::invalidateFlow() {
 
 QRect WrappingTabBar::flowRect(int index) const {
     const Flow& f = flow();
-    if (index < 0 || index >= f.rects.size() || f.rowOf[index] < 0)
+    if (index < 0 || index >= f.rects.size())
         return {};
-    return QStyle::visualRect(
-        layoutDirection(), QRect(0, 0, std::max(width(), f.usedWidth), height()), f.rects[index]);
+    const int top = rowTop(f.rowOf[index]);
+    if (top < 0)
+        return {};
+    return QStyle::visualRect(layoutDirection(),
+                              QRect(0, 0, std::max(width(), f.usedWidth), height()),
+                              f.rects[index].translated(0, top));
+}
+
+QRect WrappingTabBar::arrowRect(bool up) const {
+    const Flow& f = flow();
+    if (!f.scrolled)
+        return {};
+    const int height = f.shownRows * f.rowHeight;
+    const QRect column(f.tabsWidth, 0, f.width - f.tabsWidth, height);
+    const QRect half = up ? QRect(column.left(), 0, column.width(), height / 2)
+                          : QRect(column.left(), height / 2, column.width(), height - height / 2);
+    return QStyle::visualRect(layoutDirection(), QRect(0, 0, std::max(width(), f.width), height),
+                              half);
+}
+
+QRect WrappingTabBar::upArrowRect() const {
+    return arrowRect(true);
+}
+
+QRect WrappingTabBar::downArrowRect() const {
+    return arrowRect(false);
 }
 
 int WrappingTabBar::flowTabAt(const QPoint& pos) const {
@@ -110,7 +193,7 @@ int WrappingTabBar::rowCount() const {
 
 QSize WrappingTabBar::sizeHint() const {
     const Flow& f = flow();
-    return {f.usedWidth, f.rows * f.rowHeight};
+    return {f.scrolled ? f.width : f.usedWidth, f.shownRows * f.rowHeight};
 }
 
 QSize WrappingTabBar::minimumSizeHint() const {
@@ -163,7 +246,7 @@ void WrappingTabBar::paintEvent(QPaintEvent*) {
     // its row began at the top of the bar (a tab below the pages is drawn
     // mirrored about its own height), and the current tab's reach towards
     // the pages stays inside its own row.
-    for (int row = 0; row < f.rows; ++row) {
+    for (int row = m_firstRow; row < m_firstRow + f.shownRows; ++row) {
         rowTabs.clear();
         for (int i = 0; i < count(); ++i)
             if (f.rowOf[i] == row && i != current)
@@ -174,7 +257,7 @@ void WrappingTabBar::paintEvent(QPaintEvent*) {
             rowTabs.push_back(current);
         if (rowTabs.isEmpty())
             continue;
-        const int top = f.rects[rowTabs.front()].top();
+        const int top = rowTop(row);
         painter.save();
         painter.setClipRect(QRect(0, top, width(), f.rowHeight));
         painter.translate(0, top);
@@ -198,6 +281,22 @@ void WrappingTabBar::paintEvent(QPaintEvent*) {
             painter.drawControl(QStyle::CE_TabBarTab, option);
         }
         painter.restore();
+    }
+    if (f.scrolled) {
+        // The arrows scroll towards the rows above and below those shown.
+        const bool below = tabsBelowPages(shape());
+        const bool rowsAbove = below ? m_firstRow > 0 : m_firstRow + f.shownRows < f.rows;
+        const bool rowsBelow = below ? m_firstRow + f.shownRows < f.rows : m_firstRow > 0;
+        for (const bool up : {true, false}) {
+            QStyleOption arrow;
+            arrow.initFrom(this);
+            arrow.rect = arrowRect(up);
+            arrow.state.setFlag(QStyle::State_Enabled, isEnabled() && (up ? rowsAbove : rowsBelow));
+            arrow.state |= QStyle::State_Raised;
+            painter.drawPrimitive(QStyle::PE_PanelButtonTool, arrow);
+            painter.drawPrimitive(up ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown,
+                                  arrow);
+        }
     }
 }
 
@@ -262,7 +361,15 @@ bool WrappingTabBar::event(QEvent* event) {
 }
 
 void WrappingTabBar::mousePressEvent(QMouseEvent* event) {
-    const int index = flowTabAt(event->position().toPoint());
+    const QPoint pos = event->position().toPoint();
+    if (upArrowRect().contains(pos) || downArrowRect().contains(pos)) {
+        if (event->button() == Qt::LeftButton) {
+            const bool towardsEarlier = upArrowRect().contains(pos) == tabsBelowPages(shape());
+            scrollRows(towardsEarlier ? -1 : 1);
+        }
+        return;
+    }
+    const int index = flowTabAt(pos);
     emit tabBarClicked(index);
     if (event->button() != Qt::LeftButton) {
         event->ignore();
@@ -284,4 +391,18 @@ void WrappingTabBar::mouseReleaseEvent(QMouseEvent* event) {
 void WrappingTabBar::mouseDoubleClickEvent(QMouseEvent* event) {
     emit tabBarDoubleClicked(flowTabAt(event->position().toPoint()));
     mousePressEvent(event);
+}
+
+void WrappingTabBar::wheelEvent(QWheelEvent* event) {
+    if (!flow().scrolled) {
+        QTabBar::wheelEvent(event);
+        return;
+    }
+    // With rows out of sight the wheel scrolls the rows, a row a notch.
+    m_wheelDelta += event->angleDelta().y();
+    const int notches = m_wheelDelta / QWheelEvent::DefaultDeltasPerStep;
+    m_wheelDelta -= notches * QWheelEvent::DefaultDeltasPerStep;
+    if (notches != 0)
+        scrollRows(tabsBelowPages(shape()) ? -notches : notches);
+    event->accept();
 }

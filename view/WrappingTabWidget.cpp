@@ -13,6 +13,7 @@ WrappingTabWidget::WrappingTabWidget(QWidget* parent)
 }
 
 void WrappingTabWidget::resizeEvent(QResizeEvent* event) {
-    m_bar->setFlowWidth(event->size().width());
+    // The rows may take at most half the height; the pages keep the rest.
+    m_bar->setFlowLimits(event->size().width(), event->size().height() / 2);
     QTabWidget::resizeEvent(event);
 }

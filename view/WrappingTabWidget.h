@@ -1,7 +1,8 @@
 // WrappingTabWidget: a QTabWidget whose tabs wrap into rows (WrappingTabBar)
 // instead of scrolling; everything else is QTabWidget's. The bar is told the
 // widget's new width before the widget lays itself out, so the height of the
-// rows is right in the same pass.
+// rows is right in the same pass; the rows take at most half the widget's
+// height, so the pages stay usable with hundreds of tabs.
 #pragma once
 
 #include <QTabWidget>

@@ -1,7 +1,8 @@
 // The page tabs of the main window in rows: with many pages in a narrow
 // window every tab stays inside the bar below the pages, the rows follow the
 // window's width and the pages closed, a click on any row selects its page,
-// and each tab shows its picture.
+// and each tab shows its picture. With hundreds of pages the rows take at
+// most half the page control and scroll, the current tab always in sight.
 #include "support/MainWindowHarness.h"
 
 #include "view/WrappingTabBar.h"
@@ -216,6 +217,94 @@ TEST_F(PageTabsTest, TabsInRowsLookAsInOneRow) {
         w.resize(2400, 534);
         ASSERT_EQ(bar->rowCount(), 1);
         EXPECT_EQ(inRows, bar->grab(tabOf(c.drawn)).toImage()) << c.drawn->caption().toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+class ManyPageTabsTest : public PageTabsTest {
+protected:
+    void SetUp() override {
+        PageTabsTest::SetUp();
+        for (int i = 0; i < 150; ++i)
+            pages.createPrivatePage(QStringLiteral("friend%1").arg(i), PagePicture::Private);
+    }
+    // The shown tabs of the rows in sight, each inside the bar and left of
+    // the arrows.
+    QVector<ConversationPage*> tabsInSight() const {
+        QVector<ConversationPage*> out;
+        for (ConversationPage* page : shownPages()) {
+            const QRect r = tabOf(page);
+            if (r.isEmpty())
+                continue;
+            EXPECT_TRUE(bar->rect().contains(r)) << page->caption().toStdString();
+            EXPECT_FALSE(r.intersects(bar->upArrowRect()) || r.intersects(bar->downArrowRect()))
+                << page->caption().toStdString();
+            out.push_back(page);
+        }
+        return out;
+    }
+};
+
+TEST_F(ManyPageTabsTest, RowsTakeAtMostHalfThePagesAndScroll) {
+    ASSERT_GT(bar->rowCount(), bar->shownRowCount());
+    EXPECT_LE(bar->height(), pages.control()->height() / 2);
+    EXPECT_EQ(bar->height(), bar->shownRowCount() * (bar->height() / bar->shownRowCount()));
+    EXPECT_GE(pages.activePage()->height(), pages.control()->height() / 2 - 1);
+    EXPECT_TRUE(bar->rect().contains(bar->upArrowRect()));
+    EXPECT_TRUE(bar->rect().contains(bar->downArrowRect()));
+    EXPECT_EQ(bar->firstShownRow(), 0);
+    EXPECT_EQ(tabsInSight().front(), pages.serverPage());
+
+    // The arrows and the wheel scroll a row at a time, within the rows.
+    const int last = bar->rowCount() - bar->shownRowCount();
+    const struct {
+        const char* how;
+        int firstRow;
+    } steps[] = {{"up", 0},         {"down", 1},       {"down", 2}, {"wheel up", 1},
+                 {"wheel down", 2}, {"wheel down", 3}, {"up", 2},   {"up", 1}};
+    for (const auto& step : steps) {
+        const QString how = QString::fromUtf8(step.how);
+        if (how == "up" || how == "down") {
+            const QRect arrow = how == "up" ? bar->upArrowRect() : bar->downArrowRect();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, arrow.center());
+        } else {
+            const QPoint at = bar->rect().center();
+            QWheelEvent wheel(at, bar->mapToGlobal(at), {}, {0, how == "wheel up" ? 120 : -120},
+                              Qt::NoButton, {}, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(bar, &wheel);
+        }
+        EXPECT_EQ(bar->firstShownRow(), std::min(step.firstRow, last)) << step.how;
+        EXPECT_EQ(pages.activePage(), pages.serverPage()) << step.how;
+    }
+    // A click on a tab of a scrolled row shows its page.
+    ConversationPage* page = tabsInSight().back();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, tabOf(page).center());
+    EXPECT_EQ(pages.activePage(), page);
+    for (int i = 0; i < bar->rowCount(); ++i)
+        bar->scrollRows(1);
+    EXPECT_EQ(bar->firstShownRow(), last);
+}
+
+TEST_F(ManyPageTabsTest, TheCurrentTabIsAlwaysInSight) {
+    auto inSight = [&](const ConversationPage* page) { return tabsInSight().contains(page); };
+    // From the server page back round to the last page, and to the first again.
+    QTest::keyClick(pages.activeInputLine(), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(pages.activePage(), pages.page(pages.count() - 1));
+    EXPECT_TRUE(inSight(pages.activePage()));
+    EXPECT_FALSE(inSight(pages.serverPage()));
+    QTest::keyClick(pages.activeInputLine(), Qt::Key_1, Qt::AltModifier);
+    EXPECT_TRUE(inSight(pages.serverPage()));
+    // A page made current in code, and after the window is resized.
+    ConversationPage* middle = pages.findPage("friend75");
+    pages.setActivePage(middle);
+    EXPECT_TRUE(inSight(middle));
+    for (const QSize size : {QSize(2400, 534), QSize(kNarrow, 900), QSize(kNarrow, 534)}) {
+        w.resize(size);
+        EXPECT_TRUE(inSight(middle)) << size.width() << "x" << size.height();
+        EXPECT_LE(bar->height(), pages.control()->height() / 2);
     }
 }
 
