@@ -11,7 +11,7 @@
 // sight with the arrows at the bar's end or the wheel, and the current tab's
 // row is always shown.
 //
-// QTabBar::tabRect() keeps Qt's own one-row geometry; flowRect() and
+// QTabBar::tabRect() and tabAt() keep Qt's own one-row geometry; flowRect() and
 // flowTabAt() give where a tab is shown.
 #pragma once
 
