@@ -79,6 +79,7 @@ const WrappingTabBar::Flow& WrappingTabBar::flow() const {
         m_flow.rects.size() == count())
         return m_flow;
 
+    const bool resized = m_flow.width != width || m_flow.heightLimit != m_heightLimit;
     Flow f;
     f.width = width;
     f.heightLimit = m_heightLimit;
@@ -93,8 +94,11 @@ const WrappingTabBar::Flow& WrappingTabBar::flow() const {
     }
     m_flow = std::move(f);
     m_flowDirty = false;
+    // Rows scrolled by the user stay while tabs change (a picture, a new
+    // page); a new size brings the current tab's row back into sight.
     m_firstRow = std::clamp(m_firstRow, 0, m_flow.rows - m_flow.shownRows);
-    showTabRow(currentIndex());
+    if (resized)
+        showTabRow(currentIndex());
     return m_flow;
 }
 
@@ -284,7 +288,6 @@ void WrappingTabBar::paintEvent(QPaintEvent*) {
     }
     if (f.scrolled) {
         // The arrows scroll towards the rows above and below those shown.
-        const bool below = tabsBelowPages(shape());
         const bool rowsAbove = below ? m_firstRow > 0 : m_firstRow + f.shownRows < f.rows;
         const bool rowsBelow = below ? m_firstRow + f.shownRows < f.rows : m_firstRow > 0;
         for (const bool up : {true, false}) {

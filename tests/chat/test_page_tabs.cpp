@@ -279,6 +279,11 @@ TEST_F(ManyPageTabsTest, RowsTakeAtMostHalfThePagesAndScroll) {
         EXPECT_EQ(bar->firstShownRow(), std::min(step.firstRow, last)) << step.how;
         EXPECT_EQ(pages.activePage(), pages.serverPage()) << step.how;
     }
+    // Rows scrolled stay while pages change their pictures and new ones come.
+    pages.setPicture(pages.findPage("friend3"), PagePicture::PrivateUnseen);
+    pages.setPicture(pages.findPage("friend140"), PagePicture::PrivateUnseen);
+    pages.createPrivatePage("newcomer", PagePicture::PrivateUnseen);
+    EXPECT_EQ(bar->firstShownRow(), 1);
     // A click on a tab of a scrolled row shows its page.
     ConversationPage* page = tabsInSight().back();
     QTest::mouseClick(bar, Qt::LeftButton, {}, tabOf(page).center());
