@@ -94,15 +94,25 @@ MessageEvents::MessageEvents(const MessageEventsParts& parts, QObject* parent)
     connect(&e, &Events::unknownCommand, this, &MessageEvents::onUnknownCommand);
     connect(&e, &Events::ownLineReceived, this, &MessageEvents::onOwnLine);
     connect(&e, &Events::registrationStarted, this, [this] { m_historyMarked.clear(); });
-    connect(&m_pages, &PageSet::pageDestroying, this,
-            [this](ConversationPage* page) { m_historyMarked.remove(page->memo()); });
+    connect(&m_pages, &PageSet::pageDestroying, this, [this](ConversationPage* page) {
+        m_historyMarked.remove(page->memo());
+        m_newestShown.remove(page->memo());
+    });
 }
 
+// A bouncer replays what it keeps on every connect; history no newer than
+// the newest line a view already shows is what it showed before.
 void MessageEvents::show(MessageView* view, const QString& line) {
     if (!view)
         return;
     const QDateTime sent = messageSentTime(m_engine);
-    if (m_engine.isBacklog() && !m_historyMarked.contains(view)) {
+    const qint64 sentMs = sent.toMSecsSinceEpoch();
+    qint64& newest = m_newestShown[view];
+    const bool backlog = m_engine.isBacklog();
+    if (backlog && sentMs <= newest)
+        return;
+    newest = qMax(newest, sentMs);
+    if (backlog && !m_historyMarked.contains(view)) {
         m_historyMarked.insert(view);
         addLine(view, coloured(LineColour::History, QStringLiteral("история до подключения")),
                 sent);

@@ -11,6 +11,7 @@
 #include "chat/TopicHistory.h"
 #include "engine/IrcSession.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -92,7 +93,7 @@ private:
     void onOtherInvited(IrcUser* user, const std::string& nick, const std::string& channel);
     // Shows a message line in view at the time the line was sent; replayed
     // history gets a mark before its first line in each view on every
-    // connection.
+    // connection, and is left out where the view already shows a newer line.
     void show(MessageView* view, const QString& line);
     // The sent time before a message that arrives late (see setLateMessageThreshold).
     QString late() const;
@@ -113,4 +114,6 @@ private:
     AwayReplyPolicy m_awayReply;
     // The views that got the history mark on this connection.
     QSet<const MessageView*> m_historyMarked;
+    // The send time of the newest message line each view shows (ms).
+    QHash<const MessageView*, qint64> m_newestShown;
 };

@@ -90,28 +90,30 @@ TEST_F(BouncerWindowTest, ReplayedHistoryIsShownAtItsTimeMarkedAndSilent) {
     ASSERT_NE(page, nullptr);
     form->messages().setAwayMessage("не у компьютера");
     feed({":irc.test 306 me :You have been marked as being away"});
+    const QDateTime laterThatHour = hourAgo.addSecs(60);
     QSignalSpy privates(&form->messages(), &MessageEvents::privateMessageArrived);
     server.clearReceived();
     alerts.events.clear();
 
     QStringList lines = batch("p1", "#c",
                               {{hourAgo, ":bob!b@h PRIVMSG #c :first"},
-                               {minuteAgo, ":bob!b@h PRIVMSG #c :\x01"
-                                           "ACTION waves\x01"}});
+                               {laterThatHour, ":bob!b@h PRIVMSG #c :\x01"
+                                               "ACTION waves\x01"}});
     lines << batch("p2", "carol", {{hourAgo, ":carol!c@h PRIVMSG me :while you were away"}});
     // Without a batch: a server time from before the connection.
-    lines << "@time=" + serverTime(hourAgo) + " :bob!b@h PRIVMSG #c :stamped old";
+    lines << "@time=" + serverTime(minuteAgo) + " :bob!b@h PRIVMSG #c :stamped old";
     feed(lines);
 
     const QStringList shown = viewLines(page->memo());
     ASSERT_GE(shown.size(), 4);
     EXPECT_EQ(shown.mid(shown.size() - 4),
               (QStringList{kHistoryMark, "[" + hourAgo.toString("HH:mm:ss") + "] <bob> first",
-                           "[" + minuteAgo.toString("HH:mm:ss") + "] * bob waves",
-                           "[" + hourAgo.toString("HH:mm:ss") + "] <bob> stamped old"}));
+                           "[" + laterThatHour.toString("HH:mm:ss") + "] * bob waves",
+                           "[" + minuteAgo.toString("HH:mm:ss") + "] <bob> stamped old"}));
     const int last = page->memo()->paragraphCount() - 1;
-    EXPECT_EQ(page->memo()->paragraphTime(last), hourAgo);
-    EXPECT_EQ(page->memo()->paragraphTime(last - 1), minuteAgo);
+    EXPECT_EQ(page->memo()->paragraphTime(last), minuteAgo);
+    EXPECT_EQ(page->memo()->paragraphTime(last - 1), laterThatHour);
+    EXPECT_EQ(page->memo()->paragraphTime(last - 2), hourAgo);
     ConversationPage* carol = form->pages().findPage("carol");
     ASSERT_NE(carol, nullptr);
     EXPECT_EQ(viewLines(carol->memo()),
@@ -128,6 +130,14 @@ TEST_F(BouncerWindowTest, ReplayedHistoryIsShownAtItsTimeMarkedAndSilent) {
     EXPECT_EQ(lastLine(page->memo()), "<bob> live again");
     EXPECT_TRUE(alerts.events.contains("sound:message")) << alerts.events.join('\n').toStdString();
     EXPECT_EQ(viewLines(page->memo()).count(kHistoryMark), 1);
+
+    // The same history replayed again (as on the next connect) is not shown
+    // twice; what is newer than the view's newest line is.
+    const QStringList before = viewLines(page->memo());
+    feed(batch("p3", "#c",
+               {{hourAgo, ":bob!b@h PRIVMSG #c :first"},
+                {QDateTime::currentDateTime().addSecs(5), ":bob!b@h PRIVMSG #c :newer"}}));
+    EXPECT_EQ(viewLines(page->memo()).mid(before.size()), QStringList{"<bob> newer"});
 }
 
 // Replayed lines already in the log are not written again, new ones are

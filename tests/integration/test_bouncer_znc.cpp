@@ -163,32 +163,36 @@ TEST(BouncerOnZnc, BacklogOwnLinesFromElsewhereAndLogsOnce) {
     EXPECT_TRUE(fileText(logs + "#test.txt").contains("] <alice> sent from the phone\r\n"));
     EXPECT_TRUE(fileText(logs + "bob.txt").contains("] <alice> private from the phone\r\n"));
 
-    // Connecting again replays the same lines: shown, not logged again.
+    // Connecting again replays the same lines: neither shown nor logged again.
     w.engine().closeLink(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.engine().connected(); }, 5000));
     const QString channelLog = fileText(logs + "#test.txt");
-    const int marks = lines(channel->memo()).count(kHistoryMark);
     ASSERT_TRUE(connectThroughZnc());
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return lines(channel->memo()).count(kHistoryMark) == marks + 1; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return lines(channel->memo()).count("<alice> sent from the phone") >= 2; }, 5000))
+    // bob's next line comes after the replay.
+    bob.sendLine("PRIVMSG #test :after the reconnect");
+    ASSERT_TRUE(viewHas(channel->memo(), "<bob> after the reconnect"))
         << lines(channel->memo()).join("\n").toStdString();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return lines(priv->memo()).count("<alice> private from the phone") >= 2; }, 5000))
-        << lines(priv->memo()).join("\n").toStdString();
+    bob.sendLine("PRIVMSG alice :private after the reconnect");
+    ASSERT_TRUE(viewHas(priv->memo(), "<bob> private after the reconnect"));
+    const QStringList channelNow = lines(channel->memo());
+    for (const QString& shown : {QStringLiteral("<bob> while you were away"),
+                                 QStringLiteral("<alice> sent from the phone"), kHistoryMark})
+        EXPECT_EQ(channelNow.count(shown), 1) << channelNow.join("\n").toStdString();
+    EXPECT_EQ(lines(priv->memo()).count("<bob> a word in private"), 1);
     EXPECT_EQ(fileText(logs + "#test.txt").count(channelLine), 1);
     EXPECT_EQ(fileText(logs + "bob.txt").count(privateLine), 1);
     EXPECT_EQ(fileText(logs + "#test.txt").count("] <alice> sent from the phone\r\n"), 1);
     EXPECT_EQ(fileText(logs + "#test.txt").count("] <alice> typed in the window\r\n"), 1);
-    EXPECT_EQ(privates.count(), 1);
-    // At most the note of the join is new in the channel's log.
+    EXPECT_EQ(privates.count(), 2);
+    // Besides the note of the join, only bob's new line is new in the log.
     QStringList added =
         fileText(logs + "#test.txt").mid(channelLog.size()).split("\r\n", Qt::SkipEmptyParts);
     added.removeIf([](const QString& line) {
         return line.endsWith(QString::fromUtf8("] <> Заход на канал"));
     });
-    EXPECT_TRUE(added.isEmpty()) << added.join("\n").toStdString();
+    ASSERT_EQ(added.size(), 1) << added.join("\n").toStdString();
+    EXPECT_TRUE(added.front().endsWith("] <bob> after the reconnect"))
+        << added.front().toStdString();
 }
 
 } // namespace
