@@ -219,8 +219,20 @@ TEST_F(BouncerWindowTest, PlaybackIsAskedSinceTheLastLineSeen) {
     server.clearReceived();
     feed({":irc.test 376 me :End of MOTD command"});
     EXPECT_EQ(server.receivedStartingWith("PRIVMSG *playback"),
-              QStringList{"PRIVMSG *playback :PLAY bob " +
-                          QString::number(minuteAgo.toSecsSinceEpoch()) + ".042"});
+              (QStringList{"PRIVMSG *playback :PLAY bob " +
+                               QString::number(minuteAgo.toSecsSinceEpoch()) + ".042",
+                           "PRIVMSG *playback :LIST"}));
+    // The module's list: private conversations not asked for yet are asked
+    // for; the rows are not shown.
+    server.clearReceived();
+    const QString row = ":*playback!znc@znc.in PRIVMSG me :";
+    feed({row + "#old 1767268800.00 1767268900.5", row + "bob 1767268800 1767268900",
+          row + "dave 1767268800.25 1767268900.75", row + "Unknown command [x]"});
+    EXPECT_EQ(server.receivedStartingWith("PRIVMSG *playback"),
+              QStringList{"PRIVMSG *playback :PLAY dave 0"});
+    ConversationPage* module = form->pages().findPage("*playback");
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(viewLines(module->memo()), QStringList{"<*playback> Unknown command [x]"});
 }
 
 TEST(PlaybackRequestLine, SecondsWithMilliseconds) {
