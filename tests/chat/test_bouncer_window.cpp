@@ -3,6 +3,8 @@
 // lines from other clients; and the replays asked of the playback module.
 #include "ConversationFixture.h"
 
+#include "bot/BotRules.h"
+#include "bot/BotSettings.h"
 #include "chat/ConversationLogs.h"
 #include "chat/LogWriter.h"
 #include "chat/MessageEvents.h"
@@ -75,7 +77,7 @@ protected:
 
 // History: in the view at its own time after one mark, in the log, and with
 // no sound, speech, pop-up, tray count, bot action or away reply; a live line
-// after it alerts as always.
+// after it alerts (and kicks) as always.
 TEST_F(BouncerWindowTest, ReplayedHistoryIsShownAtItsTimeMarkedAndSilent) {
     check("IrcSettings_Show_Channels_Messages_CheckBox", true);
     check("IrcSettings_Show_Find_Messages_CheckBox", true);
@@ -88,6 +90,12 @@ TEST_F(BouncerWindowTest, ReplayedHistoryIsShownAtItsTimeMarkedAndSilent) {
     connectToServer();
     ConversationPage* page = join("#c");
     ASSERT_NE(page, nullptr);
+    BotSettings bot;
+    bot.on = true;
+    bot.allChannels = true;
+    bot.kick = true;
+    bot.kickWords.lines = QStringList{"first", "live"};
+    form->bot().setSettings(bot);
     form->messages().setAwayMessage("не у компьютера");
     feed({":irc.test 306 me :You have been marked as being away"});
     const QDateTime laterThatHour = hourAgo.addSecs(60);
@@ -122,6 +130,7 @@ TEST_F(BouncerWindowTest, ReplayedHistoryIsShownAtItsTimeMarkedAndSilent) {
     EXPECT_TRUE(alerts.events.isEmpty()) << alerts.events.join('\n').toStdString();
     EXPECT_EQ(privates.count(), 0);
     EXPECT_TRUE(server.receivedStartingWith("PRIVMSG carol").isEmpty());
+    EXPECT_TRUE(server.receivedStartingWith("KICK").isEmpty());
     EXPECT_TRUE(readFile(logPath("#c")).contains(logLine(hourAgo, "bob", "first")));
     EXPECT_TRUE(
         readFile(logPath("carol")).contains(logLine(hourAgo, "carol", "while you were away")));
@@ -129,6 +138,7 @@ TEST_F(BouncerWindowTest, ReplayedHistoryIsShownAtItsTimeMarkedAndSilent) {
     feed({":bob!b@h PRIVMSG #c :live again"});
     EXPECT_EQ(lastLine(page->memo()), "<bob> live again");
     EXPECT_TRUE(alerts.events.contains("sound:message")) << alerts.events.join('\n').toStdString();
+    EXPECT_TRUE(server.waitForLine("KICK #c bob :"));
     EXPECT_EQ(viewLines(page->memo()).count(kHistoryMark), 1);
 
     // The same history replayed again (as on the next connect) is not shown
