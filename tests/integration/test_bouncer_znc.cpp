@@ -106,14 +106,10 @@ TEST(BouncerOnZnc, BacklogOwnLinesFromElsewhereAndLogsOnce) {
     h.useServer(znc.port(), znc.host());
     w.findChild<QLineEdit*>("Irc_Nik_Edit")->setText("alice");
     QSignalSpy privates(&w.messages(), &MessageEvents::privateMessageArrived);
+    // The bouncer's login in the password field, sent as PASS.
+    w.findChild<QLineEdit*>("Irc_Password_Edit")->setText(znc.loginPassword());
     auto connectThroughZnc = [&] {
-        w.engine().setNick("alice");
-        w.engine().setUsername("alice");
-        w.engine().setRealName("alice");
-        w.engine().setHost(brevlan::toUtf8(znc.host()));
-        w.engine().setPort(znc.port());
-        w.engine().setPassword(brevlan::toUtf8(znc.loginPassword()));
-        w.engine().openLink();
+        w.connection().toggleConnection();
         return QTest::qWaitFor([&] { return w.engine().linkState() == LinkState::Online; }, 10000);
     };
     ASSERT_TRUE(connectThroughZnc()) << lines(w.pages().serverView()).join("\n").toStdString();
@@ -164,7 +160,10 @@ TEST(BouncerOnZnc, BacklogOwnLinesFromElsewhereAndLogsOnce) {
     EXPECT_TRUE(fileText(logs + "bob.txt").contains("] <alice> private from the phone\r\n"));
 
     // Connecting again replays the same lines: neither shown nor logged again.
-    w.engine().closeLink(true);
+    // The login is the bouncer's: it never went to the network's nick service.
+    EXPECT_FALSE(lines(w.pages().serverView()).join("\n").contains("NickServ", Qt::CaseInsensitive))
+        << lines(w.pages().serverView()).join("\n").toStdString();
+    w.connection().toggleConnection();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.engine().connected(); }, 5000));
     const QString channelLog = fileText(logs + "#test.txt");
     ASSERT_TRUE(connectThroughZnc());
