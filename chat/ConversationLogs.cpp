@@ -62,18 +62,8 @@ void ConversationLogs::append(const QString& name, const QString& nick, const QS
     if (name.isEmpty())
         return;
     const std::optional<std::int64_t> sent = m_engine.messageTime();
-    {
-        if (m_engine.host() != m_timesHost) {
-            m_lastTimes.clear();
-            m_timesHost = m_engine.host();
-        }
-        const qint64 when = sent ? *sent : QDateTime::currentMSecsSinceEpoch();
-        qint64& last = m_lastTimes[brevlan::upperCase(name)];
-        last = qMax(last, when);
-    }
-    if (!m_settings.writeLogs)
-        return;
-    if (name.isEmpty() || brevlan::sameText(name, m_pages.serverPage()->caption()))
+    noteLineTime(name, sent ? *sent : QDateTime::currentMSecsSinceEpoch());
+    if (!m_settings.writeLogs || brevlan::sameText(name, m_pages.serverPage()->caption()))
         return;
     const QString path = logFilePath(name);
     if (path.isEmpty())
@@ -132,11 +122,24 @@ bool ConversationLogs::loggedNearby(const LogTail& tail, const QString& nick,
     return false;
 }
 
+void ConversationLogs::noteLineTime(const QString& name, qint64 when) {
+    if (m_engine.host() != m_timesHost) {
+        m_lastTimes.clear();
+        m_timesHost = m_engine.host();
+    }
+    // Forgotten times are read from the logs again.
+    if (m_lastTimes.size() > 4096)
+        m_lastTimes.clear();
+    qint64& last = m_lastTimes[brevlan::upperCase(name)];
+    last = qMax(last, when);
+}
+
 LogTail& ConversationLogs::tailOf(const QString& path) {
     std::shared_ptr<LogTail>& tail = m_tails[path];
     if (!tail) {
-        // Every remembered log costs up to its kMaxLines lines.
-        if (m_tails.size() > 256) {
+        // Every remembered log costs up to its kMaxLines lines; a forgotten
+        // one is read again from its file when needed.
+        if (m_tails.size() >= 64) {
             m_tails.clear();
             return tailOf(path);
         }

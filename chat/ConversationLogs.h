@@ -47,6 +47,8 @@ private:
     // The remembered end of the log at path, read from the file the first
     // time.
     LogTail& tailOf(const QString& path);
+    // The newest line time of conversation name, for lastLineTime.
+    void noteLineTime(const QString& name, qint64 when);
     // Whether an own line (the entry's text after its stamp) is in tail
     // stamped a second before or after its server time.
     bool loggedNearby(const LogTail& tail, const QString& nick, const QString& afterStamp) const;
