@@ -71,10 +71,14 @@ TEST(EspeakVoices, ListOnlyVoicesWithALanguageInTheEnginesOrder) {
         const char* identifier;
         const char* language;
     } expected[] = {
-        {"Zzz", "ab/early", "ab"},       {"Aaa", "ab/late", "ab"},
-        {"Bbb", "ab/same", "ab"},        {"Noted", "ab/notes", "ab"},
-        {"ab/unnamed", "ab/unnamed", "ab"}, {"English (America)", "gmw/en-US", "en-us"},
-        {"Own", "own", "ow"},            {"Russian", "zle/ru", "ru"},
+        {"Zzz", "ab/early", "ab"},
+        {"Aaa", "ab/late", "ab"},
+        {"Bbb", "ab/same", "ab"},
+        {"Noted", "ab/notes", "ab"},
+        {"ab/unnamed", "ab/unnamed", "ab"},
+        {"English (America)", "gmw/en-US", "en-us"},
+        {"Own", "own", "ow"},
+        {"Russian", "zle/ru", "ru"},
     };
     const QList<SpeechVoice> voices = readEspeakVoices(data.path());
     ASSERT_EQ(voices.size(), qsizetype(std::size(expected)));
