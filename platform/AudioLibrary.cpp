@@ -23,7 +23,11 @@ struct AudioEntries {
 const AudioEntries& entries() {
     static const AudioEntries loaded = [] {
         AudioEntries found;
-        QStringList folders{QCoreApplication::applicationDirPath()};
+        const QString programFolder = QCoreApplication::applicationDirPath();
+        QStringList folders{programFolder};
+#ifdef BREVLAN_AUDIO_BESIDE_PROGRAM
+        folders << QDir(programFolder).filePath(QStringLiteral(BREVLAN_AUDIO_BESIDE_PROGRAM));
+#endif
 #ifdef BREVLAN_AUDIO_INSTALL_DIR
         folders << QStringLiteral(BREVLAN_AUDIO_INSTALL_DIR);
 #endif

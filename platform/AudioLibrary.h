@@ -2,7 +2,9 @@
 // (PulseAudio, ALSA, codecs, espeak-ng's phoneme data), built as a library of
 // its own and loaded the first time a sound or speech is wanted, so a program
 // that never makes a sound never holds them. It is looked for beside the
-// executable, then where it is installed, then in the build folder.
+// executable, in the library folder of the executable's prefix
+// (bin/../lib/brevlan-irc), where this build installs it, then in the build
+// folder.
 #pragma once
 
 #include "platform/SoundOutput.h"
