@@ -13,50 +13,54 @@ namespace brevlan {
 
 namespace {
 
-struct AudioEntries {
-    CreateSoundOutputFunction createSoundOutput = nullptr;
-    CreateSpeechEngineFunction createSpeechEngine = nullptr;
-};
-
-// Loads the library once per process and keeps it: objects made by it live
-// until the program ends.
-const AudioEntries& entries() {
-    static const AudioEntries loaded = [] {
-        AudioEntries found;
+// The library, loaded once per process and kept: objects made by it live
+// until the program ends (QLibrary leaves it loaded when it goes).
+class AudioEntries {
+public:
+    AudioEntries() {
         const QString programFolder = QCoreApplication::applicationDirPath();
         QStringList folders{programFolder};
 #ifdef BREVLAN_AUDIO_BESIDE_PROGRAM
         folders << QDir(programFolder).filePath(QStringLiteral(BREVLAN_AUDIO_BESIDE_PROGRAM));
 #endif
-#ifdef BREVLAN_AUDIO_INSTALL_DIR
-        folders << QStringLiteral(BREVLAN_AUDIO_INSTALL_DIR);
-#endif
 #ifdef BREVLAN_AUDIO_BUILD_DIR
         folders << QStringLiteral(BREVLAN_AUDIO_BUILD_DIR);
+#endif
+#ifdef BREVLAN_AUDIO_INSTALL_DIR
+        folders << QStringLiteral(BREVLAN_AUDIO_INSTALL_DIR);
 #endif
         QString errors;
         for (const QString& folder : std::as_const(folders)) {
             const QString path = QDir(folder).filePath(audioLibraryFileName());
             if (!QFileInfo::exists(path))
                 continue;
-            auto* library = new QLibrary(path); // kept loaded until the end
-            if (library->load()) {
-                found.createSoundOutput = reinterpret_cast<CreateSoundOutputFunction>(
-                    library->resolve(kCreateSoundOutputName));
-                found.createSpeechEngine = reinterpret_cast<CreateSpeechEngineFunction>(
-                    library->resolve(kCreateSpeechEngineName));
-                if (found.createSoundOutput && found.createSpeechEngine)
-                    return found;
-                found = {};
+            m_library.setFileName(path);
+            if (m_library.load()) {
+                createSoundOutput = reinterpret_cast<CreateSoundOutputFunction>(
+                    m_library.resolve(kCreateSoundOutputName));
+                createSpeechEngine = reinterpret_cast<CreateSpeechEngineFunction>(
+                    m_library.resolve(kCreateSpeechEngineName));
+                if (createSoundOutput && createSpeechEngine)
+                    return;
+                createSoundOutput = nullptr;
+                createSpeechEngine = nullptr;
             }
-            errors += u'\n' + library->errorString();
-            delete library;
+            errors += u'\n' + m_library.errorString();
         }
         std::fprintf(stderr, "brevlan-irc: звук и речь недоступны, нет %s%s\n",
                      audioLibraryFileName().toLocal8Bit().constData(),
                      errors.toLocal8Bit().constData());
-        return found;
-    }();
+    }
+
+    CreateSoundOutputFunction createSoundOutput = nullptr;
+    CreateSpeechEngineFunction createSpeechEngine = nullptr;
+
+private:
+    QLibrary m_library;
+};
+
+const AudioEntries& entries() {
+    static const AudioEntries loaded;
     return loaded;
 }
 

@@ -3,8 +3,8 @@
 // its own and loaded the first time a sound or speech is wanted, so a program
 // that never makes a sound never holds them. It is looked for beside the
 // executable, in the library folder of the executable's prefix
-// (bin/../lib/brevlan-irc), where this build installs it, then in the build
-// folder.
+// (bin/../lib/brevlan-irc), in the build folder, then where this build
+// installs it.
 #pragma once
 
 #include "platform/SoundOutput.h"
