@@ -1,7 +1,7 @@
 // The program at rest: the real windows built as at start, with the real
 // alerts, have listed espeak-ng's voices without loading the audio library
 // (Qt Multimedia, espeak-ng, PulseAudio), which comes only with the first
-// sound or chosen voice.
+// sound or chosen voice, and hold no session bus connection.
 #include "chat/ClientComposition.h"
 #include "chat/MainWindow.h"
 #include "platform/DataFolder.h"
@@ -9,6 +9,7 @@
 #include "view/Alerts.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +27,18 @@ QStringList mappedLibraries() {
         if (const qsizetype slash = line.lastIndexOf('/'); slash >= 0 && line.contains(".so"))
             names.append(QString::fromUtf8(line.mid(slash + 1)));
     names.removeDuplicates();
+    return names;
+}
+
+// The names of this process's threads.
+QStringList threadNames() {
+    QStringList names;
+    for (const QString& task :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly))
+            names.append(QString::fromUtf8(comm.readAll().trimmed()));
+    }
     return names;
 }
 
@@ -56,6 +69,9 @@ TEST(StartupLibraries, VoicesAreListedWithoutLoadingTheAudioLibrary) {
     ASSERT_FALSE(libraries.filter(QStringLiteral("libQt6Widgets")).isEmpty());
     for (const QString& name : libraries)
         EXPECT_FALSE(isAudioLibrary(name)) << name.toStdString();
+    // Nor has it joined the session bus: desktop notices do that on the first one.
+    EXPECT_FALSE(threadNames().contains(QStringLiteral("QDBusConnection")))
+        << threadNames().join(u' ').toStdString();
 
     // The first sound brings it in.
     window.alerts().playEventSound(QStringLiteral("message"));
