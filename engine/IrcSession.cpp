@@ -99,6 +99,7 @@ void IrcSession::openLink(int /*timeout*/) {
     m_caps.reset();
     m_tags.clear();
     m_welcomed = m_saslStarted = m_saslFinished = m_saslAuthenticated = m_saslFailed = false;
+    m_capAnswers = 0;
     setLinkState(LinkState::Opening);
     if (!m_transport) {
         if (onConnectError)

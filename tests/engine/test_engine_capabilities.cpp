@@ -99,6 +99,53 @@ TEST_F(CapTest, AServerThatNeverAnswersRegistersAsBefore) {
     EXPECT_FALSE(irc.capabilities().negotiating());
 }
 
+// A server that stops answering in the middle of the negotiation: the
+// client gives up once with CAP END, and what comes late changes nothing.
+TEST_F(CapTest, AnUnansweredNegotiationIsAbandonedOnce) {
+    struct Row {
+        const char* stall;
+        SaslLogin sasl;
+        Lines answers; // before the server goes quiet
+        Lines late;    // after the client gave up
+    };
+    const Row rows[] = {
+        {"LS never ended", SaslLogin::None, {":srv CAP * LS * :chghost"}, {}},
+        {"REQ unanswered",
+         SaslLogin::None,
+         {":srv CAP * LS :chghost setname"},
+         {":srv CAP * ACK :chghost setname"}},
+        {"AUTHENTICATE unanswered",
+         SaslLogin::Plain,
+         {":srv CAP * LS :sasl", ":srv CAP * ACK :sasl"},
+         {"AUTHENTICATE +", ":srv 904 me :SASL authentication failed"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stall);
+        open(row.sasl);
+        for (const std::string& line : row.answers)
+            recv(line);
+        transport.take();
+        EXPECT_TRUE(irc.capNegotiationPending());
+        EXPECT_EQ(irc.capAnswers(), int(row.answers.size()));
+        EXPECT_TRUE(irc.abandonCapNegotiation());
+        EXPECT_EQ(transport.take(), (Lines{"CAP END"}));
+        EXPECT_FALSE(irc.capNegotiationPending());
+        EXPECT_FALSE(irc.abandonCapNegotiation());
+        for (const std::string& line : row.late)
+            recv(line);
+        EXPECT_TRUE(transport.take().empty());
+        recv(":srv 001 me :Welcome");
+        EXPECT_FALSE(irc.abandonCapNegotiation());
+        EXPECT_TRUE(transport.take().empty());
+    }
+    // Nothing to give up once the server has welcomed the client.
+    open();
+    recv(":srv 001 me :Welcome");
+    EXPECT_FALSE(irc.capNegotiationPending());
+    EXPECT_FALSE(irc.abandonCapNegotiation());
+    EXPECT_TRUE(transport.take().empty());
+}
+
 TEST_F(CapTest, CapNotifyNewAndDel) {
     open();
     recv(":srv CAP * LS :cap-notify");
