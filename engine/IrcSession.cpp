@@ -175,7 +175,7 @@ std::optional<std::int64_t> IrcSession::messageTime() const {
     if (m_tags.empty())
         return std::nullopt;
     const auto time = m_tags.raw("time");
-    return time ? brevlan::parseServerTime(*time) : std::nullopt;
+    return time ? m_timeReader.read(*time) : std::nullopt;
 }
 
 void IrcSession::transportConnectFailed(const std::string& message) {

@@ -497,10 +497,11 @@ private:
     ConnectionOptions m_options;
     brevlan::CapNegotiation m_caps;
     brevlan::MessageTags m_tags;
-    bool m_welcomed = false;     // 001 arrived on this connection
-    int m_capAnswers = 0;        // CAP and SASL answers on this connection
-    bool m_saslStarted = false;  // AUTHENTICATE sent on this connection
-    bool m_saslFinished = false; // and its outcome arrived
+    mutable brevlan::ServerTimeReader m_timeReader; // remembers the date of the last time read
+    bool m_welcomed = false;                        // 001 arrived on this connection
+    int m_capAnswers = 0;                           // CAP and SASL answers on this connection
+    bool m_saslStarted = false;                     // AUTHENTICATE sent on this connection
+    bool m_saslFinished = false;                    // and its outcome arrived
     bool m_saslAuthenticated = false;
     bool m_saslFailed = false; // a failure was reported on this connection
 

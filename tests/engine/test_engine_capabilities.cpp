@@ -270,7 +270,7 @@ TEST(SaslLines, LongAnswersArePiecedAndAnExactMultipleEndsWithPlus) {
 
 TEST(MessageTagsTest, ValuesAreUnescaped) {
     struct Row {
-        const char* line;
+        std::string line;
         const char* key;
         const char* value;
         bool present;
@@ -285,6 +285,12 @@ TEST(MessageTagsTest, ValuesAreUnescaped) {
         {"@kk=v :n P", "k", "", false},      // only a longer key
         {"@+example.org/k=v :n P", "+example.org/k", "v", true}, // client and vendor tags
         {"@a=1;a=2 :n P", "a", "1", true},                       // the first of a repeated key
+        {"@aa=1;ab;a=2 :n P", "a", "2", true}, // after longer keys that start alike
+        {"@;;a=1;;=x; :n P", "a", "1", true},  // empty tags around it
+        {"@=x;b :n P", "", "", false},         // an empty key is never found
+        {"@b=\\\\ :n P", "b", "\\", true},     // an escaped backslash at the end
+        {"@x=" + std::string(9000, 'v') + ";time=t :n P", "time", "t", true}, // after a long tag
+        {"@a=b", "a", "b", true}, // tags without a command
     };
     for (const Row& row : rows) {
         brevlan::MessageTags tags;
@@ -314,6 +320,24 @@ TEST(MessageTagsTest, ServerTime) {
     };
     for (const Row& row : rows)
         EXPECT_EQ(brevlan::parseServerTime(row.text), row.ms) << row.text;
+}
+
+// A reader remembers the last date it read: in any order of texts it reads
+// each exactly as a fresh one, a bad text in between included.
+TEST(MessageTagsTest, AReaderOfManyTimesReadsEachAsAlone) {
+    const char* texts[] = {
+        "2024-02-29T23:59:59.123Z",    "2024-02-29T00:00:00.5Z",    "2024-02-29T24:00:00Z",
+        "2024-02-29T1x:00:00Z",        "2024-02-29T10:00:00.12xZ",  "2024-02-29X10:00:00Z",
+        "2024-02-29T10:00:00",         "2024-03-01T00:00:00.000Z",  "2024-02-2aT10:00:00Z",
+        "2024-03-01T00:00:00.999999Z", "2024-02-29T10:00:00.1234Z", "1970-01-01T00:00:00Z",
+        "2024-13-29T10:00:00Z",        "1970-01-01T00:00:60Z",      "",
+    };
+    brevlan::ServerTimeReader reader;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const char* text : texts)
+            EXPECT_EQ(reader.read(text), brevlan::parseServerTime(text)) << text;
+    EXPECT_EQ(reader.read("2024-02-29T00:00:00.5Z"), 1709164800500);
+    EXPECT_EQ(reader.read("2024-02-29T23:59:59.123Z"), 1709251199123);
 }
 
 TEST_F(CapTest, TaggedLinesDispatchAsUntaggedOnesAndBareTagsAreIgnored) {
