@@ -498,10 +498,14 @@ private:
     brevlan::CapNegotiation m_caps;
     brevlan::MessageTags m_tags;
     mutable brevlan::ServerTimeReader m_timeReader; // remembers the date of the last time read
-    bool m_welcomed = false;                        // 001 arrived on this connection
-    int m_capAnswers = 0;                           // CAP and SASL answers on this connection
-    bool m_saslStarted = false;                     // AUTHENTICATE sent on this connection
-    bool m_saslFinished = false;                    // and its outcome arrived
+    // The time of the line being handled, once read (the view and the logs
+    // each ask for it); forgotten with the line's tags.
+    mutable std::optional<std::int64_t> m_lineTime;
+    mutable bool m_lineTimeRead = false;
+    bool m_welcomed = false;     // 001 arrived on this connection
+    int m_capAnswers = 0;        // CAP and SASL answers on this connection
+    bool m_saslStarted = false;  // AUTHENTICATE sent on this connection
+    bool m_saslFinished = false; // and its outcome arrived
     bool m_saslAuthenticated = false;
     bool m_saslFailed = false; // a failure was reported on this connection
 

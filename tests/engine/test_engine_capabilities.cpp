@@ -356,14 +356,16 @@ TEST_F(CapTest, TaggedLinesDispatchAsUntaggedOnesAndBareTagsAreIgnored) {
         events.push_back("notice " + nickOf(u) + " " + chanOf(c) + " " + t + timeOf(s));
     };
     recv("@time=2011-10-19T16:40:51.620Z;draft/unknown=x :bob!u@h PRIVMSG #c :hello there");
+    recv("@time=2011-10-19T16:40:52Z;a=b :bob!u@h PRIVMSG #c :again");
     recv("@time=2011-10-19T16:40:51.620Z PING :123");
     recv("@a=b");
     recv("@a=b ");
     recv("@a=b :bob!u@h");
     recv("@a=b   :bob!u@h NOTICE #c :two");
     EXPECT_FALSE(irc.messageTime()); // nothing outside a line
-    EXPECT_EQ(events, (Lines{"message bob #c hello there @1319042451620", "pingpong",
-                             "notice bob #c two"}));
+    EXPECT_EQ(events,
+              (Lines{"message bob #c hello there @1319042451620",
+                     "message bob #c again @1319042452000", "pingpong", "notice bob #c two"}));
     EXPECT_EQ(transport.take(), (Lines{"PONG :123"}));
     // The 512-character cut still counts from the prefix, not the tags.
     recv("@t=" + std::string(600, 'v') + " :bob!u@h PRIVMSG #c :" + std::string(20, 'x'));
