@@ -74,7 +74,11 @@ const ConnectionTarget& ConnectionSecurity::prepare(IrcSession& engine, Transpor
     engine.setHost(m_target.host);
     engine.setPort(m_target.port);
     engine.setConnectionOptions(connectionOptionsOf(m_options));
-    transport.setTls({m_target.tls, m_options.trustedFingerprints, m_options.clientCertificate});
+    // Under an STS policy no certificate is taken on the user's word, not even
+    // one trusted before.
+    transport.setTls({m_target.tls,
+                      m_target.bySts ? std::vector<std::string>() : m_options.trustedFingerprints,
+                      m_options.clientCertificate});
     if (m_target.tls && m_hooks.serverLine)
         m_hooks.serverLine(kNotice +
                            (m_target.bySts
@@ -105,12 +109,21 @@ void ConnectionSecurity::certificateRejected(const CertificateReport& report) {
         m_hooks.serverLine(kRed +
                            QStringLiteral("Сертификат сервера %1 не прошёл проверку: %2")
                                .arg(fromUtf8(report.host), errors.join(QStringLiteral("; "))));
+    // A connection that is TLS because of the server's STS policy never lets
+    // the user override the checks: the certificate is shown, not offered.
+    const bool sts = m_target.bySts;
+    if (sts && m_hooks.serverLine)
+        m_hooks.serverLine(kRed + QStringLiteral("Сервер требует защищённое соединение (STS): "
+                                                 "сертификат, не прошедший проверку, принять "
+                                                 "нельзя"));
     if (!m_prompt)
         return;
     const QString host = fromUtf8(report.host).toLower();
     const std::string fingerprint = report.sha256;
-    m_prompt->ask(report, [this, host, fingerprint](bool trust) {
-        if (!trust) {
+    CertificateReport question = report;
+    question.mayTrust = !sts;
+    m_prompt->ask(question, [this, host, fingerprint, sts](bool trust) {
+        if (!trust || sts) {
             if (m_hooks.serverLine)
                 m_hooks.serverLine(kRed +
                                    QStringLiteral("Подключение отменено: сертификат не принят"));
