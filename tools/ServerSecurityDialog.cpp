@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -74,6 +75,13 @@ ServerSecurityDialog::ServerSecurityDialog(const QString& host, const ServerOpti
     m_saslAccountEdit->setPlaceholderText(QStringLiteral("ваш ник"));
     m_clientCertificateEdit = named(new QLineEdit(sasl), "IrcServer_Client_Certificate_Edit");
     m_clientCertificateEdit->setPlaceholderText(QStringLiteral("файл PEM с сертификатом и ключом"));
+    // Wide enough that the hints of the empty fields are read whole.
+    for (QLineEdit* edit : {m_saslAccountEdit, m_clientCertificateEdit}) {
+        const QMargins text = edit->textMargins();
+        const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(edit->placeholderText()) +
+                              text.left() + text.right() + 2 * frame + 4);
+    }
     m_clientCertificateButton = named(new QToolButton(sasl), "IrcServer_Client_Certificate_Button");
     m_clientCertificateButton->setText(QStringLiteral("…"));
     m_clientCertificateButton->setToolTip(QStringLiteral("Выбрать файл"));

@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -93,6 +94,22 @@ TEST(ServerSecurityDialog, ShowsTheOptionsAndGivesBackTheEditedValue) {
     expected.trustedFingerprints = {fingerprint('b')};
     expected.sts = {};
     EXPECT_EQ(dialog.options(), expected);
+}
+
+// The empty fields' hints are shown whole.
+TEST(ServerSecurityDialog, FieldHintsAreShownWhole) {
+    ServerSecurityDialog dialog("irc.example.net", ServerOptions());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    for (const char* name : {"IrcServer_SASL_Account_Edit", "IrcServer_Client_Certificate_Edit"}) {
+        auto* edit = child<QLineEdit>(dialog, name);
+        ASSERT_FALSE(edit->placeholderText().isEmpty()) << name;
+        // A line edit draws its text inside its frame, less two pixels a side.
+        const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+        EXPECT_GE(edit->width() - 2 * frame - 4,
+                  edit->fontMetrics().horizontalAdvance(edit->placeholderText()))
+            << name;
+    }
 }
 
 TEST(ServerSecurityDialog, FieldsFollowTheChoices) {
