@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -104,10 +105,17 @@ TEST(ServerSecurityDialog, FieldHintsAreShownWhole) {
     for (const char* name : {"IrcServer_SASL_Account_Edit", "IrcServer_Client_Certificate_Edit"}) {
         auto* edit = child<QLineEdit>(dialog, name);
         ASSERT_FALSE(edit->placeholderText().isEmpty()) << name;
-        // A line edit draws its text inside its frame, less two pixels a side.
-        const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
-        EXPECT_GE(edit->width() - 2 * frame - 4,
-                  edit->fontMetrics().horizontalAdvance(edit->placeholderText()))
+        // Where the edit draws its text: inside its frame and text margins,
+        // less two pixels a side.
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+        const QRect contents =
+            edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+        const int room =
+            contents.width() - edit->textMargins().left() - edit->textMargins().right() - 4;
+        EXPECT_EQ(edit->fontMetrics().elidedText(edit->placeholderText(), Qt::ElideRight, room),
+                  edit->placeholderText())
             << name;
     }
 }
