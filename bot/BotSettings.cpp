@@ -74,7 +74,7 @@ QString BotSettings::commandCaption(int k) {
     case 3:
         return QStringLiteral("Убрать Voice у пользователя");
     case 4:
-        return QStringLiteral("Справка по командам");
+        return QStringLiteral("Справка по камандам");
     default:
         return {};
     }

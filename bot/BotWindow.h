@@ -23,7 +23,7 @@
 //   IrcBot_Commands_<k>_CheckBox  "Количество пользователей на канале",
 //                                 "Дать Voice пользователю",
 //                                 "Убрать Voice у пользователя",
-//                                 "Справка по командам"               off
+//                                 "Справка по камандам"               off
 #pragma once
 
 #include "bot/BotSettings.h"

@@ -82,7 +82,7 @@ TEST_F(BotFormTest, FirstStartShowsTheDefaults) {
         {"IrcBot_Commands_1_CheckBox", "Количество пользователей на канале", false},
         {"IrcBot_Commands_2_CheckBox", "Дать Voice пользователю", false},
         {"IrcBot_Commands_3_CheckBox", "Убрать Voice у пользователя", false},
-        {"IrcBot_Commands_4_CheckBox", "Справка по командам", false},
+        {"IrcBot_Commands_4_CheckBox", "Справка по камандам", false},
     };
     for (const Box& b : boxes) {
         auto* box = child<QCheckBox>(form, b.name);

@@ -344,7 +344,7 @@ TEST_F(BotRulesTest, HelpWithTheDefaultsSendsFourLinesOneIntervalApart) {
         QStringLiteral("!? - Количество пользователей на канале"),
         QStringLiteral("!ж - Дать Voice пользователю"),
         QStringLiteral("!м - Убрать Voice у пользователя"),
-        QStringLiteral("!help - Справка по командам"),
+        QStringLiteral("!help - Справка по камандам"),
     };
     QStringList sent, shown;
     QList<RecordedLog> logs;
@@ -372,7 +372,7 @@ TEST_F(BotRulesTest, HelpListsOnlyTheEnabledCommands) {
     EXPECT_EQ(
         host.sent,
         (QStringList{"PRIVMSG #c :" + B + QStringLiteral("!? - Количество пользователей на канале"),
-                     "PRIVMSG #c :" + B + QStringLiteral("!help - Справка по командам")}));
+                     "PRIVMSG #c :" + B + QStringLiteral("!help - Справка по камандам")}));
     ASSERT_EQ(host.sentAt.size(), 2);
     EXPECT_GE(host.sentAt[1] - host.sentAt[0], 119);
 }
@@ -392,7 +392,7 @@ TEST_F(BotRulesTest, HelpReadsTheWindowAsItGoes) {
         host.sent,
         (QStringList{"PRIVMSG #c :" + B + QStringLiteral("!? - Количество пользователей на канале"),
                      "PRIVMSG #c :" + B + QStringLiteral("!off - Убрать Voice у пользователя"),
-                     "PRIVMSG #c :" + B + QStringLiteral("!help - Справка по командам")}));
+                     "PRIVMSG #c :" + B + QStringLiteral("!help - Справка по камандам")}));
 }
 
 TEST_F(BotRulesTest, SecondHelpRequestRunsBesideTheFirstInItsOwnOrder) {
@@ -468,7 +468,7 @@ TEST_F(BotRulesTest, LinesThatAreBotAnswersAreNeverAnswered) {
         {"#c", QStringLiteral("Пользователей на канале #c 3")},
         {"#!?", QStringLiteral("Пользователей на канале #!? 3")},
         {"#c", B + QStringLiteral("!? - Количество пользователей на канале")},
-        {"#c", B + QStringLiteral("!help - Справка по командам")},
+        {"#c", B + QStringLiteral("!help - Справка по камандам")},
         {"#c", QStringLiteral("!ж - ДАТЬ VOICE ПОЛЬЗОВАТЕЛЮ")},
         // Another bot with command texts of its own still sends these descriptions.
         {"#c", B + QStringLiteral("?count - Убрать Voice у пользователя")},

@@ -192,7 +192,7 @@ TEST_F(BotWireTest, CommandsAnswerOnTheWire) {
               (QStringList{"PRIVMSG #test :" + B +
                                QStringLiteral("!? - Количество пользователей на канале"),
                            "PRIVMSG #test :" + B + QStringLiteral("!ж - Дать Voice пользователю"),
-                           "PRIVMSG #test :" + B + QStringLiteral("!help - Справка по командам")}));
+                           "PRIVMSG #test :" + B + QStringLiteral("!help - Справка по камандам")}));
 }
 
 TEST_F(BotWireTest, AFailedLineGoesToReconnectAndTheBotGoesOn) {

@@ -93,7 +93,7 @@ TEST(BotsOnNgircd, TwoBotsAnswerAThirdUserOnceAndNeverEachOther) {
     auto helpEnded = [&](const QString& bot) {
         return !carol.lines()
                     .filter(":" + bot + "!")
-                    .filter(QStringLiteral("!help - Справка по командам"))
+                    .filter(QStringLiteral("!help - Справка по камандам"))
                     .isEmpty();
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return helpEnded("bota") && helpEnded("botb"); }, 10000))
@@ -123,7 +123,7 @@ TEST(BotsOnNgircd, TwoBotsAnswerAThirdUserOnceAndNeverEachOther) {
                                bold + QStringLiteral("!? - Количество пользователей на канале"),
                                bold + QStringLiteral("!ж - Дать Voice пользователю"),
                                bold + QStringLiteral("!м - Убрать Voice у пользователя"),
-                               bold + QStringLiteral("!help - Справка по командам"), "end " + bot}))
+                               bold + QStringLiteral("!help - Справка по камандам"), "end " + bot}))
             << bot.toStdString();
     }
 }
