@@ -92,6 +92,9 @@ ChannelPropertiesDialog::ChannelPropertiesDialog(const brevlan::DataFolder& fold
     m_topic->setEditable(true);
     m_topic->setInsertPolicy(QComboBox::NoInsert);
     m_topic->setMinimumWidth(320);
+    // The window keeps its width whatever the topics' length (the layout fixes
+    // the window at its size hint, which would otherwise follow the longest).
+    m_topic->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_topic->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_topic->lineEdit()->installEventFilter(this);
     m_topic->setItemDelegate(new PlainTopicDelegate(m_topic));

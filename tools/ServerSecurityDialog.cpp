@@ -16,6 +16,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,6 +41,25 @@ template <typename Enum, std::size_t N> int indexOf(const Enum (&table)[N], Enum
         if (table[i] == value)
             return int(i);
     return 0;
+}
+
+// The least width at which a line edit draws text whole: the text's advance
+// and the insets the edit paints its text within (frame, text margins and
+// the edit's own two pixels a side).
+int widthShowing(const QLineEdit* edit, const QString& text) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = QRect(0, 0, 1000, edit->sizeHint().height());
+    option.lineWidth = edit->hasFrame()
+                           ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                           : 0;
+    const QRect contents =
+        edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const QMargins margins = edit->textMargins();
+    const int insets =
+        option.rect.width() - contents.width() + margins.left() + margins.right() + 4;
+    // One pixel more: the advance is rounded, the eliding is not.
+    return insets + edit->fontMetrics().horizontalAdvance(text) + 1;
 }
 
 } // namespace
@@ -74,6 +95,9 @@ ServerSecurityDialog::ServerSecurityDialog(const QString& host, const ServerOpti
     m_saslAccountEdit->setPlaceholderText(QStringLiteral("ваш ник"));
     m_clientCertificateEdit = named(new QLineEdit(sasl), "IrcServer_Client_Certificate_Edit");
     m_clientCertificateEdit->setPlaceholderText(QStringLiteral("файл PEM с сертификатом и ключом"));
+    // Wide enough that the hints of the empty fields are read whole.
+    for (QLineEdit* edit : {m_saslAccountEdit, m_clientCertificateEdit})
+        edit->setMinimumWidth(widthShowing(edit, edit->placeholderText()));
     m_clientCertificateButton = named(new QToolButton(sasl), "IrcServer_Client_Certificate_Button");
     m_clientCertificateButton->setText(QStringLiteral("…"));
     m_clientCertificateButton->setToolTip(QStringLiteral("Выбрать файл"));

@@ -13,6 +13,10 @@ namespace {
 
 constexpr int kFieldWidth = 180;
 
+QString notFoundText() {
+    return QStringLiteral("Не найдено");
+}
+
 } // namespace
 
 SearchBar::SearchBar(MessageView* view)
@@ -28,8 +32,10 @@ SearchBar::SearchBar(MessageView* view)
     m_field->setFixedWidth(kFieldWidth);
     m_field->setClearButtonEnabled(true);
     m_field->installEventFilter(this);
-    m_count->setMinimumWidth(
-        m_count->fontMetrics().horizontalAdvance(QStringLiteral("000 из 000")));
+    // Room for the usual texts, so the bar keeps its size while the user types.
+    const QFontMetrics metrics = m_count->fontMetrics();
+    m_count->setMinimumWidth(qMax(metrics.horizontalAdvance(notFoundText()),
+                                  metrics.horizontalAdvance(QStringLiteral("000 из 000"))));
     m_previous->setText(QStringLiteral("▲"));
     m_previous->setToolTip(QStringLiteral("Предыдущее (Shift+Enter)"));
     m_next->setText(QStringLiteral("▼"));
@@ -173,9 +179,12 @@ void SearchBar::showCount() {
     if (m_field->text().isEmpty())
         m_count->clear();
     else if (m_matches.isEmpty())
-        m_count->setText(QStringLiteral("Не найдено"));
+        m_count->setText(notFoundText());
     else
         m_count->setText(QStringLiteral("%1 из %2").arg(m_current + 1).arg(m_matches.size()));
+    // A longer count (thousands of matches) widens the bar instead of being cut.
+    if (isVisible() && m_count->sizeHint().width() > m_count->width())
+        place();
 }
 
 void SearchBar::place() {

@@ -340,3 +340,19 @@ TEST_F(ChannelSettings, FormattingKeysGoIntoTheTopic) {
     EXPECT_EQ(topic()->currentText(), QStringLiteral("a\x02"
                                                      "b"));
 }
+
+// A long topic in the history does not widen the window past its usual size,
+// so its buttons stay on the screen.
+TEST_F(ChannelSettings, LongTopicKeepsTheWindowsWidth) {
+    const QString file =
+        folder.topicFile(QStringLiteral("irc.example.net"), QStringLiteral("#chan"));
+    ASSERT_TRUE(folder.makeFoldersFor(file));
+    ASSERT_TRUE(brevlan::saveTextLines(file, {QStringLiteral("short")}));
+    open();
+    const int usual = form.width();
+    form.hide();
+    ASSERT_TRUE(brevlan::saveTextLines(file, {QStringLiteral("длинный топик ").repeated(40)}));
+    open();
+    EXPECT_EQ(form.width(), usual);
+    EXPECT_EQ(topic()->currentText(), QStringLiteral("длинный топик ").repeated(40));
+}

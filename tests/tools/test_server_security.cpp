@@ -19,6 +19,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -93,6 +95,29 @@ TEST(ServerSecurityDialog, ShowsTheOptionsAndGivesBackTheEditedValue) {
     expected.trustedFingerprints = {fingerprint('b')};
     expected.sts = {};
     EXPECT_EQ(dialog.options(), expected);
+}
+
+// The empty fields' hints are shown whole.
+TEST(ServerSecurityDialog, FieldHintsAreShownWhole) {
+    ServerSecurityDialog dialog("irc.example.net", ServerOptions());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    for (const char* name : {"IrcServer_SASL_Account_Edit", "IrcServer_Client_Certificate_Edit"}) {
+        auto* edit = child<QLineEdit>(dialog, name);
+        ASSERT_FALSE(edit->placeholderText().isEmpty()) << name;
+        // Where the edit draws its text: inside its frame and text margins,
+        // less two pixels a side.
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+        const QRect contents =
+            edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+        const int room =
+            contents.width() - edit->textMargins().left() - edit->textMargins().right() - 4;
+        EXPECT_EQ(edit->fontMetrics().elidedText(edit->placeholderText(), Qt::ElideRight, room),
+                  edit->placeholderText())
+            << name;
+    }
 }
 
 TEST(ServerSecurityDialog, FieldsFollowTheChoices) {

@@ -3,6 +3,8 @@
 #include "view/MessageView.h"
 #include "view/SearchBar.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -56,6 +58,42 @@ TEST(SearchBar, EnterAndShiftEnterWalkTheMatchesAndEscClosesTheBar) {
     EXPECT_TRUE(memo->searchText().isEmpty());
     EXPECT_TRUE(input.hasFocus());
     EXPECT_EQ(SearchBar::openOn(memo), bar); // one bar per view
+}
+
+// The count beside the field shows its whole text, whatever it says.
+TEST(SearchBar, CountTextIsShownWhole) {
+    struct Case {
+        int lines;
+        QString query;
+        QString shown;
+    };
+    const std::vector<Case> cases = {
+        {3, "absent", QStringLiteral("Не найдено")},
+        {1200, "hay", QStringLiteral("1200 из 1200")},
+    };
+    for (const Case& c : cases) {
+        QWidget window;
+        window.resize(500, 300);
+        auto* memo = new MessageView(&window);
+        memo->setObjectName("TabSheet1_IRCMemo");
+        memo->setGeometry(0, 0, 500, 300);
+        for (int i = 0; i < c.lines; ++i)
+            appendFormattedLine(memo, "hay");
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        SearchBar* bar = SearchBar::openOn(memo);
+        ASSERT_TRUE(bar);
+        QTest::keyClicks(bar->field(), c.query);
+        QApplication::processEvents();
+        const QLabel* count = nullptr;
+        for (const QLabel* label : bar->findChildren<QLabel*>())
+            if (label->text() == c.shown)
+                count = label;
+        ASSERT_TRUE(count) << c.shown.toStdString();
+        EXPECT_GE(count->contentsRect().width(), count->fontMetrics().horizontalAdvance(c.shown))
+            << c.shown.toStdString();
+        EXPECT_TRUE(memo->rect().contains(bar->geometry())) << c.shown.toStdString();
+    }
 }
 
 } // namespace
