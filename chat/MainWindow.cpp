@@ -247,6 +247,11 @@ void MainWindow::buildMenus() {
 }
 
 void MainWindow::buildParts(MainWindowOptions& options) {
+    m_passwords = options.passwords;
+    if (!m_passwords) {
+        m_ownPasswords = std::make_unique<brevlan::PasswordVault>(m_folder.configIni());
+        m_passwords = m_ownPasswords.get();
+    }
     m_alerts = options.makeAlerts ? options.makeAlerts(this) : std::make_unique<Alerts>(this);
     m_transport =
         options.transport ? std::move(options.transport) : std::make_unique<brevlan::QtTransport>();
@@ -347,8 +352,8 @@ void MainWindow::buildSecurity(std::unique_ptr<CertificatePrompt> prompt) {
     hooks.connect = [this] { m_connection->toggleConnection(); };
     hooks.disconnect = [this] { m_connection->disconnectLink(); };
     hooks.connected = [this] { return m_connection->isConnected(); };
-    m_security =
-        new ConnectionSecurity(m_folder.configIni(), std::move(prompt), std::move(hooks), this);
+    m_security = new ConnectionSecurity(m_folder.configIni(), std::move(prompt), std::move(hooks),
+                                        m_passwords, this);
     m_transport->onCertificateRejected = [this](const brevlan::CertificateReport& report) {
         m_security->certificateRejected(report);
     };
@@ -450,6 +455,7 @@ void MainWindow::setSettingsWindow(SettingsDialog* dialog) {
     setClientSettings(dialog->settings());
     connect(dialog, &SettingsDialog::settingsChanged, this, &MainWindow::setClientSettings);
     dialog->setServerAddressSource([this] { return m_serverBox->currentText(); });
+    dialog->setPasswords(m_passwords);
     // Closing the settings window copies the identity to the engine at once;
     // the quit message is read when the connection ends.
     connect(dialog, &SettingsDialog::settingsAccepted, this,
@@ -527,13 +533,28 @@ void MainWindow::loadStoredFields() {
     stored.nick = m_nickEdit->text();
     stored.server = m_serverBox->currentText();
     stored.password = m_passwordEdit->text();
-    stored.load(m_folder.configIni());
+    stored.load(m_folder.configIni(), m_passwords);
     move(stored.left, stored.top);
     if (stored.speakIndex >= -1 && stored.speakIndex < m_voiceBox->count())
         m_voiceBox->setCurrentIndex(stored.speakIndex);
     m_nickEdit->setText(stored.nick);
     m_serverBox->setEditText(stored.server);
     m_passwordEdit->setText(stored.password);
+
+    // The secret store's trouble, on the server page: what start-up found,
+    // and later failures as they happen.
+    auto storeTrouble = [this](const QString& line) {
+        addLine(m_pages->serverPage()->memo(), coloured(LineColour::Warning, line));
+    };
+    if (!m_passwords->problem().isEmpty())
+        storeTrouble(m_passwords->problem());
+    connect(m_passwords, &brevlan::PasswordVault::failed, this, storeTrouble);
+    // A password typed in goes to the store at once, so the exit has nothing
+    // to wait for.
+    connect(m_passwordEdit, &QLineEdit::editingFinished, this, [this] {
+        m_passwords->offer(QStringLiteral("IRC"), QStringLiteral("Password"),
+                           m_passwordEdit->text());
+    });
 }
 
 void MainWindow::storeFields() {
@@ -549,11 +570,11 @@ void MainWindow::storeFields() {
     stored.nick = m_nickEdit->text();
     stored.server = m_serverBox->currentText();
     stored.password = m_passwordEdit->text();
-    stored.store(m_folder.configIni());
+    stored.store(m_folder.configIni(), m_passwords);
     m_pages->viewSettings().store(m_folder.configIni());
     m_inputAssist->store();
     // The field itself keeps the plain text: it is never written anywhere but
-    // scrambled into Config.ini.
+    // to the secret store or scrambled into Config.ini.
     try {
         if (m_transport && m_transport->connected())
             m_transport->disconnect();

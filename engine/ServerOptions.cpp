@@ -56,6 +56,14 @@ std::string_view toName(const std::array<std::pair<Enum, std::string_view>, N>& 
 
 } // namespace
 
+std::string BouncerLogin::account() const {
+    return network.empty() ? user : user + '/' + network;
+}
+
+std::string BouncerLogin::serverPassword() const {
+    return account() + ':' + password;
+}
+
 std::string normalFingerprint(std::string_view text) {
     std::string digits;
     for (char c : text) {

@@ -33,6 +33,22 @@ struct StsPolicy {
     bool operator==(const StsPolicy&) const = default;
 };
 
+// The login of a bouncer (ZNC) between the client and the network. With a
+// user it replaces the server password and the SASL PLAIN login.
+struct BouncerLogin {
+    std::string user;    // empty: no bouncer
+    std::string network; // the bouncer's network; empty: its default one
+    std::string password;
+
+    bool active() const { return !user.empty(); }
+    // "user/network", or "user" without a network.
+    std::string account() const;
+    // The server password: "user/network:password", or "user:password".
+    std::string serverPassword() const;
+
+    bool operator==(const BouncerLogin&) const = default;
+};
+
 struct ServerOptions {
     bool tls = false;
     int tlsPort = kTlsPort;
@@ -43,6 +59,7 @@ struct ServerOptions {
     // SHA-256 fingerprints as upper-case hex pairs joined by ":", oldest first.
     std::vector<std::string> trustedFingerprints;
     StsPolicy sts;
+    BouncerLogin bouncer;
 
     // The most fingerprints kept; trusting one more forgets the oldest.
     static constexpr std::size_t kMaxTrusted = 8;

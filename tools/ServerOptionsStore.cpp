@@ -11,7 +11,14 @@ QString serverOptionsSection(const QString& host) {
     return QStringLiteral("IRC_Server_") + host.trimmed().toLower();
 }
 
-ServerOptions loadServerOptions(const QString& iniPath, const QString& host) {
+namespace {
+
+const QString BouncerPasswordKey = QStringLiteral("Bouncer_Password");
+
+} // namespace
+
+ServerOptions loadServerOptions(const QString& iniPath, const QString& host,
+                                PasswordVault* passwords) {
     ServerOptions options;
     const IniFile ini(iniPath);
     const QString section = serverOptionsSection(host);
@@ -38,10 +45,17 @@ ServerOptions loadServerOptions(const QString& iniPath, const QString& host) {
         ini.readString(section, QStringLiteral("STS_Expires"), {}).toLongLong(&ok);
     if (stsPort >= 1 && stsPort <= 65535 && ok && expires > 0)
         options.sts = {stsPort, expires};
+    options.bouncer.user = toUtf8(ini.readString(section, QStringLiteral("Bouncer_User"), {}));
+    options.bouncer.network =
+        toUtf8(ini.readString(section, QStringLiteral("Bouncer_Network"), {}));
+    PasswordVault scrambledOnly(iniPath);
+    PasswordVault& vault = passwords ? *passwords : scrambledOnly;
+    options.bouncer.password = toUtf8(vault.read(ini, section, BouncerPasswordKey, {}));
     return options;
 }
 
-bool storeServerOptions(const QString& iniPath, const QString& host, const ServerOptions& options) {
+bool storeServerOptions(const QString& iniPath, const QString& host, const ServerOptions& options,
+                        PasswordVault* passwords) {
     IniFile ini(iniPath);
     const QString section = serverOptionsSection(host);
     if (!ini.sectionExists(section) && options == ServerOptions{})
@@ -60,6 +74,11 @@ bool storeServerOptions(const QString& iniPath, const QString& host, const Serve
     ini.writeString(section, QStringLiteral("Trusted_Certificates"), trusted.join(u' '));
     ini.writeInteger(section, QStringLiteral("STS_Port"), options.sts.port);
     ini.writeString(section, QStringLiteral("STS_Expires"), QString::number(options.sts.expiresAt));
+    ini.writeString(section, QStringLiteral("Bouncer_User"), fromUtf8(options.bouncer.user));
+    ini.writeString(section, QStringLiteral("Bouncer_Network"), fromUtf8(options.bouncer.network));
+    PasswordVault scrambledOnly(iniPath);
+    PasswordVault& vault = passwords ? *passwords : scrambledOnly;
+    vault.write(ini, section, BouncerPasswordKey, fromUtf8(options.bouncer.password));
     return ini.save();
 }
 
