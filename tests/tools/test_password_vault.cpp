@@ -7,6 +7,7 @@
 #include "platform/IniFile.h"
 #include "platform/MemorySecretStore.h"
 #include "support/PrivateSessionBus.h"
+#include "support/SharedSecretStore.h"
 #include "tools/MainWindowSettings.h"
 #include "tools/ServerOptionsStore.h"
 
@@ -20,33 +21,9 @@
 
 using namespace brevlan;
 using namespace std::chrono_literals;
+using brevlan::test::SharedSecretStore;
 
 namespace {
-
-// Hands the calls on to a store that outlives the vault (the desktop's store
-// outlives the program); answers that come after the vault is gone are
-// dropped, as the desktop store's are.
-class SharedStore : public SecretStore {
-public:
-    explicit SharedStore(MemorySecretStore& store) : m_store(store) {}
-    ~SharedStore() override { *m_alive = false; }
-    void read(const QString& key, Answer answer) override {
-        m_store.read(key, guarded(std::move(answer)));
-    }
-    void write(const QString& key, const QString& secret, Answer answer) override {
-        m_store.write(key, secret, guarded(std::move(answer)));
-    }
-
-private:
-    Answer guarded(Answer answer) {
-        return [alive = m_alive, answer = std::move(answer)](const SecretAnswer& value) {
-            if (*alive)
-                answer(value);
-        };
-    }
-    MemorySecretStore& m_store;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-};
 
 class Vault : public ::testing::Test {
 protected:
@@ -58,7 +35,7 @@ protected:
     // One start of the program: the vault loaded as at start.
     std::unique_ptr<PasswordVault> start(const QString& path = {}) {
         auto vault = std::make_unique<PasswordVault>(path.isEmpty() ? ini : path,
-                                                     std::make_unique<SharedStore>(store));
+                                                     std::make_unique<SharedSecretStore>(store));
         vault->load(200ms);
         return vault;
     }
