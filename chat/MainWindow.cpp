@@ -551,7 +551,7 @@ void MainWindow::loadStoredFields() {
     connect(m_passwords, &brevlan::PasswordVault::failed, this, storeTrouble);
     // A password typed in goes to the store at once, so the exit has nothing
     // to wait for.
-    connect(m_passwordEdit, &QLineEdit::editingFinished, this, [this] {
+    m_passwordOffer = connect(m_passwordEdit, &QLineEdit::editingFinished, this, [this] {
         m_passwords->offer(QStringLiteral("IRC"), QStringLiteral("Password"),
                            m_passwordEdit->text());
     });
@@ -561,6 +561,9 @@ void MainWindow::storeFields() {
     if (m_closing)
         return;
     m_closing = true;
+    // The field loses its focus as the window goes: the stored value below is
+    // the last word.
+    disconnect(m_passwordOffer);
     m_connection->setClosing();
     brevlan::MainWindowSettings stored;
     // The window's frame position, as it was placed at start.

@@ -254,6 +254,7 @@ private:
     TopicHistory m_topicHistory{m_folder};
     std::unique_ptr<brevlan::PasswordVault> m_ownPasswords; // when none was given
     brevlan::PasswordVault* m_passwords = nullptr;
+    QMetaObject::Connection m_passwordOffer; // the password field's hand-over to the store
     RejoinPolicy m_rejoin;
     bool m_closing = false;
     brevlan::ScreenArea m_screenArea;
