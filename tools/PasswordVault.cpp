@@ -19,6 +19,8 @@ constexpr unsigned char PasswordKey = 0x15;
 const QString StoreUnreadable =
     QStringLiteral("Хранилище паролей недоступно: пароли из него не прочитаны, новые сохраняются "
                    "в Config.ini");
+const QString StoreGone =
+    QStringLiteral("Хранилище паролей недоступно: пароль из него не прочитан, введите его заново");
 const QString StoreFailed =
     QStringLiteral("Хранилище паролей недоступно: пароль сохранён в Config.ini");
 
@@ -130,8 +132,12 @@ QString PasswordVault::read(const IniFile& ini, const QString& section, const QS
     if (!ini.valueExists(section, key))
         return scramblePassword(fallback);
     const QString value = ini.readString(section, key, QString());
-    if (value.isEmpty())
+    if (value.isEmpty()) {
+        // The store held it in an earlier run and is not there now.
+        if (m_state == State::Unused && m_problem.isEmpty())
+            m_problem = StoreGone;
         return m_passwords.value(name);
+    }
     const QString password = scramblePassword(value);
     if (m_state == State::Working) {
         m_scrambledKeys.insert(name);

@@ -69,8 +69,9 @@ public:
     // write, when the store is used.
     void offer(const QString& section, const QString& key, const QString& password);
 
-    // The line about the store's trouble in this run; empty while there was
-    // none.
+    // The line about the store's trouble in this run (it failed, did not
+    // answer, or is missing while Config.ini says it holds a password); empty
+    // while there was none.
     const QString& problem() const { return m_problem; }
 
 signals:

@@ -143,6 +143,27 @@ TEST_F(Vault, AStoreThatFailsLaterGetsEveryPasswordBackScrambledWithOneLine) {
         EXPECT_FALSE(bytes().contains(plain)) << plain;
 }
 
+TEST_F(Vault, AStoreGoneSinceTheLastStartIsToldAndTheNewPasswordScrambled) {
+    {
+        auto vault = start();
+        storeMain(ini, "geheim", vault.get());
+        waitUntil([&] { return bytes().endsWith("Password=\r\n"); });
+    }
+    store.setMode(MemorySecretStore::Mode::Missing);
+    auto vault = start();
+    EXPECT_EQ(loadMain(ini, vault.get()), "");
+    EXPECT_EQ(vault->problem(),
+              "Хранилище паролей недоступно: пароль из него не прочитан, введите его заново");
+    storeMain(ini, "neues", vault.get());
+    EXPECT_EQ(IniFile(ini).readString("IRC", "Password", {}), scramblePassword("neues"));
+    // Back with the store, the newer password wins and moves in.
+    store.setMode(MemorySecretStore::Mode::Working);
+    vault = start();
+    EXPECT_EQ(loadMain(ini, vault.get()), "neues");
+    waitUntil([&] { return bytes().endsWith("Password=\r\n"); });
+    EXPECT_TRUE(store.secrets.value(storeKey).contains("neues"));
+}
+
 TEST_F(Vault, AStoreThatDoesNotAnswerOrHoldsJunkIsLeftAsItIs) {
     struct Case {
         const char* name;
