@@ -549,6 +549,18 @@ void MainWindow::loadStoredFields() {
     if (!m_passwords->problem().isEmpty())
         storeTrouble(m_passwords->problem());
     connect(m_passwords, &brevlan::PasswordVault::failed, this, storeTrouble);
+    // A store that answers late (a keyring unlocked meanwhile) fills the
+    // field it left empty, unless the user has typed or connected since.
+    connect(m_passwords, &brevlan::PasswordVault::storeAnswered, this, [this] {
+        const QString stored =
+            m_passwords->storedPassword(QStringLiteral("IRC"), QStringLiteral("Password"));
+        if (!m_passwordEdit->text().isEmpty() || !m_passwordEdit->isEnabled() || stored.isEmpty())
+            return;
+        m_passwordEdit->setText(stored);
+        addLine(m_pages->serverPage()->memo(),
+                coloured(LineColour::Status,
+                         QStringLiteral("* Хранилище паролей ответило: пароль прочитан")));
+    });
     // A password typed in goes to the store at once, so the exit has nothing
     // to wait for.
     m_passwordOffer = connect(m_passwordEdit, &QLineEdit::editingFinished, this, [this] {

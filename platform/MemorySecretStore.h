@@ -1,11 +1,15 @@
 // A secret store held in memory, for tests: it answers from the event loop as
-// the desktop's does, and can play a store that is missing, failing or silent.
+// the desktop's does, and can play a store that is missing, failing or slow to
+// answer (a locked keyring waiting for its password).
 #pragma once
 
 #include "platform/SecretStore.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
+
+#include <functional>
 
 namespace brevlan {
 
@@ -16,7 +20,7 @@ public:
         Working,
         Missing, // every call answers NoStore
         Failing, // every call answers Failed
-        Silent,  // calls are kept and never answered
+        Silent,  // calls are kept unanswered until release()
     };
 
     explicit MemorySecretStore(QObject* parent = nullptr) : QObject(parent) {}
@@ -25,6 +29,9 @@ public:
     void write(const QString& key, const QString& secret, Answer answer) override;
 
     void setMode(Mode mode) { m_mode = mode; }
+    // Works from now on, and answers the calls kept so far.
+    void release();
+
     // What the store holds.
     QHash<QString, QString> secrets;
 
@@ -32,6 +39,7 @@ private:
     void answerLater(Answer answer, SecretAnswer value);
 
     Mode m_mode = Mode::Working;
+    QList<std::function<void()>> m_kept;
 };
 
 } // namespace brevlan

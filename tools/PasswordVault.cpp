@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QTimer>
 
+#include <memory>
+
 namespace brevlan {
 
 namespace {
@@ -79,28 +81,44 @@ PasswordVault::~PasswordVault() = default;
 void PasswordVault::load(std::chrono::milliseconds wait) {
     if (!m_store)
         return;
-    // The answer may come after the wait; it is then ignored, and the store
-    // stays unused for this run.
-    auto waiting = std::make_shared<bool>(true);
+    struct Wait {
+        QEventLoop* loop = nullptr; // while load() waits
+        bool answered = false;
+    };
+    auto pending = std::make_shared<Wait>();
     QEventLoop loop;
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    bool answered = false;
-    m_store->read(m_storeKey, [this, waiting, &answered, &loop](const SecretAnswer& answer) {
-        if (!*waiting)
-            return;
-        answered = true;
-        loaded(answer);
-        loop.quit();
+    pending->loop = &loop;
+    m_store->read(m_storeKey, [this, pending](const SecretAnswer& answer) {
+        pending->answered = true;
+        if (pending->loop) {
+            loaded(answer);
+            pending->loop->quit();
+        } else {
+            lateAnswer(answer);
+        }
     });
-    if (!answered) {
+    if (!pending->answered) {
+        QTimer timeout;
+        timeout.setSingleShot(true);
+        connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
         timeout.start(wait);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    *waiting = false;
-    if (!answered)
+    pending->loop = nullptr;
+    if (!pending->answered)
         m_problem = StoreUnreadable;
+}
+
+// A store that answers after the wait (a locked keyring waited for its
+// password) is used from then on, unless it failed meanwhile.
+void PasswordVault::lateAnswer(const SecretAnswer& answer) {
+    if (m_state != State::Unused)
+        return;
+    loaded(answer);
+    if (m_state == State::Working) {
+        m_problem.clear();
+        emit storeAnswered();
+    }
 }
 
 void PasswordVault::loaded(const SecretAnswer& answer) {
@@ -164,6 +182,10 @@ void PasswordVault::write(IniFile& ini, const QString& section, const QString& k
     }
 }
 
+QString PasswordVault::storedPassword(const QString& section, const QString& key) const {
+    return m_state == State::Working ? m_passwords.value(nameOf(section, key)) : QString();
+}
+
 void PasswordVault::offer(const QString& section, const QString& key, const QString& password) {
     if (m_state == State::Working)
         remember(section, key, password.left(MaxPasswordLength));
@@ -192,10 +214,10 @@ void PasswordVault::sendToStore() {
     m_sending = true;
     const QMap<QString, QString> sent = m_passwords;
     m_store->write(m_storeKey, toJson(sent),
-                   [this, sent](const SecretAnswer& answer) { storeAnswered(sent, answer); });
+                   [this, sent](const SecretAnswer& answer) { writeAnswered(sent, answer); });
 }
 
-void PasswordVault::storeAnswered(const QMap<QString, QString>& sent, const SecretAnswer& answer) {
+void PasswordVault::writeAnswered(const QMap<QString, QString>& sent, const SecretAnswer& answer) {
     m_sending = false;
     if (m_state != State::Working)
         return;

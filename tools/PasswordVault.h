@@ -47,8 +47,8 @@ public:
     ~PasswordVault() override;
 
     // Reads the store, running the event loop for at most wait (at start,
-    // before any window exists). A store that fails or has not answered by
-    // then is not used in this run.
+    // before any window exists). A store that fails is not used in this run;
+    // one that answers later is used from then on (storeAnswered).
     void load(std::chrono::milliseconds wait);
 
     // Whether passwords go to the store.
@@ -65,6 +65,10 @@ public:
     // goes to the store.
     void write(IniFile& ini, const QString& section, const QString& key, const QString& password);
 
+    // The password of section/key as the store holds it; empty while the
+    // store is not used.
+    QString storedPassword(const QString& section, const QString& key) const;
+
     // Hands the password of section/key to the store ahead of the next
     // write, when the store is used.
     void offer(const QString& section, const QString& key, const QString& password);
@@ -77,14 +81,17 @@ public:
 signals:
     // The store failed: the line for the server page (once per run).
     void failed(const QString& line);
+    // The store answered after the wait at start and is used from now on.
+    void storeAnswered();
 
 private:
     enum class State { Unused, Working, Failed };
 
     void loaded(const SecretAnswer& answer);
+    void lateAnswer(const SecretAnswer& answer);
     void remember(const QString& section, const QString& key, const QString& password);
     void sendToStore();
-    void storeAnswered(const QMap<QString, QString>& sent, const SecretAnswer& answer);
+    void writeAnswered(const QMap<QString, QString>& sent, const SecretAnswer& answer);
     // Empties the keys whose password the store now holds.
     void emptyTakenKeys();
     void fail(const QString& line);

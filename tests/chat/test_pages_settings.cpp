@@ -10,6 +10,7 @@
 #include "tools/PasswordVault.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using brevlan::test::MainWindowHarness;
@@ -123,6 +124,34 @@ TEST(MainWindowSettings, WithASecretStoreThePasswordLivesThereAndAFailureIsTold)
     h.stop();
     EXPECT_EQ(brevlan::IniFile(ini).readString("IRC", "Password", {}),
               brevlan::scramblePassword("другой"));
+}
+
+TEST(MainWindowSettings, AStoreThatAnswersLateFillsTheFieldItLeftEmpty) {
+    brevlan::MemorySecretStore store;
+    MainWindowHarness h(false);
+    const QString ini = h.folder.configIni();
+    brevlan::IniFile file(ini);
+    file.writeString("IRC", "Password", "");
+    ASSERT_TRUE(file.save());
+    store.secrets.insert(QFileInfo(ini).absoluteFilePath(), R"({"IRC/Password":"geheim"})");
+    store.setMode(brevlan::MemorySecretStore::Mode::Silent);
+    brevlan::PasswordVault vault(ini, std::make_unique<SharedSecretStore>(store));
+    vault.load(std::chrono::milliseconds(50));
+    h.passwords = &vault;
+    h.start();
+    auto* field = h.form1->findChild<QLineEdit*>("Irc_Password_Edit");
+    EXPECT_EQ(field->text(), "");
+    EXPECT_TRUE(viewText(h.form1->pages().serverView())
+                    .contains("Хранилище паролей недоступно: пароли из него не прочитаны"));
+
+    // The keyring is unlocked: its answer fills the field.
+    store.release();
+    waitUntil([&] { return !field->text().isEmpty(); });
+    EXPECT_EQ(field->text(), "geheim");
+    EXPECT_TRUE(viewText(h.form1->pages().serverView())
+                    .contains("Хранилище паролей ответило: пароль прочитан"));
+    h.stop();
+    EXPECT_EQ(brevlan::IniFile(ini).readString("IRC", "Password", "?"), "");
 }
 
 TEST(MainWindowSettings, JunkInConfigIniGivesDefaults) {
