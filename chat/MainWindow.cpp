@@ -38,6 +38,7 @@
 #include "tools/Favorites.h"
 #include "tools/FavoritesDialog.h"
 #include "tools/MainWindowSettings.h"
+#include "tools/ServerOptionsStore.h"
 #include "tools/SettingsDialog.h"
 #include "view/Alerts.h"
 #include "view/Formatting.h"
@@ -548,6 +549,10 @@ void MainWindow::loadStoredFields() {
     };
     if (!m_passwords->problem().isEmpty())
         storeTrouble(m_passwords->problem());
+    // The servers' scrambled bouncer passwords move into a working store now,
+    // not only when their server is next used.
+    if (m_passwords->usesStore())
+        brevlan::adoptBouncerPasswords(m_folder.configIni(), *m_passwords);
     connect(m_passwords, &brevlan::PasswordVault::failed, this, storeTrouble);
     // A store that answers late (a keyring unlocked meanwhile) fills the
     // field it left empty, unless the user has typed or connected since.

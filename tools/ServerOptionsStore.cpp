@@ -7,15 +7,16 @@
 
 namespace brevlan {
 
-QString serverOptionsSection(const QString& host) {
-    return QStringLiteral("IRC_Server_") + host.trimmed().toLower();
-}
-
 namespace {
 
+const QString SectionPrefix = QStringLiteral("IRC_Server_");
 const QString BouncerPasswordKey = QStringLiteral("Bouncer_Password");
 
 } // namespace
+
+QString serverOptionsSection(const QString& host) {
+    return SectionPrefix + host.trimmed().toLower();
+}
 
 ServerOptions loadServerOptions(const QString& iniPath, const QString& host,
                                 PasswordVault* passwords) {
@@ -80,6 +81,18 @@ bool storeServerOptions(const QString& iniPath, const QString& host, const Serve
     PasswordVault& vault = passwords ? *passwords : scrambledOnly;
     vault.write(ini, section, BouncerPasswordKey, fromUtf8(options.bouncer.password));
     return ini.save();
+}
+
+void adoptBouncerPasswords(const QString& iniPath, PasswordVault& passwords) {
+    const IniFile ini(iniPath);
+    for (const QString& name : ini.sectionNames()) {
+        if (!name.startsWith(SectionPrefix, Qt::CaseInsensitive))
+            continue;
+        // Named as loading the server's options names it.
+        const QString section = serverOptionsSection(name.mid(SectionPrefix.size()));
+        if (ini.valueExists(section, BouncerPasswordKey))
+            passwords.read(ini, section, BouncerPasswordKey, {});
+    }
 }
 
 } // namespace brevlan

@@ -43,4 +43,8 @@ ServerOptions loadServerOptions(const QString& iniPath, const QString& host,
 bool storeServerOptions(const QString& iniPath, const QString& host, const ServerOptions& options,
                         PasswordVault* passwords = nullptr);
 
+// Reads every server's bouncer password once through passwords, so the
+// scrambled ones move into the secret store when it works (at start).
+void adoptBouncerPasswords(const QString& iniPath, PasswordVault& passwords);
+
 } // namespace brevlan

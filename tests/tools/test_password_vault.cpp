@@ -76,13 +76,15 @@ TEST_F(Vault, AWorkingStoreHoldsThePasswordAndConfigIniTheEmptyKeyInItsPlace) {
 TEST_F(Vault, AScrambledPasswordFoundInConfigIniMovesToTheStore) {
     storeMain(ini, "старый пароль", nullptr); // as written where no store ran
     IniFile other(ini);
-    other.writeString("IRC_Server_znc.example.net", "Bouncer_User", "alice");
-    other.writeString("IRC_Server_znc.example.net", "Bouncer_Password", scramblePassword("zncpw"));
+    // A section name written by hand in other letter case is the same server.
+    other.writeString("IRC_SERVER_ZNC.example.net", "Bouncer_User", "alice");
+    other.writeString("IRC_SERVER_ZNC.example.net", "Bouncer_Password", scramblePassword("zncpw"));
     ASSERT_TRUE(other.save());
     {
         auto vault = start();
         EXPECT_EQ(loadMain(ini, vault.get()), "старый пароль");
-        EXPECT_EQ(loadServerOptions(ini, "znc.example.net", vault.get()).bouncer.password, "zncpw");
+        // The servers' passwords move at start too, not only when next used.
+        adoptBouncerPasswords(ini, *vault);
         waitUntil([&] { return IniFile(ini).readString("IRC", "Password", "?").isEmpty(); });
         waitUntil([&] {
             return IniFile(ini)
