@@ -47,7 +47,7 @@ std::unique_ptr<Page> makeView(bool shown) {
     layout->addWidget(page->memo);
     layout->addWidget(page->input);
     MessageView* memo = page->memo;
-    memo->smileys = defaultSmileyTable();
+    memo->setSmileys(defaultSmileyTable());
     memo->setSmileyImages(loadSmileyImages());
     memo->clear();
     if (shown) {
@@ -59,8 +59,8 @@ std::unique_ptr<Page> makeView(bool shown) {
 }
 
 void appendTrimmed(MessageView* memo, const QString& line) {
-    while (memo->lines.count() > kMaxLines)
-        memo->lines.removeAt(0);
+    while (memo->lines().count() > kMaxLines)
+        memo->lines().removeAt(0);
     appendFormattedLine(memo, line);
 }
 
@@ -86,7 +86,7 @@ void BM_AppendTrimmedHidden(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
-    state.counters["lines"] = memo->lines.count();
+    state.counters["lines"] = memo->lines().count();
 }
 BENCHMARK(BM_AppendTrimmedHidden)->Unit(benchmark::kMicrosecond);
 
@@ -107,7 +107,7 @@ void BM_AppendTrimmedShown(benchmark::State& state) {
         if (i % burst == 0)
             QApplication::processEvents();
     }
-    state.counters["lines"] = memo->lines.count();
+    state.counters["lines"] = memo->lines().count();
 }
 BENCHMARK(BM_AppendTrimmedShown)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
@@ -128,7 +128,7 @@ void BM_CountOfTrimmedView(benchmark::State& state) {
     MessageView* memo = page->memo;
     prefill(memo);
     for (auto _ : state)
-        benchmark::DoNotOptimize(memo->lines.count());
+        benchmark::DoNotOptimize(memo->lines().count());
 }
 BENCHMARK(BM_CountOfTrimmedView);
 
@@ -169,7 +169,7 @@ void BM_MemoryOverAppends(benchmark::State& state) {
         const long after = residentKb();
         state.counters["rss_before_kb"] = double(before);
         state.counters["rss_after_kb"] = double(after);
-        state.counters["lines"] = memo->lines.count();
+        state.counters["lines"] = memo->lines().count();
     }
 }
 BENCHMARK(BM_MemoryOverAppends)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -218,7 +218,7 @@ void BM_PageCost(benchmark::State& state) {
             auto* memo = new MessageView(&window);
             memo->setGeometry(0, 0, 800, 500);
             memo->hide();
-            memo->smileys = defaultSmileyTable();
+            memo->setSmileys(defaultSmileyTable());
             memo->setSmileyImages(pictures);
             memo->clear();
             for (int i = 0; i < lineCount; ++i)
@@ -230,7 +230,7 @@ void BM_PageCost(benchmark::State& state) {
         state.counters["kb_per_page"] = double(after - before) / views;
         state.counters["heap_kb_per_page"] =
             double(mallinfo2().uordblks - heapBefore) / 1024.0 / views;
-        state.counters["lines"] = memos.front()->lines.count();
+        state.counters["lines"] = memos.front()->lines().count();
     }
 }
 BENCHMARK(BM_PageCost)->Arg(0)->Arg(200)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -94,7 +94,7 @@ ConnectionController::ConnectionController(IrcSessionSignals& events, brevlan::T
     connect(&events, &Events::socketDisconnected, this, &ConnectionController::onDisconnected);
     connect(&events, &Events::transportStatus, this,
             [this](TransportStatus, const std::string& text) {
-                m_pages.serverView()->lines.append(fromUtf8(text));
+                m_pages.serverView()->lines().append(fromUtf8(text));
             });
     connect(&events, &Events::pingAnswered, this, &ConnectionController::onPingAnswered);
     connect(&events, &Events::errorReceived, this,
@@ -268,7 +268,7 @@ void ConnectionController::onLineReceived(const QString& line) {
     m_pingAnswerTimer->stop();
     restartWatchdog();
     if (m_settings.showReceived)
-        m_pages.serverView()->lines.append(line);
+        m_pages.serverView()->lines().append(line);
 }
 
 void ConnectionController::onLineSent(const QString& line) {
@@ -279,9 +279,9 @@ void ConnectionController::onLineSent(const QString& line) {
     const QString word = line.section(QLatin1Char(' '), 0, 0);
     if (word.compare(QLatin1String("PASS"), Qt::CaseInsensitive) == 0 ||
         word.compare(QLatin1String("AUTHENTICATE"), Qt::CaseInsensitive) == 0)
-        m_pages.serverView()->lines.append(QStringLiteral("-> ") + word);
+        m_pages.serverView()->lines().append(QStringLiteral("-> ") + word);
     else
-        m_pages.serverView()->lines.append(QStringLiteral("-> ") + line);
+        m_pages.serverView()->lines().append(QStringLiteral("-> ") + line);
 }
 
 // 902, 904, 905 and 906 (the engine reports one per connection and never

@@ -55,13 +55,13 @@ ConversationPage::ConversationPage(Kind kind, const QString& name, const QString
     // arriving meanwhile are not cut into many narrow display lines.
     m_memo = buildView("_IRCMemo", nullptr);
     m_memo->clear();
-    m_memo->smileys = defaultSmileyTable();
+    m_memo->setSmileys(defaultSmileyTable());
     m_memo->setSmileyImages(smileys);
     if (kind == Kind::Channel) {
         m_topicBar = new TopicBar(this);
         m_topicBar->setObjectName(name + QLatin1String("_Topic"));
         layout->addWidget(m_topicBar);
-        m_memo->onDoubleClick = [this] { emit viewDoubleClicked(); };
+        connect(m_memo, &MessageView::doubleClicked, this, &ConversationPage::viewDoubleClicked);
         m_nickList = new QListWidget;
         m_nickList->setObjectName(name + QLatin1String("_ListBox"));
         m_nickList->setSortingEnabled(true);
@@ -89,7 +89,7 @@ MessageView* ConversationPage::buildView(const char* suffix, QWidget* parent) {
     view->setObjectName(objectName() + QLatin1String(suffix));
     view->setReadOnly(true);
     if (m_kind != Kind::ChannelList)
-        view->onMouseUp = [this] { emit released(); };
+        connect(view, &MessageView::mouseReleased, this, &ConversationPage::released);
     return view;
 }
 

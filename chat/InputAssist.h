@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class ConversationPage;
 class PageSet;
 
 class InputAssist : public QObject {
@@ -28,12 +29,22 @@ public:
     ~InputAssist() override;
 
     const brevlan::InputSettings& settings() const { return m_settings; }
+    // New settings, applied at once to every page's input line; switching
+    // spelling on opens the dictionary when none is open yet.
+    void setSettings(const brevlan::InputSettings& settings);
     // Writes [Brevlan_Input]; false when Config.ini could not be written.
     bool store() const;
 
 private:
+    // Equips one page's input line with the settings in force.
+    void equip(ConversationPage* page) const;
+    // The dictionary, opened when spelling is on and none is open yet.
+    void openDictionary();
+
     PageSet& m_pages;
     brevlan::DataFolder m_folder;
     brevlan::InputSettings m_settings;
+    MakeSpellChecker m_makeChecker;
+    bool m_dictionaryTried = false;
     std::unique_ptr<brevlan::SpellChecker> m_checker;
 };

@@ -106,8 +106,9 @@ InputCommands::InputCommands(QWidget* window, IrcSession& engine, PageSet& pages
     });
 }
 
-void InputCommands::setColorPicker(ColorPicker* picker) {
+void InputCommands::setColorPicker(ColorPicker* picker, brevlan::ScreenArea area) {
     m_colorPicker = picker;
+    m_screenArea = std::move(area);
 }
 
 QString InputCommands::ownNick() const {
@@ -336,19 +337,17 @@ bool InputCommands::handleKey(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 // Ctrl+K: the colour picker opens just above the active input line, over
-// the bottom of the view (the tabs and the top panel stay uncovered).
+// the bottom of the view (the tabs below the line stay uncovered), inside
+// the screen's available area.
 void InputCommands::showColorPicker() {
     if (!m_colorPicker)
         return;
     QLineEdit* edit = m_pages.activeInputLine();
     if (!edit)
         return;
-    // The picker's title bar is not known before it is first shown.
-    constexpr int kTitleAllowance = 32;
-    const QPoint lineTop = edit->mapToGlobal(QPoint(0, 0));
-    const int above = m_colorPicker->isVisible() ? m_colorPicker->frameGeometry().height()
-                                                 : m_colorPicker->height() + kTitleAllowance;
-    m_colorPicker->openAt(QPoint(lineTop.x(), lineTop.y() - above));
+    const QRect line(edit->mapToGlobal(QPoint(0, 0)), edit->size());
+    const QRect area = m_screenArea ? m_screenArea(m_colorPicker) : QRect();
+    m_colorPicker->openAbove(line, area);
 }
 
 // Any key in an input line closes the colour picker.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "chat/InputTerms.h"
+#include "view/WindowPlacement.h"
 
 #include <QObject>
 #include <QPointer>
@@ -27,7 +28,8 @@ public:
     InputCommands(QWidget* window, IrcSession& engine, PageSet& pages, ServerLink& sender,
                   ConversationLogs& logs);
 
-    void setColorPicker(ColorPicker* picker);
+    // The colour picker Ctrl+K opens, kept inside area's screen area.
+    void setColorPicker(ColorPicker* picker, brevlan::ScreenArea area);
 
     // Enter in the active page's input line: a chat message to the page's
     // conversation, or a command. A line is cleared only after it was sent; a
@@ -85,4 +87,5 @@ private:
     ServerLink& m_sender;
     ConversationLogs& m_logs;
     QPointer<ColorPicker> m_colorPicker;
+    brevlan::ScreenArea m_screenArea;
 };

@@ -29,10 +29,10 @@ int LineLimit::limit() const {
 }
 
 void LineLimit::trim(MessageView* view, int limit) {
-    int count = view->lines.count();
+    int count = view->lines().count();
     while (count > limit) {
-        view->lines.removeAt(0);
-        const int left = view->lines.count();
+        view->lines().removeAt(0);
+        const int left = view->lines().count();
         if (left >= count)
             break; // nothing more can be taken away
         count = left;

@@ -44,6 +44,7 @@
 #include "view/Formatting.h"
 #include "view/MessageView.h"
 #include "view/SearchBar.h"
+#include "view/ShownWindowFitter.h"
 #include "view/Smileys.h"
 #include "view/ViewSettings.h"
 
@@ -114,6 +115,7 @@ MainWindow::MainWindow(const brevlan::DataFolder& folder, MainWindowOptions opti
     buildMenus();
     m_screenArea = options.screenArea ? std::move(options.screenArea)
                                       : brevlan::ScreenArea(&brevlan::availableScreenArea);
+    m_shownWindows = new ShownWindowFitter(m_screenArea, this);
     m_quitTimer = new QTimer(this);
     m_quitTimer->setSingleShot(true);
     m_quitTimer->setInterval(options.timings.quitWait);
@@ -436,9 +438,13 @@ void MainWindow::setWindows(const ClientWindows& windows) {
     m_channelProperties = windows.channelProperties;
     m_replies->setChannelProperties(windows.channelProperties);
     m_membership->setChannelProperties(windows.channelProperties);
-    m_input->setColorPicker(windows.colorPicker);
+    m_input->setColorPicker(windows.colorPicker, m_screenArea);
     m_dcc = windows.dcc;
     bindDccOffers(windows.dcc);
+    // The windows that show themselves open inside the screen as the others.
+    for (QWidget* window :
+         std::initializer_list<QWidget*>{windows.commands, windows.channelProperties, windows.dcc})
+        m_shownWindows->watch(window);
 }
 
 void MainWindow::setClientSettings(const brevlan::ClientSettings& settings) {
@@ -455,6 +461,12 @@ void MainWindow::setSettingsWindow(SettingsDialog* dialog) {
         return;
     setClientSettings(dialog->settings());
     connect(dialog, &SettingsDialog::settingsChanged, this, &MainWindow::setClientSettings);
+    // The pages keep their own view and input settings; the window shows
+    // them and hands on every edit.
+    dialog->setPageSettings(m_pages->viewSettings(), m_inputAssist->settings());
+    connect(dialog, &SettingsDialog::viewSettingsChanged, m_pages, &PageSet::setViewSettings);
+    connect(dialog, &SettingsDialog::inputSettingsChanged, m_inputAssist.get(),
+            &InputAssist::setSettings);
     dialog->setServerAddressSource([this] { return m_serverBox->currentText(); });
     dialog->setPasswords(m_passwords);
     // Closing the settings window copies the identity to the engine at once;

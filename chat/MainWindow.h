@@ -65,6 +65,7 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class SettingsDialog;
+class ShownWindowFitter;
 
 // The intervals of the window's timers, in milliseconds (tests shorten them).
 struct ChatTimings {
@@ -258,6 +259,7 @@ private:
     RejoinPolicy m_rejoin;
     bool m_closing = false;
     brevlan::ScreenArea m_screenArea;
+    ShownWindowFitter* m_shownWindows = nullptr;
     QTimer* m_quitTimer = nullptr;
     bool m_quitWaiting = false;
     bool m_quitDone = false;

@@ -354,6 +354,6 @@ void MessageEvents::onUnknownCommand(IrcUser* user, const std::string& commandUt
     if (brevlan::upperCase(command) == QLatin1String("ERROR"))
         return;
     if (MessageView* memo = m_pages.activeView())
-        memo->lines.append(QStringLiteral(" = ") + nick + QLatin1Char(' ') + command +
-                           QLatin1Char(' ') + content);
+        memo->lines().append(QStringLiteral(" = ") + nick + QLatin1Char(' ') + command +
+                             QLatin1Char(' ') + content);
 }

@@ -5,6 +5,7 @@
 #include "view/MessageView.h"
 #include "view/NickColours.h"
 
+#include <QEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <algorithm>
@@ -46,6 +47,7 @@ PageSet::PageSet(QWidget* window, QList<QImage> smileys)
     m_control->setCurrentIndex(0);
     m_shownPage = m_serverPage;
     connect(m_control, &QTabWidget::currentChanged, this, &PageSet::currentChanged);
+    window->installEventFilter(this);
 }
 
 PageSet::~PageSet() {
@@ -265,6 +267,23 @@ void PageSet::setViewSettings(const brevlan::ViewSettings& settings) {
 
 QString PageSet::messageLine(const QString& nick, const QString& text) const {
     return ::messageLine(nick, text, m_viewSettings.nickColours);
+}
+
+bool PageSet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parent()) {
+        if (event->type() == QEvent::WindowDeactivate)
+            markActivePageRead();
+        else if (event->type() == QEvent::WindowStateChange &&
+                 static_cast<QWidget*>(watched)->isMinimized())
+            markActivePageRead();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void PageSet::markActivePageRead() {
+    if (ConversationPage* shown = m_shownPage.data())
+        if (MessageView* view = shown->memo())
+            view->markRead();
 }
 
 void PageSet::currentChanged(int index) {

@@ -3,6 +3,8 @@
 // later. The set creates the pages, keeps the caption look-up (upper-cased
 // caption -> pages, in page order), shows captions and pictures on the tabs
 // and destroys closed pages once the handler that closed them has returned.
+// A page's unread marker is set where the user stopped reading it: when
+// another page is shown, and when the window is left or minimized.
 #pragma once
 
 #include "chat/ConversationPage.h"
@@ -96,6 +98,11 @@ public:
     // The 19 tab pictures, indexed by PagePicture.
     const QVector<QIcon>& tabIcons() const { return m_icons; }
 
+protected:
+    // The window losing the keyboard to another program, or being
+    // minimized, marks where the user stopped reading the active page.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // A page with an input line was created (the server page is announced by
     // announceServerPage, then every conversation page).
@@ -112,6 +119,7 @@ private:
     void removeFromIndex(ConversationPage* page);
     void setTabText(int index, const QString& caption);
     void currentChanged(int index);
+    void markActivePageRead();
 
     QTabWidget* m_control;
     QList<QImage> m_smileys;

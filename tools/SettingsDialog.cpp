@@ -70,8 +70,26 @@ QGroupBox* groupHolding(const QString& caption, QWidget* control, QWidget* paren
 // One control and the field of the settings it shows.
 struct SettingsDialog::Binding {
     QWidget* control;
-    std::variant<QString ClientSettings::*, bool ClientSettings::*, int ClientSettings::*> field;
+    std::variant<QString ClientSettings::*, bool ClientSettings::*, int ClientSettings::*,
+                 bool ViewSettings::*, bool InputSettings::*>
+        field;
 };
+
+namespace {
+
+// The switch a check box's binding stands for, in whichever settings hold it.
+template <typename Field>
+bool* flagOf(const Field& field, ClientSettings& client, ViewSettings& view, InputSettings& input) {
+    if (auto* m = std::get_if<bool ClientSettings::*>(&field))
+        return &(client.**m);
+    if (auto* m = std::get_if<bool ViewSettings::*>(&field))
+        return &(view.**m);
+    if (auto* m = std::get_if<bool InputSettings::*>(&field))
+        return &(input.**m);
+    return nullptr;
+}
+
+} // namespace
 
 SettingsDialog::SettingsDialog(const DataFolder& folder, QWidget* mainWindow)
     : QDialog(mainWindow, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
@@ -143,10 +161,15 @@ void SettingsDialog::buildControls() {
     auto* showDesktopNotificationsCheck = checkBox(
         "IrcSettings_Show_Desktop_Notifications_CheckBox",
         QStringLiteral("Всплывающие окошки через уведомления рабочего стола"), false, show);
+    auto* showTimestampsCheck = checkBox("IrcSettings_Show_Timestamps_CheckBox",
+                                         QStringLiteral("Время сообщений [ЧЧ:ММ]"), true, show);
+    auto* showNickColoursCheck = checkBox("IrcSettings_Show_NickColours_CheckBox",
+                                          QStringLiteral("Ники разными цветами"), true, show);
     for (QCheckBox* box :
          {showPingPongCheck, showReceiveCommandsCheck, showSendCommandsCheck, showJoinCheck,
           showPartCheck, showQuitCheck, showNickCheck, showChannelsMessagesCheck,
-          showPrivateMessagesCheck, showDesktopNotificationsCheck})
+          showPrivateMessagesCheck, showDesktopNotificationsCheck, showTimestampsCheck,
+          showNickColoursCheck})
         show->layout()->addWidget(box);
     QGroupBox* find =
         group(QStringLiteral("Сообщения при упоминании в каналах слов из списка"), show);
@@ -292,6 +315,19 @@ void SettingsDialog::buildControls() {
     static_cast<QVBoxLayout*>(service->layout())->addLayout(maxLines);
     column->addWidget(service);
 
+    // The input lines of the pages.
+    QGroupBox* input = group(QStringLiteral("Строка ввода"), page);
+    input->setObjectName(QStringLiteral("IrcSettings_Input_GroupBox"));
+    auto* inputNickSuffixCheck = checkBox(
+        "IrcSettings_Input_Nick_Suffix_CheckBox",
+        QStringLiteral("Запятая после ника, дополненного по Tab в начале строки"), true, input);
+    auto* inputSpellCheck =
+        checkBox("IrcSettings_Input_Spell_Check_CheckBox",
+                 QStringLiteral("Проверка орфографии (русский и английский)"), true, input);
+    for (QCheckBox* box : {inputNickSuffixCheck, inputSpellCheck})
+        input->layout()->addWidget(box);
+    column->addWidget(input);
+
     // Texts sent to the server.
     auto* quitEdit =
         lineEdit("IrcSettings_Quit_Edit", QStringLiteral("Ой. А куда это я ? .."), page);
@@ -345,6 +381,10 @@ void SettingsDialog::buildControls() {
         {ctcpFingerEdit, &ClientSettings::fingerReply},
         {ctcpUserinfoEdit, &ClientSettings::userInfoReply},
         {showDesktopNotificationsCheck, &ClientSettings::desktopNotifications},
+        {showTimestampsCheck, &ViewSettings::timestamps},
+        {showNickColoursCheck, &ViewSettings::nickColours},
+        {inputNickSuffixCheck, &InputSettings::nickSuffix},
+        {inputSpellCheck, &InputSettings::spellCheck},
     };
     for (const Binding& b : std::as_const(m_bindings)) {
         if (auto* edit = qobject_cast<QLineEdit*>(b.control))
@@ -364,6 +404,17 @@ void SettingsDialog::setSettings(const ClientSettings& settings) {
     emit settingsChanged(m_settings);
 }
 
+void SettingsDialog::setPageSettings(const ViewSettings& view, const InputSettings& input) {
+    m_view = view;
+    m_input = input;
+    m_showing = true;
+    for (const Binding& b : std::as_const(m_bindings))
+        if (auto* box = qobject_cast<QCheckBox*>(b.control))
+            if (!std::holds_alternative<bool ClientSettings::*>(b.field))
+                box->setChecked(*flagOf(b.field, m_settings, m_view, m_input));
+    m_showing = false;
+}
+
 void SettingsDialog::showInControls() {
     m_showing = true;
     for (const Binding& b : std::as_const(m_bindings)) {
@@ -372,7 +423,7 @@ void SettingsDialog::showInControls() {
         else if (auto* spin = qobject_cast<QSpinBox*>(b.control))
             spin->setValue(m_settings.*std::get<int ClientSettings::*>(b.field));
         else if (auto* box = qobject_cast<QCheckBox*>(b.control))
-            box->setChecked(m_settings.*std::get<bool ClientSettings::*>(b.field));
+            box->setChecked(*flagOf(b.field, m_settings, m_view, m_input));
     }
     m_watchedWords->setPlainText(m_settings.watchedWords.join(u'\n'));
     m_showing = false;
@@ -385,13 +436,23 @@ void SettingsDialog::takeFromControls() {
     if (m_showing)
         return;
     ClientSettings next = m_settings;
+    ViewSettings nextView = m_view;
+    InputSettings nextInput = m_input;
     for (const Binding& b : std::as_const(m_bindings)) {
         if (auto* edit = qobject_cast<QLineEdit*>(b.control))
             next.*std::get<QString ClientSettings::*>(b.field) = edit->text();
         else if (auto* spin = qobject_cast<QSpinBox*>(b.control))
             next.*std::get<int ClientSettings::*>(b.field) = spin->value();
         else if (auto* box = qobject_cast<QCheckBox*>(b.control))
-            next.*std::get<bool ClientSettings::*>(b.field) = box->isChecked();
+            *flagOf(b.field, next, nextView, nextInput) = box->isChecked();
+    }
+    if (nextView != m_view) {
+        m_view = nextView;
+        emit viewSettingsChanged(m_view);
+    }
+    if (nextInput != m_input) {
+        m_input = nextInput;
+        emit inputSettingsChanged(m_input);
     }
     if (next == m_settings)
         return;

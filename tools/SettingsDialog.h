@@ -6,11 +6,16 @@
 // the copy and hands the new value on (settingsChanged), so a change takes
 // effect at once; the program reads the settings from that value, never from
 // the controls. The controls are private; tests find them by object name.
+// It also shows how the pages look and type (brevlan::ViewSettings and
+// brevlan::InputSettings): the main window hands in the values it holds and
+// keeps them, the window hands on every edit of them.
 #pragma once
 
 #include "platform/DataFolder.h"
 #include "tools/ClientSettings.h"
 #include "tools/PasswordVault.h"
+#include "view/InputSettings.h"
+#include "view/ViewSettings.h"
 
 #include <QDialog>
 #include <functional>
@@ -32,6 +37,12 @@ public:
     const brevlan::ClientSettings& settings() const { return m_settings; }
     // Shows settings in the controls and hands them on as a change.
     void setSettings(const brevlan::ClientSettings& settings);
+
+    // The pages' view and input settings as the controls show them now.
+    const brevlan::ViewSettings& viewSettings() const { return m_view; }
+    const brevlan::InputSettings& inputSettings() const { return m_input; }
+    // Shows the settings the pages use now; nothing is handed on.
+    void setPageSettings(const brevlan::ViewSettings& view, const brevlan::InputSettings& input);
 
     // Program start, after the window is created: when "Подключаться при
     // запуске программы" is checked, runs connectHandler (the main window's
@@ -55,6 +66,9 @@ public:
 signals:
     // Any edit: the settings now in force.
     void settingsChanged(const brevlan::ClientSettings& settings);
+    // An edit of how the pages show lines, or of their input lines.
+    void viewSettingsChanged(const brevlan::ViewSettings& settings);
+    void inputSettingsChanged(const brevlan::InputSettings& settings);
     // The close check passed: the window closes with these settings, whose
     // identity (user name, second nick, port, CTCP answers) goes to the engine.
     void settingsAccepted(const brevlan::ClientSettings& settings);
@@ -85,6 +99,8 @@ private:
 
     brevlan::DataFolder m_folder;
     brevlan::ClientSettings m_settings;
+    brevlan::ViewSettings m_view;
+    brevlan::InputSettings m_input;
     std::vector<Binding> m_bindings;
     QLineEdit* m_username = nullptr;
     QLineEdit* m_altNick = nullptr;

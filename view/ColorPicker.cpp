@@ -1,12 +1,28 @@
 #include "view/ColorPicker.h"
 
+#include "view/WindowPlacement.h"
+
+#include <QApplication>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStyle>
 
 namespace {
 
 constexpr int kButtonSize = 20;
 constexpr int kButtonStep = 21;
+constexpr int kTitleAllowance = 32;
+
+// The width the title bar needs for the whole caption: its text in the
+// desktop's title font (taken bold, as most window managers draw it), the
+// window's icon and its close button beside it, and the bar's margins.
+int titleBarWidth(const QString& caption) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const int buttons = 3 * QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    return QFontMetrics(font).horizontalAdvance(caption) + buttons + 16;
+}
 
 // Numbers whose faces are light enough for the window's text colour; the
 // others carry a white caption.
@@ -69,21 +85,46 @@ ColorPicker::ColorPicker(InputLineSource activeInputLine, QWidget* mainWindow)
     f.setPixelSize(11);
     setFont(f);
 
+    // Eight buttons a row with a one-pixel gap, widened together until the
+    // caption fits.
+    const int step = std::max(kButtonStep, (titleBarWidth(windowTitle()) + 1 + 7) / 8);
     const QColor windowText = palette().color(QPalette::WindowText);
     for (int n = 0; n < 16; ++n) {
         auto* button = new ColorButton(n, faceColors[size_t(n)],
                                        kDarkCaption[n] ? windowText : QColor(Qt::white), this);
         button->setObjectName(QStringLiteral("IrcColor_FlatSpeedButton%1").arg(n));
-        button->setGeometry(kButtonStep * (n % 8), kButtonStep * (n / 8), kButtonSize, kButtonSize);
+        button->setGeometry(step * (n % 8), kButtonStep * (n / 8), step - 1, kButtonSize);
         connect(button, &QAbstractButton::clicked, this, [this, n] { pickColor(n); });
     }
-    setFixedSize(kButtonStep * 8 - 1, kButtonStep * 2 - 1);
+    setFixedSize(step * 8 - 1, kButtonStep * 2 - 1);
 }
 
 void ColorPicker::openAt(const QPoint& topLeft) {
     move(topLeft);
     show();
     raise();
+}
+
+void ColorPicker::openAbove(const QRect& line, const QRect& area) {
+    const QMargins frame = frameMargins();
+    const QRect wanted(QPoint(line.left() + frame.left(), line.top() - frame.bottom() - height()),
+                       size());
+    const QRect fitted = brevlan::fittedGeometry(wanted, frame, minimumSize(), area);
+    openAt(fitted.topLeft() - QPoint(frame.left(), frame.top()));
+}
+
+QMargins ColorPicker::frameMargins() const {
+    if (!m_shownOnce)
+        return QMargins(0, kTitleAllowance, 0, 0);
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
+}
+
+void ColorPicker::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_shownOnce = true;
 }
 
 void ColorPicker::pickColor(int number) {

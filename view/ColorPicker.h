@@ -1,8 +1,10 @@
 // The colour picker: a small tool window above the others with one flat
-// button per IRC colour number. Ctrl+K in an input line opens it beside the
-// main window; a click appends the colour's number to the active page's input
+// button per IRC colour number. Ctrl+K in an input line opens it just above
+// that line; a click appends the colour's number to the active page's input
 // line and hides the picker. The keyboard stays in the main window the whole
-// time, so typing goes on in the input line (and closes the picker).
+// time, so typing goes on in the input line (and closes the picker). The
+// window is wide enough for its whole caption beside the title bar's
+// buttons; the colour buttons share that width.
 #pragma once
 
 #include <QAbstractButton>
@@ -53,6 +55,9 @@ public:
     // Shows the picker with its top left corner at topLeft (screen
     // coordinates), without taking the keyboard from the main window.
     void openAt(const QPoint& topLeft);
+    // Shows the picker with its frame just above line (screen coordinates),
+    // its left edge at the line's, moved the shortest way into area.
+    void openAbove(const QRect& line, const QRect& area);
 
     // Button n: appends n to the active page's input line, puts the caret at
     // its end and hides the picker. Nothing happens when the active page has
@@ -64,8 +69,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // What the window's frame adds around it; before the first showing a
+    // title bar is allowed for.
+    QMargins frameMargins() const;
+
     InputLineSource m_activeInputLine;
     QPointer<QWidget> m_mainWindow;
+    bool m_shownOnce = false;
 };

@@ -15,6 +15,8 @@ struct InputSettings {
     void load(const QString& iniPath);
     // False when the file could not be written.
     bool store(const QString& iniPath) const;
+
+    bool operator==(const InputSettings&) const = default;
 };
 
 } // namespace brevlan

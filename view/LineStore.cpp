@@ -70,6 +70,27 @@ size_t StoredLine::spanAt(int offset) const {
     return it == spans.begin() ? 0 : size_t(it - spans.begin() - 1);
 }
 
+bool StoredLine::linkAt(int offset, int& start, int& end) const {
+    if (offset < 0 || offset >= int(text.size()))
+        return false;
+    auto isLink = [&](size_t k) {
+        return (spans[k].flags & (TextSpan::Link | TextSpan::Picture)) == TextSpan::Link;
+    };
+    const size_t i = spanAt(offset);
+    if (!isLink(i))
+        return false;
+    // A link may span several stretches (run changes inside it); links
+    // never touch, there is always text that is not a link between them.
+    size_t first = i, last = i;
+    while (first > 0 && isLink(first - 1))
+        --first;
+    while (last + 1 < spans.size() && isLink(last + 1))
+        ++last;
+    start = spans[first].start;
+    end = last + 1 < spans.size() ? spans[last + 1].start : int(text.size());
+    return true;
+}
+
 QString shapedText(const StoredLine& line) {
     QString text = line.text;
     for (QChar& c : text) {

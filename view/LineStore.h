@@ -48,6 +48,9 @@ struct StoredLine {
     }
     // Index of the span that holds character offset.
     size_t spanAt(int offset) const;
+    // The link that holds character offset, as [start, end); false when the
+    // character is not part of a link.
+    bool linkAt(int offset, int& start, int& end) const;
 };
 
 // A picture takes the room of this character in a shaped line, widened to

@@ -87,9 +87,12 @@ public:
     quint64 anchorSerial = 0;
     int anchorDy = 0;
 
-    // The unread marker: the first paragraph appended after markRead().
+    // The unread marker: the first paragraph below those shown at
+    // markRead(), and the first one appended after it (the marker waits for
+    // that one).
     bool marked = false;
     quint64 markSerial = 0;
+    quint64 markEndSerial = 0;
 
     // The timestamp column and the width it takes (0 while it is off).
     bool timestamps = false;
@@ -151,7 +154,7 @@ public:
     PictureSizes pictureSizes() const {
         PictureSizes sizes;
         for (size_t e = 0; e < sizes.size(); ++e) {
-            const SmileyInfo& info = q->smileys[e];
+            const SmileyInfo& info = q->m_smileys[e];
             if (info.SmileText.isEmpty() || info.ImageIndex < 0 || info.ImageIndex >= images.size())
                 continue;
             sizes[e] = images[info.ImageIndex].size();
@@ -160,12 +163,12 @@ public:
     }
 
     bool hasSmileys() const {
-        return std::any_of(q->smileys.begin(), q->smileys.end(),
+        return std::any_of(q->m_smileys.begin(), q->m_smileys.end(),
                            [](const SmileyInfo& s) { return !s.SmileText.isEmpty(); });
     }
 
     QImage picture(int entry) const {
-        const int index = q->smileys[size_t(entry)].ImageIndex;
+        const int index = q->m_smileys[size_t(entry)].ImageIndex;
         return index >= 0 && index < images.size() ? images[index] : QImage();
     }
 
@@ -176,7 +179,7 @@ public:
             const PictureSizes sizes = pictureSizes();
             if (sizes != store.pictureSizes())
                 store.setPictureSizes(sizes);
-            table = &q->smileys;
+            table = &q->m_smileys;
         }
         StoredLine line = composeLine(plain, runs, table, store.pictureSizes());
         line.time = time;
@@ -446,25 +449,9 @@ public:
         int p = 0, offset = 0;
         if (!hit(point, true, p, offset))
             return false;
-        const StoredLine& line = layoutOf(p).stored;
-        if (offset < 0 || offset >= int(line.text.size()))
+        if (!layoutOf(p).stored.linkAt(offset, start, end))
             return false;
-        size_t i = line.spanAt(offset);
-        auto isLink = [&](size_t k) {
-            return (line.spans[k].flags & (TextSpan::Link | TextSpan::Picture)) == TextSpan::Link;
-        };
-        if (!isLink(i))
-            return false;
-        // A link may span several stretches (run changes inside it); links
-        // never touch, there is always text that is not a link between them.
-        size_t first = i, last = i;
-        while (first > 0 && isLink(first - 1))
-            --first;
-        while (last + 1 < line.spans.size() && isLink(last + 1))
-            ++last;
         serial = store.serial(p);
-        start = line.spans[first].start;
-        end = last + 1 < line.spans.size() ? line.spans[last + 1].start : int(line.text.size());
         return true;
     }
 
@@ -488,7 +475,7 @@ public:
                     continue;
                 }
                 if (s.flags & TextSpan::Picture) {
-                    const QString smile = q->smileys[s.smiley].SmileText;
+                    const QString smile = q->m_smileys[s.smiley].SmileText;
                     for (int c = a; c < b; ++c)
                         out += smile;
                 } else {
@@ -635,7 +622,7 @@ public:
 };
 
 MessageView::MessageView(QWidget* parent)
-    : QFrame(parent), lines(this), m_bar(new QScrollBar(Qt::Vertical, this)),
+    : QFrame(parent), m_bar(new QScrollBar(Qt::Vertical, this)),
       d(std::make_unique<MessageViewPrivate>(this)) {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     m_bar->hide();
@@ -732,13 +719,26 @@ bool MessageView::scrollByKey(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void MessageView::markRead() {
+    const int count = d->store.paragraphCount();
+    int below = count;
+    if (!d->following && count > 0) {
+        // The last paragraph the window shows, where it is now or will be
+        // at the next pass.
+        const int page = contentsRect().height();
+        const qint64 content = d->store.height() + 2 * kMargin;
+        const qint64 maximum = std::max<qint64>(0, content - page);
+        const qint64 value = std::min<qint64>(d->anchorValue(), maximum);
+        qint64 top = 0;
+        below = d->paragraphAt(std::max<qint64>(0, value - kMargin + page - 1), top) + 1;
+    }
     d->marked = true;
-    d->markSerial = d->store.serial(d->store.paragraphCount());
+    d->markSerial = d->store.serial(below);
+    d->markEndSerial = d->store.serial(count);
     update();
 }
 
 int MessageView::unreadMarkerParagraph() const {
-    if (!d->marked)
+    if (!d->marked || d->store.serial(d->store.paragraphCount()) <= d->markEndSerial)
         return -1;
     const int index = d->store.indexOf(d->markSerial);
     return index > 0 ? index : -1;
@@ -853,7 +853,7 @@ QList<MessageView::Stretch> MessageView::paragraphStretches(int paragraph) const
         stretch.underline = s.flags & TextSpan::Underline;
         stretch.link = s.flags & TextSpan::Link;
         if (s.flags & TextSpan::Picture)
-            stretch.smiley = smileys[s.smiley].SmileText;
+            stretch.smiley = m_smileys[s.smiley].SmileText;
         out.append(stretch);
     }
     return out;
@@ -982,15 +982,13 @@ void MessageView::mouseReleaseEvent(QMouseEvent* event) {
             const int p = d->store.indexOf(serial);
             const QString link = d->store.paragraph(p).text.mid(start, end - start);
             brevlan::openUrl(linkUrl(link));
-            if (onLinkClick)
-                onLinkClick(link, button);
+            emit linkClicked(link, button);
         }
     }
     d->linkStart = d->linkEnd = -1;
     d->linkButton = Qt::NoButton;
 
-    if (onMouseUp)
-        onMouseUp();
+    emit mouseReleased();
     if (hasSelection())
         copy();
     clearSelection();
@@ -1002,8 +1000,7 @@ void MessageView::mouseDoubleClickEvent(QMouseEvent* event) {
         d->selecting = false;
         d->selectWordAt(event->position().toPoint());
     }
-    if (onDoubleClick)
-        onDoubleClick();
+    emit doubleClicked();
     event->accept();
 }
 
@@ -1115,8 +1112,8 @@ void appendFormattedLine(MessageView* view, const QString& line, const QDateTime
     // One append at a time; the flag is cleared however the append ends.
     struct Busy {
         MessageView* v;
-        explicit Busy(MessageView* view) : v(view) { v->appending = true; }
-        ~Busy() { v->appending = false; }
+        explicit Busy(MessageView* view) : v(view) { v->m_appending = true; }
+        ~Busy() { v->m_appending = false; }
     } busy(view);
     QString plain = line;
     const FormatRuns runs = parseFormatting(plain);

@@ -30,7 +30,6 @@
 #include <QImage>
 #include <QList>
 #include <QString>
-#include <functional>
 #include <memory>
 
 class MessageView;
@@ -68,15 +67,16 @@ public:
     explicit MessageView(QWidget* parent = nullptr);
     ~MessageView() override;
 
-    // The display lines (Count, Delete(0) for the line limit, Add).
-    MessageViewLines lines;
+    // The display lines (count, removeAt(0) for the line limit, append).
+    MessageViewLines lines() { return MessageViewLines(this); }
 
-    // Busy flag of appendFormattedLine; set while an append is in progress.
-    bool appending = false;
+    // True while appendFormattedLine is appending a line.
+    bool isAppending() const { return m_appending; }
 
-    // The smiley table, all entries empty at creation; the chat window writes
-    // it (SmileyTable()) and then calls setSmileyImages.
-    SmileyTable smileys;
+    // The smiley table, all entries empty at creation; the chat window sets
+    // it (defaultSmileyTable()) and then calls setSmileyImages.
+    void setSmileys(const SmileyTable& table) { m_smileys = table; }
+    const SmileyTable& smileys() const { return m_smileys; }
 
     // The view's smiley pictures (the image list); indexed by
     // SmileyInfo::ImageIndex. The pictures are kept, also across Clear.
@@ -90,14 +90,6 @@ public:
     // The view is always read-only; the flag is kept for the pages that set it.
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isReadOnly() const { return m_readOnly; }
-
-    // Raised at every mouse button release over the view, before the
-    // selection is copied to the clipboard and collapsed.
-    std::function<void()> onMouseUp;
-    // Raised at a double click.
-    std::function<void()> onDoubleClick;
-    // Raised after a clicked link has been opened: the link text and the button.
-    std::function<void(const QString& link, Qt::MouseButton button)> onLinkClick;
 
     // The widget the text is painted on and mouse events arrive at (the view
     // itself), and its vertical scroll bar (shown while it is needed).
@@ -120,11 +112,13 @@ public:
     // of them.
     bool scrollByKey(int key, Qt::KeyboardModifiers modifiers);
 
-    // The unread marker: every line appended after markRead() is unread; a
-    // thin line above the first of them shows where reading stopped.
+    // The unread marker: markRead() notes the last line the window shows
+    // now (the last line of all while it follows); once a line is appended
+    // after that, a thin line below the noted one shows where reading
+    // stopped.
     void markRead();
     // The paragraph the marker is drawn above; -1 when none is shown (never
-    // marked, nothing unread, or the read lines are trimmed away).
+    // marked, nothing appended since, or the read lines are trimmed away).
     int unreadMarkerParagraph() const;
 
     // Each line's time ("[HH:MM]", local time) in a column left of the text;
@@ -195,6 +189,13 @@ public:
 signals:
     // The text or the wrapping width changed: the line count may differ.
     void linesChanged();
+    // At every mouse button release over the view, before the selection is
+    // copied to the clipboard and collapsed.
+    void mouseReleased();
+    // At a double click.
+    void doubleClicked();
+    // After a clicked link has been opened: the link text and the button.
+    void linkClicked(const QString& link, Qt::MouseButton button);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -213,7 +214,9 @@ private:
     friend class MessageViewLines;
     friend class MessageViewPrivate;
     friend void appendFormattedLine(MessageView* view, const QString& line, const QDateTime& time);
+    SmileyTable m_smileys;
     QScrollBar* m_bar;
     std::unique_ptr<MessageViewPrivate> d;
     bool m_readOnly = false;
+    bool m_appending = false;
 };

@@ -1,8 +1,11 @@
 #include "view/TopicBar.h"
 
+#include "platform/ShellOpen.h"
 #include "view/Formatting.h"
+#include "view/Links.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -24,6 +27,7 @@ TopicBar::TopicBar(QWidget* parent) : QFrame(parent) {
     palette.setColor(QPalette::Window, IrcPalette[0]);
     palette.setColor(QPalette::WindowText, IrcPalette[1]);
     setPalette(palette);
+    setMouseTracking(true);
     setTopic(QString());
 }
 
@@ -34,6 +38,8 @@ void TopicBar::setTopic(const QString& topic) {
     // Line breaks inside a topic are shown as blanks: the bar is one line.
     m_shown = composeLine(plain, runs, nullptr, PictureSizes());
     setToolTip(plain.isEmpty() ? QString() : stripFormatting(topic));
+    m_pressedStart = m_pressedEnd = -1;
+    unsetCursor();
     update();
 }
 
@@ -45,18 +51,16 @@ QSize TopicBar::minimumSizeHint() const {
     return {0, sizeHint().height()};
 }
 
-void TopicBar::paintEvent(QPaintEvent* event) {
-    QFrame::paintEvent(event);
-    QPainter painter(this);
-    const QRect inside = contentsRect().adjusted(kPadding, kPadding, -kPadding, -kPadding);
-    painter.setClipRect(inside);
-    if (m_shown.text.isEmpty()) {
-        painter.setPen(IrcPalette[14]);
-        painter.drawText(inside, Qt::AlignLeft | Qt::AlignVCenter, placeholder());
-        return;
-    }
+QRect TopicBar::textRect() const {
+    return contentsRect().adjusted(kPadding, kPadding, -kPadding, -kPadding);
+}
+
+bool TopicBar::layOut(QTextLayout& layout) const {
+    if (m_shown.text.isEmpty())
+        return false;
     const auto measure = TextMeasure::forFont(font());
-    QTextLayout layout(shapedText(m_shown), font());
+    layout.setText(shapedText(m_shown));
+    layout.setFont(font());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
@@ -66,9 +70,77 @@ void TopicBar::paintEvent(QPaintEvent* event) {
     if (line.isValid())
         line.setLineWidth(1e6);
     layout.endLayout();
+    return line.isValid();
+}
+
+QPointF TopicBar::lineOrigin(const QTextLayout& layout) const {
+    const QRect inside = textRect();
+    const qreal height = layout.lineCount() > 0 ? layout.lineAt(0).height() : 0;
+    return QPointF(inside.left(), inside.top() + (inside.height() - height) / 2);
+}
+
+bool TopicBar::linkAt(const QPoint& point, int& start, int& end) const {
+    const QRect inside = textRect();
+    if (!inside.contains(point))
+        return false;
+    QTextLayout layout;
+    if (!layOut(layout))
+        return false;
+    const QTextLine line = layout.lineAt(0);
+    const qreal x = point.x() - lineOrigin(layout).x();
+    if (x < 0 || x >= line.naturalTextWidth())
+        return false;
+    const int offset = line.xToCursor(x, QTextLine::CursorOnCharacter);
+    return m_shown.linkAt(offset, start, end);
+}
+
+void TopicBar::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    const QRect inside = textRect();
+    painter.setClipRect(inside);
+    QTextLayout layout;
+    if (!layOut(layout)) {
+        painter.setPen(IrcPalette[14]);
+        painter.drawText(inside, Qt::AlignLeft | Qt::AlignVCenter, placeholder());
+        return;
+    }
     painter.setPen(IrcPalette[1]);
-    const qreal y = inside.top() + (inside.height() - (line.isValid() ? line.height() : 0)) / 2;
-    layout.draw(&painter, QPointF(inside.left(), y));
+    layout.draw(&painter, lineOrigin(layout));
+}
+
+// A link opens when the left button goes down and comes up on it.
+void TopicBar::mousePressEvent(QMouseEvent* event) {
+    m_pressedStart = m_pressedEnd = -1;
+    if (event->button() == Qt::LeftButton)
+        linkAt(event->position().toPoint(), m_pressedStart, m_pressedEnd);
+    QFrame::mousePressEvent(event);
+}
+
+void TopicBar::mouseReleaseEvent(QMouseEvent* event) {
+    int start = -1, end = -1;
+    if (event->button() == Qt::LeftButton && m_pressedStart >= 0 &&
+        linkAt(event->position().toPoint(), start, end) && start == m_pressedStart &&
+        end == m_pressedEnd)
+        brevlan::openUrl(linkUrl(m_shown.text.mid(start, end - start)));
+    if (event->button() == Qt::LeftButton)
+        m_pressedStart = m_pressedEnd = -1;
+    QFrame::mouseReleaseEvent(event);
+}
+
+// A hand over links, as in the message view.
+void TopicBar::mouseMoveEvent(QMouseEvent* event) {
+    int start = -1, end = -1;
+    if (linkAt(event->position().toPoint(), start, end))
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+    QFrame::mouseMoveEvent(event);
+}
+
+void TopicBar::leaveEvent(QEvent* event) {
+    unsetCursor();
+    QFrame::leaveEvent(event);
 }
 
 void TopicBar::changeEvent(QEvent* event) {

@@ -16,6 +16,8 @@ struct ViewSettings {
     void load(const QString& iniPath);
     // Writes the section. False when the file could not be written.
     bool store(const QString& iniPath) const;
+
+    bool operator==(const ViewSettings&) const = default;
 };
 
 } // namespace brevlan

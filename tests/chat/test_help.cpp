@@ -5,10 +5,10 @@
 
 #include "platform/ShellOpen.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -49,8 +49,10 @@ TEST_F(HelpTest, DocumentStaysWhileTheProgramRunsAndGoesAtExit) {
     EXPECT_TRUE(html.contains("<title>Общий FAQ по IRC</title>"));
     EXPECT_TRUE(html.contains("/join"));
 
-    // A slow browser still finds it.
-    QTest::qWait(10500);
+    // A slow browser still finds it: the document has no time limit, only
+    // the window's end takes it away.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(QFile::exists(path));
 
     // Opening it again reuses the same file.

@@ -66,6 +66,7 @@ TEST_F(HostileServerTest, AutomaticRepliesStayWithinTheirBudget) {
         form->pages().setActivePage(form->pages().serverPage());
         type("/WHOIS bob");
         now += std::chrono::minutes(1);
+        form->engine().flushSendQueue(); // the pacer's wake-up, on the test's clock
         EXPECT_TRUE(server.waitForLine("WHOIS bob"));
         form->connection().toggleConnection();
         ASSERT_TRUE(server.waitForNoClient());

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
 
 using namespace convtest;
 
@@ -213,19 +214,28 @@ TEST_F(InputTest, FormattingKeysInsertTheirCodes) {
 TEST_F(InputTest, CtrlKOpensTheColourPickerAndTheNextKeyClosesIt) {
     ColorPicker& picker = client->colorPicker();
     QLineEdit* edit = a->edit();
-    edit->clear();
-    QTest::keyClick(edit, Qt::Key_K, Qt::ControlModifier);
-    EXPECT_TRUE(picker.isVisible());
-    EXPECT_EQ(edit->text(), "\x03");
-    // Just above the input line, the tabs left uncovered.
-    const QTabBar* tabs = form->pages().control()->tabBar();
-    EXPECT_LE(picker.frameGeometry().bottom(), edit->mapToGlobal(QPoint(0, 0)).y());
-    EXPECT_FALSE(
-        picker.frameGeometry().intersects(QRect(tabs->mapToGlobal(QPoint(0, 0)), tabs->size())));
-    QTest::keyClick(edit, Qt::Key_4);
-    EXPECT_FALSE(picker.isVisible());
-    EXPECT_EQ(edit->text(), "\x03"
-                            "4");
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // Where the main window leaves room, and with the input line running off
+    // the screen's right edge.
+    for (const QPoint& at : {form->pos(), QPoint(area.right() - 120, form->y())}) {
+        SCOPED_TRACE(at.x());
+        form->move(at);
+        edit->clear();
+        QTest::keyClick(edit, Qt::Key_K, Qt::ControlModifier);
+        EXPECT_TRUE(picker.isVisible());
+        EXPECT_EQ(edit->text(), "\x03");
+        // Just above the input line and inside the screen, the tabs left
+        // uncovered.
+        const QTabBar* tabs = form->pages().control()->tabBar();
+        EXPECT_LE(picker.frameGeometry().bottom(), edit->mapToGlobal(QPoint(0, 0)).y());
+        EXPECT_FALSE(picker.frameGeometry().intersects(
+            QRect(tabs->mapToGlobal(QPoint(0, 0)), tabs->size())));
+        EXPECT_TRUE(area.contains(picker.frameGeometry()));
+        QTest::keyClick(edit, Qt::Key_4);
+        EXPECT_FALSE(picker.isVisible());
+        EXPECT_EQ(edit->text(), "\x03"
+                                "4");
+    }
 }
 
 TEST_F(InputTest, ServerPageTextAndDisconnectedInputStayInTheLine) {

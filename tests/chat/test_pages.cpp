@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -138,9 +139,9 @@ TEST_F(PagesTest, PagesAreNamedByCounterAndControlsBySuffix) {
     EXPECT_EQ(channel->edit()->width(), w.pages().serverPage()->edit()->width());
     EXPECT_TRUE(channel->nickList()->isSortingEnabled());
     EXPECT_TRUE(channel->memo()->isReadOnly());
-    EXPECT_EQ(channel->memo()->smileys[0].SmileText, ":)");
+    EXPECT_EQ(channel->memo()->smileys()[0].SmileText, ":)");
     EXPECT_EQ(channel->memo()->smileyImages().size(), 8);
-    EXPECT_TRUE(w.pages().serverPage()->memo()->smileys[0].SmileText.isEmpty());
+    EXPECT_TRUE(w.pages().serverPage()->memo()->smileys()[0].SmileText.isEmpty());
     EXPECT_EQ(channel->picture(), PagePicture::Channel);
     EXPECT_EQ(priv->picture(), PagePicture::Private);
     // The channel page became active; the private page did not.
@@ -274,9 +275,18 @@ TEST_F(PagesTest, PrivatePages) {
         w.pages().createPrivatePage("ann", PagePicture::Private, "me", QString());
     EXPECT_TRUE(viewText(empty->memo()).isEmpty());
     EXPECT_EQ(empty->nickList(), nullptr);
-    // No channel-properties binding on a private view; the mouse binding is there.
-    EXPECT_FALSE(bool(empty->memo()->onDoubleClick));
-    EXPECT_TRUE(bool(empty->memo()->onMouseUp));
+    // Only a channel's view raises the channel-properties double click; the
+    // mouse releases of both reach their page.
+    w.membership().openChannelPage("#a");
+    for (ConversationPage* page : {w.pages().findPage("#a"), empty}) {
+        const bool channel = page != empty;
+        QSignalSpy doubleClicks(page, &ConversationPage::viewDoubleClicked);
+        QSignalSpy releases(page, &ConversationPage::released);
+        QTest::mouseDClick(page->memo()->viewport(), Qt::LeftButton);
+        EXPECT_EQ(doubleClicks.isEmpty(), !channel) << channel;
+        QTest::mouseClick(page->memo()->viewport(), Qt::LeftButton);
+        EXPECT_FALSE(releases.isEmpty()) << channel;
+    }
 }
 
 TEST_F(PagesTest, PastedLineBreaksBecomeBlanksInEveryInputLine) {

@@ -1,10 +1,14 @@
 // Reading a busy channel in the real window: the view keeps its place while
 // lines arrive and the line limit trims, the search bar on Ctrl+F, the unread
-// marker after a page switch, timestamps, nick colours and the topic bar.
+// marker after a page switch and after leaving the window, timestamps, nick
+// colours and the topic bar with its links, and their switches in the
+// settings window.
 #include "ConversationFixture.h"
 
 #include "chat/PageSet.h"
 #include "platform/IniFile.h"
+#include "platform/ShellOpen.h"
+#include "view/InputLine.h"
 #include "view/SearchBar.h"
 #include "view/TopicBar.h"
 
@@ -112,6 +116,97 @@ TEST_F(ReadingTest, UnreadMarkerShowsWhereReadingStoppedOnComingBack) {
     EXPECT_EQ(a->memo()->unreadMarkerParagraph(), -1);
 }
 
+// Leaving the window for another program, or minimizing it, marks where
+// the user stopped reading the active page; the marker shows only once a
+// new line has come.
+TEST_F(ReadingTest, UnreadMarkerShowsWhereReadingStoppedOnComingBackToTheWindow) {
+    form->pages().setActivePage(a);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    say("bob", 0, 3);
+    QWidget other;
+    other.resize(100, 100);
+    auto leave = [&] {
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    };
+    auto comeBack = [&] {
+        other.hide();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    };
+    leave();
+    EXPECT_EQ(a->memo()->unreadMarkerParagraph(), -1); // nothing new yet
+    say("bob", 3, 5);
+    comeBack();
+    EXPECT_EQ(a->memo()->unreadMarkerParagraph(), paragraphOf(a->memo(), "<bob> message 3"));
+    // Left and back with nothing new: no marker.
+    leave();
+    comeBack();
+    EXPECT_EQ(a->memo()->unreadMarkerParagraph(), -1);
+
+    say("bob", 5, 6);
+    form->showMinimized();
+    say("eve", 6, 8);
+    form->showNormal();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    EXPECT_EQ(a->memo()->unreadMarkerParagraph(), paragraphOf(a->memo(), "<eve> message 6"));
+}
+
+// The settings window switches timestamps, nick colours, the ", " after a
+// completed nick and spelling for every open page at once, and they are
+// stored at exit.
+TEST_F(ReadingTest, SettingsWindowSwitchesApplyToEveryOpenPageAndAreStored) {
+    feed({":srv 353 me = #a :me bob", ":srv 366 me #a :End of /NAMES list."});
+    ConversationPage* b = join("#b");
+    ASSERT_NE(b, nullptr);
+    form->pages().setActivePage(a);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    auto* line = qobject_cast<InputLine*>(a->edit());
+    ASSERT_NE(line, nullptr);
+    line->setFocus();
+    auto completed = [&] {
+        line->setText("bo");
+        QTest::keyClick(line, Qt::Key_Tab);
+        return line->text();
+    };
+    line->setText("привет Vasyank");
+    const bool dictionary = !line->misspelt().isEmpty();
+
+    check("IrcSettings_Show_Timestamps_CheckBox", false);
+    for (MessageView* view : {form->pages().serverView(), a->memo(), b->memo()})
+        EXPECT_FALSE(view->timestampsShown());
+    check("IrcSettings_Show_NickColours_CheckBox", false);
+    say("bob", 0, 1);
+    EXPECT_EQ(lastDescribed(a->memo()), "[<bob> message 0|1,0]");
+    check("IrcSettings_Input_Nick_Suffix_CheckBox", false);
+    EXPECT_EQ(completed(), "bob ");
+    check("IrcSettings_Input_Spell_Check_CheckBox", false);
+    line->setText("привет Vasyank");
+    EXPECT_TRUE(line->misspelt().isEmpty());
+
+    check("IrcSettings_Show_Timestamps_CheckBox", true);
+    EXPECT_TRUE(b->memo()->timestampsShown());
+    check("IrcSettings_Input_Nick_Suffix_CheckBox", true);
+    EXPECT_EQ(completed(), "bob, ");
+    check("IrcSettings_Input_Spell_Check_CheckBox", true);
+    line->setText("привет Vasyank");
+    EXPECT_EQ(!line->misspelt().isEmpty(), dictionary);
+    check("IrcSettings_Input_Spell_Check_CheckBox", false);
+
+    form = nullptr;
+    settings = nullptr;
+    client.reset();
+    const brevlan::IniFile ini(folder.configIni());
+    EXPECT_TRUE(ini.readBool("Brevlan_View", "Timestamps", false));
+    EXPECT_FALSE(ini.readBool("Brevlan_View", "NickColours", true));
+    EXPECT_TRUE(ini.readBool("Brevlan_Input", "Nick_Suffix", false));
+    EXPECT_FALSE(ini.readBool("Brevlan_Input", "Spell_Check", true));
+}
+
 TEST_F(ReadingTest, TimestampsNickColoursAndTheTopicBar) {
     EXPECT_TRUE(a->memo()->timestampsShown());
     EXPECT_TRUE(form->pages().serverView()->timestampsShown());
@@ -132,6 +227,20 @@ TEST_F(ReadingTest, TimestampsNickColoursAndTheTopicBar) {
     EXPECT_TRUE(topic->shown().spans.front().flags & TextSpan::Bold);
     feed({":bob!u@h TOPIC #a :new topic"});
     EXPECT_EQ(topic->topic(), "new topic");
+
+    // A link in the topic opens as the view's links do.
+    QStringList opened;
+    const brevlan::ShellOpenHandler previous = brevlan::setShellOpenHandler([&](const QUrl& url) {
+        opened << url.toString();
+        return true;
+    });
+    feed({":bob!u@h TOPIC #a :www.example.org"});
+    const QPoint onLink(topic->contentsRect().left() + 8, topic->height() / 2);
+    QTest::mouseMove(topic, onLink);
+    EXPECT_EQ(topic->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(topic, Qt::LeftButton, {}, onLink);
+    brevlan::setShellOpenHandler(previous);
+    EXPECT_EQ(opened, QStringList{"http://www.example.org"});
 
     // Both settings are written to their own section at exit.
     form = nullptr;

@@ -6,7 +6,11 @@
 #include "ConversationFixture.h"
 
 #include "bot/BotWindow.h"
+#include "platform/IniFile.h"
 #include "platform/ShellOpen.h"
+#include "tools/ChannelPropertiesDialog.h"
+#include "tools/CommandsDialog.h"
+#include "tools/DccReceiveWindow.h"
 #include "tools/FavoritesDialog.h"
 #include "tools/MainWindowSettings.h"
 
@@ -76,6 +80,29 @@ TEST_F(UsageTest, TheKeyboardGoesToTheActivePagesInputLine) {
         other->hide();
         EXPECT_EQ(focusAfterEvents(), a->edit()) << other->objectName().toStdString();
     }
+}
+
+// Connecting at start: the keyboard goes to the server page's input line,
+// not to the first control of the window.
+class ConnectAtStartTest : public UsageTest {
+protected:
+    void adjustOptions(MainWindowOptions&) override {
+        brevlan::IniFile ini(folder.configIni());
+        ini.writeBool("IRC_Settings", "Servis_Start_Connected", true);
+        ini.writeInteger("IRC_Settings", "Port", server.port());
+        ini.writeString("IRC", "Server", "127.0.0.1");
+        ini.writeString("IRC", "Nick", "me");
+        ASSERT_TRUE(ini.save());
+    }
+};
+
+TEST_F(ConnectAtStartTest, TheKeyboardGoesToTheServerPagesInputLine) {
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return form->engine().linkState() == LinkState::Online; }, 5000));
+    sync();
+    EXPECT_EQ(focusAfterEvents(), serverInput());
+    QTest::keyClicks(QApplication::focusWidget(), "typed");
+    EXPECT_EQ(serverInput()->text().right(5), "typed");
 }
 
 TEST_F(UsageTest, EnterInThePasswordFieldConnects) {
@@ -158,6 +185,36 @@ TEST_F(SmallScreenTest, EveryWindowOpensInsideTheAvailableArea) {
     EXPECT_LE(settings->frameGeometry().height(), kSmallScreen.height());
     EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
     settings->hide();
+}
+
+// The windows that open while connected, with the main window pressed
+// into the bottom right corner of the small screen.
+TEST_F(SmallScreenTest, ConversationWindowsOpenInsideTheAvailableArea) {
+    connectToServer();
+    ConversationPage* a = join("#a");
+    ASSERT_NE(a, nullptr);
+    form->move(kSmallScreen.bottomRight() - QPoint(120, 80));
+    struct Opening {
+        const char* name;
+        std::function<void()> open;
+        QWidget* window;
+    } openings[] = {
+        {"channel properties", [&] { form->openChannelProperties(); },
+         &client->channelProperties()},
+        {"command parameters",
+         [&] { client->commands().prepare("Послать приват", "Ник и текст", QString()); },
+         &client->commands()},
+        {"DCC", [&] { client->dcc().showChatOffer("bob", "2130706433", "5000"); }, &client->dcc()},
+    };
+    for (const Opening& o : openings) {
+        o.open();
+        ASSERT_TRUE(o.window->isVisible()) << o.name;
+        EXPECT_TRUE(kSmallScreen.contains(o.window->frameGeometry()))
+            << o.name << " at " << o.window->frameGeometry().x() << ","
+            << o.window->frameGeometry().y() << " size " << o.window->frameGeometry().width() << "x"
+            << o.window->frameGeometry().height();
+        o.window->hide();
+    }
 }
 
 TEST_F(UsageTest, ClosingWhileConnectedSendsQuitAndWaitsForTheServer) {

@@ -362,6 +362,60 @@ TEST_F(Settings, SettingsSetFromOutsideShowInTheControlsAndAreHandedOn) {
         "a\nb");
 }
 
+// How the pages show lines and type: shown as the main window hands them in
+// (nothing handed back), each switch handed on as its own settings, none of
+// them written by this window.
+TEST_F(Settings, PageSwitchesShowWhatTheyAreGivenAndHandOnEachEdit) {
+    auto form = create();
+    struct Row {
+        const char* box;
+        QString caption;
+    } const rows[] = {
+        {"IrcSettings_Show_Timestamps_CheckBox", QStringLiteral("Время сообщений [ЧЧ:ММ]")},
+        {"IrcSettings_Show_NickColours_CheckBox", QStringLiteral("Ники разными цветами")},
+        {"IrcSettings_Input_Nick_Suffix_CheckBox",
+         QStringLiteral("Запятая после ника, дополненного по Tab в начале строки")},
+        {"IrcSettings_Input_Spell_Check_CheckBox",
+         QStringLiteral("Проверка орфографии (русский и английский)")},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(test::child<QCheckBox>(*form, r.box)->text(), r.caption) << r.box;
+        EXPECT_TRUE(test::child<QCheckBox>(*form, r.box)->isChecked()) << r.box;
+    }
+    QSignalSpy changed(form.get(), &SettingsDialog::settingsChanged);
+    QList<brevlan::ViewSettings> views;
+    QList<brevlan::InputSettings> inputs;
+    QObject::connect(form.get(), &SettingsDialog::viewSettingsChanged,
+                     [&](const brevlan::ViewSettings& v) { views << v; });
+    QObject::connect(form.get(), &SettingsDialog::inputSettingsChanged,
+                     [&](const brevlan::InputSettings& i) { inputs << i; });
+
+    form->setPageSettings({false, true}, {true, false});
+    EXPECT_FALSE(test::child<QCheckBox>(*form, rows[0].box)->isChecked());
+    EXPECT_TRUE(test::child<QCheckBox>(*form, rows[1].box)->isChecked());
+    EXPECT_TRUE(test::child<QCheckBox>(*form, rows[2].box)->isChecked());
+    EXPECT_FALSE(test::child<QCheckBox>(*form, rows[3].box)->isChecked());
+    EXPECT_TRUE(views.isEmpty());
+    EXPECT_TRUE(inputs.isEmpty());
+
+    test::child<QCheckBox>(*form, rows[1].box)->click();
+    test::child<QCheckBox>(*form, rows[3].box)->click();
+    test::child<QCheckBox>(*form, rows[2].box)->click();
+    ASSERT_EQ(views.size(), 1);
+    EXPECT_EQ(views[0], (brevlan::ViewSettings{false, false}));
+    ASSERT_EQ(inputs.size(), 2);
+    EXPECT_EQ(inputs[0], (brevlan::InputSettings{true, true}));
+    EXPECT_EQ(inputs[1], (brevlan::InputSettings{false, true}));
+    EXPECT_EQ(form->viewSettings(), views.back());
+    EXPECT_EQ(form->inputSettings(), inputs.back());
+    EXPECT_EQ(changed.count(), 0) << "the general settings did not change";
+
+    form.reset();
+    const QByteArray bytes = fileBytes(folder.configIni());
+    EXPECT_FALSE(bytes.contains("Brevlan_View"));
+    EXPECT_FALSE(bytes.contains("Brevlan_Input"));
+}
+
 TEST(WatchedWords, MatchIgnoringCaseAndTrailingBlanks) {
     const brevlan::WatchedWords words(
         {QStringLiteral("vasya  "), "", QStringLiteral("вася"), QStringLiteral("Вася2")});

@@ -2,7 +2,9 @@
 // the active page's input line, and a click with no input line.
 #include "view/ColorPicker.h"
 
+#include <QFontDatabase>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -30,7 +32,17 @@ TEST_F(ColorFormTest, SixteenButtonsInTwoRowsWithTheirFacesAndCaptions) {
     EXPECT_EQ(form.windowTitle(), "Номер цвета");
     EXPECT_TRUE(form.windowFlags() & Qt::Tool);
     EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(form.size(), QSize(167, 41));
+    // Two rows of eight buttons with one-pixel gaps fill the window, which is
+    // wide enough for its whole caption in the title font beside the title
+    // bar's icon and close button.
+    const int step = button(1)->x();
+    ASSERT_GE(step, 21);
+    EXPECT_EQ(form.size(), QSize(8 * step - 1, 41));
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    titleFont.setBold(true);
+    const int titleBar = form.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    EXPECT_GE(form.width(),
+              QFontMetrics(titleFont).horizontalAdvance(form.windowTitle()) + 2 * titleBar);
     const QColor text = form.palette().color(QPalette::WindowText);
     const QColor white(Qt::white);
     const QColor captions[16] = {text, white, white, white, white, white, white, white,
@@ -44,7 +56,7 @@ TEST_F(ColorFormTest, SixteenButtonsInTwoRowsWithTheirFacesAndCaptions) {
         ColorButton* b = button(n);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->text(), QString::number(n));
-        EXPECT_EQ(b->geometry(), QRect(21 * (n % 8), 21 * (n / 8), 20, 20));
+        EXPECT_EQ(b->geometry(), QRect(step * (n % 8), 21 * (n / 8), step - 1, 20));
         EXPECT_EQ(b->faceColor(), faces[n]);
         EXPECT_EQ(b->captionColor(), captions[n]);
         EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
@@ -88,6 +100,35 @@ TEST_F(ColorFormTest, OpensWhereItIsToldWithoutTakingTheKeyboard) {
     EXPECT_EQ(form.pos(), QPoint(130, 210));
     EXPECT_TRUE(form.testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_TRUE(form.windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    form.hide();
+}
+
+// Above the line, its left edge at the line's, moved the shortest way into
+// the screen area; before the first showing a title bar is allowed for.
+TEST_F(ColorFormTest, OpensAboveTheLineInsideTheArea) {
+    const QRect area(0, 0, 800, 600);
+    const int w = form.width();
+    struct Case {
+        const char* what;
+        QRect line;
+        QPoint topLeft;
+    } cases[] = {
+        {"room above", {100, 400, 300, 22}, {100, 400 - 41 - 32}},
+        {"near the right edge", {700, 400, 300, 22}, {800 - w, 400 - 41 - 32}},
+        {"left of the screen", {-40, 400, 300, 22}, {0, 400 - 41 - 32}},
+        {"too near the top", {100, 30, 300, 22}, {100, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ColorPicker fresh{[this] { return activeLine; }};
+        fresh.openAbove(c.line, area);
+        EXPECT_EQ(fresh.pos(), c.topLeft);
+        EXPECT_TRUE(fresh.isVisible());
+    }
+    // Once shown, the frame is known (none here, offscreen).
+    form.openAt(QPoint(0, 0));
+    form.openAbove(QRect(100, 400, 300, 22), area);
+    EXPECT_EQ(form.frameGeometry().bottom(), 399);
     form.hide();
 }
 

@@ -141,7 +141,7 @@ TEST(HelpScreen, RendersTheHelpPictureAndText) {
     memo.flushLayout();
 
     EXPECT_EQ(memo.paragraphCount(), 16);
-    EXPECT_EQ(memo.lines.count(), 16);
+    EXPECT_EQ(memo.lines().count(), 16);
     // The frame's top row: 42 yellow cells, then two white ones, then the text.
     EXPECT_TRUE(memo.paragraphText(0).startsWith(QString(42, '_') + "__/join"));
     EXPECT_TRUE(memoprobe::describeParagraph(memo, 0).startsWith("[" + QString(42, '_') +
@@ -174,7 +174,7 @@ TEST(HelpScreen, RendersTheSmileyPictures) {
     MessageView memo;
     memo.resize(420, 60);
     memo.show();
-    memo.smileys = defaultSmileyTable();
+    memo.setSmileys(defaultSmileyTable());
     memo.setSmileyImages(loadSmileyImages());
     memo.clear();
     appendFormattedLine(&memo, QString(IrcColorCode) + "1<nick> :) :( :D :P ;) 8) :\\ :'( " +

@@ -30,7 +30,7 @@ protected:
         memo->clear();
     }
     void withSmileys() {
-        memo->smileys = defaultSmileyTable();
+        memo->setSmileys(defaultSmileyTable());
         memo->setSmileyImages(loadSmileyImages());
     }
     QString render(const QString& line) {
@@ -92,7 +92,7 @@ TEST_F(MemoTest, RendersCodesAsColoursAndStyles) {
 TEST_F(MemoTest, EachLineStartsBlackOnWhite) {
     appendFormattedLine(memo.get(), codes("^C4,12^Bred on blue"));
     appendFormattedLine(memo.get(), "next");
-    memo->lines.append(codes("^C4raw"));
+    memo->lines().append(codes("^C4raw"));
     EXPECT_EQ(describe(*memo),
               QString("[red on blue|4,12|B]\n[next|1,0]\n[") + QChar(3) + "4raw|1,0]");
     EXPECT_EQ(memo->toPlainText(), QString("red on blue\nnext\n") + QChar(3) + "4raw\n");
@@ -159,7 +159,7 @@ TEST_F(MemoTest, PicturesSurviveClear) {
     withSmileys();
     appendFormattedLine(memo.get(), ":)");
     memo->clear();
-    EXPECT_EQ(memo->lines.count(), 0);
+    EXPECT_EQ(memo->lines().count(), 0);
     EXPECT_EQ(memo->toPlainText(), "");
     appendFormattedLine(memo.get(), "x :)");
     EXPECT_EQ(describe(*memo), "[x @:)|1,0]");
@@ -167,9 +167,9 @@ TEST_F(MemoTest, PicturesSurviveClear) {
 }
 
 TEST_F(MemoTest, CountsDisplayLinesOfWrappedParagraphs) {
-    EXPECT_EQ(memo->lines.count(), 0);
+    EXPECT_EQ(memo->lines().count(), 0);
     appendFormattedLine(memo.get(), "short");
-    EXPECT_EQ(memo->lines.count(), 1);
+    EXPECT_EQ(memo->lines().count(), 1);
 
     QString longLine;
     for (int i = 0; i < 40; ++i)
@@ -178,32 +178,32 @@ TEST_F(MemoTest, CountsDisplayLinesOfWrappedParagraphs) {
     memo->flushLayout();
     const int wrapped = shownLines(1);
     ASSERT_GE(wrapped, 3);
-    EXPECT_EQ(memo->lines.count(), 1 + wrapped);
+    EXPECT_EQ(memo->lines().count(), 1 + wrapped);
 
     // The display lines together are the paragraph.
     QString joined;
     for (int i = 1; i <= wrapped; ++i)
-        joined += memo->lines[i];
+        joined += memo->lines()[i];
     EXPECT_EQ(joined, longLine.trimmed());
-    EXPECT_EQ(memo->lines[0], "short");
-    EXPECT_EQ(memo->lines[-1], "");
-    EXPECT_EQ(memo->lines[1 + wrapped], "");
+    EXPECT_EQ(memo->lines()[0], "short");
+    EXPECT_EQ(memo->lines()[-1], "");
+    EXPECT_EQ(memo->lines()[1 + wrapped], "");
 
     // Deleting line 0 twice removes "short", then only the first visual
     // line of the long paragraph.
-    const QString secondVisual = memo->lines[2];
-    memo->lines.removeAt(0);
-    EXPECT_EQ(memo->lines.count(), wrapped);
-    memo->lines.removeAt(0);
-    EXPECT_EQ(memo->lines.count(), wrapped - 1);
-    EXPECT_EQ(memo->lines[0], secondVisual);
+    const QString secondVisual = memo->lines()[2];
+    memo->lines().removeAt(0);
+    EXPECT_EQ(memo->lines().count(), wrapped);
+    memo->lines().removeAt(0);
+    EXPECT_EQ(memo->lines().count(), wrapped - 1);
+    EXPECT_EQ(memo->lines()[0], secondVisual);
     EXPECT_TRUE(longLine.trimmed().endsWith(memo->paragraphText(0)));
 
     // A narrower view has more lines for the same text.
-    const int before = memo->lines.count();
+    const int before = memo->lines().count();
     memo->resize(200, 300);
     QApplication::processEvents();
-    EXPECT_GT(memo->lines.count(), before);
+    EXPECT_GT(memo->lines().count(), before);
 }
 
 // Lines that are not shown yet are measured without being shaped; the full
@@ -240,7 +240,7 @@ TEST_F(MemoTest, MeasuredLinesAgreeWithTheFullLayout) {
             }
             appendFormattedLine(memo.get(), codes(line));
         }
-        const int measured = memo->lines.count();
+        const int measured = memo->lines().count();
         memo->flushLayout();
         memo->repaint();
         const int range = memo->verticalScrollBar()->maximum();
@@ -259,7 +259,7 @@ TEST_F(MemoTest, MeasuredLinesAgreeWithTheFullLayout) {
                         << width << " " << p << " " << i;
         }
         EXPECT_EQ(shown, measured) << width;
-        EXPECT_EQ(memo->lines.count(), measured) << width;
+        EXPECT_EQ(memo->lines().count(), measured) << width;
         memo->flushLayout();
         EXPECT_EQ(memo->verticalScrollBar()->maximum(), range) << width;
     }
@@ -276,35 +276,35 @@ TEST(MemoHidden, HiddenViewCountsLinesAtItsGivenWidth) {
         appendFormattedLine(memo, longLine);
     page.resize(400, 300);
     memo->setGeometry(0, 0, 250, 300);
-    const int hidden = memo->lines.count();
+    const int hidden = memo->lines().count();
     EXPECT_GT(hidden, 5);
     EXPECT_EQ(memo->shapedParagraphCount(), 0);
     page.show();
     QApplication::processEvents();
-    EXPECT_EQ(memo->lines.count(), hidden);
+    EXPECT_EQ(memo->lines().count(), hidden);
 }
 
 TEST_F(MemoTest, LineLimitRemovesOldestLineBeforeEachAppend) {
     const int maxLines = 200;
     auto add = [&](const QString& line) {
-        while (memo->lines.count() > maxLines)
-            memo->lines.removeAt(0);
+        while (memo->lines().count() > maxLines)
+            memo->lines().removeAt(0);
         appendFormattedLine(memo.get(), line);
     };
     for (int i = 0; i < 201; ++i)
         add(QString("line %1").arg(i));
-    EXPECT_EQ(memo->lines.count(), 201);
+    EXPECT_EQ(memo->lines().count(), 201);
     add("line 201");
-    EXPECT_EQ(memo->lines.count(), 201);
-    EXPECT_EQ(memo->lines[0], "line 1");
-    EXPECT_EQ(memo->lines[200], "line 201");
+    EXPECT_EQ(memo->lines().count(), 201);
+    EXPECT_EQ(memo->lines()[0], "line 1");
+    EXPECT_EQ(memo->lines()[200], "line 201");
     EXPECT_EQ(memo->paragraphCount(), 201);
 
     // A limit of 0 leaves only the line just received.
-    while (memo->lines.count() > 0)
-        memo->lines.removeAt(0);
+    while (memo->lines().count() > 0)
+        memo->lines().removeAt(0);
     appendFormattedLine(memo.get(), "only");
-    EXPECT_EQ(memo->lines.count(), 1);
+    EXPECT_EQ(memo->lines().count(), 1);
     EXPECT_EQ(memo->toPlainText(), "only\n");
 }
 
@@ -327,7 +327,7 @@ TEST_F(MemoTest, AppendsScrollToTheBottomOnlyWhileTheViewFollows) {
     bar->setValue(0);
     EXPECT_FALSE(memo->isFollowing());
     appendFormattedLine(memo.get(), "loud");
-    memo->lines.append("quiet");
+    memo->lines().append("quiet");
     const int max = bar->maximum();
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > max; }, 1000));
     EXPECT_EQ(bar->value(), 0);
@@ -339,10 +339,10 @@ TEST_F(MemoTest, MouseSelectionGoesToClipboardAndCollapses) {
     QApplication::clipboard()->setText("before");
     int mouseUps = 0;
     bool selectedDuringMouseUp = false;
-    memo->onMouseUp = [&] {
+    QObject::connect(memo.get(), &MessageView::mouseReleased, [&] {
         ++mouseUps;
         selectedDuringMouseUp = memo->hasSelection();
-    };
+    });
     const QPoint from = edgeAt(0);
     const QPoint to = edgeAt(9); // "hello :) w"
     QTest::mousePress(memo->viewport(), Qt::LeftButton, {}, from);
@@ -390,15 +390,16 @@ protected:
 
 TEST_F(LinkTest, PressAndReleaseOnTheSameLinkOpensIt) {
     QList<Qt::MouseButton> buttons;
-    memo->onLinkClick = [&](const QString& link, Qt::MouseButton button) {
-        buttons << button;
-        EXPECT_EQ(link, "http://one.example/x");
-    };
+    const QMetaObject::Connection linkClicks = QObject::connect(
+        memo.get(), &MessageView::linkClicked, [&](const QString& link, Qt::MouseButton button) {
+            buttons << button;
+            EXPECT_EQ(link, "http://one.example/x");
+        });
     QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, at("one"));
     QTest::mouseClick(memo->viewport(), Qt::RightButton, {}, at("example/x"));
     EXPECT_EQ(opened, QStringList({"http://one.example/x", "http://one.example/x"}));
     EXPECT_EQ(buttons, QList<Qt::MouseButton>({Qt::LeftButton, Qt::RightButton}));
-    memo->onLinkClick = nullptr;
+    QObject::disconnect(linkClicks);
 
     opened.clear();
     QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, at("two"));
@@ -411,7 +412,7 @@ TEST_F(LinkTest, HandOverLinksAndDoubleClickEvent) {
     QTest::mouseMove(memo->viewport(), at(" b "));
     EXPECT_EQ(memo->viewport()->cursor().shape(), Qt::IBeamCursor);
     int doubleClicks = 0;
-    memo->onDoubleClick = [&] { ++doubleClicks; };
+    QObject::connect(memo.get(), &MessageView::doubleClicked, [&] { ++doubleClicks; });
     QApplication::clipboard()->setText("before");
     QTest::mouseDClick(memo->viewport(), Qt::LeftButton, {}, at("c"));
     EXPECT_EQ(doubleClicks, 1);

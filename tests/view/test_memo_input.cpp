@@ -40,30 +40,30 @@ TEST(MemoInput, SurvivesArbitraryTextUnderTheLineLimit) {
     MessageView memo;
     memo.resize(300, 200);
     memo.show();
-    memo.smileys = defaultSmileyTable();
+    memo.setSmileys(defaultSmileyTable());
     memo.setSmileyImages(loadSmileyImages());
     memo.clear();
     const int maxLines = 50;
     for (int i = 0; i < 1500; ++i) {
-        while (memo.lines.count() > maxLines)
-            memo.lines.removeAt(0);
+        while (memo.lines().count() > maxLines)
+            memo.lines().removeAt(0);
         if (i % 7 == 0)
-            memo.lines.append(randomLine());
+            memo.lines().append(randomLine());
         else
             appendFormattedLine(&memo, randomLine());
         if (i % 50 == 0) {
             QApplication::processEvents();
             memo.repaint();
         }
-        ASSERT_FALSE(memo.appending);
+        ASSERT_FALSE(memo.isAppending());
     }
     // The line list agrees with the paragraphs as painted, and its lines
     // together are their text.
-    const int count = memo.lines.count();
+    const int count = memo.lines().count();
     EXPECT_EQ(count, memoprobe::shownLines(memo));
     QString joined, text;
     for (int i = 0; i < count; ++i)
-        joined += memo.lines[i];
+        joined += memo.lines()[i];
     for (int p = 0; p < memo.paragraphCount(); ++p)
         text += memo.paragraphText(p);
     EXPECT_EQ(joined, text);
@@ -78,7 +78,7 @@ TEST(MemoInput, TrimmingProgressesWhileTheViewIsResizedAndHidden) {
     page.resize(800, 400);
     auto* memo = new MessageView(&page);
     memo->setGeometry(0, 0, 300, 200);
-    memo->smileys = defaultSmileyTable();
+    memo->setSmileys(defaultSmileyTable());
     memo->setSmileyImages(loadSmileyImages());
     memo->clear();
     page.show();
@@ -88,13 +88,13 @@ TEST(MemoInput, TrimmingProgressesWhileTheViewIsResizedAndHidden) {
             memo->setGeometry(0, 0, 20 + int(nextRandom(700)), 50 + int(nextRandom(300)));
         if (nextRandom(100) == 0)
             page.setVisible(!page.isVisible());
-        while (memo->lines.count() > maxLines) {
+        while (memo->lines().count() > maxLines) {
             const qsizetype chars = memo->toPlainText().size();
-            memo->lines.removeAt(0);
+            memo->lines().removeAt(0);
             ASSERT_LT(memo->toPlainText().size(), chars) << "line " << i;
         }
         if (nextRandom(5) == 0)
-            memo->lines.append(randomLine());
+            memo->lines().append(randomLine());
         else
             appendFormattedLine(memo, randomLine());
         if (nextRandom(20) == 0) {
@@ -106,16 +106,16 @@ TEST(MemoInput, TrimmingProgressesWhileTheViewIsResizedAndHidden) {
     }
     page.show();
     QApplication::processEvents();
-    const int measured = memo->lines.count();
+    const int measured = memo->lines().count();
     EXPECT_EQ(memoprobe::shownLines(*memo), measured);
-    EXPECT_EQ(memo->lines.count(), measured);
+    EXPECT_EQ(memo->lines().count(), measured);
 }
 
 TEST(MemoInput, VeryLongLinesWithThousandsOfCodes) {
     MessageView memo;
     memo.resize(500, 300);
     memo.show();
-    memo.smileys = defaultSmileyTable();
+    memo.setSmileys(defaultSmileyTable());
     memo.setSmileyImages(loadSmileyImages());
     QString line;
     for (int i = 0; i < 5000; ++i)
@@ -127,9 +127,9 @@ TEST(MemoInput, VeryLongLinesWithThousandsOfCodes) {
     const QString text = memo.paragraphText(0);
     EXPECT_EQ(text.size(), 5000 * 3);
     EXPECT_EQ(text.count(QChar(QChar::ObjectReplacementCharacter)), 5000);
-    EXPECT_GT(memo.lines.count(), 10);
-    while (memo.lines.count() > 0)
-        memo.lines.removeAt(0);
+    EXPECT_GT(memo.lines().count(), 10);
+    while (memo.lines().count() > 0)
+        memo.lines().removeAt(0);
     EXPECT_EQ(memo.toPlainText(), "");
 }
 

@@ -38,7 +38,7 @@ protected:
     // The line limit's way: the oldest display lines go.
     void trim(int lines) {
         for (int i = 0; i < lines; ++i)
-            memo->lines.removeAt(0);
+            memo->lines().removeAt(0);
     }
     std::unique_ptr<MessageView> memo;
 };
@@ -131,11 +131,33 @@ TEST_F(MemoReading, UnreadMarkerStandsAboveTheFirstLineAfterMarkRead) {
     appendFormattedLine(memo.get(), "unread 3");
     EXPECT_EQ(memo->unreadMarkerParagraph(), paragraphOf("unread 3"));
     // Every read line trimmed away: no line left to stand below.
-    trim(memo->lines.count() - 1);
+    trim(memo->lines().count() - 1);
     EXPECT_EQ(memo->unreadMarkerParagraph(), -1);
     memo->clear();
     appendFormattedLine(memo.get(), "fresh");
     EXPECT_EQ(memo->unreadMarkerParagraph(), -1);
+}
+
+// Scrolled up, the marker goes below the last line the window showed, and
+// it waits for a new line before it shows.
+TEST_F(MemoReading, UnreadMarkerOfAScrolledUpViewGoesBelowTheLastLineShown) {
+    bar()->setValue(bar()->maximum() / 2);
+    memo->flushLayout();
+    ASSERT_FALSE(memo->isFollowing());
+    // The last paragraph whose top is inside the window.
+    int lastShown = -1;
+    for (int p = 0; p < memo->paragraphCount(); ++p)
+        if (memo->characterRect(p, 0).top() < memo->contentsRect().bottom())
+            lastShown = p;
+    ASSERT_GT(lastShown, 0);
+    ASSERT_LT(lastShown, memo->paragraphCount() - 1);
+    const QString next = memo->paragraphText(lastShown + 1);
+    memo->markRead();
+    EXPECT_EQ(memo->unreadMarkerParagraph(), -1); // nothing new yet
+    appendFormattedLine(memo.get(), "new");
+    EXPECT_EQ(memo->unreadMarkerParagraph(), paragraphOf(next));
+    trim(5); // the marker stays with its line
+    EXPECT_EQ(memo->unreadMarkerParagraph(), paragraphOf(next));
 }
 
 TEST_F(MemoReading, UnreadMarkerIsDrawnAsALineBetweenReadAndUnread) {

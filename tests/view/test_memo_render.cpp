@@ -26,7 +26,7 @@ protected:
         memo = std::make_unique<MessageView>();
         memo->resize(420, 260);
         memo->show();
-        memo->smileys = defaultSmileyTable();
+        memo->setSmileys(defaultSmileyTable());
         memo->setSmileyImages(loadSmileyImages());
         memo->clear();
     }

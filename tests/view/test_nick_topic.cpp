@@ -1,10 +1,12 @@
 // Nick colours and the topic bar.
+#include "platform/ShellOpen.h"
 #include "view/Formatting.h"
 #include "view/MessageView.h"
 #include "view/NickColours.h"
 #include "view/TopicBar.h"
 
 #include <QSet>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,6 +70,51 @@ TEST(TopicBar, ShowsTheTopicWithItsFormattingAndTheWholeTextAsTip) {
     bar.setTopic(QString());
     EXPECT_TRUE(bar.shown().text.isEmpty());
     EXPECT_TRUE(bar.toolTip().isEmpty());
+}
+
+// Links in the topic behave as in the view: a hand over them, a click with
+// the left button opens them, and a press that ends elsewhere opens nothing.
+TEST(TopicBar, LinksShowAHandAndOpenOnClick) {
+    QStringList opened;
+    const brevlan::ShellOpenHandler previous = brevlan::setShellOpenHandler([&](const QUrl& url) {
+        opened << url.toString();
+        return true;
+    });
+    TopicBar bar;
+    bar.setTopic("see \x03"
+                 "4http://x.org/a\x03 also www.y.org now");
+    bar.resize(600, bar.sizeHint().height());
+    bar.show();
+    const QString text = bar.shown().text;
+    // The middle of the word's first character: the text starts at the
+    // frame and the padding, and is shaped in the bar's font.
+    auto at = [&](const QString& word) {
+        const int left = bar.contentsRect().left() + 3;
+        const int x = bar.fontMetrics().horizontalAdvance(text.left(text.indexOf(word)));
+        return QPoint(left + x + 2, bar.height() / 2);
+    };
+    struct Row {
+        const char* word;
+        bool link;
+    } rows[] = {{"see", false}, {"x.org", true}, {"also", false}, {"y.org", true}, {"now", false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.word);
+        QTest::mouseMove(&bar, at(r.word));
+        EXPECT_EQ(bar.cursor().shape() == Qt::PointingHandCursor, r.link);
+    }
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, at("x.org"));
+    QTest::mouseClick(&bar, Qt::RightButton, {}, at("y.org"));
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, at("now"));
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, at("y.org"));
+    QTest::mousePress(&bar, Qt::LeftButton, {}, at("x.org"));
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, at("see"));
+    EXPECT_EQ(opened, QStringList({"http://x.org/a", "http://www.y.org"}));
+
+    // A new topic without links takes the hand away.
+    QTest::mouseMove(&bar, at("x.org"));
+    bar.setTopic("plain");
+    EXPECT_NE(bar.cursor().shape(), Qt::PointingHandCursor);
+    brevlan::setShellOpenHandler(previous);
 }
 
 } // namespace

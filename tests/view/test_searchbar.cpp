@@ -46,7 +46,7 @@ TEST(SearchBar, EnterAndShiftEnterWalkTheMatchesAndEscClosesTheBar) {
 
     // New lines and trimming while open: the place is kept by line.
     appendFormattedLine(memo, "needle late");
-    memo->lines.removeAt(0);
+    memo->lines().removeAt(0);
     QTest::keyClick(bar->field(), Qt::Key_Return);
     ASSERT_EQ(bar->matches().size(), 3); // "Needle 0" is gone
     EXPECT_EQ(memo->paragraphText(bar->matches()[bar->currentIndex()].paragraph), "needle late");

@@ -1,8 +1,11 @@
 // Fitting a window into the available screen area: moved the shortest way
 // in, shrunk when larger (never below its minimum), the title bar kept
-// reachable when even the minimum is too large.
+// reachable when even the minimum is too large; windows that show themselves
+// fitted at every showing.
+#include "view/ShownWindowFitter.h"
 #include "view/WindowPlacement.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,6 +36,24 @@ TEST(WindowPlacement, AnAreaOfAnotherOriginIsRespected) {
     EXPECT_EQ(brevlan::fittedGeometry({10, 10, 400, 300}, {}, {}, area), QRect(1920, 40, 400, 300));
     EXPECT_EQ(brevlan::fittedGeometry({10, 10, 400, 300}, {}, {}, QRect()), QRect(10, 10, 400, 300))
         << "no known area: left as it is";
+}
+
+// A watched window is fitted each time it is shown, wherever it was put.
+TEST(ShownWindowFitter, FitsTheWindowAtEveryShowing) {
+    const QRect area(0, 0, 800, 600);
+    ShownWindowFitter fitter([&](const QWidget*) { return area; });
+    QWidget window;
+    fitter.watch(&window);
+    fitter.watch(nullptr);
+    window.resize(300, 700);
+    const QPoint places[] = {{700, 500}, {-100, -100}};
+    for (const QPoint& at : places) {
+        window.move(at);
+        window.show();
+        EXPECT_TRUE(area.contains(window.frameGeometry())) << at.x();
+        window.hide();
+    }
+    EXPECT_EQ(window.frameGeometry().height(), 600) << "shrunk to the area";
 }
 
 } // namespace
