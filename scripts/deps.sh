@@ -8,7 +8,7 @@ pkgs=(build-essential cmake pkg-config qt6-base-dev qt6-multimedia-dev libqt6mul
       libhunspell-dev hunspell-ru hunspell-en-us qtkeychain-qt6-dev libsecret-1-0)
 if [ "$kind" = test ]; then
     pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev ngircd inspircd anope openssl espeak-ng sox pulseaudio
-          desktop-file-utils appstream dbus-daemon gnome-keyring)
+          desktop-file-utils appstream dbus-daemon gnome-keyring libsecret-tools)
 fi
 if [ "$kind" = local-server ]; then
     pkgs+=(inspircd)

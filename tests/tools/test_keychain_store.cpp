@@ -5,6 +5,7 @@
 // so they run in order in one test.
 #include "platform/KeychainSecretStore.h"
 
+#include "support/GnomeKeyring.h"
 #include "support/PrivateSessionBus.h"
 #include "tools/MainWindowSettings.h"
 #include "tools/PasswordVault.h"
@@ -12,15 +13,12 @@
 #include "platform/IniFile.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <optional>
 
 using namespace brevlan;
@@ -28,42 +26,36 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString SecretsName = QStringLiteral("org.freedesktop.secrets");
+const SecretAnswer NoAnswer{SecretAnswer::Status::Failed, {}, QStringLiteral("no answer")};
 
-std::optional<SecretAnswer> readNow(SecretStore& store, const QString& key) {
+SecretAnswer readNow(SecretStore& store, const QString& key) {
     std::optional<SecretAnswer> answer;
     store.read(key, [&](const SecretAnswer& a) { answer = a; });
     waitUntil([&] { return answer.has_value(); });
-    return answer;
+    return answer.value_or(NoAnswer);
 }
 
-std::optional<SecretAnswer> writeNow(SecretStore& store, const QString& key, const QString& text) {
+SecretAnswer writeNow(SecretStore& store, const QString& key, const QString& text) {
     std::optional<SecretAnswer> answer;
     store.write(key, text, [&](const SecretAnswer& a) { answer = a; });
     waitUntil([&] { return answer.has_value(); });
-    return answer;
-}
-
-bool onBus(const QString& name) {
-    return QDBusConnection::sessionBus().interface()->isServiceRegistered(name);
+    return answer.value_or(NoAnswer);
 }
 
 TEST(KeychainSecretStore, WithoutAServiceThenWithGnomeKeyringThenAfterItWent) {
-    if (QStandardPaths::findExecutable("gnome-keyring-daemon").isEmpty())
+    if (!GnomeKeyring::installed())
         GTEST_SKIP() << "gnome-keyring is not installed";
+    // GLib ends a process whose session bus closes; this test ends its bus
+    // itself, after QtKeychain's libsecret has used it.
+    std::signal(SIGTERM, SIG_IGN);
     QTemporaryDir home;
     PrivateSessionBus bus;
     ASSERT_TRUE(bus.start());
-    // Everything the keyring and the client find through the environment.
+    // The client finds the bus, and the back end QtKeychain chooses, through
+    // the environment.
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", home.filePath("run").toUtf8());
     qunsetenv("XDG_CURRENT_DESKTOP");
     qunsetenv("DESKTOP_SESSION");
-    QDir(home.path()).mkpath("run");
-    QFile::setPermissions(home.filePath("run"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
 
     const QString ini = home.filePath("Config.ini");
@@ -74,8 +66,8 @@ TEST(KeychainSecretStore, WithoutAServiceThenWithGnomeKeyringThenAfterItWent) {
         KeychainSecretStore store(QStringLiteral("brevlan-irc-test"));
         QElapsedTimer clock;
         clock.start();
-        EXPECT_EQ(readNow(store, key)->status, SecretAnswer::Status::NoStore);
-        EXPECT_EQ(writeNow(store, key, "x")->status, SecretAnswer::Status::NoStore);
+        EXPECT_EQ(readNow(store, key).status, SecretAnswer::Status::NoStore);
+        EXPECT_EQ(writeNow(store, key, "x").status, SecretAnswer::Status::NoStore);
         EXPECT_LT(clock.elapsed(), 3000);
         // Config.ini keeps the password scrambled, silently.
         PasswordVault vault(ini, std::make_unique<KeychainSecretStore>("brevlan-irc-test"));
@@ -84,24 +76,18 @@ TEST(KeychainSecretStore, WithoutAServiceThenWithGnomeKeyringThenAfterItWent) {
         EXPECT_TRUE(vault.problem().isEmpty());
     }
 
-    QProcess keyring;
-    keyring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    keyring.start("gnome-keyring-daemon", {"--unlock", "--components=secrets", "--foreground"});
-    ASSERT_TRUE(keyring.waitForStarted(5000));
-    keyring.write("keyring-password");
-    keyring.closeWriteChannel();
-    waitUntil([] { return onBus(SecretsName); });
-    ASSERT_TRUE(onBus(SecretsName)) << "gnome-keyring-daemon did not take the bus name";
+    GnomeKeyring keyring;
+    ASSERT_TRUE(keyring.start(bus.address())) << "gnome-keyring-daemon did not serve the bus";
 
     {
         KeychainSecretStore store(QStringLiteral("brevlan-irc-test"));
-        EXPECT_EQ(readNow(store, key)->status, SecretAnswer::Status::NotFound);
-        EXPECT_EQ(writeNow(store, key, "пароль \"1\"")->status, SecretAnswer::Status::Done);
+        EXPECT_EQ(readNow(store, key).status, SecretAnswer::Status::NotFound);
+        EXPECT_EQ(writeNow(store, key, "пароль \"1\"").status, SecretAnswer::Status::Done);
         const auto back = readNow(store, key);
-        EXPECT_EQ(back->status, SecretAnswer::Status::Done);
-        EXPECT_EQ(back->text, "пароль \"1\"");
+        EXPECT_EQ(back.status, SecretAnswer::Status::Done);
+        EXPECT_EQ(back.text, "пароль \"1\"");
         // Another key (another profile) holds nothing.
-        EXPECT_EQ(readNow(store, key + "2")->status, SecretAnswer::Status::NotFound);
+        EXPECT_EQ(readNow(store, key + "2").status, SecretAnswer::Status::NotFound);
     }
 
     // The main window's password through the vault: in the keyring, the key
@@ -124,9 +110,7 @@ TEST(KeychainSecretStore, WithoutAServiceThenWithGnomeKeyringThenAfterItWent) {
 
     // The keyring goes away: the next change falls back to Config.ini with
     // one line.
-    keyring.terminate();
-    ASSERT_TRUE(keyring.waitForFinished(5000));
-    waitUntil([] { return !onBus(SecretsName); });
+    keyring.stop();
     QSignalSpy failed(&vault, &PasswordVault::failed);
     out.password = QStringLiteral("новая тайна");
     ASSERT_TRUE(out.store(ini, &vault));
