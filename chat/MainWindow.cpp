@@ -553,7 +553,13 @@ void MainWindow::loadStoredFields() {
     m_nickEdit->setText(stored.nick);
     m_serverBox->setEditText(stored.server);
     m_passwordEdit->setText(stored.password);
+    bindPasswordStore();
+}
 
+// The profile's passwords beyond start-up: the store's trouble and late
+// answer on the server page, the servers' passwords moved in, a typed
+// password handed over.
+void MainWindow::bindPasswordStore() {
     // The secret store's trouble, on the server page: what start-up found,
     // and later failures as they happen.
     auto storeTrouble = [this](const QString& line) {

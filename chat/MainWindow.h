@@ -239,6 +239,7 @@ private:
     void bindParts();
     void bindDccOffers(DccReceiveWindow* dcc);
     void loadStoredFields();
+    void bindPasswordStore();
     void storeFields();
     void layoutTopPanel();
     // A page was shown; left is the page shown before it.
