@@ -2,6 +2,7 @@
 
 #include "chat/DisplayLine.h"
 #include "chat/PageSet.h"
+#include "engine/BouncerLogin.h"
 #include "engine/IrcCommands.h"
 #include "engine/IrcSession.h"
 #include "platform/IrcSessionSignals.h"
@@ -309,11 +310,13 @@ void ConnectionController::onServerInfo(int code) {
         m_reconnect.registered();
     if (code != 255)
         return;
-    // Identify to the nick service, unless SASL has logged us in already. A
+    // Identify to the nick service, unless SASL has logged us in already or
+    // the password is a bouncer's login (the network must never see it). A
     // failed write has already reconnected, so the joins below would only
     // report that the link is gone.
-    if (!m_engine.saslAuthenticated() &&
-        !send(brevlan::irc::identify(toUtf8(m_fields.password->text()))))
+    const std::string password = toUtf8(m_fields.password->text());
+    if (!m_engine.saslAuthenticated() && !brevlan::isBouncerLogin(password) &&
+        !send(brevlan::irc::identify(password)))
         return;
 
     if (m_settings.rejoinAfterReconnect) {

@@ -4,6 +4,7 @@
 
 #include "chat/DisplayLine.h"
 #include "chat/InputTerms.h"
+#include "chat/LogTail.h"
 #include "chat/LogWriter.h"
 #include "chat/PageSet.h"
 #include "engine/IrcSession.h"
@@ -54,10 +55,15 @@ QString ConversationLogs::logFilePath(const QString& name) {
 // goes on. Passwords sent to the network services never reach a log, whoever
 // passes the line ("/msg NickServ IDENTIFY ...", the private page of NickServ,
 // the command window).
+//
+// A line the server replays (backlog) is written only when the log does not
+// hold it yet: same stamp, nick and text among its newest lines.
 void ConversationLogs::append(const QString& name, const QString& nick, const QString& text) {
-    if (!m_settings.writeLogs)
+    if (name.isEmpty())
         return;
-    if (name.isEmpty() || brevlan::sameText(name, m_pages.serverPage()->caption()))
+    const std::optional<std::int64_t> sent = m_engine.messageTime();
+    noteLineTime(name, sent ? *sent : QDateTime::currentMSecsSinceEpoch());
+    if (!m_settings.writeLogs || brevlan::sameText(name, m_pages.serverPage()->caption()))
         return;
     const QString path = logFilePath(name);
     if (path.isEmpty())
@@ -69,14 +75,22 @@ void ConversationLogs::append(const QString& name, const QString& nick, const QS
     if (logged != plain && nick != fromUtf8(m_engine.nick()))
         logged = plain;
     // A line with a server time is logged at the time it was sent.
-    const QString stamp =
-        m_engine.messageTime() ? LogWriter::stampOf(messageSentTime(m_engine)) : m_writer->stamp();
+    const QString stamp = sent ? LogWriter::stampOf(messageSentTime(m_engine)) : m_writer->stamp();
     const QString entry = QLatin1Char('[') + stamp + QStringLiteral("] <") + nick +
                           QStringLiteral("> ") + maskServicePassword(name, logged);
-    QByteArray bytes = brevlan::encodeFileText(entry, serverFileEncoding(m_engine));
-    bytes.append("\r\n", 2);
+    const QByteArray line = brevlan::encodeFileText(entry, serverFileEncoding(m_engine));
+    LogTail* tail = nullptr;
+    if (m_engine.isBacklog()) {
+        tail = &tailOf(path);
+        if (tail->contains(line) || loggedNearby(*tail, nick, entry.mid(stamp.size() + 2)))
+            return;
+    } else if (auto known = m_tails.constFind(path); known != m_tails.cend()) {
+        tail = known->get();
+    }
     QString error;
-    if (m_writer->append(path, bytes, &error)) {
+    if (m_writer->append(path, line + QByteArrayLiteral("\r\n"), &error)) {
+        if (tail)
+            tail->add(line);
         if (!m_failed.isEmpty())
             m_failed.remove(path);
         return;
@@ -89,6 +103,72 @@ void ConversationLogs::append(const QString& name, const QString& nick, const QS
             view, coloured(LineColour::Warning, QStringLiteral("Не удалось записать лог ") +
                                                     QDir::toNativeSeparators(path) +
                                                     QStringLiteral(": ") + error));
+}
+
+// The user's own lines are logged when typed, by the local clock, and come
+// back replayed with the server's time of the same moment, which may fall in
+// the next (or, with clocks a little apart, the previous) second.
+bool ConversationLogs::loggedNearby(const LogTail& tail, const QString& nick,
+                                    const QString& afterStamp) const {
+    if (nick != fromUtf8(m_engine.nick()))
+        return false;
+    const QDateTime sent = messageSentTime(m_engine);
+    for (int seconds : {-1, 1}) {
+        const QString entry = QLatin1Char('[') + LogWriter::stampOf(sent.addSecs(seconds)) +
+                              QLatin1Char(']') + afterStamp;
+        if (tail.contains(brevlan::encodeFileText(entry, serverFileEncoding(m_engine))))
+            return true;
+    }
+    return false;
+}
+
+void ConversationLogs::noteLineTime(const QString& name, qint64 when) {
+    if (m_engine.host() != m_timesHost) {
+        m_lastTimes.clear();
+        m_timesHost = m_engine.host();
+    }
+    // Forgotten times are read from the logs again.
+    if (m_lastTimes.size() > 4096)
+        m_lastTimes.clear();
+    qint64& last = m_lastTimes[brevlan::upperCase(name)];
+    last = qMax(last, when);
+}
+
+LogTail& ConversationLogs::tailOf(const QString& path) {
+    std::shared_ptr<LogTail>& tail = m_tails[path];
+    if (!tail) {
+        // Every remembered log costs up to its kMaxLines lines; a forgotten
+        // one is read again from its file when needed.
+        if (m_tails.size() >= 64) {
+            m_tails.clear();
+            return tailOf(path);
+        }
+        tail = std::make_shared<LogTail>();
+        tail->load(path);
+    }
+    return *tail;
+}
+
+std::optional<qint64> ConversationLogs::lastLineTime(const QString& name) {
+    if (name.isEmpty())
+        return std::nullopt;
+    if (m_engine.host() == m_timesHost) {
+        auto known = m_lastTimes.constFind(brevlan::upperCase(name));
+        if (known != m_lastTimes.cend())
+            return *known;
+    }
+    const QString path = logFilePath(name);
+    if (path.isEmpty())
+        return std::nullopt;
+    // "[<stamp>] <nick> text"
+    const QString last = brevlan::decodeFileText(tailOf(path).last(), serverFileEncoding(m_engine));
+    const qsizetype close = last.indexOf(QStringLiteral("] <"));
+    if (!last.startsWith(QLatin1Char('[')) || close < 0)
+        return std::nullopt;
+    const QDateTime when = LogWriter::timeOfStamp(last.mid(1, close - 1));
+    if (!when.isValid())
+        return std::nullopt;
+    return when.toMSecsSinceEpoch();
 }
 
 // Letter case is ignored and a word matches anywhere in the text; trailing

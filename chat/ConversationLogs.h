@@ -9,10 +9,12 @@
 #include <QHash>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 
 class Alerts;
 class IrcSession;
+class LogTail;
 class LogWriter;
 class PageSet;
 
@@ -27,6 +29,10 @@ public:
 
     // One log line for conversation name (see the source for the rules).
     void append(const QString& name, const QString& nick, const QString& text);
+    // When the newest line of conversation name was sent, in milliseconds
+    // since 1970 UTC: the last one handled on this server since the program
+    // started, else the last line of its log; nullopt when neither is known.
+    std::optional<qint64> lastLineTime(const QString& name);
     // A channel message (or action) from nick in channel: a pop-up notice for
     // every watched word it contains. Returns how many it contains (0 while
     // the watched words are off).
@@ -38,6 +44,14 @@ public:
 
 private:
     QString logFilePath(const QString& name);
+    // The remembered end of the log at path, read from the file the first
+    // time.
+    LogTail& tailOf(const QString& path);
+    // The newest line time of conversation name, for lastLineTime.
+    void noteLineTime(const QString& name, qint64 when);
+    // Whether an own line (the entry's text after its stamp) is in tail
+    // stamped a second before or after its server time.
+    bool loggedNearby(const LogTail& tail, const QString& nick, const QString& afterStamp) const;
 
     const brevlan::DataFolder& m_folder;
     const IrcSession& m_engine;
@@ -49,4 +63,10 @@ private:
     QHash<QString, QString> m_paths;
     std::string m_pathsHost;
     QHash<QString, bool> m_failed;
+    // Logs whose end is remembered (those that got replayed lines).
+    QHash<QString, std::shared_ptr<LogTail>> m_tails;
+    // The newest line time of each conversation name (upper-cased), on the
+    // server of m_timesHost.
+    QHash<QString, qint64> m_lastTimes;
+    std::string m_timesHost;
 };

@@ -4,6 +4,7 @@
 
 #include "view/Formatting.h"
 
+#include <QDateTime>
 #include <QString>
 
 // The colour numbers that tell the kinds of lines apart.
@@ -16,12 +17,15 @@ enum class LineColour {
     Action = 6,       // purple: actions and invitations
     Notice = 7,       // olive: notices and topics
     Ctcp = 12,        // light blue: CTCP queries and replies
+    History = 14,     // grey: the mark before history replayed on connecting
 };
 
 // Appends a display line to view (codes rendered); nothing without a view.
-inline void addLine(MessageView* view, const QString& displayLine) {
+// time is what the view's time column shows for it (invalid: now).
+inline void addLine(MessageView* view, const QString& displayLine,
+                    const QDateTime& time = QDateTime()) {
     if (view)
-        appendFormattedLine(view, displayLine);
+        appendFormattedLine(view, displayLine, time);
 }
 
 // ^C + colour + text, e.g. coloured(LineColour::Status, "* bob Заходит (u@h)").

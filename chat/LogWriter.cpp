@@ -45,6 +45,17 @@ QString LogWriter::stampOf(const QDateTime& when) {
                            timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat)));
 }
 
+QDateTime LogWriter::timeOfStamp(const QString& stamp) {
+    const QLocale locale = QLocale::system();
+    const QString format = locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') +
+                           timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat));
+    QDateTime when = locale.toDateTime(stamp, format);
+    // A two-digit year reads as 19yy.
+    if (when.isValid() && when.date().year() < 1970)
+        when = when.addYears(100);
+    return when;
+}
+
 QString LogWriter::stamp() {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const qint64 second = now / 1000;

@@ -42,6 +42,9 @@ public:
     QString stamp();
     // The same for a given moment, without the cache.
     static QString stampOf(const QDateTime& when);
+    // The moment a stamp of stampOf stands for (to the second); invalid when
+    // the text is not one.
+    static QDateTime timeOfStamp(const QString& stamp);
 
 private:
     struct Open {

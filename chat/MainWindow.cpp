@@ -23,6 +23,7 @@
 #include "chat/NickListMenu.h"
 #include "chat/NumericReplies.h"
 #include "chat/PageSet.h"
+#include "chat/PlaybackRequests.h"
 #include "chat/StartupHelp.h"
 #include "chat/TrayIcon.h"
 #include "engine/IrcCommands.h"
@@ -288,6 +289,7 @@ void MainWindow::buildParts(MainWindowOptions& options) {
     m_messages = std::make_unique<MessageEvents>(
         MessageEventsParts{*m_events, *m_pages, m_clientSettings, m_alerts.get(), *m_logs, *m_bot,
                            *m_connection, *m_lineLimit, m_rejoin, m_topicHistory});
+    m_playback = std::make_unique<PlaybackRequests>(*m_events, *m_pages, *m_logs, *m_connection);
     m_channelList = std::make_unique<ChannelListController>(this, *m_pages, *m_engine,
                                                             *m_connection, m_channelsButton);
     m_replies = std::make_unique<NumericReplies>(*m_events, *m_pages, *m_channelList, *m_lineLimit);

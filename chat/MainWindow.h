@@ -51,6 +51,7 @@ class LinkOpener;
 class MainWindowServices;
 class MembershipEvents;
 class MessageEvents;
+class PlaybackRequests;
 class NickListMenu;
 class NumericReplies;
 class PageSet;
@@ -312,6 +313,7 @@ private:
     ConnectionSecurity* m_security = nullptr; // a child of the window
     std::unique_ptr<MembershipEvents> m_membership;
     std::unique_ptr<MessageEvents> m_messages;
+    std::unique_ptr<PlaybackRequests> m_playback;
     std::unique_ptr<ChannelListController> m_channelList;
     std::unique_ptr<NumericReplies> m_replies;
     std::unique_ptr<InputCommands> m_input;

@@ -92,6 +92,32 @@ MessageEvents::MessageEvents(const MessageEventsParts& parts, QObject* parent)
     connect(&e, &Events::nowAway, this, &MessageEvents::onNowAway);
     connect(&e, &Events::backFromAway, this, &MessageEvents::onUnAway);
     connect(&e, &Events::unknownCommand, this, &MessageEvents::onUnknownCommand);
+    connect(&e, &Events::ownLineReceived, this, &MessageEvents::onOwnLine);
+    connect(&e, &Events::registrationStarted, this, [this] { m_historyMarked.clear(); });
+    connect(&m_pages, &PageSet::pageDestroying, this, [this](ConversationPage* page) {
+        m_historyMarked.remove(page->memo());
+        m_newestShown.remove(page->memo());
+    });
+}
+
+// A bouncer replays what it keeps on every connect; history no newer than
+// the newest line a view already shows is what it showed before.
+void MessageEvents::show(MessageView* view, const QString& line) {
+    if (!view)
+        return;
+    const QDateTime sent = messageSentTime(m_engine);
+    const qint64 sentMs = sent.toMSecsSinceEpoch();
+    qint64& newest = m_newestShown[view];
+    const bool backlog = m_engine.isBacklog();
+    if (backlog && sentMs <= newest)
+        return;
+    newest = qMax(newest, sentMs);
+    if (backlog && !m_historyMarked.contains(view)) {
+        m_historyMarked.insert(view);
+        addLine(view, coloured(LineColour::History, QStringLiteral("история до подключения")),
+                sent);
+    }
+    addLine(view, line, sent);
 }
 
 QString MessageEvents::messageChannel(const IrcChannel* channelRecord) const {
@@ -118,55 +144,62 @@ void MessageEvents::onMessage(IrcUser* user, IrcChannel* channelRecord,
     if (!channel.isEmpty())
         channelMessage(nick, channel, content);
     else
-        privateMessage(nick, content, lateMessageLine(nick, content), false);
+        privateMessage(nick, content, lateMessageLine(nick, content));
 }
 
+// Replayed history (backlog) is shown and logged, but raises no alert, no
+// bot action and no away reply: it was news while the user was away.
 void MessageEvents::channelMessage(const QString& nick, const QString& channel,
                                    const QString& content) {
     const QVector<ConversationPage*> pages = m_pages.pagesByCaption(channel);
     if (pages.isEmpty())
         return;
-    const bool popup = m_settings.popupChannelMessages;
+    const bool live = !m_engine.isBacklog();
+    const bool popup = m_settings.popupChannelMessages && live;
     const QString line = lateMessageLine(nick, content);
     Stripped stripped(content);
     for (ConversationPage* p : pages) {
-        addLine(p->memo(), line);
+        show(p->memo(), line);
         p->speakers().noteSpoke(nick);
         if (popup && m_alerts)
             m_alerts->showPopupNotice(QStringLiteral("IRC ") + channel + QLatin1Char(' ') + nick,
                                       stripped(), kChannelNoticeColour, channel);
         m_logs.append(channel, nick, content);
-        if (m_logs.alertWatchedWords(nick, content, channel) > 0)
-            emit mentioned(channel);
-        m_bot.kickForWords(nick, content, channel);
-        m_bot.answerCommand(nick, content, channel);
-        channelLineAlerts(m_alerts, m_settings, brevlan::sameText(m_pages.activeCaption(), channel),
-                          nick, stripped);
+        if (live) {
+            if (m_logs.alertWatchedWords(nick, content, channel) > 0)
+                emit mentioned(channel);
+            m_bot.kickForWords(nick, content, channel);
+            m_bot.answerCommand(nick, content, channel);
+            channelLineAlerts(m_alerts, m_settings,
+                              brevlan::sameText(m_pages.activeCaption(), channel), nick, stripped);
+        }
         if (p != m_pages.activePage())
             m_pages.setPicture(p, PagePicture::ChannelUnseen);
     }
 }
 
-void MessageEvents::privateMessage(const QString& nick, const QString& content, const QString& line,
-                                   bool action) {
+void MessageEvents::privateMessage(const QString& nick, const QString& content,
+                                   const QString& line) {
     if (nick.isEmpty())
         return;
-    emit privateMessageArrived(nick);
+    const bool live = !m_engine.isBacklog();
+    if (live)
+        emit privateMessageArrived(nick);
     // No pop-up for a conversation the user is looking at.
-    if (m_settings.popupPrivateMessages && m_alerts && !m_pages.isInView(nick))
+    if (live && m_settings.popupPrivateMessages && m_alerts && !m_pages.isInView(nick))
         m_alerts->showPopupNotice(QStringLiteral("IRC ") + nick, stripFormatting(content),
                                   kPrivateNoticeColour, nick);
     m_logs.append(nick, nick, content);
-    if (m_settings.speakPrivate && m_alerts)
+    if (live && m_settings.speakPrivate && m_alerts)
         m_alerts->speak(nick, stripFormatting(content), false);
-    const bool sound = m_settings.soundPrivateMessage;
+    const bool sound = m_settings.soundPrivateMessage && live;
     const QVector<ConversationPage*> pages = m_pages.pagesByCaption(nick);
     bool found = false;
     for (ConversationPage* p : pages) {
         if (p->kind() != ConversationPage::Kind::Private)
             continue;
         found = true;
-        addLine(p->memo(), line);
+        show(p->memo(), line);
         if (sound && m_alerts)
             m_alerts->playEventSound(QStringLiteral("icq_o_o"));
         if (p != m_pages.activePage())
@@ -174,15 +207,14 @@ void MessageEvents::privateMessage(const QString& nick, const QString& content, 
     }
     if (found)
         return;
-    ConversationPage* page =
-        action ? m_pages.createPrivatePage(nick, PagePicture::PrivateUnseen)
-               : m_pages.createPrivatePage(nick, PagePicture::PrivateUnseen, nick, content);
+    ConversationPage* page = m_pages.createPrivatePage(nick, PagePicture::PrivateUnseen);
     if (!page)
         return;
-    if (action || content.isEmpty())
-        addLine(page->memo(), line);
+    show(page->memo(), line);
     if (sound && m_alerts)
         m_alerts->playEventSound(QStringLiteral("icq_o_o"));
+    if (!live)
+        return;
     // The automatic away reply goes once per conversation (for the message
     // that opened the page) and once per nick in an away period, and only
     // with an away text the user set.
@@ -205,22 +237,25 @@ void MessageEvents::onAction(IrcUser* user, IrcChannel* channelRecord,
                                                           QLatin1Char(' ') + content);
     const QString channel = messageChannel(channelRecord);
     if (channel.isEmpty()) {
-        privateMessage(nick, content, line, true);
+        privateMessage(nick, content, line);
         return;
     }
-    const bool popup = m_settings.popupChannelMessages;
+    const bool live = !m_engine.isBacklog();
+    const bool popup = m_settings.popupChannelMessages && live;
     Stripped stripped(content);
     for (ConversationPage* p : m_pages.pagesByCaption(channel)) {
-        addLine(p->memo(), line);
+        show(p->memo(), line);
         p->speakers().noteSpoke(nick);
         if (popup && m_alerts)
             m_alerts->showPopupNotice(QStringLiteral("IRC ") + channel, stripped(),
                                       kChannelNoticeColour, channel);
-        if (m_logs.alertWatchedWords(nick, content, channel) > 0)
-            emit mentioned(channel);
-        m_bot.kickForWords(nick, content, channel);
-        channelLineAlerts(m_alerts, m_settings, brevlan::sameText(m_pages.activeCaption(), channel),
-                          nick, stripped);
+        if (live) {
+            if (m_logs.alertWatchedWords(nick, content, channel) > 0)
+                emit mentioned(channel);
+            m_bot.kickForWords(nick, content, channel);
+            channelLineAlerts(m_alerts, m_settings,
+                              brevlan::sameText(m_pages.activeCaption(), channel), nick, stripped);
+        }
         m_logs.append(channel, nick, content);
         if (p != m_pages.activePage())
             m_pages.setPicture(p, PagePicture::ChannelUnseen);
@@ -235,11 +270,53 @@ void MessageEvents::onNotice(IrcUser* user, IrcChannel* channelRecord,
                                          QStringLiteral(" - ") + fromUtf8(contentUtf8));
     const QString channel = messageChannel(channelRecord);
     if (channel.isEmpty()) {
-        addLine(m_pages.activeView(), line);
+        show(m_pages.activeView(), line);
         return;
     }
     for (ConversationPage* p : m_pages.pagesByCaption(channel))
-        addLine(p->memo(), line);
+        show(p->memo(), line);
+}
+
+// Our own line from elsewhere: on the channel's pages, or on the private page
+// of the nick it went to (opened when there is none), as if typed here;
+// messages and actions are logged. It raises no alert.
+void MessageEvents::onOwnLine(const std::string& targetUtf8, const std::string& textUtf8,
+                              OwnLineKind kind) {
+    const QString own = fromUtf8(m_engine.nick());
+    const QString text = fromUtf8(textUtf8);
+    QString line;
+    switch (kind) {
+    case OwnLineKind::Message:
+        line = lateMessageLine(own, text);
+        break;
+    case OwnLineKind::Action:
+        line = coloured(LineColour::Action,
+                        late() + QStringLiteral("* ") + own + QLatin1Char(' ') + text);
+        break;
+    case OwnLineKind::Notice:
+        line = coloured(LineColour::Notice,
+                        late() + QStringLiteral("* - ") + own + QStringLiteral(" - ") + text);
+        break;
+    }
+    QString target = fromUtf8(targetUtf8);
+    // "@#chan": to the channel's operators.
+    while (target.size() > 1 &&
+           (target.front() == QLatin1Char('@') || target.front() == QLatin1Char('%')) &&
+           m_engine.isChannel(toUtf8(target.mid(1))))
+        target.remove(0, 1);
+    const bool channel = m_engine.isChannel(toUtf8(target));
+    QVector<ConversationPage*> pages;
+    for (ConversationPage* p : m_pages.pagesByCaption(target))
+        if (channel || p->kind() == ConversationPage::Kind::Private)
+            pages.append(p);
+    if (pages.isEmpty() && !channel) {
+        if (ConversationPage* created = m_pages.createPrivatePage(target, PagePicture::Private))
+            pages.append(created);
+    }
+    for (ConversationPage* p : pages)
+        show(p->memo(), line);
+    if (kind != OwnLineKind::Notice && !pages.isEmpty())
+        m_logs.append(target, own, text);
 }
 
 // A CTCP query to the user (the engine answers it by itself).

@@ -9,8 +9,11 @@
 #include "chat/AwayReplyPolicy.h"
 #include "chat/RejoinPolicy.h"
 #include "chat/TopicHistory.h"
+#include "engine/IrcSession.h"
 
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <string>
 
@@ -22,6 +25,7 @@ class IrcSession;
 class IrcSessionSignals;
 class IrcUser;
 class LineLimit;
+class MessageView;
 class ServerLink;
 class PageSet;
 
@@ -66,6 +70,9 @@ public:
     void onNowAway(const std::string& text);
     void onUnAway(const std::string& text);
     void onUnknownCommand(IrcUser* user, const std::string& command, const std::string& content);
+    // A line of the user's own from another client of the same bouncer user,
+    // or replayed: shown and logged as the user's own on the target's page.
+    void onOwnLine(const std::string& target, const std::string& text, OwnLineKind kind);
 
 signals:
     // A message arrived (the server is alive: the watchdog starts again).
@@ -81,10 +88,13 @@ private:
     // The channel a message or notice is addressed to; empty for the user.
     QString messageChannel(const IrcChannel* channel) const;
     void channelMessage(const QString& nick, const QString& channel, const QString& content);
-    void privateMessage(const QString& nick, const QString& content, const QString& line,
-                        bool action);
+    void privateMessage(const QString& nick, const QString& content, const QString& line);
     void appendTopicHistory(const QString& channel, const QString& topic);
     void onOtherInvited(IrcUser* user, const std::string& nick, const std::string& channel);
+    // Shows a message line in view at the time the line was sent; replayed
+    // history gets a mark before its first line in each view on every
+    // connection, and is left out where the view already shows a newer line.
+    void show(MessageView* view, const QString& line);
     // The sent time before a message that arrives late (see setLateMessageThreshold).
     QString late() const;
     QString lateMessageLine(const QString& nick, const QString& content) const;
@@ -102,4 +112,8 @@ private:
     int m_lateMessageMs = 60000;
     QString m_awayMessage;
     AwayReplyPolicy m_awayReply;
+    // The views that got the history mark on this connection.
+    QSet<const MessageView*> m_historyMarked;
+    // The send time of the newest message line each view shows (ms).
+    QHash<const MessageView*, qint64> m_newestShown;
 };

@@ -4,6 +4,7 @@
 #include "platform/QtText.h"
 #include "view/MessageView.h"
 #include "view/NickColours.h"
+#include "view/WrappingTabBar.h"
 
 #include <QEvent>
 #include <QTabBar>
@@ -24,7 +25,7 @@ QString tabLabel(const QString& caption) {
 } // namespace
 
 PageSet::PageSet(QWidget* window, QList<QImage> smileys)
-    : QObject(window), m_control(new QTabWidget(window)), m_smileys(std::move(smileys)),
+    : QObject(window), m_control(new WrappingTabWidget(window)), m_smileys(std::move(smileys)),
       m_inputWidth(window->width()) {
     for (int i = 0; i < kTabPictureCount; ++i)
         m_icons.push_back(
@@ -33,8 +34,7 @@ PageSet::PageSet(QWidget* window, QList<QImage> smileys)
     m_control->setObjectName(QStringLiteral("Irc_PageControl"));
     m_control->setTabPosition(QTabWidget::South);
     m_control->setDocumentMode(true);
-    m_control->setUsesScrollButtons(true);
-    m_control->tabBar()->setElideMode(Qt::ElideNone);
+    // Document mode lets the tabs stretch; they keep their own widths.
     m_control->tabBar()->setExpanding(false);
 
     m_serverPage = addPage(new ConversationPage(

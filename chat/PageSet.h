@@ -9,6 +9,7 @@
 
 #include "chat/ConversationPage.h"
 #include "view/ViewSettings.h"
+#include "view/WrappingTabWidget.h"
 
 #include <QHash>
 #include <QIcon>
@@ -17,7 +18,6 @@
 #include <QPointer>
 #include <QVector>
 
-class QTabWidget;
 class MessageView;
 
 class PageSet : public QObject {
@@ -31,6 +31,8 @@ public:
     ~PageSet() override;
 
     QTabWidget* control() const { return m_control; }
+    // The tabs of the page control, in as many rows as the window's width needs.
+    WrappingTabBar* tabBar() const { return m_control->wrappingTabBar(); }
     ConversationPage* serverPage() const { return m_serverPage; }
     ConversationPage* channelListPage() const { return m_channelListPage; }
 
@@ -121,7 +123,7 @@ private:
     void currentChanged(int index);
     void markActivePageRead();
 
-    QTabWidget* m_control;
+    WrappingTabWidget* m_control;
     QList<QImage> m_smileys;
     brevlan::ViewSettings m_viewSettings;
     QVector<QIcon> m_icons;

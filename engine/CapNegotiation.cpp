@@ -6,9 +6,12 @@ namespace brevlan {
 
 const std::vector<std::string_view>& wantedCapabilities() {
     static const std::vector<std::string_view> kWanted = {
-        "sasl",          "multi-prefix",   "server-time",       "message-tags",
-        "away-notify",   "account-notify", "extended-join",     "chghost",
-        "invite-notify", "cap-notify",     "userhost-in-names", "setname"};
+        "sasl", "multi-prefix", "server-time", "message-tags", "away-notify", "account-notify",
+        "extended-join", "chghost", "invite-notify", "cap-notify", "userhost-in-names", "setname",
+        // Bouncers (ZNC): times of replayed lines, replays marked as batches,
+        // own lines sent by the user's other clients, and replays on request.
+        "znc.in/server-time-iso", "batch", "echo-message", "znc.in/self-message",
+        "znc.in/playback"};
     return kWanted;
 }
 

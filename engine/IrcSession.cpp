@@ -3,6 +3,8 @@
 // CTCP and DCC in IrcSessionCtcp.cpp.
 #include "engine/IrcSession.h"
 
+#include "engine/BouncerLogin.h"
+#include "engine/CodePage.h"
 #include "engine/IrcCommands.h"
 #include "engine/IrcSessionInternal.h"
 
@@ -99,6 +101,9 @@ void IrcSession::openLink(int /*timeout*/) {
     m_caps.reset();
     m_tags.clear();
     m_welcomed = m_saslStarted = m_saslFinished = m_saslAuthenticated = m_saslFailed = false;
+    m_registeredAt.reset();
+    m_batches.clear();
+    m_unechoed.clear();
     setLinkState(LinkState::Opening);
     if (!m_transport) {
         if (onConnectError)
@@ -148,23 +153,26 @@ void IrcSession::transportConnected() {
     }
 }
 
-// PASS, NICK and USER as always, then "CAP LS 302". With SASL the CAP LS goes
-// right after PASS instead, so a server that knows CAP holds the registration
-// until SASL is done; one that does not know it registers as before.
+// PASS, NICK and USER as always, then "CAP LS 302". With SASL, or with a
+// bouncer's login as the password, the CAP LS goes right after PASS instead,
+// so a server that knows CAP holds the registration until the negotiation is
+// done (SASL, and the capabilities a bouncer's replay needs); one that does
+// not know it registers as before.
 void IrcSession::sendRegistration() {
     using brevlan::SendKind;
     const std::string local = m_transport ? m_transport->localAddress() : std::string();
     const std::string& server = m_serverName.empty() ? local : m_serverName;
-    const bool sasl = m_options.sasl != brevlan::SaslLogin::None;
+    const bool capFirst =
+        m_options.sasl != brevlan::SaslLogin::None || brevlan::isBouncerLogin(m_password);
     if (!m_password.empty())
         sendLine(irc::pass(m_password), SendKind::Immediate);
-    if (sasl) {
+    if (capFirst) {
         m_caps.start();
         sendLine(irc::capList(), SendKind::Immediate);
     }
     sendLine(irc::nick(nick()), SendKind::Immediate);
     sendLine(irc::user(m_username, local, server, m_realName), SendKind::Immediate);
-    if (!sasl) {
+    if (!capFirst) {
         m_caps.start();
         sendLine(irc::capList(), SendKind::Immediate);
     }
@@ -175,6 +183,66 @@ std::optional<std::int64_t> IrcSession::messageTime() const {
         return std::nullopt;
     const auto time = m_tags.raw("time");
     return time ? brevlan::parseServerTime(*time) : std::nullopt;
+}
+
+std::int64_t IrcSession::wallClock() const {
+    if (m_wallClock)
+        return m_wallClock();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+bool IrcSession::isBacklog() const {
+    if (m_tags.empty())
+        return false;
+    if (const auto batch = m_tags.raw("batch")) {
+        for (const OpenBatch& open : m_batches)
+            if (open.history && open.reference == *batch)
+                return true;
+    }
+    const std::optional<std::int64_t> sent = messageTime();
+    return sent && m_registeredAt && *sent < *m_registeredAt - m_backlogToleranceMs;
+}
+
+namespace {
+
+// The echo notes kept at most: lines the server never echoes (refused
+// targets) must not pile up.
+constexpr std::size_t kMaxUnechoed = 64;
+
+} // namespace
+
+// "PRIVMSG <target> :<text>" or "NOTICE <target> :<text>", as the builders
+// write them.
+void IrcSession::noteSent(std::string_view line) {
+    std::string_view rest;
+    if (line.starts_with("PRIVMSG "))
+        rest = line.substr(8);
+    else if (line.starts_with("NOTICE "))
+        rest = line.substr(7);
+    else
+        return;
+    const std::size_t space = rest.find(' ');
+    if (space == std::string_view::npos || space == 0)
+        return;
+    std::string_view text = rest.substr(space + 1);
+    if (!text.empty() && text.front() == ':')
+        text.remove_prefix(1);
+    if (m_unechoed.size() >= kMaxUnechoed)
+        m_unechoed.pop_front();
+    m_unechoed.push_back({std::string(rest.substr(0, space)), std::string(text)});
+}
+
+// Echoes come back in the order the lines were sent; notes older than the
+// one that matches were never echoed and go with it.
+bool IrcSession::takeEcho(const std::string& target, const std::string& text) {
+    for (auto it = m_unechoed.begin(); it != m_unechoed.end(); ++it) {
+        if (it->text == text && brevlan::sameText(it->target, target)) {
+            m_unechoed.erase(m_unechoed.begin(), it + 1);
+            return true;
+        }
+    }
+    return false;
 }
 
 void IrcSession::transportConnectFailed(const std::string& message) {
@@ -221,6 +289,8 @@ bool IrcSession::writeLine(std::string_view line, SendKind kind) {
 bool IrcSession::send(std::string line, bool reported, SendKind kind) {
     if (line.empty())
         return false;
+    if (m_caps.enabled("echo-message"))
+        noteSent(line);
     if (kind == SendKind::Immediate) {
         write(line, reported);
         unsentWithinLimit();

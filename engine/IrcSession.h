@@ -47,6 +47,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -164,6 +165,10 @@ using StsPolicyHandler = std::function<void(IrcSession* sender, const std::strin
 using InviteNotifyHandler = std::function<void(
     IrcSession* sender, IrcUser* user, const std::string& nick, const std::string& channel)>;
 using ConnectErrorHandler = std::function<void(IrcSession* sender, const std::string& message)>;
+// What kind of line an own line is.
+enum class OwnLineKind : std::uint8_t { Message, Notice, Action };
+using OwnLineHandler = std::function<void(IrcSession* sender, const std::string& target,
+                                          const std::string& text, OwnLineKind kind)>;
 
 // Parsed replies. replyText is each reply's parameters after our own nick,
 // exactly as received ("#a 12 :topic"), for showing the reply as it came.
@@ -280,6 +285,21 @@ public:
     // When the server says the line being handled was sent (its "time" tag),
     // in milliseconds since 1970-01-01 UTC; nullopt when it has none.
     std::optional<std::int64_t> messageTime() const;
+    // Whether the line being handled is history the server (or a bouncer)
+    // replays rather than news: it comes inside a replay batch
+    // (znc.in/playback, chathistory), or its server time lies more than the
+    // backlog tolerance before the moment this connection registered.
+    bool isBacklog() const;
+    // How far a line's server time may lie before the registration and still
+    // count as news (the clocks of server and client differ a little);
+    // 5000 ms.
+    void setBacklogTolerance(std::int64_t ms) { m_backlogToleranceMs = ms; }
+    // The wall clock in milliseconds since 1970-01-01 UTC; the system clock
+    // unless set (an empty function restores it).
+    void setWallClock(std::function<std::int64_t()> clock) { m_wallClock = std::move(clock); }
+    // When the welcome (001) of this connection arrived, by the wall clock;
+    // nullopt before it.
+    std::optional<std::int64_t> registeredAt() const { return m_registeredAt; }
 
     // The capability negotiation of this connection (what is enabled).
     const brevlan::CapNegotiation& capabilities() const { return m_caps; }
@@ -425,6 +445,13 @@ public:
     StsPolicyHandler onStsPolicy;
     // INVITE of another user (invite-notify): who invites nick to channel.
     InviteNotifyHandler onInviteNotify;
+    // With echo-message or znc.in/self-message on: a PRIVMSG, NOTICE or
+    // ACTION from our own nick that this client did not just send (another
+    // client of the same bouncer user sent it, or it is replayed). target is
+    // the channel or nick it went to. The server's echo of a line this
+    // client sent fires nothing (the line was shown when it was sent); CTCP
+    // other than ACTION from our own nick is never answered.
+    OwnLineHandler onOwnLine;
 
     // Transport notifications, forwarded.
     StatusHandler onStatus;    // "Resolving hostname %s.", "Connecting to %s.", "Connected.", ...
@@ -463,6 +490,12 @@ private:
     // Slot i of the current line; empty past the last slot.
     const std::string& param(int i) const;
     void collectRemoved();
+    // Notes a PRIVMSG or NOTICE being sent, for the echo that will come back.
+    void noteSent(std::string_view line);
+    // True (and the note gone) when target and text are the echo of a line
+    // this client sent.
+    bool takeEcho(const std::string& target, const std::string& text);
+    std::int64_t wallClock() const;
 
     brevlan::Transport* m_transport = nullptr;
 
@@ -493,6 +526,22 @@ private:
     bool m_saslFinished = false; // and its outcome arrived
     bool m_saslAuthenticated = false;
     bool m_saslFailed = false; // a failure was reported on this connection
+    std::optional<std::int64_t> m_registeredAt;
+    std::int64_t m_backlogToleranceMs = 5000;
+    std::function<std::int64_t()> m_wallClock;
+    // Open batches of this connection: their reference and whether they
+    // replay history.
+    struct OpenBatch {
+        std::string reference;
+        bool history = false;
+    };
+    std::vector<OpenBatch> m_batches;
+    // Lines sent with echo-message on whose echo has not come back yet.
+    struct SentLine {
+        std::string target;
+        std::string text;
+    };
+    std::deque<SentLine> m_unechoed;
 
     Tokens m_tokens;
     std::string m_senderNick;

@@ -6,6 +6,8 @@
 #include "engine/IrcSession.h"
 #include "engine/IrcSessionInternal.h"
 
+#include <algorithm>
+
 namespace {
 
 using brevlan::SaslLogin;
@@ -36,6 +38,7 @@ bool IrcSession::Dispatch::capabilityLine(IrcSession& e, IrcUser* sender, int n)
     if (n >= 0) {
         if (n == 1) {
             e.m_welcomed = true;
+            e.m_registeredAt = e.wallClock();
             e.m_caps.finish();
         } else if (n == 421 && t[3] == "CAP") {
             // A server without capability negotiation: registration goes on
@@ -54,6 +57,7 @@ bool IrcSession::Dispatch::capabilityLine(IrcSession& e, IrcUser* sender, int n)
     // the words below: one look at the first letter lets them pass.
     switch (word.empty() ? '\0' : word.front()) {
     case 'A':
+    case 'B':
     case 'C':
     case 'I':
     case 'J':
@@ -64,6 +68,10 @@ bool IrcSession::Dispatch::capabilityLine(IrcSession& e, IrcUser* sender, int n)
     }
     if (word == "CAP") {
         capReply(e);
+        return true;
+    }
+    if (word == "BATCH") {
+        batchLine(e);
         return true;
     }
     if (word == "AUTHENTICATE") {
@@ -112,6 +120,39 @@ bool IrcSession::Dispatch::capabilityLine(IrcSession& e, IrcUser* sender, int n)
         return true;
     }
     return false;
+}
+
+namespace {
+
+// Batches open at once at most; a server that opens more without closing
+// them gets the rest ignored.
+constexpr std::size_t kMaxOpenBatches = 32;
+
+bool isHistoryBatch(std::string_view type) {
+    return type == "znc.in/playback" || type == "chathistory";
+}
+
+} // namespace
+
+// BATCH +<reference> <type> [params]   opens a batch (inside a history batch
+//                                      it replays history too)
+// BATCH -<reference>                   closes it
+// Lines of the batch carry "batch=<reference>" among their tags.
+void IrcSession::Dispatch::batchLine(IrcSession& e) {
+    const std::string& reference = e.m_tokens[2];
+    if (reference.size() < 2)
+        return;
+    const std::string name = reference.substr(1);
+    auto& open = e.m_batches;
+    if (reference.front() == '+') {
+        if (open.size() >= kMaxOpenBatches)
+            return;
+        open.push_back({name, isHistoryBatch(e.m_tokens[3]) || e.isBacklog()});
+    } else if (reference.front() == '-') {
+        open.erase(std::remove_if(open.begin(), open.end(),
+                                  [&name](const OpenBatch& b) { return b.reference == name; }),
+                   open.end());
+    }
 }
 
 // CAP <target> <subcommand> [*] :<list>

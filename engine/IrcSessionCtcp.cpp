@@ -109,6 +109,28 @@ Query queryOf(const std::string& command) {
 
 } // namespace
 
+bool IrcSession::Dispatch::ownLine(IrcSession& e, bool notice) {
+    if (e.m_senderNick.empty() || e.m_senderNick != e.m_activeNick ||
+        !(e.m_caps.enabled("echo-message") || e.m_caps.enabled("znc.in/self-message")))
+        return false;
+    const std::string& target = e.m_tokens[2];
+    const std::string& text = e.m_tokens[3];
+    if (!e.isBacklog() && e.takeEcho(target, text))
+        return true;
+    OwnLineKind kind = notice ? OwnLineKind::Notice : OwnLineKind::Message;
+    std::string shown = text;
+    if (!text.empty() && text.front() == '\x01') {
+        CtcpText ctcp = splitCtcp(text);
+        if (notice || ctcp.command != "ACTION")
+            return true;
+        kind = OwnLineKind::Action;
+        shown = std::move(ctcp.args);
+    }
+    if (e.onOwnLine)
+        e.onOwnLine(&e, target, shown, kind);
+    return true;
+}
+
 void IrcSession::Dispatch::handleCtcpQuery(IrcSession& e) {
     const CtcpText ctcp = splitCtcp(e.m_tokens[3]);
     UserRef user(e.m_users, e.m_users.addRef(e.m_senderNick, e.m_senderAddress));

@@ -189,19 +189,24 @@ void IrcSession::Dispatch::word(IrcSession& e, IrcUser* sender) {
     // needs; the comparison is exact and case-sensitive. "Own" means the nick
     // equals activeNick exactly.
     static const WordRow kWords[] = {
-        // PRIVMSG: a CTCP query, or a message to a channel or to us
+        // PRIVMSG: our own line (echo or another client's), a CTCP query, or
+        // a message to a channel or to us
         {"PRIVMSG", 2, 1,
          [](IrcSession& e, IrcUser* sender) {
              const auto& t = e.m_tokens;
+             if (ownLine(e, false))
+                 return;
              if (isCtcp(t[3]))
                  handleCtcpQuery(e);
              else if (e.onMessage)
                  e.onMessage(&e, sender, e.m_channels.findChannel(t[2]), t[3]);
          }},
-        // NOTICE: a CTCP reply, or a notice
+        // NOTICE: our own line, a CTCP reply, or a notice
         {"NOTICE", 2, 1,
          [](IrcSession& e, IrcUser* sender) {
              const auto& t = e.m_tokens;
+             if (ownLine(e, true))
+                 return;
              if (isCtcp(t[3]))
                  handleCtcpReply(e);
              else if (e.onNotice)

@@ -39,6 +39,12 @@ struct IrcSession::Dispatch {
     static void applyChannelModes(IrcSession& e, int at,
                                   const std::vector<brevlan::ModeChange>& changes);
     static bool applyUserModes(IrcSession& e);
+    // A BATCH line: a batch opens or closes.
+    static void batchLine(IrcSession& e);
+    // A PRIVMSG or NOTICE from our own nick with echo-message or
+    // znc.in/self-message on; true when it is handled here (it always is
+    // then).
+    static bool ownLine(IrcSession& e, bool notice);
     static void handleCtcpQuery(IrcSession& e);
     static void handleCtcpReply(IrcSession& e);
     static void handleDcc(IrcSession& e, const std::string& args);

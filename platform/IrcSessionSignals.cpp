@@ -105,6 +105,11 @@ IrcSessionSignals::IrcSessionSignals(IrcSession& session, QObject* parent)
         if (IrcSessionSignals* s = *self)
             emit s->systemReply(user, numeric, label, text);
     };
+    e.onOwnLine = [self = m_self](IrcSession*, const std::string& target, const std::string& text,
+                                  OwnLineKind kind) {
+        if (IrcSessionSignals* s = *self)
+            emit s->ownLineReceived(target, text, kind);
+    };
     e.onRaw = [self = m_self](IrcSession*, IrcUser* user, const std::string& command,
                               const std::string& text, bool& suppress) {
         if (IrcSessionSignals* s = *self)

@@ -113,7 +113,9 @@ signals:
     void saslReply(int numeric, const std::string& text);                       // onSasl
     void stsPolicyOffered(const std::string& policy);                           // onStsPolicy
     void otherInvited(IrcUser* user, const std::string& nick,
-                      const std::string& channel);                               // onInviteNotify
+                      const std::string& channel); // onInviteNotify
+    void ownLineReceived(const std::string& target, const std::string& text,
+                         OwnLineKind kind);                                      // onOwnLine
     void transportStatus(TransportStatus status, const std::string& statusText); // onStatus
     void socketConnected();                                                      // onConnected
     void socketDisconnected();                                                   // onDisconnected

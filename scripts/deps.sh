@@ -7,7 +7,7 @@ pkgs=(build-essential cmake pkg-config qt6-base-dev qt6-multimedia-dev libqt6mul
       libespeak-ng-dev espeak-ng-data libgl1-mesa-dev fonts-dejavu-core
       libhunspell-dev hunspell-ru hunspell-en-us qtkeychain-qt6-dev libsecret-1-0)
 if [ "$kind" = test ]; then
-    pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev ngircd inspircd anope openssl espeak-ng sox pulseaudio
+    pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev ngircd inspircd anope znc openssl espeak-ng sox pulseaudio
           desktop-file-utils appstream dbus-daemon gnome-keyring libsecret-tools)
 fi
 if [ "$kind" = local-server ]; then

@@ -1,4 +1,6 @@
-// The log file writer: appends, folders, files replaced behind its back, time stamps.
+// The log file writer: appends, folders, files replaced behind its back, time
+// stamps; and the remembered end of a log.
+#include "chat/LogTail.h"
 #include "chat/LogWriter.h"
 #include "support/DiskLimits.h"
 
@@ -107,6 +109,52 @@ TEST(LogWriter, StampIsShortDateBlankLongTimeWithoutZone) {
     EXPECT_FALSE(stamp.contains("UTC")) << stamp.toStdString();
     LogWriter writer;
     EXPECT_EQ(writer.stamp(), writer.stamp());
+}
+
+TEST(LogWriter, AStampReadsBackAsItsMoment) {
+    for (const QDateTime& when : {QDateTime(QDate(2026, 12, 21), QTime(14, 5, 9)),
+                                  QDateTime(QDate(2031, 1, 2), QTime(0, 0, 0)),
+                                  QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59))})
+        EXPECT_EQ(LogWriter::timeOfStamp(LogWriter::stampOf(when)), when)
+            << LogWriter::stampOf(when).toStdString();
+    EXPECT_FALSE(LogWriter::timeOfStamp("not a stamp").isValid());
+}
+
+// Only whole lines of the file's end are remembered: the line cut by the
+// read is not, so it can never pass for one already written.
+TEST(LogTail, RemembersTheWholeLinesOfTheEndOfALog) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("#a.txt");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray filler(LogTail::kReadBytes, 'x');
+    file.write("first\r\n" + filler + "\r\nsecond\nthird\r\n\r\nlast");
+    file.close();
+    LogTail tail;
+    tail.load(path);
+    for (const char* line : {"second", "third", "last"})
+        EXPECT_TRUE(tail.contains(line)) << line;
+    EXPECT_FALSE(tail.contains("first"));
+    EXPECT_FALSE(tail.contains(filler));
+    EXPECT_FALSE(tail.contains(filler.right(100)));
+    EXPECT_FALSE(tail.contains(""));
+    EXPECT_EQ(tail.last(), "last");
+
+    // Beyond its size the oldest lines go, a line held twice stays while
+    // one of them is kept.
+    tail.add("again");
+    tail.add("again");
+    for (int i = 0; i < LogTail::kMaxLines - 1; ++i)
+        tail.add(QByteArray::number(i));
+    EXPECT_FALSE(tail.contains("second"));
+    EXPECT_TRUE(tail.contains("again"));
+    tail.add("one more");
+    EXPECT_FALSE(tail.contains("again"));
+    EXPECT_EQ(tail.last(), "one more");
+
+    LogTail missing;
+    missing.load(dir.filePath("none.txt"));
+    EXPECT_TRUE(missing.last().isEmpty());
 }
 
 } // namespace
