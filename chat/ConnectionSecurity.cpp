@@ -46,6 +46,7 @@ ConnectionOptions connectionOptionsOf(const ServerOptions& options) {
     if (options.bouncer.active()) {
         out.saslAccount = options.bouncer.account();
         out.saslPassword = options.bouncer.password;
+        out.bouncerLogin = true;
     }
     switch (options.encoding) {
     case ServerEncoding::Cp1251:

@@ -78,6 +78,8 @@ struct ConnectionOptions {
     std::string saslAccount;
     // The password for SASL PLAIN; none: password().
     std::optional<std::string> saslPassword;
+    // password() is a bouncer's login, whatever its form.
+    bool bouncerLogin = false;
     brevlan::WireEncoding encoding = brevlan::WireEncoding::Cp1251WithUtf8;
 };
 

@@ -56,14 +56,6 @@ std::string_view toName(const std::array<std::pair<Enum, std::string_view>, N>& 
 
 } // namespace
 
-std::string BouncerLogin::account() const {
-    return network.empty() ? user : user + '/' + network;
-}
-
-std::string BouncerLogin::serverPassword() const {
-    return account() + ':' + password;
-}
-
 std::string normalFingerprint(std::string_view text) {
     std::string digits;
     for (char c : text) {

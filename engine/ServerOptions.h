@@ -5,6 +5,7 @@
 // gets the defaults, which connect exactly as a plain windows-1251 client.
 #pragma once
 
+#include "engine/BouncerLogin.h"
 #include "engine/ServerAddress.h"
 
 #include <cstdint>
@@ -31,22 +32,6 @@ struct StsPolicy {
 
     bool activeAt(std::int64_t now) const { return port > 0 && now < expiresAt; }
     bool operator==(const StsPolicy&) const = default;
-};
-
-// The login of a bouncer (ZNC) between the client and the network. With a
-// user it replaces the server password and the SASL PLAIN login.
-struct BouncerLogin {
-    std::string user;    // empty: no bouncer
-    std::string network; // the bouncer's network; empty: its default one
-    std::string password;
-
-    bool active() const { return !user.empty(); }
-    // "user/network", or "user" without a network.
-    std::string account() const;
-    // The server password: "user/network:password", or "user:password".
-    std::string serverPassword() const;
-
-    bool operator==(const BouncerLogin&) const = default;
 };
 
 struct ServerOptions {

@@ -145,8 +145,11 @@ TEST_F(ConnectionSecurityTest, ABouncerLoginIsThePassLineAndTheSaslLogin) {
         engine.openLink();
         transport.accept();
         const std::vector<std::string> sent = transport.take();
-        ASSERT_FALSE(sent.empty());
+        ASSERT_GE(sent.size(), 2u);
         EXPECT_EQ(sent.front(), row.pass);
+        // A bouncer registers at USER: the capabilities its replay needs are
+        // asked for before, whatever the login's form.
+        EXPECT_EQ(sent[1] == "CAP LS 302", row.bouncer.active() || row.sasl != SaslMechanism::None);
         engine.closeLink(true);
         transport.take();
     }
