@@ -12,8 +12,9 @@
 // The time runs from the first flood line to the program's answer to a final
 // PING; the program handles lines in order, so the answer comes after every
 // line before it. Peak and final resident size are the program's own
-// (VmHWM, VmRSS). BM_IdleUnconnected reports the resident size of the
-// program at rest, not connected.
+// (VmHWM, VmRSS). BM_IdleUnconnected reports the resident and proportional
+// set size of the program at rest, not connected, with an empty profile, once
+// its size has settled, and whether it has loaded Qt Multimedia.
 //
 //   BREVLAN_PROGRAM=path/to/brevlan-irc   another build to measure (default:
 //                                          the program of this build)
@@ -183,15 +184,36 @@ struct ProgramRun {
         process.start();
         return process.waitForStarted(10000);
     }
-    // The program's resident sizes in kB: "VmHWM" (peak) or "VmRSS" (now).
-    long statusKb(const char* key) const {
-        QFile f(QStringLiteral("/proc/%1/status").arg(process.processId()));
+    // A figure in kB from one of the program's /proc files: "VmHWM:" (peak)
+    // or "VmRSS:" (now) from status, "Pss:" from smaps_rollup.
+    long procKb(const char* file, const char* key) const {
+        QFile f(QStringLiteral("/proc/%1/%2").arg(process.processId()).arg(QLatin1String(file)));
         if (!f.open(QIODevice::ReadOnly))
             return 0;
         for (const QByteArray& l : f.readAll().split('\n'))
             if (l.startsWith(key))
-                return l.mid(qstrlen(key) + 1).trimmed().split(' ').front().toLong();
+                return l.mid(qstrlen(key)).trimmed().split(' ').front().toLong();
         return 0;
+    }
+    long statusKb(const char* key) const { return procKb("status", key); }
+    // True when the program has mapped a file whose name contains part.
+    bool hasMapped(const char* part) const {
+        QFile f(QStringLiteral("/proc/%1/maps").arg(process.processId()));
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains(part);
+    }
+    // Waits until the resident size has not changed for a second (at most
+    // timeoutMs): the program has started and has nothing more to do.
+    void waitUntilSettled(int timeoutMs) {
+        QElapsedTimer clock;
+        clock.start();
+        long last = -1;
+        int steady = 0;
+        while (clock.elapsed() < timeoutMs && steady < 5) {
+            QTest::qWait(200);
+            const long now = statusKb("VmRSS:");
+            steady = now == last && now > 0 ? steady + 1 : 0;
+            last = now;
+        }
     }
     void stop() {
         if (process.state() == QProcess::NotRunning)
@@ -264,9 +286,12 @@ void BM_IdleUnconnected(benchmark::State& state) {
             return;
         }
         // At rest: started, shown, nothing more to do.
-        QTest::qWait(3000);
+        run.waitUntilSettled(20000);
         state.counters["rss_kb"] = double(run.statusKb("VmRSS:"));
+        state.counters["pss_kb"] = double(run.procKb("smaps_rollup", "Pss:"));
         state.counters["peak_kb"] = double(run.statusKb("VmHWM:"));
+        // Sound and speech are loaded on first use, not at start.
+        state.counters["multimedia_loaded"] = run.hasMapped("libQt6Multimedia") ? 1 : 0;
     }
 }
 BENCHMARK(BM_IdleUnconnected)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -23,11 +23,26 @@ constexpr int MaxRememberedNotices = 256;
 
 } // namespace
 
+// The session bus is joined on the first notice: a window that never sends
+// one never holds a bus connection.
 DesktopNotifications::DesktopNotifications(QObject* parent)
-    : DesktopNotifications(QDBusConnection::sessionBus(), parent) {}
+    : QObject(parent), m_bus(QString()), m_joinSessionBus(true) {}
 
 DesktopNotifications::DesktopNotifications(const QDBusConnection& bus, QObject* parent)
     : QObject(parent), m_bus(bus) {
+    listen();
+}
+
+void DesktopNotifications::joinBus() const {
+    if (!m_joinSessionBus)
+        return;
+    m_joinSessionBus = false;
+    auto* self = const_cast<DesktopNotifications*>(this);
+    self->m_bus = QDBusConnection::sessionBus();
+    self->listen();
+}
+
+void DesktopNotifications::listen() {
     m_bus.connect(Service, Path, Interface, QStringLiteral("ActionInvoked"), this,
                   SLOT(onActionInvoked(uint, QString)));
     m_bus.connect(Service, Path, Interface, QStringLiteral("NotificationClosed"), this,
@@ -53,12 +68,14 @@ DesktopNotifications::DesktopNotifications(const QDBusConnection& bus, QObject* 
 }
 
 bool DesktopNotifications::isAvailable() const {
+    joinBus();
     return m_bus.isConnected() && m_bus.interface() &&
            m_bus.interface()->isServiceRegistered(Service).value();
 }
 
 void DesktopNotifications::notify(const QString& title, const QString& text,
                                   const QString& pageName) {
+    joinBus();
     if (!m_bus.isConnected())
         return;
     if (!m_capabilitiesKnown) {

@@ -14,7 +14,8 @@ namespace brevlan {
 class DesktopNotifications : public QObject {
     Q_OBJECT
 public:
-    // Uses the given bus (tests pass a private one); the session bus by default.
+    // Uses the given bus (tests pass a private one); by default the session
+    // bus, joined when a notice is first asked for.
     explicit DesktopNotifications(QObject* parent = nullptr);
     DesktopNotifications(const QDBusConnection& bus, QObject* parent = nullptr);
 
@@ -36,8 +37,13 @@ private:
         QString title, text, pageName;
     };
     void send(const PendingNotice& notice);
+    // Joins the session bus when that is still to be done.
+    void joinBus() const;
+    // Listens for the service's signals and asks for its capabilities.
+    void listen();
 
     QDBusConnection m_bus;
+    mutable bool m_joinSessionBus = false;
     bool m_capabilitiesKnown = false;
     bool m_bodyIsMarkup = false;
     QList<PendingNotice> m_waiting;      // notices asked for before the capabilities came

@@ -1,52 +1,14 @@
-// Stored sounds: the player `SoundPlayer` and the audio output it plays through.
-// The output is an interface so tests can observe what would be played; the
-// real one is QSoundEffect over the default audio device.
+// Stored sounds: the player `SoundPlayer` and the audio output it plays through
+// (SoundOutput; the real one, QtSoundOutput, is in the audio library).
 #pragma once
 
-#include <QHash>
+#include "platform/SoundOutput.h"
+#include "platform/audio/QtSoundOutput.h"
+
 #include <QObject>
 #include <QString>
-#include <QUrl>
-#include <memory>
-
-class QSoundEffect;
 
 namespace brevlan {
-
-// Where sounds go. Playing never waits for the sound to finish.
-class SoundOutput {
-public:
-    virtual ~SoundOutput() = default;
-
-    // True when the system has an audio output device to play on.
-    virtual bool hasDevice() const = 0;
-
-    // True while a sound started through this output is still playing.
-    virtual bool isPlaying() const = 0;
-
-    // Starts playing the WAV file at source (a "qrc:" or "file:" URL) and
-    // returns at once; false when it could not be started.
-    virtual bool play(const QUrl& source, bool loop) = 0;
-};
-
-// The real output: one QSoundEffect per sound, created on first use and kept,
-// on the system's default audio device.
-class QtSoundOutput : public QObject, public SoundOutput {
-    Q_OBJECT
-public:
-    explicit QtSoundOutput(QObject* parent = nullptr);
-    ~QtSoundOutput() override;
-
-    bool hasDevice() const override;
-    bool isPlaying() const override;
-    bool play(const QUrl& source, bool loop) override;
-
-private:
-    QSoundEffect* effectFor(const QUrl& source);
-
-    QHash<QUrl, QSoundEffect*> m_effects;
-    QSoundEffect* m_current = nullptr; // the sound started last
-};
 
 // Where `SoundPlayer` looks for a sound.
 enum class SoundSource { File, Stored };

@@ -23,6 +23,9 @@ for f in bin/brevlan-irc \
     share/man/man1/brevlan-irc.1; do
     [ -f "$prefix/$f" ] || fail "missing $f"
 done
+# The audio library, loaded on the first sound or voice.
+compgen -G "$prefix/lib*/brevlan-irc/libbrevlan_audio.so" >/dev/null ||
+    compgen -G "$prefix/lib/*/brevlan-irc/libbrevlan_audio.so" >/dev/null || fail "missing the audio library"
 desktop-file-validate "$prefix/share/applications/org.brevlan.BrevlanIrc.desktop"
 appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/org.brevlan.BrevlanIrc.metainfo.xml" >/dev/null ||
     appstreamcli validate --no-net "$prefix/share/metainfo/org.brevlan.BrevlanIrc.metainfo.xml"

@@ -1,7 +1,7 @@
 #include "view/Alerts.h"
 
+#include "platform/DeferredAudio.h"
 #include "platform/SoundPlayer.h"
-#include "platform/Speech.h"
 #include "view/PopupNotice.h"
 
 #include <QComboBox>
@@ -22,8 +22,7 @@ public:
 } // namespace
 
 Alerts::Alerts(QWidget* window)
-    : Alerts(window, std::make_unique<QtSoundOutput>(),
-             std::make_unique<EspeakSpeech>(std::make_unique<QtPcmSink>()),
+    : Alerts(window, std::make_unique<DeferredSoundOutput>(), std::make_unique<DeferredSpeech>(),
              std::make_unique<PopupNoticeManager>()) {}
 
 Alerts::Alerts(QWidget* window, std::unique_ptr<SoundOutput> sound,

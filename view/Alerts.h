@@ -25,7 +25,8 @@ class SoundPlayer;
 class Alerts : public QObject {
     Q_OBJECT
 public:
-    // The real sound output, espeak-ng speech and pop-up notices. window is
+    // The real sound output, espeak-ng speech and pop-up notices; sound and
+    // speech are loaded when first used (see DeferredAudio). window is
     // the main window: parent of this object and of the error message box.
     // The owner may also hold it in a std::unique_ptr: deleting it detaches it
     // from the window.

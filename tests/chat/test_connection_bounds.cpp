@@ -57,7 +57,9 @@ public:
 
     // Lets the client act on what it was sent (its own timers included).
     void settle(const std::function<bool()>& until) {
-        QTest::qWaitFor(until, 10000);
+        // A condition that never holds is no failure here: the caller checks
+        // what the client did.
+        (void)QTest::qWaitFor(until, 10000);
         QTest::qWait(200); // anything more it would do by itself shows here
     }
 

@@ -1,7 +1,7 @@
 #include "support/Anope.h"
 
-#include "support/FreePort.h"
 #include "support/Ngircd.h"
+#include "support/ServerProcess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -115,26 +115,14 @@ bool Anope::start(const Inspircd& ircd, int timeoutMs) {
     motd.write("Brevlan test services\n");
     motd.close();
 
-    m_console.clear();
-    m_process = std::make_unique<QProcess>();
-    m_process->setProcessChannelMode(QProcess::MergedChannels);
-    m_process->setWorkingDirectory(m_dir.path());
     const QString dir = m_dir.path();
-    // The packaged AppArmor profile, where it is enforced, confines
-    // /usr/sbin/anope to its own folders; a copy in the temporary folder is
-    // not confined and reads the generated configuration there.
-    QString program = m_dir.filePath(QStringLiteral("anope"));
-    if (!QFileInfo::exists(program) && QFile::copy(kBinary, program))
-        QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner);
-    if (!QFileInfo(program).isExecutable())
-        program = kBinary;
-    m_process->start(program,
-                     {QStringLiteral("--confdir=") + dir, QStringLiteral("--dbdir=") + dir,
-                      QStringLiteral("--logdir=") + dir, QStringLiteral("--modulesdir=") + kModules,
-                      QStringLiteral("--nofork"), QStringLiteral("--config=services.conf")});
-    if (!m_process->waitForStarted(timeoutMs)) {
-        m_error = QStringLiteral("anope did not start: %1").arg(m_process->errorString());
+    if (!m_process.start(unconfinedCopy(kBinary, dir),
+                         {QStringLiteral("--confdir=") + dir, QStringLiteral("--dbdir=") + dir,
+                          QStringLiteral("--logdir=") + dir,
+                          QStringLiteral("--modulesdir=") + kModules, QStringLiteral("--nofork"),
+                          QStringLiteral("--config=services.conf")},
+                         timeoutMs, [&](QProcess& process) { process.setWorkingDirectory(dir); })) {
+        m_error = m_process.error();
         return false;
     }
     // Linked once NickServ is on the network.
@@ -173,21 +161,15 @@ bool Anope::registerAccount(const Inspircd& ircd, const QString& nick, const QSt
 }
 
 void Anope::stop() {
-    if (!m_process)
-        return;
-    endServerProcess(*m_process, 5000);
-    m_console += QString::fromUtf8(m_process->readAll());
-    m_process.reset();
+    m_process.stop(5000);
 }
 
 bool Anope::running() const {
-    return m_process && m_process->state() == QProcess::Running;
+    return m_process.running();
 }
 
 QString Anope::log() const {
-    if (m_process)
-        m_console += QString::fromUtf8(m_process->readAll());
-    QString text = m_console;
+    QString text = m_process.console();
     const QStringList logs =
         QDir(m_dir.path()).entryList({QStringLiteral("services.log*")}, QDir::Files);
     for (const QString& name : logs) {

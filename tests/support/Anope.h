@@ -12,12 +12,10 @@
 #pragma once
 
 #include "support/Inspircd.h"
+#include "support/ServerProcess.h"
 
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
-
-#include <memory>
 
 namespace brevlan::test {
 
@@ -57,9 +55,8 @@ private:
     QString configText(const Inspircd& ircd) const;
 
     QTemporaryDir m_dir;
-    std::unique_ptr<QProcess> m_process;
+    ServerProcess m_process{QStringLiteral("anope")};
     QString m_error;
-    mutable QString m_console;
 };
 
 } // namespace brevlan::test

@@ -1,7 +1,6 @@
 #include "support/FreePort.h"
 
 #include <QHostAddress>
-#include <QProcess>
 #include <QTcpServer>
 
 namespace brevlan::test {
@@ -13,16 +12,6 @@ quint16 freeLoopbackPort() {
     const quint16 port = probe.serverPort();
     probe.close();
     return port;
-}
-
-void endServerProcess(QProcess& process, int graceMs) {
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(graceMs)) {
-        process.kill();
-        process.waitForFinished(3000);
-    }
 }
 
 } // namespace brevlan::test

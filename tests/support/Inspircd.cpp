@@ -1,14 +1,12 @@
 #include "support/Inspircd.h"
 
 #include "support/FreePort.h"
+#include "support/ServerProcess.h"
 
 #include "platform/QtText.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
-#include <QTcpSocket>
-#include <QTest>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -28,14 +26,6 @@ QString quoted(QString text) {
     return u'"' + text + u'"';
 }
 
-bool accepts(quint16 port) {
-    QTcpSocket probe;
-    probe.connectToHost(QHostAddress::LocalHost, port);
-    const bool ok = probe.waitForConnected(200);
-    probe.abort();
-    return ok;
-}
-
 } // namespace
 
 Inspircd::Inspircd() : Inspircd(Options{}) {}
@@ -49,16 +39,14 @@ bool Inspircd::available() {
 }
 
 bool Inspircd::running() const {
-    return m_process && m_process->state() == QProcess::Running;
+    return m_process.running();
 }
 
 QString Inspircd::log() const {
-    if (m_process)
-        m_console += QString::fromLocal8Bit(m_process->readAllStandardOutput());
     QFile file(m_dir.filePath(QStringLiteral("ircd.log")));
     const QString logFile =
         file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    return m_console + logFile;
+    return m_process.console() + logFile;
 }
 
 bool Inspircd::start(int timeoutMs) {
@@ -72,7 +60,7 @@ bool Inspircd::start(int timeoutMs) {
     }
     // The free ports are only probed, so another process may take one first:
     // try a few sets.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    return startOnFreshPorts([&] {
         m_port = freeLoopbackPort();
         m_tlsPort = m_options.certificate.valid() ? freeLoopbackPort() : 0;
         m_linkPort = m_options.serverLinks ? freeLoopbackPort() : 0;
@@ -81,11 +69,8 @@ bool Inspircd::start(int timeoutMs) {
             m_error = QStringLiteral("no free port");
             return false;
         }
-        if (startOnce(timeoutMs))
-            return true;
-        stop();
-    }
-    return false;
+        return startOnce(timeoutMs);
+    });
 }
 
 bool Inspircd::restart(const TestCertificates::Files& certificate, int timeoutMs) {
@@ -176,63 +161,37 @@ bool Inspircd::writeConfig(const QString& path) {
     return true;
 }
 
-// The packaged AppArmor profile, where it is enforced, lets /usr/sbin/inspircd
-// read only /etc/inspircd; a copy of the program in the temporary folder is
-// not confined and reads the generated configuration there.
-QString Inspircd::program() {
-    const QString copy = m_dir.filePath(QStringLiteral("inspircd"));
-    if (!QFileInfo::exists(copy) && QFile::copy(kBinary, copy))
-        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ExeOwner);
-    return QFileInfo(copy).isExecutable() ? copy : kBinary;
-}
-
 bool Inspircd::startOnce(int timeoutMs) {
     const QString config = m_dir.filePath(QStringLiteral("inspircd.conf"));
     if (!writeConfig(config))
         return false;
-    m_console.clear();
-    m_process = std::make_unique<QProcess>();
-    m_process->setProcessChannelMode(QProcess::MergedChannels);
-    m_process->setWorkingDirectory(m_dir.path());
-    // The server may crash on its way out; no core file is wanted.
-    m_process->setChildProcessModifier([] {
-        const rlimit none{0, 0};
-        setrlimit(RLIMIT_CORE, &none);
-    });
+    const auto prepare = [&](QProcess& process) {
+        process.setWorkingDirectory(m_dir.path());
+        // The server may crash on its way out; no core file is wanted.
+        process.setChildProcessModifier([] {
+            const rlimit none{0, 0};
+            setrlimit(RLIMIT_CORE, &none);
+        });
+    };
     QStringList arguments{QStringLiteral("--config=") + config, QStringLiteral("--nofork"),
                           QStringLiteral("--nopid")};
     // The server refuses to run as root unless told so (test containers).
     if (geteuid() == 0)
         arguments << QStringLiteral("--runasroot");
-    m_process->start(program(), arguments);
-    if (!m_process->waitForStarted(timeoutMs)) {
-        m_error = QStringLiteral("inspircd did not start: %1").arg(m_process->errorString());
-        return false;
-    }
-    const bool up = QTest::qWaitFor(
-        [&] {
-            if (!running())
-                return true;
-            return accepts(m_port) && (m_tlsPort == 0 || accepts(m_tlsPort)) &&
-                   (m_linkPort == 0 || accepts(m_linkPort));
-        },
-        timeoutMs);
-    if (!up || !running()) {
-        m_error = QStringLiteral("inspircd did not accept connections on port %1: %2")
-                      .arg(m_port)
-                      .arg(log());
-        return false;
-    }
-    return true;
+    QList<quint16> ports{m_port};
+    if (m_tlsPort != 0)
+        ports << m_tlsPort;
+    if (m_linkPort != 0)
+        ports << m_linkPort;
+    if (m_process.start(unconfinedCopy(kBinary, m_dir.path()), arguments, timeoutMs, prepare) &&
+        m_process.waitForPorts(ports, timeoutMs))
+        return true;
+    m_error = m_process.error();
+    return false;
 }
 
 void Inspircd::stop() {
-    if (!m_process)
-        return;
-    endServerProcess(*m_process);
-    m_console += QString::fromLocal8Bit(m_process->readAllStandardOutput());
-    m_process.reset();
+    m_process.stop();
 }
 
 } // namespace brevlan::test

@@ -16,14 +16,12 @@
 // stop() or the destructor.
 #pragma once
 
+#include "support/ServerProcess.h"
 #include "support/TestCertificates.h"
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-
-#include <memory>
 
 namespace brevlan::test {
 
@@ -91,18 +89,16 @@ public:
 
 private:
     bool startOnce(int timeoutMs);
-    QString program();
     bool writeConfig(const QString& path);
     QString configText() const;
 
     Options m_options;
     QTemporaryDir m_dir;
-    std::unique_ptr<QProcess> m_process;
+    ServerProcess m_process{QStringLiteral("inspircd")};
     quint16 m_port = 0;
     quint16 m_tlsPort = 0;
     quint16 m_linkPort = 0;
     QString m_error;
-    mutable QString m_console;
 };
 
 } // namespace brevlan::test

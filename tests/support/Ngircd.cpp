@@ -1,6 +1,7 @@
 #include "support/Ngircd.h"
 
 #include "support/FreePort.h"
+#include "support/ServerProcess.h"
 
 #include "platform/QtText.h"
 
@@ -28,11 +29,11 @@ bool Ngircd::available() {
 }
 
 bool Ngircd::running() const {
-    return m_process && m_process->state() == QProcess::Running;
+    return m_process.running();
 }
 
 QString Ngircd::log() const {
-    return m_process ? QString::fromLocal8Bit(m_process->readAllStandardOutput()) : QString();
+    return m_process.console();
 }
 
 bool Ngircd::start(int timeoutMs) {
@@ -44,14 +45,7 @@ bool Ngircd::start(int timeoutMs) {
         m_error = QStringLiteral("no temporary folder");
         return false;
     }
-    // The free port is only probed, so another process may take it first:
-    // try a few ports.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (startOnce(timeoutMs))
-            return true;
-        stop();
-    }
-    return false;
+    return startOnFreshPorts([&] { return startOnce(timeoutMs); });
 }
 
 bool Ngircd::startOnce(int timeoutMs) {
@@ -106,38 +100,16 @@ bool Ngircd::startOnce(int timeoutMs) {
     QFile::setPermissions(config, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                       QFileDevice::ReadOther);
 
-    m_process = std::make_unique<QProcess>();
-    m_process->setProcessChannelMode(QProcess::MergedChannels);
-    m_process->start(kBinary, {QStringLiteral("--nodaemon"), QStringLiteral("--config"), config});
-    if (!m_process->waitForStarted(timeoutMs)) {
-        m_error = QStringLiteral("ngircd did not start: %1").arg(m_process->errorString());
-        return false;
-    }
-    const bool up = QTest::qWaitFor(
-        [&] {
-            if (!running())
-                return true;
-            QTcpSocket probe;
-            probe.connectToHost(QHostAddress::LocalHost, m_port);
-            const bool ok = probe.waitForConnected(200);
-            probe.abort();
-            return ok;
-        },
-        timeoutMs);
-    if (!up || !running()) {
-        m_error = QStringLiteral("ngircd did not accept connections on port %1: %2")
-                      .arg(m_port)
-                      .arg(log());
-        return false;
-    }
-    return true;
+    if (m_process.start(kBinary, {QStringLiteral("--nodaemon"), QStringLiteral("--config"), config},
+                        timeoutMs) &&
+        m_process.waitForPorts({m_port}, timeoutMs))
+        return true;
+    m_error = m_process.error();
+    return false;
 }
 
 void Ngircd::stop() {
-    if (!m_process)
-        return;
-    endServerProcess(*m_process);
-    m_process.reset();
+    m_process.stop();
 }
 
 // --- RawIrcClient ------------------------------------------------------------

@@ -13,15 +13,14 @@
 // sockets keep working meanwhile. Wire text is windows-1251, as the program's.
 #pragma once
 
+#include "support/ServerProcess.h"
+
 #include <QByteArray>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-
-#include <memory>
 
 namespace brevlan::test {
 
@@ -68,7 +67,7 @@ private:
 
     Options m_options;
     QTemporaryDir m_dir;
-    std::unique_ptr<QProcess> m_process;
+    ServerProcess m_process{QStringLiteral("ngircd")};
     quint16 m_port = 0;
     QString m_error;
 };

@@ -1,13 +1,11 @@
 #include "support/Znc.h"
 
 #include "support/FreePort.h"
+#include "support/ServerProcess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
-#include <QTcpSocket>
-#include <QTest>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -37,11 +35,11 @@ bool Znc::available() {
 }
 
 bool Znc::running() const {
-    return m_process && m_process->state() == QProcess::Running;
+    return m_process.running();
 }
 
 QString Znc::log() const {
-    return m_process ? QString::fromLocal8Bit(m_process->readAllStandardOutput()) : QString();
+    return m_process.console();
 }
 
 QString Znc::loginPassword() const {
@@ -58,13 +56,7 @@ bool Znc::start(int timeoutMs) {
         m_error = QStringLiteral("no temporary folder");
         return false;
     }
-    // The free port is only probed: try a few.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (startOnce(timeoutMs))
-            return true;
-        stop();
-    }
-    return false;
+    return startOnFreshPorts([&] { return startOnce(timeoutMs); });
 }
 
 bool Znc::startOnce(int timeoutMs) {
@@ -138,40 +130,20 @@ bool Znc::startOnce(int timeoutMs) {
                     arguments;
         program = QStringLiteral("/usr/bin/setpriv");
     }
-    m_process = std::make_unique<QProcess>();
-    m_process->setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), m_dir.path());
-    m_process->setProcessEnvironment(environment);
-    m_process->start(program, arguments);
-    if (!m_process->waitForStarted(timeoutMs)) {
-        m_error = QStringLiteral("znc did not start: %1").arg(m_process->errorString());
-        return false;
-    }
-    const bool up = QTest::qWaitFor(
-        [&] {
-            if (!running())
-                return true;
-            QTcpSocket probe;
-            probe.connectToHost(QHostAddress::LocalHost, m_port);
-            const bool ok = probe.waitForConnected(200);
-            probe.abort();
-            return ok;
-        },
-        timeoutMs);
-    if (!up || !running()) {
-        m_error =
-            QStringLiteral("znc did not accept clients on port %1: %2").arg(m_port).arg(log());
-        return false;
-    }
-    return true;
+    const auto homeInFolder = [&](QProcess& process) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), m_dir.path());
+        process.setProcessEnvironment(environment);
+    };
+    if (m_process.start(program, arguments, timeoutMs, homeInFolder) &&
+        m_process.waitForPorts({m_port}, timeoutMs))
+        return true;
+    m_error = m_process.error();
+    return false;
 }
 
 void Znc::stop() {
-    if (!m_process)
-        return;
-    endServerProcess(*m_process);
-    m_process.reset();
+    m_process.stop();
 }
 
 } // namespace brevlan::test

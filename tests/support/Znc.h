@@ -14,11 +14,11 @@
 // it runs as "nobody".
 #pragma once
 
-#include <QProcess>
+#include "support/ServerProcess.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <memory>
 
 namespace brevlan::test {
 
@@ -63,7 +63,7 @@ private:
 
     Options m_options;
     QTemporaryDir m_dir;
-    std::unique_ptr<QProcess> m_process;
+    ServerProcess m_process{QStringLiteral("znc")};
     quint16 m_port = 0;
     QString m_error;
 };

@@ -253,10 +253,12 @@ TEST_F(MemoTest, MeasuredLinesAgreeWithTheFullLayout) {
         for (int p = 0; p < memo->paragraphCount(); ++p) {
             shown += shownLines(p);
             const QString text = memo->paragraphText(p);
-            for (int i = 0; i < text.size(); ++i)
-                if (text[i] != ' ')
+            for (int i = 0; i < text.size(); ++i) {
+                if (text[i] != ' ') {
                     EXPECT_LE(memo->characterRect(p, i).right(), memo->viewport()->width())
                         << width << " " << p << " " << i;
+                }
+            }
         }
         EXPECT_EQ(shown, measured) << width;
         EXPECT_EQ(memo->lines().count(), measured) << width;
