@@ -1,6 +1,5 @@
 #include "support/GnomeKeyring.h"
 
-#include "support/FreePort.h"
 #include "support/PrivateSessionBus.h"
 
 #include <QDBusConnection>
@@ -37,28 +36,34 @@ bool GnomeKeyring::start(const QString& busAddress) {
     const QString runtime = m_home.filePath(QStringLiteral("run"));
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The login keyring is made, or unlocked, with the password on its input.
+    const QString password = m_home.filePath(QStringLiteral("password"));
+    QFile file(password);
+    if (!file.open(QIODevice::WriteOnly) || file.write("keyring-password") < 0)
+        return false;
+    file.close();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
     env.insert(QStringLiteral("HOME"), m_home.path());
     env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    m_daemon.setProcessEnvironment(env);
-    m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_daemon.start(QStringLiteral("gnome-keyring-daemon"),
-                   {QStringLiteral("--unlock"), QStringLiteral("--components=secrets"),
-                    QStringLiteral("--foreground")});
-    if (!m_daemon.waitForStarted(5000))
+    const bool started =
+        m_daemon.start(QStringLiteral("gnome-keyring-daemon"),
+                       {QStringLiteral("--unlock"), QStringLiteral("--components=secrets"),
+                        QStringLiteral("--foreground")},
+                       5000, [&](QProcess& process) {
+                           process.setProcessEnvironment(env);
+                           process.setStandardInputFile(password);
+                       });
+    if (!started)
         return false;
-    // The login keyring is made, or unlocked, with this password.
-    m_daemon.write("keyring-password");
-    m_daemon.closeWriteChannel();
     waitUntil([this] { return serving(); });
     return serving();
 }
 
 void GnomeKeyring::stop() {
-    if (m_daemon.state() == QProcess::NotRunning)
+    if (!m_daemon.running())
         return;
-    brevlan::test::endServerProcess(m_daemon);
+    m_daemon.stop();
     waitUntil([this] { return !serving(); });
 }

@@ -3,7 +3,8 @@
 // its keyrings in a folder of its own, ended by the test.
 #pragma once
 
-#include <QProcess>
+#include "support/ServerProcess.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -21,6 +22,6 @@ private:
     bool serving() const;
 
     QTemporaryDir m_home;
-    QProcess m_daemon;
+    brevlan::test::ServerProcess m_daemon{QStringLiteral("gnome-keyring-daemon")};
     QString m_busAddress;
 };
