@@ -43,17 +43,17 @@ QString timeText() {
 
 } // namespace
 
-ConnectionController::ConnectionController(IrcSessionSignals& events, brevlan::Transport& transport,
-                                           PageSet& pages, const brevlan::ClientSettings& settings,
-                                           const LoginFields& fields,
-                                           std::unique_ptr<brevlan::OnlineCheck> onlineCheck,
-                                           const ConnectionTimings& timings,
-                                           const WatchdogTiming& watchdog,
-                                           const QString& clientName, QObject* parent)
+ConnectionController::ConnectionController(
+    IrcSessionSignals& events, brevlan::Transport& transport, PageSet& pages,
+    const brevlan::ClientSettings& settings, const LoginFields& fields,
+    std::unique_ptr<brevlan::OnlineCheck> onlineCheck, const ConnectionTimings& timings,
+    const WatchdogTiming& watchdog, const QString& clientName, PolicyClock clock, QObject* parent)
     : QObject(parent), m_engine(events.session()), m_transport(transport), m_pages(pages),
       m_settings(settings), m_fields(fields), m_onlineCheck(std::move(onlineCheck)),
       m_clientName(clientName), m_watchdog(new QTimer(this)), m_pingAnswerTimer(new QTimer(this)),
-      m_onlineTimer(new QTimer(this)), m_reconnectTimer(new QTimer(this)), m_quiet(watchdog) {
+      m_onlineTimer(new QTimer(this)), m_reconnectTimer(new QTimer(this)),
+      m_capWaitTimer(new QTimer(this)), m_quiet(watchdog),
+      m_capWait(std::move(clock), timings.capAnswerWait) {
     // The watchdog is off until the first answered ping; the online check runs
     // from the start.
     m_watchdog->setObjectName(QStringLiteral("Irc_Ping_Timer"));
@@ -69,6 +69,9 @@ ConnectionController::ConnectionController(IrcSessionSignals& events, brevlan::T
     m_reconnectTimer->setSingleShot(true);
     m_reconnectTimer->setInterval(timings.reconnectDelay);
     connect(m_reconnectTimer, &QTimer::timeout, this, &ConnectionController::reconnectDelayElapsed);
+    m_capWaitTimer->setSingleShot(true);
+    m_capWaitTimer->setInterval(timings.capAnswerWait);
+    connect(m_capWaitTimer, &QTimer::timeout, this, &ConnectionController::onCapWaitTimeout);
     // Queued lines go out from the event loop; a write failing then takes the
     // same road as a direct one.
     new brevlan::SendPacer(
@@ -241,9 +244,13 @@ void ConnectionController::onConnected() {
     m_quiet.lineReceived();
     m_pingAnswerTimer->stop();
     restartWatchdog();
+    // Registration waits for the capability negotiation only so long.
+    m_capWait.start();
+    m_capWaitTimer->start(int(m_capWait.waitMs()));
 }
 
 void ConnectionController::onDisconnected() {
+    m_capWaitTimer->stop();
     m_fields.connectButton->setText(QStringLiteral("Подключиться"));
     m_fields.nick->setEnabled(true);
     m_fields.password->setEnabled(true);
@@ -268,8 +275,30 @@ void ConnectionController::onLineReceived(const QString& line) {
     m_quiet.lineReceived();
     m_pingAnswerTimer->stop();
     restartWatchdog();
+    if (m_capWaitTimer->isActive())
+        m_capWait.answersSeen(m_engine.capAnswers());
     if (m_settings.showReceived)
         m_pages.serverView()->lines().append(line);
+}
+
+void ConnectionController::onCapWaitTimeout() {
+    if (!isConnected() || !m_engine.capNegotiationPending())
+        return;
+    m_capWait.answersSeen(m_engine.capAnswers());
+    if (!m_capWait.over()) {
+        m_capWaitTimer->start(int(m_capWait.remainingMs()));
+        return;
+    }
+    try {
+        if (!m_engine.abandonCapNegotiation())
+            return;
+    } catch (const std::exception& e) {
+        reconnect(fromUtf8(e.what()));
+        return;
+    }
+    addLine(m_pages.serverView(),
+            warning(QStringLiteral("* Сервер не ответил на согласование возможностей: "
+                                   "регистрация продолжается без них")));
 }
 
 void ConnectionController::onLineSent(const QString& line) {

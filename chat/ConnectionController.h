@@ -5,6 +5,7 @@
 // traffic shown on the server page. It is also the one way lines go out.
 #pragma once
 
+#include "chat/CapabilityWait.h"
 #include "chat/ConnectionWatchdog.h"
 #include "chat/ReconnectPolicy.h"
 #include "chat/ServerLink.h"
@@ -39,6 +40,7 @@ struct LoginFields {
 struct ConnectionTimings {
     int reconnectDelay = 1000; // before an automatic retry
     int onlineCheck = 5000;    // how often the online check runs
+    int capAnswerWait = 10000; // for the server's answer in capability negotiation
 };
 
 class ConnectionController : public QObject, public ServerLink {
@@ -50,7 +52,8 @@ public:
                          const brevlan::ClientSettings& settings, const LoginFields& fields,
                          std::unique_ptr<brevlan::OnlineCheck> onlineCheck,
                          const ConnectionTimings& timings, const WatchdogTiming& watchdog,
-                         const QString& clientName, QObject* parent = nullptr);
+                         const QString& clientName, PolicyClock clock = steadyClock(),
+                         QObject* parent = nullptr);
 
     // The connect/disconnect button (also reconnecting and connect at start).
     void toggleConnection();
@@ -82,6 +85,10 @@ public:
     void onWatchdogTimeout();
     // Nothing arrived in the answer period after the PING: reconnects.
     void onPingAnswerTimeout();
+    // The wait for an answer in capability negotiation ended: when none came
+    // within it, the negotiation is given up (CAP END) and registration goes
+    // on; after a late answer the wait goes on for what is left.
+    void onCapWaitTimeout();
     // The server refused the link (a wrong password, ERROR): the reason the
     // retries stop, if they do.
     void serverRefused(const QString& command, const QString& text);
@@ -96,6 +103,8 @@ public:
     QTimer* onlineTimer() const { return m_onlineTimer; }
     // The wait for any line after the watchdog's PING.
     QTimer* pingAnswerTimer() const { return m_pingAnswerTimer; }
+    // The wait for the server's answers in capability negotiation.
+    QTimer* capWaitTimer() const { return m_capWaitTimer; }
 
     void onConnected();
     void onDisconnected();
@@ -131,8 +140,10 @@ private:
     QTimer* m_pingAnswerTimer;
     QTimer* m_onlineTimer;
     QTimer* m_reconnectTimer;
+    QTimer* m_capWaitTimer;
     ReconnectPolicy m_reconnect;
     ConnectionWatchdog m_quiet;
+    CapabilityWait m_capWait;
     bool m_closing = false;
     bool m_settingsWindow = false;
 };

@@ -82,7 +82,11 @@ const ConnectionTarget& ConnectionSecurity::prepare(IrcSession& engine, Transpor
     engine.setConnectionOptions(connectionOptionsOf(m_options));
     if (m_options.bouncer.active())
         engine.setPassword(m_options.bouncer.serverPassword());
-    transport.setTls({m_target.tls, m_options.trustedFingerprints, m_options.clientCertificate});
+    // Under an STS policy no certificate is taken on the user's word, not even
+    // one trusted before.
+    transport.setTls({m_target.tls,
+                      m_target.bySts ? std::vector<std::string>() : m_options.trustedFingerprints,
+                      m_options.clientCertificate});
     if (m_target.tls && m_hooks.serverLine)
         m_hooks.serverLine(kNotice +
                            (m_target.bySts
@@ -113,12 +117,21 @@ void ConnectionSecurity::certificateRejected(const CertificateReport& report) {
         m_hooks.serverLine(kRed +
                            QStringLiteral("Сертификат сервера %1 не прошёл проверку: %2")
                                .arg(fromUtf8(report.host), errors.join(QStringLiteral("; "))));
+    // A connection that is TLS because of the server's STS policy never lets
+    // the user override the checks: the certificate is shown, not offered.
+    const bool sts = m_target.bySts;
+    if (sts && m_hooks.serverLine)
+        m_hooks.serverLine(kRed + QStringLiteral("Сервер требует защищённое соединение (STS): "
+                                                 "сертификат, не прошедший проверку, принять "
+                                                 "нельзя"));
     if (!m_prompt)
         return;
     const QString host = fromUtf8(report.host).toLower();
     const std::string fingerprint = report.sha256;
-    m_prompt->ask(report, [this, host, fingerprint](bool trust) {
-        if (!trust) {
+    CertificateReport question = report;
+    question.mayTrust = !sts;
+    m_prompt->ask(question, [this, host, fingerprint, sts](bool trust) {
+        if (!trust || sts) {
             if (m_hooks.serverLine)
                 m_hooks.serverLine(kRed +
                                    QStringLiteral("Подключение отменено: сертификат не принят"));

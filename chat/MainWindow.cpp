@@ -282,7 +282,8 @@ void MainWindow::buildParts(MainWindowOptions& options) {
     const LoginFields fields{m_nickEdit, m_passwordEdit, m_serverBox, m_connectButton, m_awayLabel};
     m_connection = std::make_unique<ConnectionController>(
         *m_events, *m_transport, *m_pages, m_clientSettings, fields, std::move(onlineCheck),
-        timings.connection, options.watchdogTiming, windowTitle());
+        timings.connection, options.watchdogTiming, windowTitle(),
+        options.clock ? options.clock : steadyClock());
     buildSecurity(std::move(options.certificatePrompt));
     m_membership = std::make_unique<MembershipEvents>(*m_events, *m_pages, m_clientSettings,
                                                       m_alerts.get(), *m_bot, *m_logs, m_rejoin);

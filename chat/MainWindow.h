@@ -91,7 +91,8 @@ struct MainWindowOptions {
     // The input lines' spelling dictionary (Hunspell when left empty).
     std::function<std::unique_ptr<brevlan::SpellChecker>()> makeSpellChecker;
     ChatTimings timings;
-    // The clock and periods of the automatic joins and the ping watchdog.
+    // The clock of the automatic joins and of the wait for the server's
+    // capability answers; the periods of the joins and the ping watchdog.
     PolicyClock clock;
     RejoinPolicy::Timing rejoinTiming;
     ConnectionWatchdog::Timing watchdogTiming;

@@ -100,10 +100,12 @@ void IrcSession::openLink(int /*timeout*/) {
     m_limiter.reset();
     m_caps.reset();
     m_tags.clear();
+    m_lineTimeRead = false;
     m_welcomed = m_saslStarted = m_saslFinished = m_saslAuthenticated = m_saslFailed = false;
     m_registeredAt.reset();
     m_batches.clear();
     m_unechoed.clear();
+    m_capAnswers = 0;
     setLinkState(LinkState::Opening);
     if (!m_transport) {
         if (onConnectError)
@@ -181,8 +183,12 @@ void IrcSession::sendRegistration() {
 std::optional<std::int64_t> IrcSession::messageTime() const {
     if (m_tags.empty())
         return std::nullopt;
-    const auto time = m_tags.raw("time");
-    return time ? brevlan::parseServerTime(*time) : std::nullopt;
+    if (!m_lineTimeRead) {
+        const auto time = m_tags.raw("time");
+        m_lineTime = time ? m_timeReader.read(*time) : std::nullopt;
+        m_lineTimeRead = true;
+    }
+    return m_lineTime;
 }
 
 std::int64_t IrcSession::wallClock() const {

@@ -307,6 +307,12 @@ public:
     const brevlan::CapNegotiation& capabilities() const { return m_caps; }
     // True once SASL succeeded on this connection (903, or 907: already).
     bool saslAuthenticated() const { return m_saslAuthenticated; }
+    // Capability negotiation holds the registration: CAP LS was sent, and
+    // neither CAP END nor the welcome has followed.
+    bool capNegotiationPending() const { return m_caps.negotiating() && !m_welcomed; }
+    // The answers (CAP, AUTHENTICATE, SASL numerics) the negotiation of this
+    // connection has had so far: a caller waiting for one sees progress.
+    int capAnswers() const { return m_capAnswers; }
 
     // Channel list rows collected between numerics 321 and 323.
     const std::vector<std::string>& listBuffer() const { return m_listBuffer; }
@@ -320,6 +326,11 @@ public:
     // with the transport's message (the connect never blocks the caller).
     // timeout is not used.
     void openLink(int timeout = 0);
+    // The server left the negotiation unanswered: "CAP END" goes out, so
+    // registration goes on without what it has not acknowledged (SASL
+    // included); later answers change nothing of that. false (and nothing
+    // sent) when no negotiation was pending.
+    bool abandonCapNegotiation();
     // Close the link: only while online unless force. Fires onDisconnect,
     // then the transport disconnect (onStatus, onDisconnected, onStatus).
     void closeLink(bool force = false);
@@ -523,7 +534,13 @@ private:
     ConnectionOptions m_options;
     brevlan::CapNegotiation m_caps;
     brevlan::MessageTags m_tags;
+    mutable brevlan::ServerTimeReader m_timeReader; // remembers the date of the last time read
+    // The time of the line being handled, once read (the view and the logs
+    // each ask for it); forgotten with the line's tags.
+    mutable std::optional<std::int64_t> m_lineTime;
+    mutable bool m_lineTimeRead = false;
     bool m_welcomed = false;     // 001 arrived on this connection
+    int m_capAnswers = 0;        // CAP and SASL answers on this connection
     bool m_saslStarted = false;  // AUTHENTICATE sent on this connection
     bool m_saslFinished = false; // and its outcome arrived
     bool m_saslAuthenticated = false;

@@ -46,6 +46,7 @@ bool IrcSession::Dispatch::capabilityLine(IrcSession& e, IrcUser* sender, int n)
             e.m_caps.finish();
             return true;
         } else if (n >= 900 && n <= 908) {
+            ++e.m_capAnswers;
             saslReply(e, n);
             return true;
         }
@@ -67,6 +68,7 @@ bool IrcSession::Dispatch::capabilityLine(IrcSession& e, IrcUser* sender, int n)
         return false;
     }
     if (word == "CAP") {
+        ++e.m_capAnswers;
         capReply(e);
         return true;
     }
@@ -75,6 +77,7 @@ bool IrcSession::Dispatch::capabilityLine(IrcSession& e, IrcUser* sender, int n)
         return true;
     }
     if (word == "AUTHENTICATE") {
+        ++e.m_capAnswers;
         // The server's challenge: PLAIN and EXTERNAL both answer "+" once.
         if (!e.m_saslStarted || e.m_saslFinished || t[2] != "+")
             return true;
@@ -219,6 +222,19 @@ void IrcSession::Dispatch::finishNegotiation(IrcSession& e) {
     e.m_caps.finish();
     if (!e.m_welcomed)
         e.sendLine(brevlan::irc::capEnd(), brevlan::SendKind::Immediate);
+}
+
+bool IrcSession::abandonCapNegotiation() {
+    if (!capNegotiationPending())
+        return false;
+    brevlan::detail::DepthGuard guard(*this);
+    // A SASL exchange still open is over too: a late answer to it must not
+    // end the negotiation a second time.
+    if (m_saslStarted)
+        m_saslFinished = true;
+    m_caps.finish();
+    sendLine(brevlan::irc::capEnd(), brevlan::SendKind::Immediate);
+    return true;
 }
 
 // 900 logged in, 901 logged out, 902 nick locked, 903 success, 904 failed,

@@ -117,11 +117,15 @@ void IrcSession::Dispatch::splitLine(IrcSession& e, std::string_view text) {
 // PRIVMSG ..."); they are split off first and the rest is read as above. A
 // tagged line without a command word is ignored.
 void IrcSession::Dispatch::processLine(IrcSession& e, const std::string& text) {
-    // The tags refer to text, which lives only while this line is handled.
+    // The tags refer to text, which lives only while this line is handled;
+    // so does the time read from them.
     struct ClearTags {
-        brevlan::MessageTags& tags;
-        ~ClearTags() { tags.clear(); }
-    } clearTags{e.m_tags};
+        IrcSession& e;
+        ~ClearTags() {
+            e.m_tags.clear();
+            e.m_lineTimeRead = false;
+        }
+    } clearTags{e};
     const std::string_view rest = e.m_tags.take(text);
     splitLine(e, rest);
     if (rest.size() != text.size() && e.m_commandWord.empty())

@@ -49,8 +49,20 @@ private:
 // Undoes the escaping of a tag value.
 std::string unescapeTagValue(std::string_view raw);
 
-// Reads a server-time value, "YYYY-MM-DDThh:mm:ss[.fraction]Z" (UTC), as
-// milliseconds since 1970-01-01 UTC; nullopt when it is not one.
+// Reads server-time values, "YYYY-MM-DDThh:mm:ss[.fraction]Z" (UTC), as
+// milliseconds since 1970-01-01 UTC; nullopt for a text that is not one. It
+// remembers the last date it read, so the lines of one day cost only their
+// time of day.
+class ServerTimeReader {
+public:
+    std::optional<std::int64_t> read(std::string_view text);
+
+private:
+    char m_date[10] = {};    // the last date read, "YYYY-MM-DD"; none at first
+    std::int64_t m_days = 0; // its days since 1970-01-01
+};
+
+// One server-time value, read without a remembered date.
 std::optional<std::int64_t> parseServerTime(std::string_view text);
 
 } // namespace brevlan

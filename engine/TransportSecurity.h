@@ -26,6 +26,9 @@ struct CertificateReport {
     std::string validUntil;          // the same
     std::string sha256;              // "AB:CD:..."
     std::vector<std::string> errors; // why the checks failed, one text each
+    // Whether the user may trust the certificate anyway: never on a
+    // connection that is TLS because of the server's STS policy.
+    bool mayTrust = true;
 };
 
 } // namespace brevlan

@@ -26,6 +26,13 @@ QLabel* valueLabel(const char* name, const QString& text, QWidget* parent) {
     return label;
 }
 
+const QString kTrustHint = QStringLiteral("Доверяйте сертификату, только если его отпечаток "
+                                          "совпадает с тем, что сообщил администратор сервера. "
+                                          "Сертификат с другим отпечатком будет показан снова.");
+const QString kStsRefusal = QStringLiteral(
+    "Сервер требует защищённое соединение (STS): сертификат, не прошедший проверку, принять "
+    "нельзя. Подключиться можно будет, когда сервер предъявит правильный сертификат.");
+
 } // namespace
 
 CertificateDialog::CertificateDialog(const brevlan::CertificateReport& report, QWidget* parent)
@@ -70,21 +77,23 @@ CertificateDialog::CertificateDialog(const brevlan::CertificateReport& report, Q
     column->addWidget(errorsLabel);
     column->addWidget(m_errorsList);
 
-    auto* hint = new QLabel(QStringLiteral("Доверяйте сертификату, только если его отпечаток "
-                                           "совпадает с тем, что сообщил администратор сервера. "
-                                           "Сертификат с другим отпечатком будет показан снова."),
-                            this);
+    auto* hint = new QLabel(report.mayTrust ? kTrustHint : kStsRefusal, this);
+    hint->setObjectName(QStringLiteral("IrcCertificate_Hint_Label"));
     hint->setWordWrap(true);
+    if (!report.mayTrust)
+        hint->setStyleSheet(QStringLiteral("color: red;"));
     column->addWidget(hint);
 
     auto* buttons = new QDialogButtonBox(this);
-    m_trustButton = buttons->addButton(QStringLiteral("Доверять этому сертификату"),
-                                       QDialogButtonBox::AcceptRole);
-    m_trustButton->setObjectName(QStringLiteral("IrcCertificate_Trust_Button"));
+    if (report.mayTrust) {
+        m_trustButton = buttons->addButton(QStringLiteral("Доверять этому сертификату"),
+                                           QDialogButtonBox::AcceptRole);
+        m_trustButton->setObjectName(QStringLiteral("IrcCertificate_Trust_Button"));
+        m_trustButton->setAutoDefault(false);
+    }
     m_refuseButton = buttons->addButton(QStringLiteral("Отказаться"), QDialogButtonBox::RejectRole);
     m_refuseButton->setObjectName(QStringLiteral("IrcCertificate_Refuse_Button"));
     m_refuseButton->setDefault(true);
-    m_trustButton->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     column->addWidget(buttons);
@@ -107,10 +116,11 @@ void CertificateDialogPrompt::ask(const brevlan::CertificateReport& report,
     m_dialog = dialog;
     // One answer per question, however the window ends.
     auto pending = std::make_shared<std::function<void(bool)>>(std::move(answer));
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, pending](int result) {
-        dialog->deleteLater();
-        if (auto reply = std::exchange(*pending, nullptr))
-            reply(result == QDialog::Accepted);
-    });
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [dialog, pending, mayTrust = report.mayTrust](int result) {
+                         dialog->deleteLater();
+                         if (auto reply = std::exchange(*pending, nullptr))
+                             reply(result == QDialog::Accepted && mayTrust);
+                     });
     dialog->open();
 }

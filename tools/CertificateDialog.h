@@ -1,6 +1,8 @@
 // The window "Сертификат сервера": the certificate that failed the checks
 // (owner, issuer, validity, SHA-256 fingerprint, the reasons) with the two
 // answers "Доверять этому сертификату" and "Отказаться". Closing it refuses.
+// Where the report does not allow trust (an STS connection) there is no
+// trust button, and a line in red says why.
 #pragma once
 
 #include "tools/CertificatePrompt.h"
@@ -25,7 +27,7 @@ private:
     QLabel* m_validUntilLabel;
     QLabel* m_fingerprintLabel;
     QListWidget* m_errorsList;
-    QPushButton* m_trustButton;
+    QPushButton* m_trustButton = nullptr; // none where trust is not allowed
     QPushButton* m_refuseButton;
 };
 

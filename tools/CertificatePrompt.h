@@ -1,6 +1,8 @@
 // The question put to the user when a server's certificate fails the checks:
-// refuse it, or trust this one certificate. Behind an interface so tests
-// answer it; the program's answer comes from CertificateDialog.
+// refuse it, or trust this one certificate (only where the report's mayTrust
+// allows; otherwise the certificate is shown and can only be refused). Behind
+// an interface so tests answer it; the program's answer comes from
+// CertificateDialog.
 #pragma once
 
 #include "engine/TransportSecurity.h"

@@ -198,6 +198,39 @@ TEST_F(ConnectionSecurityTest,
     EXPECT_TRUE(loadServerOptions(ini, "irc.example.net").trusts(fingerprint('c')));
 }
 
+// A connection that is TLS because of the STS policy never takes a
+// certificate on the user's word: the question offers no trust, a trust
+// answer still refuses, nothing is stored, and a fingerprint trusted before
+// does not reach the transport. A TLS connection the user chose keeps it.
+TEST_F(ConnectionSecurityTest, UnderAnStsPolicyAFailedCertificateIsOnlyRefused) {
+    ServerOptions options;
+    options.sts = StsPolicy{6699, now + 300};
+    options.trust(fingerprint('a'));
+    store("irc.example.net", options);
+    ASSERT_TRUE(prepare("irc.example.net").bySts);
+    EXPECT_TRUE(transport.tls().trustedFingerprints.empty());
+
+    answers->answer = true;
+    security->certificateRejected(report("irc.example.net", 'b'));
+    ASSERT_EQ(answers->asked.size(), 1u);
+    EXPECT_FALSE(answers->asked[0].mayTrust);
+    EXPECT_EQ(lines.last(), "\x03"
+                            "4Сервер требует защищённое соединение (STS): сертификат, не "
+                            "прошедший проверку, принять нельзя");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers->open(); }));
+    EXPECT_EQ(lines.last(), "\x03"
+                            "4Подключение отменено: сертификат не принят");
+    EXPECT_EQ(connects, 0);
+    EXPECT_EQ(loadServerOptions(ini, "irc.example.net"), options);
+
+    ASSERT_FALSE(prepare("ircs://irc.example.net:6699").bySts);
+    EXPECT_EQ(transport.tls().trustedFingerprints, std::vector{fingerprint('a')});
+    security->certificateRejected(report("irc.example.net", 'b'));
+    EXPECT_TRUE(answers->asked.back().mayTrust);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connects == 1; }));
+    EXPECT_TRUE(loadServerOptions(ini, "irc.example.net").trusts(fingerprint('b')));
+}
+
 TEST_F(ConnectionSecurityTest, AnStsPolicyUpgradesAPlainConnectionAndIsRememberedForItsDuration) {
     prepare("irc.example.net");
     // Values that ask for nothing, or cannot be read, change nothing.

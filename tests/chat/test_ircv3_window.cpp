@@ -33,8 +33,7 @@ protected:
             } else if (line.startsWith("AUTHENTICATE ")) {
                 server.send(p + saslReply);
             } else if (line == "CAP END") {
-                server.send(p + "001 me :Welcome");
-                server.send(p + "255 me :I have 1 clients and 0 servers");
+                feedWelcome();
             }
         };
     }
@@ -52,6 +51,12 @@ protected:
     }
 
     QString serverText() { return viewLines(form->pages().serverView()).join('\n'); }
+
+    // The greeting a server sends once registration may go on.
+    void feedWelcome() {
+        server.send(":irc.test 001 me :Welcome");
+        server.send(":irc.test 255 me :I have 1 clients and 0 servers");
+    }
 };
 
 TEST_F(Ircv3WindowTest, SaslSuccessSkipsTheIdentifyAndHidesThePassword) {
@@ -144,6 +149,84 @@ TEST_F(Ircv3WindowTest, TaggedLinesAndServerTimeInViewAndLog) {
     feed({"@time=" + QDateTime::currentDateTimeUtc().toString("yyyy-MM-ddTHH:mm:ss.zzzZ") +
           " :bob!b@h PRIVMSG #c :stamped"});
     EXPECT_TRUE(lastLine(page->memo()).startsWith("[")) << lastLine(page->memo()).toStdString();
+}
+
+// A server that stops answering in the middle of the negotiation holds the
+// registration only for the wait, on the window's clock: then CAP END, the
+// greeting, the IDENTIFY, and one line on the server page. An answer starts
+// the wait anew.
+class CapWaitWindowTest : public Ircv3WindowTest {
+protected:
+    void adjustOptions(MainWindowOptions& options) override {
+        options.clock = [this] { return now; };
+    }
+    qint64 now = 1000000;
+};
+
+TEST_F(CapWaitWindowTest, AnUnansweredNegotiationEndsAfterTheWait) {
+    struct Row {
+        const char* stall;
+        bool sasl;
+        const char* lastSent; // the client's last line before the server goes quiet
+    };
+    const Row rows[] = {
+        {"LS never ended", false, "CAP LS 302"},
+        {"REQ unanswered", false, "CAP REQ :"},
+        {"AUTHENTICATE unanswered", true, "AUTHENTICATE PLAIN"},
+    };
+    const QString note =
+        "* Сервер не ответил на согласование возможностей: регистрация продолжается без них";
+    const QString p = QStringLiteral(":irc.test ");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stall);
+        const QString stall = row.stall;
+        server.autoWelcome = false;
+        server.onLine = [this, stall, p](const QString& line) {
+            if (line == "CAP LS 302" && stall == "LS never ended")
+                server.send(p + "CAP * LS * :multi-prefix server-time");
+            else if (line.startsWith("CAP REQ :sasl"))
+                server.send(p + "CAP * ACK :" + line.mid(9));
+            else if (line == "CAP END")
+                feedWelcome();
+        };
+        if (row.sasl)
+            useSasl();
+        else
+            form->findChild<QLineEdit*>("Irc_Password_Edit")->setText("secret");
+        form->connection().toggleConnection();
+        ASSERT_TRUE(server.waitForLine("CAP LS 302"));
+        if (stall != "LS never ended") {
+            // The offer comes late: the wait counts from it.
+            now += 6000;
+            server.send(p + "CAP * LS :sasl=PLAIN multi-prefix server-time");
+        }
+        ASSERT_TRUE(server.waitForLine(row.lastSent));
+        sync();
+        now += 9999;
+        form->connection().onCapWaitTimeout();
+        sync();
+        EXPECT_TRUE(server.receivedStartingWith("CAP END").isEmpty());
+        EXPECT_TRUE(form->connection().capWaitTimer()->isActive());
+        EXPECT_EQ(form->engine().linkState(), LinkState::Registering);
+
+        now += 1;
+        form->connection().onCapWaitTimeout();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return form->engine().linkState() == LinkState::Online; }, 5000));
+        sync();
+        EXPECT_EQ(server.receivedStartingWith("CAP END").size(), 1);
+        if (!row.sasl) {
+            EXPECT_EQ(server.receivedStartingWith("PRIVMSG NICKSERV :IDENTIFY secret").size(), 1);
+        }
+        EXPECT_EQ(serverText().count(note), 1) << serverText().toStdString();
+        form->connection().onCapWaitTimeout();
+        sync();
+        EXPECT_EQ(server.receivedStartingWith("CAP END").size(), 1);
+
+        form->connection().toggleConnection(); // disconnect
+        ASSERT_TRUE(server.waitForNoClient());
+        server.clearReceived();
+    }
 }
 
 // The default encoding reads both kinds of line; UTF-8 lines that keep coming

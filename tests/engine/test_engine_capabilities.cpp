@@ -101,6 +101,53 @@ TEST_F(CapTest, AServerThatNeverAnswersRegistersAsBefore) {
     EXPECT_FALSE(irc.capabilities().negotiating());
 }
 
+// A server that stops answering in the middle of the negotiation: the
+// client gives up once with CAP END, and what comes late changes nothing.
+TEST_F(CapTest, AnUnansweredNegotiationIsAbandonedOnce) {
+    struct Row {
+        const char* stall;
+        SaslLogin sasl;
+        Lines answers; // before the server goes quiet
+        Lines late;    // after the client gave up
+    };
+    const Row rows[] = {
+        {"LS never ended", SaslLogin::None, {":srv CAP * LS * :chghost"}, {}},
+        {"REQ unanswered",
+         SaslLogin::None,
+         {":srv CAP * LS :chghost setname"},
+         {":srv CAP * ACK :chghost setname"}},
+        {"AUTHENTICATE unanswered",
+         SaslLogin::Plain,
+         {":srv CAP * LS :sasl", ":srv CAP * ACK :sasl"},
+         {"AUTHENTICATE +", ":srv 904 me :SASL authentication failed"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stall);
+        open(row.sasl);
+        for (const std::string& line : row.answers)
+            recv(line);
+        transport.take();
+        EXPECT_TRUE(irc.capNegotiationPending());
+        EXPECT_EQ(irc.capAnswers(), int(row.answers.size()));
+        EXPECT_TRUE(irc.abandonCapNegotiation());
+        EXPECT_EQ(transport.take(), (Lines{"CAP END"}));
+        EXPECT_FALSE(irc.capNegotiationPending());
+        EXPECT_FALSE(irc.abandonCapNegotiation());
+        for (const std::string& line : row.late)
+            recv(line);
+        EXPECT_TRUE(transport.take().empty());
+        recv(":srv 001 me :Welcome");
+        EXPECT_FALSE(irc.abandonCapNegotiation());
+        EXPECT_TRUE(transport.take().empty());
+    }
+    // Nothing to give up once the server has welcomed the client.
+    open();
+    recv(":srv 001 me :Welcome");
+    EXPECT_FALSE(irc.capNegotiationPending());
+    EXPECT_FALSE(irc.abandonCapNegotiation());
+    EXPECT_TRUE(transport.take().empty());
+}
+
 TEST_F(CapTest, CapNotifyNewAndDel) {
     open();
     recv(":srv CAP * LS :cap-notify");
@@ -237,7 +284,7 @@ TEST(SaslLines, LongAnswersArePiecedAndAnExactMultipleEndsWithPlus) {
 
 TEST(MessageTagsTest, ValuesAreUnescaped) {
     struct Row {
-        const char* line;
+        std::string line;
         const char* key;
         const char* value;
         bool present;
@@ -252,6 +299,12 @@ TEST(MessageTagsTest, ValuesAreUnescaped) {
         {"@kk=v :n P", "k", "", false},      // only a longer key
         {"@+example.org/k=v :n P", "+example.org/k", "v", true}, // client and vendor tags
         {"@a=1;a=2 :n P", "a", "1", true},                       // the first of a repeated key
+        {"@aa=1;ab;a=2 :n P", "a", "2", true}, // after longer keys that start alike
+        {"@;;a=1;;=x; :n P", "a", "1", true},  // empty tags around it
+        {"@=x;b :n P", "", "", false},         // an empty key is never found
+        {"@b=\\\\ :n P", "b", "\\", true},     // an escaped backslash at the end
+        {"@x=" + std::string(9000, 'v') + ";time=t :n P", "time", "t", true}, // after a long tag
+        {"@a=b", "a", "b", true}, // tags without a command
     };
     for (const Row& row : rows) {
         brevlan::MessageTags tags;
@@ -283,6 +336,24 @@ TEST(MessageTagsTest, ServerTime) {
         EXPECT_EQ(brevlan::parseServerTime(row.text), row.ms) << row.text;
 }
 
+// A reader remembers the last date it read: in any order of texts it reads
+// each exactly as a fresh one, a bad text in between included.
+TEST(MessageTagsTest, AReaderOfManyTimesReadsEachAsAlone) {
+    const char* texts[] = {
+        "2024-02-29T23:59:59.123Z",    "2024-02-29T00:00:00.5Z",    "2024-02-29T24:00:00Z",
+        "2024-02-29T1x:00:00Z",        "2024-02-29T10:00:00.12xZ",  "2024-02-29X10:00:00Z",
+        "2024-02-29T10:00:00",         "2024-03-01T00:00:00.000Z",  "2024-02-2aT10:00:00Z",
+        "2024-03-01T00:00:00.999999Z", "2024-02-29T10:00:00.1234Z", "1970-01-01T00:00:00Z",
+        "2024-13-29T10:00:00Z",        "1970-01-01T00:00:60Z",      "",
+    };
+    brevlan::ServerTimeReader reader;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const char* text : texts)
+            EXPECT_EQ(reader.read(text), brevlan::parseServerTime(text)) << text;
+    EXPECT_EQ(reader.read("2024-02-29T00:00:00.5Z"), 1709164800500);
+    EXPECT_EQ(reader.read("2024-02-29T23:59:59.123Z"), 1709251199123);
+}
+
 TEST_F(CapTest, TaggedLinesDispatchAsUntaggedOnesAndBareTagsAreIgnored) {
     connect();
     join("#c");
@@ -299,14 +370,16 @@ TEST_F(CapTest, TaggedLinesDispatchAsUntaggedOnesAndBareTagsAreIgnored) {
         events.push_back("notice " + nickOf(u) + " " + chanOf(c) + " " + t + timeOf(s));
     };
     recv("@time=2011-10-19T16:40:51.620Z;draft/unknown=x :bob!u@h PRIVMSG #c :hello there");
+    recv("@time=2011-10-19T16:40:52Z;a=b :bob!u@h PRIVMSG #c :again");
     recv("@time=2011-10-19T16:40:51.620Z PING :123");
     recv("@a=b");
     recv("@a=b ");
     recv("@a=b :bob!u@h");
     recv("@a=b   :bob!u@h NOTICE #c :two");
     EXPECT_FALSE(irc.messageTime()); // nothing outside a line
-    EXPECT_EQ(events, (Lines{"message bob #c hello there @1319042451620", "pingpong",
-                             "notice bob #c two"}));
+    EXPECT_EQ(events,
+              (Lines{"message bob #c hello there @1319042451620",
+                     "message bob #c again @1319042452000", "pingpong", "notice bob #c two"}));
     EXPECT_EQ(transport.take(), (Lines{"PONG :123"}));
     // The 512-character cut still counts from the prefix, not the tags.
     recv("@t=" + std::string(600, 'v') + " :bob!u@h PRIVMSG #c :" + std::string(20, 'x'));

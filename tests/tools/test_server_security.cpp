@@ -288,6 +288,38 @@ TEST(CertificateDialog, ShowsTheCertificateAndItsFailures) {
     EXPECT_TRUE(child<QPushButton>(dialog, "IrcCertificate_Refuse_Button")->isDefault());
 }
 
+// Where trust is not allowed (an STS connection) the window shows the
+// certificate with the reason in red and only the refusal; even an accepted
+// window answers with a refusal.
+TEST(CertificateDialog, WithoutTrustOnlyRefusalIsOffered) {
+    CertificateReport report = someReport();
+    report.mayTrust = false;
+    CertificateDialog dialog(report);
+    EXPECT_EQ(dialog.findChild<QPushButton*>("IrcCertificate_Trust_Button"), nullptr);
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        EXPECT_EQ(button->objectName(), "IrcCertificate_Refuse_Button");
+    EXPECT_TRUE(child<QPushButton>(dialog, "IrcCertificate_Refuse_Button")->isDefault());
+    EXPECT_EQ(child<QLabel>(dialog, "IrcCertificate_Hint_Label")->text(),
+              "Сервер требует защищённое соединение (STS): сертификат, не прошедший проверку, "
+              "принять нельзя. Подключиться можно будет, когда сервер предъявит правильный "
+              "сертификат.");
+    EXPECT_EQ(child<QLabel>(dialog, "IrcCertificate_Fingerprint_Label")->text(),
+              fromUtf8(fingerprint('c')));
+
+    CertificateDialog trusting(someReport());
+    EXPECT_TRUE(child<QLabel>(trusting, "IrcCertificate_Hint_Label")
+                    ->text()
+                    .startsWith("Доверяйте сертификату, только если"));
+
+    QWidget window;
+    CertificateDialogPrompt prompt(&window);
+    std::vector<bool> answers;
+    prompt.ask(report, [&](bool trust) { answers.push_back(trust); });
+    ASSERT_NE(prompt.openDialog(), nullptr);
+    prompt.openDialog()->accept();
+    EXPECT_EQ(answers, std::vector<bool>{false});
+}
+
 TEST(CertificateDialog, ThePromptAnswersOnceWithTheButtonPressed) {
     QWidget window;
     CertificateDialogPrompt prompt(&window);
