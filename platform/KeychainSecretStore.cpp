@@ -46,16 +46,24 @@ SecretAnswer answerOf(QKeychain::Job& job) {
 KeychainSecretStore::KeychainSecretStore(QString service, QObject* parent)
     : QObject(parent), m_service(std::move(service)) {}
 
+// A connection of its own for the question, closed after it: the program
+// holds no bus connection for this.
 bool KeychainSecretStore::serviceOnBus() {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return false;
-    const QStringList running = busNames(bus, "ListNames");
-    const QStringList startable = busNames(bus, "ListActivatableNames");
-    for (const char* name : ServiceNames)
-        if (running.contains(QLatin1String(name)) || startable.contains(QLatin1String(name)))
-            return true;
-    return false;
+    const QString connection = QStringLiteral("brevlan-secret-store-check");
+    bool found = false;
+    {
+        QDBusConnection bus =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection);
+        if (bus.isConnected()) {
+            const QStringList running = busNames(bus, "ListNames");
+            const QStringList startable = busNames(bus, "ListActivatableNames");
+            for (const char* name : ServiceNames)
+                found = found || running.contains(QLatin1String(name)) ||
+                        startable.contains(QLatin1String(name));
+        }
+    }
+    QDBusConnection::disconnectFromBus(connection);
+    return found;
 }
 
 bool KeychainSecretStore::answeredNoStore(Answer& answer) {
