@@ -39,7 +39,7 @@ PrivateSessionBus::~PrivateSessionBus() {
 
 bool PrivateSessionBus::start() {
     // A session bus as the system's session configuration makes it, without
-    // its service folders.
+    // its service folders, listening in its own folder (gone with it).
     const QString config = m_configDir.filePath(QStringLiteral("session.conf"));
     QFile file(config);
     if (!m_configDir.isValid() || !file.open(QIODevice::WriteOnly))
@@ -49,7 +49,9 @@ bool PrivateSessionBus::start() {
         " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
         "<busconfig>\n"
         "  <type>session</type>\n"
-        "  <listen>unix:tmpdir=/tmp</listen>\n"
+        "  <listen>unix:dir=" +
+        m_configDir.path().toUtf8().toPercentEncoding("/") +
+        "</listen>\n"
         "  <auth>EXTERNAL</auth>\n"
         "  <policy context=\"default\">\n"
         "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
