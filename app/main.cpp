@@ -13,8 +13,10 @@
 #include "chat/LinkOpener.h"
 #include "platform/DataFolder.h"
 #include "platform/FileWriter.h"
+#include "platform/KeychainSecretStore.h"
 #include "platform/ProfileLocation.h"
 #include "platform/SingleInstance.h"
+#include "tools/PasswordVault.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -55,9 +57,18 @@ int main(int argc, char** argv) {
     if (!instance.listen())
         std::fprintf(stderr, "brevlan-irc: другие запуски не смогут передать ссылку этому окну\n");
 
+    // The passwords: in the desktop's secret store when one answers within a
+    // short wait, else scrambled in Config.ini.
+    brevlan::PasswordVault passwords(
+        folder.configIni(),
+        std::make_unique<brevlan::KeychainSecretStore>(QStringLiteral("brevlan-irc")));
+    passwords.load(std::chrono::seconds(3));
+
     int result = 0;
     {
-        ClientComposition client(folder);
+        MainWindowOptions options;
+        options.passwords = &passwords;
+        ClientComposition client(folder, std::move(options));
         MainWindow& window = client.mainWindow();
         window.show();
         QObject::connect(&instance, &brevlan::SingleInstance::messageReceived, &window,

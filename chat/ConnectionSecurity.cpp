@@ -5,6 +5,7 @@
 #include "engine/StsValue.h"
 #include "engine/Transport.h"
 #include "platform/QtText.h"
+#include "tools/PasswordVault.h"
 #include "tools/ServerOptionsStore.h"
 
 #include <QDateTime>
@@ -21,9 +22,9 @@ const QString kNotice = QStringLiteral("\x03") + QStringLiteral("3* ");
 } // namespace
 
 ConnectionSecurity::ConnectionSecurity(QString iniPath, std::unique_ptr<CertificatePrompt> prompt,
-                                       Hooks hooks, QObject* parent)
-    : QObject(parent), m_iniPath(std::move(iniPath)), m_prompt(std::move(prompt)),
-      m_hooks(std::move(hooks)) {}
+                                       Hooks hooks, PasswordVault* passwords, QObject* parent)
+    : QObject(parent), m_iniPath(std::move(iniPath)), m_passwords(passwords),
+      m_prompt(std::move(prompt)), m_hooks(std::move(hooks)) {}
 
 ConnectionSecurity::~ConnectionSecurity() = default;
 
@@ -42,6 +43,11 @@ ConnectionOptions connectionOptionsOf(const ServerOptions& options) {
         break;
     }
     out.saslAccount = options.saslAccount;
+    if (options.bouncer.active()) {
+        out.saslAccount = options.bouncer.account();
+        out.saslPassword = options.bouncer.password;
+        out.bouncerLogin = true;
+    }
     switch (options.encoding) {
     case ServerEncoding::Cp1251:
         out.encoding = brevlan::WireEncoding::Cp1251WithUtf8;
@@ -64,7 +70,7 @@ const ConnectionTarget& ConnectionSecurity::prepare(IrcSession& engine, Transpor
                                                     const QString& serverText, int generalPort) {
     const ServerAddress address = parseServerAddress(toUtf8(serverText));
     m_host = fromUtf8(address.host).toLower();
-    m_options = loadServerOptions(m_iniPath, m_host);
+    m_options = loadServerOptions(m_iniPath, m_host, m_passwords);
     m_target = connectionTarget(address, m_options, generalPort, now());
     if (!m_target.tls && m_upgrades.contains(m_host)) {
         m_target.tls = true;
@@ -74,6 +80,8 @@ const ConnectionTarget& ConnectionSecurity::prepare(IrcSession& engine, Transpor
     engine.setHost(m_target.host);
     engine.setPort(m_target.port);
     engine.setConnectionOptions(connectionOptionsOf(m_options));
+    if (m_options.bouncer.active())
+        engine.setPassword(m_options.bouncer.serverPassword());
     // Under an STS policy no certificate is taken on the user's word, not even
     // one trusted before.
     transport.setTls({m_target.tls,
@@ -93,9 +101,9 @@ const ConnectionTarget& ConnectionSecurity::prepare(IrcSession& engine, Transpor
 void ConnectionSecurity::storeOptions(const QString& host,
                                       const std::function<void(ServerOptions&)>& change) {
     // Read afresh: the options window may have changed them meanwhile.
-    ServerOptions options = loadServerOptions(m_iniPath, host);
+    ServerOptions options = loadServerOptions(m_iniPath, host, m_passwords);
     change(options);
-    if (!storeServerOptions(m_iniPath, host, options) && m_hooks.serverLine)
+    if (!storeServerOptions(m_iniPath, host, options, m_passwords) && m_hooks.serverLine)
         m_hooks.serverLine(kRed + QStringLiteral("Не удалось записать файл ") + m_iniPath);
     if (host == m_host)
         m_options = options;

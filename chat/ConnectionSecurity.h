@@ -20,11 +20,13 @@
 
 class IrcSession;
 namespace brevlan {
+class PasswordVault;
 class Transport;
-}
+} // namespace brevlan
 
-// What the engine negotiates for a server with these options: SASL login and
-// account, and the wire's encoding.
+// What the engine negotiates for a server with these options: SASL login,
+// account and password (the bouncer's login when there is one), and the
+// wire's encoding.
 ConnectionOptions connectionOptionsOf(const brevlan::ServerOptions& options);
 
 class ConnectionSecurity : public QObject {
@@ -39,12 +41,14 @@ public:
         std::function<std::int64_t()> now; // seconds since 1970 (UTC); empty: the clock's
     };
 
+    // passwords keeps the bouncer passwords (none: scrambled in iniPath).
     ConnectionSecurity(QString iniPath, std::unique_ptr<CertificatePrompt> prompt, Hooks hooks,
-                       QObject* parent = nullptr);
+                       brevlan::PasswordVault* passwords = nullptr, QObject* parent = nullptr);
     ~ConnectionSecurity() override;
 
-    // Before a connection: puts the host and port on the engine and the TLS
-    // settings on the transport. A server without options of its own, typed as
+    // Before a connection: puts the host and port (and a bouncer's login as
+    // the server password) on the engine and the TLS settings on the
+    // transport. A server without options of its own, typed as
     // a plain host name, connects exactly as without this class, unless its
     // port is 6697.
     const brevlan::ConnectionTarget& prepare(IrcSession& engine, brevlan::Transport& transport,
@@ -69,6 +73,7 @@ private:
                       const std::function<void(brevlan::ServerOptions&)>& change);
 
     QString m_iniPath;
+    brevlan::PasswordVault* m_passwords;
     std::unique_ptr<CertificatePrompt> m_prompt;
     Hooks m_hooks;
     QString m_host; // the options' key: the host in lower case

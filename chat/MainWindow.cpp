@@ -39,6 +39,7 @@
 #include "tools/Favorites.h"
 #include "tools/FavoritesDialog.h"
 #include "tools/MainWindowSettings.h"
+#include "tools/ServerOptionsStore.h"
 #include "tools/SettingsDialog.h"
 #include "view/Alerts.h"
 #include "view/Formatting.h"
@@ -250,6 +251,11 @@ void MainWindow::buildMenus() {
 }
 
 void MainWindow::buildParts(MainWindowOptions& options) {
+    m_passwords = options.passwords;
+    if (!m_passwords) {
+        m_ownPasswords = std::make_unique<brevlan::PasswordVault>(m_folder.configIni());
+        m_passwords = m_ownPasswords.get();
+    }
     m_alerts = options.makeAlerts ? options.makeAlerts(this) : std::make_unique<Alerts>(this);
     m_transport =
         options.transport ? std::move(options.transport) : std::make_unique<brevlan::QtTransport>();
@@ -352,8 +358,8 @@ void MainWindow::buildSecurity(std::unique_ptr<CertificatePrompt> prompt) {
     hooks.connect = [this] { m_connection->toggleConnection(); };
     hooks.disconnect = [this] { m_connection->disconnectLink(); };
     hooks.connected = [this] { return m_connection->isConnected(); };
-    m_security =
-        new ConnectionSecurity(m_folder.configIni(), std::move(prompt), std::move(hooks), this);
+    m_security = new ConnectionSecurity(m_folder.configIni(), std::move(prompt), std::move(hooks),
+                                        m_passwords, this);
     m_transport->onCertificateRejected = [this](const brevlan::CertificateReport& report) {
         m_security->certificateRejected(report);
     };
@@ -465,6 +471,7 @@ void MainWindow::setSettingsWindow(SettingsDialog* dialog) {
     connect(dialog, &SettingsDialog::inputSettingsChanged, m_inputAssist.get(),
             &InputAssist::setSettings);
     dialog->setServerAddressSource([this] { return m_serverBox->currentText(); });
+    dialog->setPasswords(m_passwords);
     // Closing the settings window copies the identity to the engine at once;
     // the quit message is read when the connection ends.
     connect(dialog, &SettingsDialog::settingsAccepted, this,
@@ -542,19 +549,59 @@ void MainWindow::loadStoredFields() {
     stored.nick = m_nickEdit->text();
     stored.server = m_serverBox->currentText();
     stored.password = m_passwordEdit->text();
-    stored.load(m_folder.configIni());
+    stored.load(m_folder.configIni(), m_passwords);
     move(stored.left, stored.top);
     if (stored.speakIndex >= -1 && stored.speakIndex < m_voiceBox->count())
         m_voiceBox->setCurrentIndex(stored.speakIndex);
     m_nickEdit->setText(stored.nick);
     m_serverBox->setEditText(stored.server);
     m_passwordEdit->setText(stored.password);
+    bindPasswordStore();
+}
+
+// The profile's passwords beyond start-up: the store's trouble and late
+// answer on the server page, the servers' passwords moved in, a typed
+// password handed over.
+void MainWindow::bindPasswordStore() {
+    // The secret store's trouble, on the server page: what start-up found,
+    // and later failures as they happen.
+    auto storeTrouble = [this](const QString& line) {
+        addLine(m_pages->serverPage()->memo(), coloured(LineColour::Warning, line));
+    };
+    if (!m_passwords->problem().isEmpty())
+        storeTrouble(m_passwords->problem());
+    // The servers' scrambled bouncer passwords move into a working store now,
+    // not only when their server is next used.
+    if (m_passwords->usesStore())
+        brevlan::adoptBouncerPasswords(m_folder.configIni(), *m_passwords);
+    connect(m_passwords, &brevlan::PasswordVault::failed, this, storeTrouble);
+    // A store that answers late (a keyring unlocked meanwhile) fills the
+    // field it left empty, unless the user has typed or connected since.
+    connect(m_passwords, &brevlan::PasswordVault::storeAnswered, this, [this] {
+        const QString stored =
+            m_passwords->storedPassword(QStringLiteral("IRC"), QStringLiteral("Password"));
+        if (!m_passwordEdit->text().isEmpty() || !m_passwordEdit->isEnabled() || stored.isEmpty())
+            return;
+        m_passwordEdit->setText(stored);
+        addLine(m_pages->serverPage()->memo(),
+                coloured(LineColour::Status,
+                         QStringLiteral("* Хранилище паролей ответило: пароль прочитан")));
+    });
+    // A password typed in goes to the store at once, so the exit has nothing
+    // to wait for.
+    m_passwordOffer = connect(m_passwordEdit, &QLineEdit::editingFinished, this, [this] {
+        m_passwords->offer(QStringLiteral("IRC"), QStringLiteral("Password"),
+                           m_passwordEdit->text());
+    });
 }
 
 void MainWindow::storeFields() {
     if (m_closing)
         return;
     m_closing = true;
+    // The field loses its focus as the window goes: the stored value below is
+    // the last word.
+    disconnect(m_passwordOffer);
     m_connection->setClosing();
     brevlan::MainWindowSettings stored;
     // The window's frame position, as it was placed at start.
@@ -564,11 +611,11 @@ void MainWindow::storeFields() {
     stored.nick = m_nickEdit->text();
     stored.server = m_serverBox->currentText();
     stored.password = m_passwordEdit->text();
-    stored.store(m_folder.configIni());
+    stored.store(m_folder.configIni(), m_passwords);
     m_pages->viewSettings().store(m_folder.configIni());
     m_inputAssist->store();
     // The field itself keeps the plain text: it is never written anywhere but
-    // scrambled into Config.ini.
+    // to the secret store or scrambled into Config.ini.
     try {
         if (m_transport && m_transport->connected())
             m_transport->disconnect();

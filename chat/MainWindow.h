@@ -18,6 +18,7 @@
 #include "platform/SpellChecker.h"
 #include "tools/CertificatePrompt.h"
 #include "tools/ClientSettings.h"
+#include "tools/PasswordVault.h"
 #include "view/WindowPlacement.h"
 
 #include <QMainWindow>
@@ -98,6 +99,9 @@ struct MainWindowOptions {
     // The screen area windows open inside (the screen's available area when
     // empty).
     brevlan::ScreenArea screenArea;
+    // The profile's passwords, loaded, outliving the window (none: scrambled
+    // in Config.ini only).
+    brevlan::PasswordVault* passwords = nullptr;
 };
 
 // The program's other windows, as the composition root hands them over; any
@@ -237,6 +241,7 @@ private:
     void bindParts();
     void bindDccOffers(DccReceiveWindow* dcc);
     void loadStoredFields();
+    void bindPasswordStore();
     void storeFields();
     void layoutTopPanel();
     // A page was shown; left is the page shown before it.
@@ -251,6 +256,9 @@ private:
 
     brevlan::DataFolder m_folder;
     TopicHistory m_topicHistory{m_folder};
+    std::unique_ptr<brevlan::PasswordVault> m_ownPasswords; // when none was given
+    brevlan::PasswordVault* m_passwords = nullptr;
+    QMetaObject::Connection m_passwordOffer; // the password field's hand-over to the store
     RejoinPolicy m_rejoin;
     bool m_closing = false;
     brevlan::ScreenArea m_screenArea;

@@ -12,4 +12,12 @@ bool isBouncerLogin(std::string_view password) {
            account.find(' ') == std::string_view::npos;
 }
 
+std::string BouncerLogin::account() const {
+    return network.empty() ? user : user + '/' + network;
+}
+
+std::string BouncerLogin::serverPassword() const {
+    return account() + ':' + password;
+}
+
 } // namespace brevlan

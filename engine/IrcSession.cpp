@@ -164,8 +164,8 @@ void IrcSession::sendRegistration() {
     using brevlan::SendKind;
     const std::string local = m_transport ? m_transport->localAddress() : std::string();
     const std::string& server = m_serverName.empty() ? local : m_serverName;
-    const bool capFirst =
-        m_options.sasl != brevlan::SaslLogin::None || brevlan::isBouncerLogin(m_password);
+    const bool capFirst = m_options.sasl != brevlan::SaslLogin::None || m_options.bouncerLogin ||
+                          brevlan::isBouncerLogin(m_password);
     if (!m_password.empty())
         sendLine(irc::pass(m_password), SendKind::Immediate);
     if (capFirst) {

@@ -76,6 +76,10 @@ struct ConnectionOptions {
     brevlan::SaslLogin sasl = brevlan::SaslLogin::None;
     // The account for SASL PLAIN; empty: the nick.
     std::string saslAccount;
+    // The password for SASL PLAIN; none: password().
+    std::optional<std::string> saslPassword;
+    // password() is a bouncer's login, whatever its form.
+    bool bouncerLogin = false;
     brevlan::WireEncoding encoding = brevlan::WireEncoding::Cp1251WithUtf8;
 };
 
@@ -248,7 +252,7 @@ public:
     const CtcpReplies& replies() const { return m_replies; }
     void setReplies(const CtcpReplies& replies) { m_replies.assign(replies); }
     // SASL and the wire's encoding, used from the next openLink on. The
-    // SASL PLAIN password is password().
+    // SASL PLAIN password is password() unless the options name another.
     const ConnectionOptions& connectionOptions() const { return m_options; }
     void setConnectionOptions(const ConnectionOptions& options) { m_options = options; }
     // Our user modes as the server reports them; the setter works only while

@@ -85,7 +85,7 @@ bool IrcSession::Dispatch::capabilityLine(IrcSession& e, IrcUser* sender, int n)
             e.m_options.sasl == SaslLogin::Plain
                 ? brevlan::plainResponse(e.m_options.saslAccount.empty() ? e.m_nick
                                                                          : e.m_options.saslAccount,
-                                         e.m_password)
+                                         e.m_options.saslPassword.value_or(e.m_password))
                 : std::string();
         for (const std::string& piece : brevlan::authenticatePieces(response))
             e.sendLine(brevlan::irc::authenticate(piece), brevlan::SendKind::Immediate);

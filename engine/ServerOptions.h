@@ -5,6 +5,7 @@
 // gets the defaults, which connect exactly as a plain windows-1251 client.
 #pragma once
 
+#include "engine/BouncerLogin.h"
 #include "engine/ServerAddress.h"
 
 #include <cstdint>
@@ -43,6 +44,7 @@ struct ServerOptions {
     // SHA-256 fingerprints as upper-case hex pairs joined by ":", oldest first.
     std::vector<std::string> trustedFingerprints;
     StsPolicy sts;
+    BouncerLogin bouncer;
 
     // The most fingerprints kept; trusting one more forgets the oldest.
     static constexpr std::size_t kMaxTrusted = 8;

@@ -215,6 +215,15 @@ bool IniFile::readBool(const QString& section, const QString& key, bool def) con
     return readInteger(section, key, def ? 1 : 0) != 0;
 }
 
+QStringList IniFile::sectionNames() const {
+    QStringList names;
+    QStringView name;
+    for (const Line& line : m_lines)
+        if (line.kind == Line::Section && sectionName(line.text, name))
+            names.append(name.toString());
+    return names;
+}
+
 bool IniFile::sectionExists(const QString& section) const {
     return findSection(section) >= 0;
 }

@@ -52,6 +52,8 @@ public:
     // An integer that counts as true when it is not 0.
     bool readBool(const QString& section, const QString& key, bool def) const;
 
+    // The names of the sections as the file writes them, in file order.
+    QStringList sectionNames() const;
     // True when the section, or the key in its section, is present.
     bool sectionExists(const QString& section) const;
     bool valueExists(const QString& section, const QString& key) const;

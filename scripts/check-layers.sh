@@ -29,5 +29,11 @@ for layer in engine platform view bot tools chat app; do
         status=1
     fi
 done
+# QtKeychain is the platform's business: nothing else includes it.
+if grep -rlE '^[[:space:]]*#include[[:space:]]*<qt6keychain/' engine view bot tools chat app >/dev/null; then
+    echo "layer check: QtKeychain outside the platform:"
+    grep -rnE '^[[:space:]]*#include[[:space:]]*<qt6keychain/' engine view bot tools chat app
+    status=1
+fi
 [ "$status" -eq 0 ] && echo "layer check: every include points down"
 exit "$status"

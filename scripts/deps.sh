@@ -5,10 +5,10 @@ set -euo pipefail
 kind=${1:-run}
 pkgs=(build-essential cmake pkg-config qt6-base-dev qt6-multimedia-dev libqt6multimedia6
       libespeak-ng-dev espeak-ng-data libgl1-mesa-dev fonts-dejavu-core
-      libhunspell-dev hunspell-ru hunspell-en-us)
+      libhunspell-dev hunspell-ru hunspell-en-us qtkeychain-qt6-dev libsecret-1-0)
 if [ "$kind" = test ]; then
     pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev ngircd inspircd anope znc openssl espeak-ng sox pulseaudio
-          desktop-file-utils appstream dbus-daemon)
+          desktop-file-utils appstream dbus-daemon gnome-keyring libsecret-tools)
 fi
 if [ "$kind" = local-server ]; then
     pkgs+=(inspircd)

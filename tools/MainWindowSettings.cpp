@@ -1,30 +1,17 @@
 #include "tools/MainWindowSettings.h"
 
 #include "platform/IniFile.h"
-#include "platform/QtText.h"
 
 namespace brevlan {
-
-namespace {
-
-// The scrambling byte. Below 0x20, so bytes 0x20..0xFF stay in 0x20..0xFF.
-constexpr unsigned char PasswordKey = 0x15;
-
-} // namespace
 
 QStringList defaultServerHosts() {
     return {QStringLiteral("irc.libera.chat"), QStringLiteral("irc.oftc.net"),
             QStringLiteral("localhost")};
 }
 
-QString scramblePassword(const QString& text) {
-    QByteArray bytes = toCp1251(text.left(MaxPasswordLength));
-    for (char& b : bytes)
-        b = char(static_cast<unsigned char>(b) ^ PasswordKey);
-    return fromCp1251(bytes);
-}
-
-void MainWindowSettings::load(const QString& iniPath) {
+void MainWindowSettings::load(const QString& iniPath, PasswordVault* passwords) {
+    PasswordVault scrambledOnly(iniPath);
+    PasswordVault& vault = passwords ? *passwords : scrambledOnly;
     const IniFile ini(iniPath);
     left = ini.readInteger(QStringLiteral("Position"), QStringLiteral("Left"), left);
     top = ini.readInteger(QStringLiteral("Position"), QStringLiteral("Top"), top);
@@ -32,18 +19,19 @@ void MainWindowSettings::load(const QString& iniPath) {
         ini.readInteger(QStringLiteral("Speak"), QStringLiteral("Speak_ComboBox"), speakIndex);
     nick = ini.readString(QStringLiteral("IRC"), QStringLiteral("Nick"), nick);
     server = ini.readString(QStringLiteral("IRC"), QStringLiteral("Server"), server);
-    password = scramblePassword(
-        ini.readString(QStringLiteral("IRC"), QStringLiteral("Password"), password));
+    password = vault.read(ini, QStringLiteral("IRC"), QStringLiteral("Password"), password);
 }
 
-bool MainWindowSettings::store(const QString& iniPath) const {
+bool MainWindowSettings::store(const QString& iniPath, PasswordVault* passwords) const {
+    PasswordVault scrambledOnly(iniPath);
+    PasswordVault& vault = passwords ? *passwords : scrambledOnly;
     IniFile ini(iniPath);
     ini.writeInteger(QStringLiteral("Position"), QStringLiteral("Left"), left);
     ini.writeInteger(QStringLiteral("Position"), QStringLiteral("Top"), top);
     ini.writeInteger(QStringLiteral("Speak"), QStringLiteral("Speak_ComboBox"), speakIndex);
     ini.writeString(QStringLiteral("IRC"), QStringLiteral("Nick"), nick);
     ini.writeString(QStringLiteral("IRC"), QStringLiteral("Server"), server);
-    ini.writeString(QStringLiteral("IRC"), QStringLiteral("Password"), scramblePassword(password));
+    vault.write(ini, QStringLiteral("IRC"), QStringLiteral("Password"), password);
     return ini.save();
 }
 

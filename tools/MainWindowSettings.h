@@ -1,10 +1,12 @@
 // The main window's own settings in Config.ini (sections "Position", "Speak"
-// and "IRC") and the scrambling that keeps the password out of the file in
-// plain form. The main window fills the struct from its controls, calls
-// store() in its destruction, and calls load() in its creation with the
+// and "IRC"); the password is kept through the profile's PasswordVault
+// (scrambled in the file, or in the desktop's secret store). The main window fills the struct from
+// its controls, calls store() in its destruction, and calls load() in its creation with the
 // controls' design values in the struct, so a missing key keeps the control's
 // value.
 #pragma once
+
+#include "tools/PasswordVault.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,15 +17,6 @@ namespace brevlan {
 // host; the first is the box's initial text and the default of "IRC"/"Server".
 QStringList defaultServerHosts();
 
-// The longest password kept; longer text is cut to its first characters.
-constexpr int MaxPasswordLength = 255;
-
-// Scrambling and unscrambling are the same operation: each character's
-// windows-1251 byte is exclusive-or'ed with one fixed byte. The byte is below
-// 0x20, so a printable character never becomes NUL, CR, LF or any other
-// control character. Both directions cut the text to MaxPasswordLength.
-QString scramblePassword(const QString& text);
-
 struct MainWindowSettings {
     int left = 217;
     int top = 115;
@@ -33,12 +26,13 @@ struct MainWindowSettings {
     QString password = QStringLiteral("lintor"); // plain text, as in the field
 
     // Reads the three sections of iniPath; each key's default is the current
-    // member. The stored password is unscrambled; when it is missing, the
-    // current member is put through the same step, as a stored value would be.
-    void load(const QString& iniPath);
-    // Writes the three sections with the password scrambled. False when the
-    // file could not be written.
-    bool store(const QString& iniPath) const;
+    // member. The password comes from passwords (none: unscrambled from the
+    // file); when its key is missing, the current member is put through the
+    // unscrambling step, as a stored value would be.
+    void load(const QString& iniPath, PasswordVault* passwords = nullptr);
+    // Writes the three sections, the password through passwords (none:
+    // scrambled). False when the file could not be written.
+    bool store(const QString& iniPath, PasswordVault* passwords = nullptr) const;
 };
 
 } // namespace brevlan

@@ -7,11 +7,19 @@
 
 namespace brevlan {
 
+namespace {
+
+const QString SectionPrefix = QStringLiteral("IRC_Server_");
+const QString BouncerPasswordKey = QStringLiteral("Bouncer_Password");
+
+} // namespace
+
 QString serverOptionsSection(const QString& host) {
-    return QStringLiteral("IRC_Server_") + host.trimmed().toLower();
+    return SectionPrefix + host.trimmed().toLower();
 }
 
-ServerOptions loadServerOptions(const QString& iniPath, const QString& host) {
+ServerOptions loadServerOptions(const QString& iniPath, const QString& host,
+                                PasswordVault* passwords) {
     ServerOptions options;
     const IniFile ini(iniPath);
     const QString section = serverOptionsSection(host);
@@ -38,10 +46,17 @@ ServerOptions loadServerOptions(const QString& iniPath, const QString& host) {
         ini.readString(section, QStringLiteral("STS_Expires"), {}).toLongLong(&ok);
     if (stsPort >= 1 && stsPort <= 65535 && ok && expires > 0)
         options.sts = {stsPort, expires};
+    options.bouncer.user = toUtf8(ini.readString(section, QStringLiteral("Bouncer_User"), {}));
+    options.bouncer.network =
+        toUtf8(ini.readString(section, QStringLiteral("Bouncer_Network"), {}));
+    PasswordVault scrambledOnly(iniPath);
+    PasswordVault& vault = passwords ? *passwords : scrambledOnly;
+    options.bouncer.password = toUtf8(vault.read(ini, section, BouncerPasswordKey, {}));
     return options;
 }
 
-bool storeServerOptions(const QString& iniPath, const QString& host, const ServerOptions& options) {
+bool storeServerOptions(const QString& iniPath, const QString& host, const ServerOptions& options,
+                        PasswordVault* passwords) {
     IniFile ini(iniPath);
     const QString section = serverOptionsSection(host);
     if (!ini.sectionExists(section) && options == ServerOptions{})
@@ -60,7 +75,24 @@ bool storeServerOptions(const QString& iniPath, const QString& host, const Serve
     ini.writeString(section, QStringLiteral("Trusted_Certificates"), trusted.join(u' '));
     ini.writeInteger(section, QStringLiteral("STS_Port"), options.sts.port);
     ini.writeString(section, QStringLiteral("STS_Expires"), QString::number(options.sts.expiresAt));
+    ini.writeString(section, QStringLiteral("Bouncer_User"), fromUtf8(options.bouncer.user));
+    ini.writeString(section, QStringLiteral("Bouncer_Network"), fromUtf8(options.bouncer.network));
+    PasswordVault scrambledOnly(iniPath);
+    PasswordVault& vault = passwords ? *passwords : scrambledOnly;
+    vault.write(ini, section, BouncerPasswordKey, fromUtf8(options.bouncer.password));
     return ini.save();
+}
+
+void adoptBouncerPasswords(const QString& iniPath, PasswordVault& passwords) {
+    const IniFile ini(iniPath);
+    for (const QString& name : ini.sectionNames()) {
+        if (!name.startsWith(SectionPrefix, Qt::CaseInsensitive))
+            continue;
+        // Named as loading the server's options names it.
+        const QString section = serverOptionsSection(name.mid(SectionPrefix.size()));
+        if (ini.valueExists(section, BouncerPasswordKey))
+            passwords.read(ini, section, BouncerPasswordKey, {});
+    }
 }
 
 } // namespace brevlan

@@ -1,6 +1,7 @@
 #include "tools/ServerSecurityDialog.h"
 
 #include "platform/QtText.h"
+#include "tools/PasswordVault.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -114,6 +115,29 @@ ServerSecurityDialog::ServerSecurityDialog(const QString& host, const ServerOpti
     saslGrid->addWidget(saslHint, 3, 0, 1, 3);
     column->addWidget(sasl);
 
+    auto* bouncer = new QGroupBox(QStringLiteral("Вход через баунсер (ZNC)"), this);
+    auto* bouncerGrid = new QGridLayout(bouncer);
+    m_bouncerUserEdit = named(new QLineEdit(bouncer), "IrcServer_Bouncer_User_Edit");
+    m_bouncerUserEdit->setPlaceholderText(QStringLiteral("нет баунсера"));
+    m_bouncerNetworkEdit = named(new QLineEdit(bouncer), "IrcServer_Bouncer_Network_Edit");
+    m_bouncerNetworkEdit->setPlaceholderText(QStringLiteral("сеть по умолчанию"));
+    m_bouncerPasswordEdit = named(new QLineEdit(bouncer), "IrcServer_Bouncer_Password_Edit");
+    m_bouncerPasswordEdit->setEchoMode(QLineEdit::Password);
+    m_bouncerPasswordEdit->setMaxLength(MaxPasswordLength);
+    bouncerGrid->addWidget(new QLabel(QStringLiteral("Пользователь :"), bouncer), 0, 0);
+    bouncerGrid->addWidget(m_bouncerUserEdit, 0, 1);
+    bouncerGrid->addWidget(new QLabel(QStringLiteral("Сеть :"), bouncer), 1, 0);
+    bouncerGrid->addWidget(m_bouncerNetworkEdit, 1, 1);
+    bouncerGrid->addWidget(new QLabel(QStringLiteral("Пароль :"), bouncer), 2, 0);
+    bouncerGrid->addWidget(m_bouncerPasswordEdit, 2, 1);
+    auto* bouncerHint = new QLabel(
+        QStringLiteral("С пользователем вход на баунсер (пароль сервера и SASL PLAIN) идёт с "
+                       "этим именем, сетью и паролем; пароль главного окна уходит NickServ."),
+        bouncer);
+    bouncerHint->setWordWrap(true);
+    bouncerGrid->addWidget(bouncerHint, 3, 0, 1, 2);
+    column->addWidget(bouncer);
+
     auto* encoding = new QGroupBox(QStringLiteral("Кодировка сервера"), this);
     auto* encodingRow = new QVBoxLayout(encoding);
     m_encodingCombo = named(new QComboBox(encoding), "IrcServer_Encoding_ComboBox");
@@ -155,6 +179,9 @@ ServerSecurityDialog::ServerSecurityDialog(const QString& host, const ServerOpti
     m_saslCombo->setCurrentIndex(indexOf(kMechanisms, m_options.sasl));
     m_saslAccountEdit->setText(fromUtf8(m_options.saslAccount));
     m_clientCertificateEdit->setText(fromUtf8(m_options.clientCertificate));
+    m_bouncerUserEdit->setText(fromUtf8(m_options.bouncer.user));
+    m_bouncerNetworkEdit->setText(fromUtf8(m_options.bouncer.network));
+    m_bouncerPasswordEdit->setText(fromUtf8(m_options.bouncer.password));
     m_encodingCombo->setCurrentIndex(indexOf(kEncodings, m_options.encoding));
     showSts();
     enableFields();
@@ -167,6 +194,7 @@ ServerSecurityDialog::ServerSecurityDialog(const QString& host, const ServerOpti
     });
     connect(m_saslCombo, &QComboBox::currentIndexChanged, this,
             &ServerSecurityDialog::enableFields);
+    connect(m_bouncerUserEdit, &QLineEdit::textChanged, this, &ServerSecurityDialog::enableFields);
     connect(m_clientCertificateButton, &QToolButton::clicked, this, [this] {
         auto* dialog = new QFileDialog(
             this, QStringLiteral("Сертификат клиента"), m_clientCertificateEdit->text(),
@@ -204,9 +232,13 @@ void ServerSecurityDialog::showSts() {
 void ServerSecurityDialog::enableFields() {
     m_tlsPortSpin->setEnabled(m_tlsCheck->isChecked());
     const SaslMechanism mechanism = kMechanisms[qBound(0, m_saslCombo->currentIndex(), 2)];
-    m_saslAccountEdit->setEnabled(mechanism == SaslMechanism::Plain);
     m_clientCertificateEdit->setEnabled(mechanism == SaslMechanism::External);
     m_clientCertificateButton->setEnabled(mechanism == SaslMechanism::External);
+    const bool bouncer = !m_bouncerUserEdit->text().trimmed().isEmpty();
+    m_bouncerNetworkEdit->setEnabled(bouncer);
+    m_bouncerPasswordEdit->setEnabled(bouncer);
+    // The bouncer's login replaces the SASL account.
+    m_saslAccountEdit->setEnabled(mechanism == SaslMechanism::Plain && !bouncer);
     m_trustedDeleteButton->setEnabled(m_trustedList->currentItem() != nullptr);
     m_stsForgetButton->setEnabled(m_options.sts.port > 0);
 }
@@ -218,6 +250,9 @@ ServerOptions ServerSecurityDialog::options() const {
     options.sasl = kMechanisms[qBound(0, m_saslCombo->currentIndex(), 2)];
     options.saslAccount = toUtf8(m_saslAccountEdit->text().trimmed());
     options.clientCertificate = toUtf8(m_clientCertificateEdit->text().trimmed());
+    options.bouncer.user = toUtf8(m_bouncerUserEdit->text().trimmed());
+    options.bouncer.network = toUtf8(m_bouncerNetworkEdit->text().trimmed());
+    options.bouncer.password = toUtf8(m_bouncerPasswordEdit->text());
     options.encoding = kEncodings[qBound(0, m_encodingCombo->currentIndex(), 2)];
     options.trustedFingerprints.clear();
     for (int i = 0; i < m_trustedList->count(); ++i)

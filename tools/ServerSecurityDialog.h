@@ -7,6 +7,9 @@
 //   SASL       "Вход через SASL": none, PLAIN (the account, or the nick, with
 //              the password of the main window) or EXTERNAL (the client
 //              certificate file)
+//   Bouncer    "Вход через баунсер (ZNC)": user, network and password; with a
+//              user the server password sent is "user/network:password" and
+//              SASL PLAIN logs in as "user/network" with that password
 //   Encoding   "Кодировка сервера": windows-1251, UTF-8, только windows-1251
 //   Trusted    the fingerprints of certificates trusted after a failed check,
 //              each removable
@@ -47,6 +50,9 @@ private:
     QLineEdit* m_saslAccountEdit;
     QLineEdit* m_clientCertificateEdit;
     QToolButton* m_clientCertificateButton;
+    QLineEdit* m_bouncerUserEdit;
+    QLineEdit* m_bouncerNetworkEdit;
+    QLineEdit* m_bouncerPasswordEdit;
     QComboBox* m_encodingCombo;
     QListWidget* m_trustedList;
     QPushButton* m_trustedDeleteButton;

@@ -500,11 +500,11 @@ void SettingsDialog::editServerOptions() {
         showCloseMessage(QStringLiteral("Выберите пожалуйста сервер"), m_serverSecurityButton);
         return;
     }
-    auto* dialog =
-        new ServerSecurityDialog(host, loadServerOptions(m_folder.configIni(), host), this);
+    auto* dialog = new ServerSecurityDialog(
+        host, loadServerOptions(m_folder.configIni(), host, m_passwords), this);
     connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     connect(dialog, &QDialog::accepted, this, [this, dialog, host] {
-        if (!storeServerOptions(m_folder.configIni(), host, dialog->options()))
+        if (!storeServerOptions(m_folder.configIni(), host, dialog->options(), m_passwords))
             showCloseMessage(QStringLiteral("Не удалось записать файл ") + m_folder.configIni(),
                              m_serverSecurityButton);
     });

@@ -13,6 +13,7 @@
 
 #include "platform/DataFolder.h"
 #include "tools/ClientSettings.h"
+#include "tools/PasswordVault.h"
 #include "view/InputSettings.h"
 #include "view/ViewSettings.h"
 
@@ -58,6 +59,9 @@ public:
     void setServerAddressSource(std::function<QString()> source) {
         m_serverAddress = std::move(source);
     }
+    // Where that window keeps the bouncer password (none: scrambled in
+    // Config.ini); it outlives this window.
+    void setPasswords(brevlan::PasswordVault* passwords) { m_passwords = passwords; }
 
 signals:
     // Any edit: the settings now in force.
@@ -103,5 +107,6 @@ private:
     QPlainTextEdit* m_watchedWords = nullptr;
     bool m_showing = false; // the controls are being set from the value
     std::function<QString()> m_serverAddress;
+    brevlan::PasswordVault* m_passwords = nullptr;
     QWidget* m_serverSecurityButton = nullptr;
 };

@@ -2,7 +2,8 @@
 // window connects with: the server's options from Config.ini reach the engine
 // and the transport, a refused certificate is asked about and a trusted one
 // stored and connected to, and an STS policy upgrades a plain connection and
-// is remembered for its duration.
+// is remembered for its duration; a bouncer's login becomes the server
+// password and the SASL PLAIN login.
 #include "chat/ConnectionSecurity.h"
 #include "engine/IrcSession.h"
 #include "engine/ScriptedTransport.h"
@@ -100,6 +101,58 @@ TEST_F(ConnectionSecurityTest, TheServersOptionsReachTheEngineAndTheTransport) {
     EXPECT_TRUE(transport.tls().trustedFingerprints.empty());
     prepare("irc.other.net", 6697);
     EXPECT_TRUE(transport.tls().enabled);
+}
+
+TEST_F(ConnectionSecurityTest, ABouncerLoginIsThePassLineAndTheSaslLogin) {
+    struct Row {
+        BouncerLogin bouncer;
+        SaslMechanism sasl;
+        const char* accountSetting; // "SASL_Account"
+        const char* pass;           // the first line of the registration
+        const char* saslAccount;    // as the engine gets it
+        const char* saslPassword;   // nullptr: the engine's password
+    };
+    const Row rows[] = {
+        {{}, SaslMechanism::None, "", "PASS main", "", nullptr},
+        {{"alice", "libera", "zncpw"},
+         SaslMechanism::None,
+         "",
+         "PASS alice/libera:zncpw",
+         "alice/libera",
+         "zncpw"},
+        {{"alice", "", "zncpw"}, SaslMechanism::None, "", "PASS alice:zncpw", "alice", "zncpw"},
+        {{"alice", "libera", "zncpw"},
+         SaslMechanism::Plain,
+         "acct",
+         "PASS alice/libera:zncpw",
+         "alice/libera",
+         "zncpw"},
+        {{}, SaslMechanism::Plain, "acct", "PASS main", "acct", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pass);
+        ServerOptions options;
+        options.sasl = row.sasl;
+        options.saslAccount = row.accountSetting;
+        options.bouncer = row.bouncer;
+        store("znc.example.net", options);
+        // The connect handler puts the main window's password first.
+        engine.setPassword("main");
+        prepare("znc.example.net");
+        EXPECT_EQ(engine.connectionOptions().saslAccount, row.saslAccount);
+        EXPECT_EQ(engine.connectionOptions().saslPassword,
+                  row.saslPassword ? std::optional<std::string>(row.saslPassword) : std::nullopt);
+        engine.openLink();
+        transport.accept();
+        const std::vector<std::string> sent = transport.take();
+        ASSERT_GE(sent.size(), 2u);
+        EXPECT_EQ(sent.front(), row.pass);
+        // A bouncer registers at USER: the capabilities its replay needs are
+        // asked for before, whatever the login's form.
+        EXPECT_EQ(sent[1] == "CAP LS 302", row.bouncer.active() || row.sasl != SaslMechanism::None);
+        engine.closeLink(true);
+        transport.take();
+    }
 }
 
 TEST_F(ConnectionSecurityTest,

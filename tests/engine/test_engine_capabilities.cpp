@@ -14,10 +14,12 @@ namespace {
 class CapTest : public EngineTest {
 protected:
     // Connects without the welcome; the registration lines are taken.
-    void open(SaslLogin sasl = SaslLogin::None, const std::string& account = {}) {
+    void open(SaslLogin sasl = SaslLogin::None, const std::string& account = {},
+              std::optional<std::string> saslPassword = {}) {
         ConnectionOptions options;
         options.sasl = sasl;
         options.saslAccount = account;
+        options.saslPassword = std::move(saslPassword);
         irc.setConnectionOptions(options);
         irc.setPassword("pw");
         record();
@@ -197,6 +199,18 @@ TEST_F(CapTest, SaslUsesTheAccountSettingAndExternal) {
     recv("AUTHENTICATE +");
     EXPECT_EQ(transport.take(),
               (Lines{"AUTHENTICATE " + brevlan::base64Encode(std::string("acct\0acct\0pw", 12))}));
+
+    // A bouncer's login: its account and its own password; the PASS line
+    // keeps the engine's password.
+    open(SaslLogin::Plain, "alice/libera", "zncpw");
+    EXPECT_EQ(registration.front(), "PASS pw");
+    recv(":srv CAP * LS :sasl");
+    recv(":srv CAP * ACK :sasl");
+    transport.take();
+    recv("AUTHENTICATE +");
+    EXPECT_EQ(transport.take(),
+              (Lines{"AUTHENTICATE " +
+                     brevlan::base64Encode(std::string("alice/libera\0alice/libera\0zncpw", 31))}));
 
     open(SaslLogin::External);
     recv(":srv CAP * LS :sasl=EXTERNAL");

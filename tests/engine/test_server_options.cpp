@@ -1,6 +1,6 @@
 // Per-server options: the server field's forms, where a connection goes and
-// whether it is TLS, the STS value and what a connection does with it, and
-// the trusted fingerprints.
+// whether it is TLS, the STS value and what a connection does with it, the
+// trusted fingerprints, and a bouncer's login.
 #include "engine/ServerAddress.h"
 #include "engine/ServerOptions.h"
 #include "engine/StsValue.h"
@@ -172,6 +172,31 @@ TEST(ServerOptions, NamesOfMechanismsAndEncodings) {
     EXPECT_EQ(saslMechanismFromName("SCRAM"), SaslMechanism::None);
     EXPECT_EQ(serverEncodingFromName("utf-8"), ServerEncoding::Utf8);
     EXPECT_EQ(serverEncodingFromName("koi8-r"), ServerEncoding::Cp1251);
+}
+
+TEST(BouncerLogin, TheServerPasswordAndTheAccount) {
+    struct Row {
+        BouncerLogin login;
+        bool active;
+        const char* account;
+        const char* serverPassword;
+    };
+    const Row rows[] = {
+        {{"alice", "libera", "zncpw"}, true, "alice/libera", "alice/libera:zncpw"},
+        {{"alice", "", "zncpw"}, true, "alice", "alice:zncpw"},
+        {{"alice", "oftc", ""}, true, "alice/oftc", "alice/oftc:"},
+        // A password holding the separators goes as it stands: ZNC splits at
+        // the first ":".
+        {{"alice", "libera", "a:b/c d"}, true, "alice/libera", "alice/libera:a:b/c d"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.serverPassword);
+        EXPECT_EQ(row.login.active(), row.active);
+        EXPECT_EQ(row.login.account(), row.account);
+        EXPECT_EQ(row.login.serverPassword(), row.serverPassword);
+    }
+    // Without a user there is no bouncer, whatever else is filled in.
+    EXPECT_FALSE((BouncerLogin{"", "libera", "zncpw"}.active()));
 }
 
 } // namespace

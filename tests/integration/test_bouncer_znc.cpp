@@ -2,7 +2,8 @@
 // away; the window connects through the bouncer and shows the replayed lines
 // at their original times, marked and without alerts; connecting again logs
 // nothing twice; a line the user sends from another client of the same
-// bouncer user shows as the user's own.
+// bouncer user shows as the user's own. The bouncer's login can also come
+// from the server's own fields, keeping the password field for NickServ.
 #include "support/MainWindowHarness.h"
 #include "support/Ngircd.h"
 #include "support/Znc.h"
@@ -11,6 +12,7 @@
 #include "chat/MessageEvents.h"
 #include "engine/MessageTags.h"
 #include "platform/QtText.h"
+#include "tools/ServerOptionsStore.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -192,6 +194,38 @@ TEST(BouncerOnZnc, BacklogOwnLinesFromElsewhereAndLogsOnce) {
     ASSERT_EQ(added.size(), 1) << added.join("\n").toStdString();
     EXPECT_TRUE(added.front().endsWith("] <bob> after the reconnect"))
         << added.front().toStdString();
+}
+
+TEST(BouncerOnZnc, TheServersBouncerFieldsLogIn) {
+    if (!Ngircd::available() || !Znc::available())
+        GTEST_SKIP() << "ngircd or znc is not installed";
+    Ngircd server;
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    Znc::Options options;
+    options.ircPort = server.port();
+    Znc znc(options);
+    ASSERT_TRUE(znc.start()) << znc.error().toStdString();
+
+    MainWindowHarness h;
+    MainWindow& w = *h.form1;
+    h.useServer(znc.port(), znc.host());
+    w.findChild<QLineEdit*>("Irc_Nik_Edit")->setText("alice");
+    // The password field holds the nick service's password, not a login.
+    w.findChild<QLineEdit*>("Irc_Password_Edit")->setText("for-nickserv");
+    // With the network named, and without (the user's only network).
+    for (const char* network : {"test", ""}) {
+        SCOPED_TRACE(network);
+        brevlan::ServerOptions security;
+        security.bouncer = {"alice", network, "secret"};
+        ASSERT_TRUE(brevlan::storeServerOptions(h.folder.configIni(), znc.host(), security));
+        w.connection().toggleConnection();
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return w.engine().linkState() == LinkState::Online; }, 10000))
+            << lines(w.pages().serverView()).join("\n").toStdString() << znc.log().toStdString();
+        w.connection().toggleConnection();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.connection().isConnected(); }, 10000));
+    }
+    EXPECT_FALSE(fileText(h.folder.configIni()).contains("secret"));
 }
 
 } // namespace

@@ -1,13 +1,19 @@
 // The program itself: it starts, connects at start when Config.ini asks for
 // it, and on SIGTERM or SIGINT ends the normal way, every window storing its
-// settings in the reverse order of creation.
+// settings in the reverse order of creation; with a keyring on its session
+// bus the password moves there. Each run has a session bus of its own, so
+// the user's desktop services are never touched.
+#include "support/GnomeKeyring.h"
+#include "support/PrivateSessionBus.h"
 #include "support/ScriptedIrcServer.h"
 
 #include "platform/IniFile.h"
+#include "tools/PasswordVault.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +36,8 @@ public:
             return false;
         return QFile::copy(built, dir.filePath("brevlan-irc"));
     }
+    // The session bus the program sees; empty: none.
+    QString busAddress() const { return hasBus ? bus.address() : QString(); }
 
     bool start() {
         process.setProgram(dir.filePath("brevlan-irc"));
@@ -44,6 +52,11 @@ public:
             });
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.remove("DISPLAY");
+        if (hasBus)
+            env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        else
+            env.remove("DBUS_SESSION_BUS_ADDRESS");
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start();
@@ -64,6 +77,8 @@ public:
 
     QString config() const { return dir.filePath("Config.ini"); }
 
+    PrivateSessionBus bus;
+    bool hasBus = bus.start();
     QTemporaryDir dir;
     QProcess process;
     bool fullDisk = false;
@@ -103,6 +118,40 @@ TEST(ProgramExit, TerminationSignalsStoreEverySettingInOrder) {
         EXPECT_EQ(ini.readString("IRC", "Nick", {}), "[user]");
         EXPECT_TRUE(QFile::exists(run.dir.filePath("IRC/Findtext.txt")));
     }
+}
+
+TEST(ProgramExit, WithAKeyringOnTheBusThePasswordMovesThereAndItsKeyStaysEmpty) {
+    ProgramRun run;
+    if (!run.prepare())
+        GTEST_SKIP() << "the program is not built beside the tests";
+    if (!GnomeKeyring::installed())
+        GTEST_SKIP() << "gnome-keyring is not installed";
+    GnomeKeyring keyring;
+    ASSERT_TRUE(keyring.start(run.busAddress()));
+    // Written where no store ran: scrambled.
+    brevlan::IniFile before(run.config());
+    before.writeString("IRC", "Nick", "tester");
+    before.writeString("IRC", "Password", brevlan::scramblePassword("hunter22"));
+    ASSERT_TRUE(before.save());
+
+    ASSERT_TRUE(run.start());
+    QTest::qWait(1500);
+    ASSERT_EQ(run.process.state(), QProcess::Running) << run.process.readAll().toStdString();
+    EXPECT_TRUE(run.stopWith(SIGTERM)) << run.process.readAll().toStdString();
+    const brevlan::IniFile after(run.config());
+    EXPECT_TRUE(after.valueExists("IRC", "Password"));
+    EXPECT_EQ(after.readString("IRC", "Password", "?"), "");
+    EXPECT_EQ(after.readString("IRC", "Nick", {}), "tester");
+    // The keyring has it, under this profile's Config.ini (asked from
+    // outside, as the desktop's own tools see it).
+    QProcess lookup;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", run.busAddress());
+    lookup.setProcessEnvironment(env);
+    lookup.start("secret-tool", {"lookup", "server", "brevlan-irc", "user",
+                                 QFileInfo(run.config()).absoluteFilePath()});
+    ASSERT_TRUE(lookup.waitForFinished(10000)) << "secret-tool (libsecret-tools) is needed";
+    EXPECT_TRUE(lookup.readAllStandardOutput().contains("hunter22"));
 }
 
 TEST(ProgramExit, AFullDiskAtExitKeepsEveryFileAndSaysSo) {

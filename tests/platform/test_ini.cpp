@@ -93,6 +93,14 @@ TEST_F(Ini, ReadsValuesAsWindowsDoes) {
         EXPECT_EQ(ini.readString(r.section, r.key, "def"), r.expected) << r.section << "/" << r.key;
 }
 
+TEST_F(Ini, SectionNamesAsWrittenInFileOrder) {
+    writeBytes("; comment\r\nkey=before\r\n[IRC]\r\nNick=x\r\n [IRC_Server_a.net] \r\n"
+               "[]\r\n[no end\r\n[IRC_Server_B.net]\r\n");
+    EXPECT_EQ(IniFile(path()).sectionNames(),
+              (QStringList{"IRC", "IRC_Server_a.net", "", "IRC_Server_B.net"}));
+    EXPECT_TRUE(IniFile(dir.filePath("missing.ini")).sectionNames().isEmpty());
+}
+
 TEST_F(Ini, IntegersAndBooleans) {
     writeBytes("[S]\r\na=42\r\nb=-7\r\nc=abc\r\nd=12x\r\ne=\r\nf=$1F\r\ng=0x10\r\nh=99999999999\r\n"
                "i=2147483647\r\nj=-2147483648\r\nk=\"5\"\r\nt=1\r\nu=0\r\nv=2\r\nw=yes\r\n");

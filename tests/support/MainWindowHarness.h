@@ -65,6 +65,7 @@ public:
         options.rejoinTiming = rejoinTiming;
         options.watchdogTiming = watchdogTiming;
         options.screenArea = screenArea;
+        options.passwords = passwords;
         client = std::make_unique<ClientComposition>(folder, std::move(options));
         form1 = &client->mainWindow();
         // Tests send many lines at once; the pace of sending has tests of its own.
@@ -109,6 +110,8 @@ public:
     // The send limits of the window's engine (none unless a test sets them
     // before start()).
     SendLimits limits = SendLimits::unlimited();
+    // The profile's passwords, loaded (none: scrambled in Config.ini only).
+    PasswordVault* passwords = nullptr;
     std::unique_ptr<ClientComposition> client;
     MainWindow* form1 = nullptr;
     SettingsDialog* settings = nullptr;

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariantMap>
 #include <functional>
 
@@ -40,12 +41,16 @@ public slots:
 class PrivateSessionBus {
 public:
     ~PrivateSessionBus();
-    // Starts the daemon; false where dbus-daemon cannot run.
+    // Starts the daemon; false where dbus-daemon cannot run. The bus starts
+    // no services of the system on demand: only those the test runs are on it.
     bool start();
     // A connection of its own under name.
     QDBusConnection connect(const QString& name);
+    // The address clients connect to (DBUS_SESSION_BUS_ADDRESS).
+    const QString& address() const { return m_address; }
 
 private:
+    QTemporaryDir m_configDir;
     QProcess m_daemon;
     QString m_address;
     QStringList m_names;

@@ -1,5 +1,6 @@
-// The per-server options in Config.ini: the keys as written, a round trip,
-// the rest of the file left as it was, and junk read as the defaults.
+// The per-server options in Config.ini: the keys as written (the bouncer
+// password scrambled), a round trip, the rest of the file left as it was, and
+// junk read as the defaults.
 #include "tools/ServerOptionsStore.h"
 
 #include "platform/QtText.h"
@@ -44,6 +45,7 @@ TEST_F(ServerOptionsStoreTest, KeysAsWrittenAndReadBackAfterTheOtherSections) {
     options.trust(std::string(64, 'a'));
     options.trust(std::string(64, 'b'));
     options.sts = {6697, 1767225600};
+    options.bouncer = {"alice", "libera", "s3cret"};
     ASSERT_TRUE(storeServerOptions(ini, "IRC.Example.NET", options));
 
     const QString a = QString(QStringLiteral("AA:")).repeated(31) + QStringLiteral("AA");
@@ -58,9 +60,13 @@ TEST_F(ServerOptionsStoreTest, KeysAsWrittenAndReadBackAfterTheOtherSections) {
                                                      "Encoding=windows-1251-only\r\n"
                                                      "Trusted_Certificates=%1 %2\r\n"
                                                      "STS_Port=6697\r\n"
-                                                     "STS_Expires=1767225600\r\n")
-                                          .arg(a, b);
+                                                     "STS_Expires=1767225600\r\n"
+                                                     "Bouncer_User=alice\r\n"
+                                                     "Bouncer_Network=libera\r\n"
+                                                     "Bouncer_Password=%3\r\n")
+                                          .arg(a, b, scramblePassword("s3cret"));
     EXPECT_EQ(fromCp1251(readAll(ini)), expected);
+    EXPECT_FALSE(readAll(ini).contains("s3cret"));
     EXPECT_EQ(loadServerOptions(ini, "irc.example.net"), options);
     EXPECT_EQ(loadServerOptions(ini, " IRC.EXAMPLE.net"), options);
     EXPECT_EQ(loadServerOptions(ini, "irc.other.net"), ServerOptions{});

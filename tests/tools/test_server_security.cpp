@@ -1,14 +1,19 @@
 // The per-server options window and the certificate window: what they show,
 // how their fields depend on each other, the value they give back, the
-// settings window's button that opens the first for the main window's server,
-// and the answers of the second.
+// settings window's button that opens the first for the main window's server
+// (the bouncer password kept through the profile's passwords, never in the
+// clear), and the answers of the second.
 #include "tools/CertificateDialog.h"
 #include "tools/ServerOptionsStore.h"
 #include "tools/ServerSecurityDialog.h"
 #include "tools/SettingsDialog.h"
 
+#include "platform/IniFile.h"
+#include "platform/MemorySecretStore.h"
 #include "platform/QtText.h"
 #include "support/FindChild.h"
+#include "support/PrivateSessionBus.h"
+#include "tools/PasswordVault.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,6 +51,7 @@ ServerOptions someOptions() {
     options.trust(fingerprint('a'));
     options.trust(fingerprint('b'));
     options.sts = {6697, 4'000'000'000};
+    options.bouncer = {"alice", "libera", "zncpw"};
     return options;
 }
 
@@ -63,6 +69,11 @@ TEST(ServerSecurityDialog, ShowsTheOptionsAndGivesBackTheEditedValue) {
     EXPECT_EQ(child<QListWidget>(dialog, "IrcServer_Trusted_ListBox")->count(), 2);
     EXPECT_TRUE(
         child<QLabel>(dialog, "IrcServer_STS_Label")->text().startsWith("TLS на порту 6697 до "));
+    EXPECT_EQ(child<QLineEdit>(dialog, "IrcServer_Bouncer_User_Edit")->text(), "alice");
+    EXPECT_EQ(child<QLineEdit>(dialog, "IrcServer_Bouncer_Network_Edit")->text(), "libera");
+    auto* bouncerPassword = child<QLineEdit>(dialog, "IrcServer_Bouncer_Password_Edit");
+    EXPECT_EQ(bouncerPassword->text(), "zncpw");
+    EXPECT_EQ(bouncerPassword->echoMode(), QLineEdit::Password);
     EXPECT_EQ(dialog.options(), someOptions());
 
     // Unchanged defaults give the defaults back.
@@ -87,6 +98,9 @@ TEST(ServerSecurityDialog, ShowsTheOptionsAndGivesBackTheEditedValue) {
     child<QPushButton>(dialog, "IrcServer_Trusted_Delete_Button")->click();
     child<QPushButton>(dialog, "IrcServer_STS_Forget_Button")->click();
     EXPECT_EQ(child<QLabel>(dialog, "IrcServer_STS_Label")->text(), "нет");
+    child<QLineEdit>(dialog, "IrcServer_Bouncer_User_Edit")->setText(" bob ");
+    child<QLineEdit>(dialog, "IrcServer_Bouncer_Network_Edit")->clear();
+    bouncerPassword->setText(" пароль с пробелами ");
     ServerOptions expected = someOptions();
     expected.tls = false;
     expected.sasl = SaslMechanism::External;
@@ -94,6 +108,7 @@ TEST(ServerSecurityDialog, ShowsTheOptionsAndGivesBackTheEditedValue) {
     expected.encoding = ServerEncoding::Cp1251Only;
     expected.trustedFingerprints = {fingerprint('b')};
     expected.sts = {};
+    expected.bouncer = {"bob", "", " пароль с пробелами "};
     EXPECT_EQ(dialog.options(), expected);
 }
 
@@ -145,6 +160,19 @@ TEST(ServerSecurityDialog, FieldsFollowTheChoices) {
                   row.certificate)
             << row.mechanism;
     }
+
+    // The network and password belong to a bouncer user, whose login
+    // replaces the SASL account.
+    child<QComboBox>(dialog, "IrcServer_SASL_ComboBox")->setCurrentIndex(1);
+    auto* user = child<QLineEdit>(dialog, "IrcServer_Bouncer_User_Edit");
+    for (const bool withUser : {false, true, false}) {
+        user->setText(withUser ? "alice" : "  ");
+        EXPECT_EQ(child<QLineEdit>(dialog, "IrcServer_Bouncer_Network_Edit")->isEnabled(),
+                  withUser);
+        EXPECT_EQ(child<QLineEdit>(dialog, "IrcServer_Bouncer_Password_Edit")->isEnabled(),
+                  withUser);
+        EXPECT_EQ(child<QLineEdit>(dialog, "IrcServer_SASL_Account_Edit")->isEnabled(), !withUser);
+    }
 }
 
 class ServerSecurityFromSettingsTest : public ::testing::Test {
@@ -190,6 +218,53 @@ TEST_F(ServerSecurityFromSettingsTest, TheButtonEditsTheOptionsOfTheMainWindowsS
     EXPECT_EQ(loadServerOptions(folder.configIni(), "irc.example.net"), expected);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(settings.findChild<ServerSecurityDialog*>(), nullptr);
+}
+
+TEST_F(ServerSecurityFromSettingsTest, TheBouncerPasswordIsKeptAsTheMainPasswordNeverInTheClear) {
+    auto owned = std::make_unique<MemorySecretStore>();
+    MemorySecretStore* store = owned.get();
+    PasswordVault passwords(folder.configIni(), std::move(owned));
+    passwords.load(std::chrono::seconds(1));
+    settings.setPasswords(&passwords);
+    const QString section = "IRC_Server_znc.example.net";
+    auto bytes = [&] {
+        QFile file(folder.configIni());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    for (const auto mode : {MemorySecretStore::Mode::Working, MemorySecretStore::Mode::Failing}) {
+        store->setMode(mode);
+        const QString password =
+            mode == MemorySecretStore::Mode::Working ? "zncpw-один" : "zncpw-два";
+        ServerSecurityDialog* dialog = openFor("znc.example.net:6697");
+        ASSERT_NE(dialog, nullptr);
+        child<QLineEdit>(*dialog, "IrcServer_Bouncer_User_Edit")->setText("alice");
+        auto* field = child<QLineEdit>(*dialog, "IrcServer_Bouncer_Password_Edit");
+        field->setText(password);
+        dialog->accept();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (mode == MemorySecretStore::Mode::Working) {
+            // In the store, the key empty in its place after the other keys.
+            waitUntil([&] {
+                return IniFile(folder.configIni())
+                    .readString(section, "Bouncer_Password", "?")
+                    .isEmpty();
+            });
+            EXPECT_TRUE(bytes().endsWith("Bouncer_User=alice\r\nBouncer_Network=\r\n"
+                                         "Bouncer_Password=\r\n"));
+            EXPECT_TRUE(store->secrets.begin().value().contains(password));
+        } else {
+            // The store failed: back in the file, scrambled.
+            waitUntil([&] { return !passwords.problem().isEmpty(); });
+            EXPECT_EQ(IniFile(folder.configIni()).readString(section, "Bouncer_Password", {}),
+                      scramblePassword(password));
+        }
+        EXPECT_EQ(
+            loadServerOptions(folder.configIni(), "znc.example.net", &passwords).bouncer.password,
+            toUtf8(password));
+        EXPECT_FALSE(bytes().contains(toCp1251(password)));
+        EXPECT_FALSE(bytes().contains(password.toUtf8()));
+    }
 }
 
 TEST_F(ServerSecurityFromSettingsTest, WithoutAServerItSaysSo) {
