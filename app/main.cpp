@@ -14,6 +14,7 @@
 #include "platform/DataFolder.h"
 #include "platform/FileWriter.h"
 #include "platform/KeychainSecretStore.h"
+#include "platform/LocalTimeZone.h"
 #include "platform/ProfileLocation.h"
 #include "platform/SingleInstance.h"
 #include "tools/PasswordVault.h"
@@ -25,6 +26,7 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    brevlan::pinLocalTimeZone();
     QApplication app(argc, argv);
     // The name message boxes carry, the same as the main window's caption.
     QApplication::setApplicationName(QStringLiteral("Brevlan IRC"));
