@@ -51,7 +51,11 @@ public:
 
     // The page's controls; null where the kind of page has none.
     QWidget* panel() const { return m_panel; }
-    QLineEdit* edit() const { return m_edit; }
+    // The input line (made now if the page has none yet); null on the
+    // channel list page.
+    QLineEdit* edit();
+    // The input line if it has been made; null otherwise.
+    QLineEdit* editIfMade() const { return m_edit; }
     QListWidget* nickList() const { return m_nickList; }
     QSplitter* splitter() const { return m_splitter; }
     MessageView* memo() const { return m_memo; }
@@ -68,6 +72,8 @@ public:
     void setInputWidth(int width);
 
 signals:
+    // The page's input line was made (first shown, or asked for by edit()).
+    void editMade(QLineEdit* edit);
     // A mouse button was released over the view or the nick list.
     void released();
     // The view of a channel page was double-clicked.
@@ -75,16 +81,19 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend class PageSet;
-    void buildInputPanel(int width);
+    void buildInputPanel();
+    void buildEdit();
     MessageView* buildView(const char* suffix, QWidget* parent);
 
     Kind m_kind;
     QString m_caption;
     QString m_upperCaption;
     PagePicture m_picture;
+    int m_inputWidth;
     QWidget* m_panel = nullptr;
     QLineEdit* m_edit = nullptr;
     QListWidget* m_nickList = nullptr;
