@@ -1,5 +1,6 @@
 #include "chat/ConversationPage.h"
 
+#include "chat/NickListView.h"
 #include "view/InputLine.h"
 #include "view/MessageView.h"
 #include "view/Smileys.h"
@@ -7,7 +8,6 @@
 
 #include <QEvent>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -63,9 +63,8 @@ ConversationPage::ConversationPage(Kind kind, const QString& name, const QString
         m_topicBar->setObjectName(name + QLatin1String("_Topic"));
         layout->addWidget(m_topicBar);
         connect(m_memo, &MessageView::doubleClicked, this, &ConversationPage::viewDoubleClicked);
-        m_nickList = new QListWidget;
+        m_nickList = new NickListView;
         m_nickList->setObjectName(name + QLatin1String("_ListBox"));
-        m_nickList->setSortingEnabled(true);
         m_nickList->setContextMenuPolicy(Qt::CustomContextMenu);
         m_nickList->setMouseTracking(true);
         m_nickList->viewport()->installEventFilter(this);

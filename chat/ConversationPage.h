@@ -13,9 +13,9 @@
 #include <QWidget>
 
 class QLineEdit;
-class QListWidget;
 class QSplitter;
 class MessageView;
+class NickListView;
 class TopicBar;
 
 // The pictures of the page tabs (indexes into the 19 tab pictures).
@@ -56,7 +56,7 @@ public:
     QLineEdit* edit();
     // The input line if it has been made; null otherwise.
     QLineEdit* editIfMade() const { return m_edit; }
-    QListWidget* nickList() const { return m_nickList; }
+    NickListView* nickList() const { return m_nickList; }
     QSplitter* splitter() const { return m_splitter; }
     MessageView* memo() const { return m_memo; }
     // The channel's topic above its view (channel pages only).
@@ -96,7 +96,7 @@ private:
     int m_inputWidth;
     QWidget* m_panel = nullptr;
     QLineEdit* m_edit = nullptr;
-    QListWidget* m_nickList = nullptr;
+    NickListView* m_nickList = nullptr;
     QSplitter* m_splitter = nullptr;
     MessageView* m_memo = nullptr;
     TopicBar* m_topicBar = nullptr;
