@@ -1,5 +1,6 @@
 #include "chat/ConversationPage.h"
 
+#include "chat/NickListView.h"
 #include "view/InputLine.h"
 #include "view/MessageView.h"
 #include "view/Smileys.h"
@@ -7,7 +8,6 @@
 
 #include <QEvent>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -23,7 +23,7 @@ constexpr int kChannelListViewHeight = 41;
 
 ConversationPage::ConversationPage(Kind kind, const QString& name, const QString& caption,
                                    PagePicture picture, const QList<QImage>& smileys, int width)
-    : m_kind(kind), m_caption(caption), m_picture(picture) {
+    : m_kind(kind), m_caption(caption), m_picture(picture), m_inputWidth(width) {
     setObjectName(name);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -32,8 +32,9 @@ ConversationPage::ConversationPage(Kind kind, const QString& name, const QString
     switch (kind) {
     case Kind::Server:
         // The view above a 21-pixel panel with the input line.
-        buildInputPanel(width);
-        m_edit->setText(QStringLiteral("/join #hack,#anekdot"));
+        // Shown at start: its line is made at once, with a command to try.
+        buildInputPanel();
+        edit()->setText(QStringLiteral("/join #hack,#anekdot"));
         m_memo = buildView("_IRCMemo", this);
         layout->addWidget(m_memo, 1);
         layout->addWidget(m_panel);
@@ -49,7 +50,7 @@ ConversationPage::ConversationPage(Kind kind, const QString& name, const QString
         break;
     }
 
-    buildInputPanel(width);
+    buildInputPanel();
     // Made on its own before it joins the page: a view starts at the size of
     // a window, which a hidden page keeps until it is first shown, so lines
     // arriving meanwhile are not cut into many narrow display lines.
@@ -62,9 +63,8 @@ ConversationPage::ConversationPage(Kind kind, const QString& name, const QString
         m_topicBar->setObjectName(name + QLatin1String("_Topic"));
         layout->addWidget(m_topicBar);
         connect(m_memo, &MessageView::doubleClicked, this, &ConversationPage::viewDoubleClicked);
-        m_nickList = new QListWidget;
+        m_nickList = new NickListView;
         m_nickList->setObjectName(name + QLatin1String("_ListBox"));
-        m_nickList->setSortingEnabled(true);
         m_nickList->setContextMenuPolicy(Qt::CustomContextMenu);
         m_nickList->setMouseTracking(true);
         m_nickList->viewport()->installEventFilter(this);
@@ -93,27 +93,39 @@ MessageView* ConversationPage::buildView(const char* suffix, QWidget* parent) {
     return view;
 }
 
-void ConversationPage::buildInputPanel(int width) {
+void ConversationPage::buildInputPanel() {
     m_panel = new QWidget(this);
     m_panel->setObjectName(objectName() + QLatin1String("_Panel"));
     m_panel->setFixedHeight(kPanelHeight);
+}
+
+QLineEdit* ConversationPage::edit() {
+    if (!m_edit && m_panel)
+        buildEdit();
+    return m_edit;
+}
+
+void ConversationPage::buildEdit() {
     m_edit = new InputLine(m_panel);
     m_edit->setObjectName(objectName() + QLatin1String("_Edit"));
     m_edit->setMaxLength(kInputMaxLength);
     // Text pasted with line breaks stays one line: each break becomes a blank,
     // so what is sent, shown and logged is the same text.
-    QLineEdit* edit = m_edit;
-    connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
+    QLineEdit* line = m_edit;
+    connect(line, &QLineEdit::textChanged, line, [line](const QString& text) {
         if (!text.contains(u'\r') && !text.contains(u'\n'))
             return;
-        const int caret = edit->cursorPosition();
+        const int caret = line->cursorPosition();
         QString oneLine = text;
         oneLine.replace(QLatin1String("\r\n"), QLatin1String(" "));
         oneLine.replace(u'\r', u' ').replace(u'\n', u' ');
-        edit->setText(oneLine);
-        edit->setCursorPosition(std::min(caret, int(oneLine.size())));
+        line->setText(oneLine);
+        line->setCursorPosition(std::min(caret, int(oneLine.size())));
     });
-    m_edit->setGeometry(0, 0, width, kPanelHeight);
+    m_edit->setGeometry(0, 0, m_inputWidth, kPanelHeight);
+    if (m_panel->isVisible())
+        m_edit->show();
+    emit editMade(m_edit);
 }
 
 void ConversationPage::addListView(QWidget* bar, QWidget* list) {
@@ -124,8 +136,15 @@ void ConversationPage::addListView(QWidget* bar, QWidget* list) {
 }
 
 void ConversationPage::setInputWidth(int width) {
+    m_inputWidth = width;
     if (m_edit)
         m_edit->resize(width, kPanelHeight);
+}
+
+void ConversationPage::showEvent(QShowEvent* event) {
+    // A page on screen shows its input line.
+    edit();
+    QWidget::showEvent(event);
 }
 
 bool ConversationPage::eventFilter(QObject* watched, QEvent* event) {

@@ -13,9 +13,9 @@
 #include <QWidget>
 
 class QLineEdit;
-class QListWidget;
 class QSplitter;
 class MessageView;
+class NickListView;
 class TopicBar;
 
 // The pictures of the page tabs (indexes into the 19 tab pictures).
@@ -51,8 +51,12 @@ public:
 
     // The page's controls; null where the kind of page has none.
     QWidget* panel() const { return m_panel; }
-    QLineEdit* edit() const { return m_edit; }
-    QListWidget* nickList() const { return m_nickList; }
+    // The input line (made now if the page has none yet); null on the
+    // channel list page.
+    QLineEdit* edit();
+    // The input line if it has been made; null otherwise.
+    QLineEdit* editIfMade() const { return m_edit; }
+    NickListView* nickList() const { return m_nickList; }
     QSplitter* splitter() const { return m_splitter; }
     MessageView* memo() const { return m_memo; }
     // The channel's topic above its view (channel pages only).
@@ -68,6 +72,8 @@ public:
     void setInputWidth(int width);
 
 signals:
+    // The page's input line was made (first shown, or asked for by edit()).
+    void editMade(QLineEdit* edit);
     // A mouse button was released over the view or the nick list.
     void released();
     // The view of a channel page was double-clicked.
@@ -75,19 +81,22 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend class PageSet;
-    void buildInputPanel(int width);
+    void buildInputPanel();
+    void buildEdit();
     MessageView* buildView(const char* suffix, QWidget* parent);
 
     Kind m_kind;
     QString m_caption;
     QString m_upperCaption;
     PagePicture m_picture;
+    int m_inputWidth;
     QWidget* m_panel = nullptr;
     QLineEdit* m_edit = nullptr;
-    QListWidget* m_nickList = nullptr;
+    NickListView* m_nickList = nullptr;
     QSplitter* m_splitter = nullptr;
     MessageView* m_memo = nullptr;
     TopicBar* m_topicBar = nullptr;

@@ -11,14 +11,18 @@ InputAssist::InputAssist(PageSet& pages, const brevlan::DataFolder& folder,
     : m_pages(pages), m_folder(folder), m_makeChecker(makeChecker) {
     m_settings.load(m_folder.configIni());
     openDictionary();
-    connect(&pages, &PageSet::pageCreated, this, [this](ConversationPage* page) { equip(page); });
+    // A page makes its input line when first shown; the line is equipped then.
+    connect(&pages, &PageSet::pageCreated, this, [this](ConversationPage* page) {
+        connect(page, &ConversationPage::editMade, this, [this, page] { equip(page); });
+        equip(page);
+    });
 }
 
 void InputAssist::setSettings(const brevlan::InputSettings& settings) {
     m_settings = settings;
     openDictionary();
     for (int i = 0; i < m_pages.count(); ++i) {
-        auto* line = qobject_cast<InputLine*>(m_pages.page(i)->edit());
+        auto* line = qobject_cast<InputLine*>(m_pages.page(i)->editIfMade());
         if (!line)
             continue;
         line->setNickSuffix(m_settings.nickSuffix);
@@ -27,7 +31,7 @@ void InputAssist::setSettings(const brevlan::InputSettings& settings) {
 }
 
 void InputAssist::equip(ConversationPage* page) const {
-    auto* line = qobject_cast<InputLine*>(page->edit());
+    auto* line = qobject_cast<InputLine*>(page->editIfMade());
     if (!line)
         return;
     line->setCompletionSource(std::make_unique<PageCompletion>(m_pages, *page));
@@ -47,7 +51,7 @@ void InputAssist::openDictionary() {
 
 InputAssist::~InputAssist() {
     for (int i = 0; i < m_pages.count(); ++i)
-        if (auto* line = qobject_cast<InputLine*>(m_pages.page(i)->edit()))
+        if (auto* line = qobject_cast<InputLine*>(m_pages.page(i)->editIfMade()))
             line->setSpellChecker(nullptr);
 }
 

@@ -36,7 +36,7 @@ public:
     bool store() const;
 
 private:
-    // Equips one page's input line with the settings in force.
+    // Equips one page's input line, if made, with the settings in force.
     void equip(ConversationPage* page) const;
     // The dictionary, opened when spelling is on and none is open yet.
     void openDictionary();

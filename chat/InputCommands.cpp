@@ -100,9 +100,12 @@ const InputCommands::Command InputCommands::kCommands[] = {
 InputCommands::InputCommands(QWidget* window, IrcSession& engine, PageSet& pages,
                              ServerLink& sender, ConversationLogs& logs)
     : m_window(window), m_engine(engine), m_pages(pages), m_sender(sender), m_logs(logs) {
+    // Each input line's keys come here from when the line is made.
     connect(&pages, &PageSet::pageCreated, this, [this](ConversationPage* p) {
-        if (p->edit())
-            new InputKeys(this, p->edit(), p->memo());
+        connect(p, &ConversationPage::editMade, this,
+                [this, p](QLineEdit* edit) { new InputKeys(this, edit, p->memo()); });
+        if (QLineEdit* edit = p->editIfMade())
+            new InputKeys(this, edit, p->memo());
     });
 }
 

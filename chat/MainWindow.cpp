@@ -21,6 +21,7 @@
 #include "chat/MembershipEvents.h"
 #include "chat/MessageEvents.h"
 #include "chat/NickListMenu.h"
+#include "chat/NickListView.h"
 #include "chat/NumericReplies.h"
 #include "chat/PageSet.h"
 #include "chat/PlaybackRequests.h"
@@ -56,7 +57,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>

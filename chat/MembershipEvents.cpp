@@ -5,6 +5,7 @@
 #include "chat/DisplayLine.h"
 #include "chat/EventText.h"
 #include "chat/NickList.h"
+#include "chat/NickListView.h"
 #include "chat/PageSet.h"
 #include "engine/IrcSession.h"
 #include "platform/IrcSessionSignals.h"
@@ -14,7 +15,6 @@
 #include "view/Alerts.h"
 #include "view/MessageView.h"
 
-#include <QListWidget>
 #include <QTimer>
 #include <chrono>
 

@@ -1,35 +1,28 @@
 #include "chat/NickList.h"
 
+#include "chat/NickListView.h"
 #include "platform/QtText.h"
 
-#include <QListWidget>
 #include <algorithm>
 
-NickList* NickList::of(QListWidget* box) {
-    if (!box)
-        return nullptr;
-    if (auto* list = box->findChild<NickList*>(QString(), Qt::FindDirectChildrenOnly))
-        return list;
-    return new NickList(box);
+NickList* NickList::of(const NickListView* box) {
+    return box ? box->nicks() : nullptr;
 }
 
-NickList::NickList(QListWidget* box) : QObject(box), m_box(box) {
-    // The order is ours; the widget's own sort would re-order case-sensitively.
-    m_box->setSortingEnabled(false);
-    // Every row has the same height: the view then lays out a long list at once.
-    m_box->setUniformItemSizes(true);
-    // Rows changed by other code make the mirror stale; it is rebuilt on use.
-    QAbstractItemModel* model = m_box->model();
-    auto stale = [this] {
-        if (!m_editing)
-            m_stale = true;
-    };
-    connect(model, &QAbstractItemModel::rowsInserted, this, stale);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, stale);
-    connect(model, &QAbstractItemModel::rowsMoved, this, stale);
-    connect(model, &QAbstractItemModel::modelReset, this, stale);
-    connect(model, &QAbstractItemModel::layoutChanged, this, stale);
-    connect(model, &QAbstractItemModel::dataChanged, this, stale);
+NickList::NickList(QObject* parent) : QAbstractListModel(parent) {}
+
+int NickList::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant NickList::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= count() || role != Qt::DisplayRole)
+        return {};
+    return m_entries[size_t(index.row())];
+}
+
+QString NickList::entryAt(int row) const {
+    return row >= 0 && row < count() ? m_entries[size_t(row)] : QString();
 }
 
 bool NickList::hasPrefix(const QString& entry) const {
@@ -60,26 +53,11 @@ void NickList::setPrefixes(const QString& prefixes) {
     replaceAll(rows);
 }
 
-void NickList::syncMirror() const {
-    if (!m_stale && qsizetype(m_keys.size()) == m_box->count())
-        return;
-    m_stale = false;
-    m_keys.clear();
-    m_keys.reserve(size_t(m_box->count()));
-    for (int i = 0; i < m_box->count(); ++i)
-        m_keys.push_back(sortKey(m_box->item(i)->text()));
-}
-
 qsizetype NickList::lowerBound(const QString& key) const {
     return std::lower_bound(m_keys.begin(), m_keys.end(), key) - m_keys.begin();
 }
 
-int NickList::count() const {
-    return m_box->count();
-}
-
 bool NickList::contains(const QString& entry) const {
-    syncMirror();
     const QString key = sortKey(entry);
     const qsizetype row = lowerBound(key);
     return row < qsizetype(m_keys.size()) && m_keys[size_t(row)] == key;
@@ -88,27 +66,31 @@ bool NickList::contains(const QString& entry) const {
 bool NickList::add(const QString& entry) {
     if (entry.isEmpty() || (hasPrefix(entry) && entry.size() == 1))
         return false;
-    syncMirror();
     const QString key = sortKey(entry);
     const qsizetype row = lowerBound(key);
     if (row < qsizetype(m_keys.size()) && m_keys[size_t(row)] == key)
         return false;
+    beginInsertRows(QModelIndex(), int(row), int(row));
     m_keys.insert(m_keys.begin() + row, key);
-    const Editing editing(*this);
-    m_box->insertItem(int(row), entry);
+    m_entries.insert(m_entries.begin() + row, entry);
+    endInsertRows();
     return true;
 }
 
 bool NickList::remove(const QString& entry) {
-    syncMirror();
     const QString key = sortKey(entry);
     const qsizetype row = lowerBound(key);
     if (row >= qsizetype(m_keys.size()) || m_keys[size_t(row)] != key)
         return false;
-    m_keys.erase(m_keys.begin() + row);
-    const Editing editing(*this);
-    delete m_box->takeItem(int(row));
+    eraseRow(row);
     return true;
+}
+
+void NickList::eraseRow(qsizetype row) {
+    beginRemoveRows(QModelIndex(), int(row), int(row));
+    m_keys.erase(m_keys.begin() + row);
+    m_entries.erase(m_entries.begin() + row);
+    endRemoveRows();
 }
 
 void NickList::replaceAll(const QStringList& entries) {
@@ -128,35 +110,27 @@ void NickList::replaceAll(const QStringList& entries) {
                            [](const Row& a, const Row& b) { return a.key == b.key; }),
                rows.end());
 
-    QStringList texts;
-    texts.reserve(qsizetype(rows.size()));
+    beginResetModel();
     m_keys.clear();
+    m_entries.clear();
     m_keys.reserve(rows.size());
+    m_entries.reserve(rows.size());
     for (Row& r : rows) {
-        texts.append(*r.text);
+        m_entries.push_back(*r.text);
         m_keys.push_back(std::move(r.key));
     }
-    const Editing editing(*this);
-    m_stale = false;
-    m_box->setUpdatesEnabled(false);
-    m_box->clear();
-    m_box->addItems(texts);
-    m_box->setUpdatesEnabled(true);
+    endResetModel();
 }
 
 void NickList::clear() {
+    beginResetModel();
     m_keys.clear();
-    const Editing editing(*this);
-    m_stale = false;
-    m_box->clear();
+    m_entries.clear();
+    endResetModel();
 }
 
 QStringList NickList::entries() const {
-    QStringList out;
-    out.reserve(m_box->count());
-    for (int i = 0; i < m_box->count(); ++i)
-        out.append(m_box->item(i)->text());
-    return out;
+    return QStringList(m_entries.begin(), m_entries.end());
 }
 
 // --- The channel's members -------------------------------------------------
@@ -175,7 +149,6 @@ QString NickList::nickOf(const QString& entry) const {
 qsizetype NickList::rowOfNick(const QString& nick) const {
     if (nick.isEmpty())
         return -1;
-    syncMirror();
     for (qsizetype p = 0; p <= m_prefixes.size(); ++p) {
         const QString key = sortKey(p < m_prefixes.size() ? m_prefixes[p] + nick : nick);
         const qsizetype row = lowerBound(key);
@@ -187,7 +160,7 @@ qsizetype NickList::rowOfNick(const QString& nick) const {
 
 QString NickList::entryOfNick(const QString& nick) const {
     const qsizetype row = rowOfNick(nick);
-    return row < 0 ? QString() : m_box->item(int(row))->text();
+    return row < 0 ? QString() : m_entries[size_t(row)];
 }
 
 void NickList::showMember(const QString& nick, const QString& entry) {
@@ -201,9 +174,7 @@ bool NickList::removeMember(const QString& nick) {
     const qsizetype row = rowOfNick(nick);
     if (row < 0)
         return false;
-    m_keys.erase(m_keys.begin() + row);
-    const Editing editing(*this);
-    delete m_box->takeItem(int(row));
+    eraseRow(row);
     return true;
 }
 

@@ -7,32 +7,33 @@
 // an entry is held at most once (ignoring case).
 //
 // showChannel and channelUpdated keep one row per member of the channel,
-// with the prefix of the member's highest status. NickList drives the page's
-// QListWidget and keeps a mirror of its sort keys, so a search or an insertion
-// costs a binary search, and a whole names reply replaces the widget's rows in
-// one batch.
+// with the prefix of the member's highest status. NickList is the model the
+// page's NickListView shows: one entry text and its sort key per row, so a
+// search or an insertion costs a binary search, and a whole names reply
+// replaces the rows in one reset.
 #pragma once
 
 #include "engine/IrcRecords.h"
 #include "engine/ServerFeatures.h"
 
-#include <QObject>
+#include <QAbstractListModel>
 #include <QString>
 #include <QStringList>
 #include <vector>
 
-class QListWidget;
+class NickListView;
 
-class NickList : public QObject {
+class NickList : public QAbstractListModel {
     Q_OBJECT
 public:
-    // The nick list attached to box, created on first use (a child of box).
-    static NickList* of(QListWidget* box);
+    // The list shown by box; null for none.
+    static NickList* of(const NickListView* box);
 
-    explicit NickList(QListWidget* box);
+    explicit NickList(QObject* parent = nullptr);
 
-    QListWidget* box() const { return m_box; }
-    int count() const;
+    int count() const { return int(m_entries.size()); }
+    // The entry of row; empty outside the list.
+    QString entryAt(int row) const;
     // True when an entry equal to entry, ignoring case, is listed.
     bool contains(const QString& entry) const;
     // Adds entry at its sorted place; false when an equal entry (ignoring
@@ -74,26 +75,20 @@ public:
     void channelUpdated(const IrcChannel& channel, ChannelUpdateType type, const IrcUser* user,
                         int info, const brevlan::ServerFeatures& features);
 
+    // --- The model the view shows: one column, the entry as display text.
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
 private:
     // The row where key is, or would be inserted.
     qsizetype lowerBound(const QString& key) const;
-    // Rebuilds the mirror when the widget was changed behind our back.
-    void syncMirror() const;
-
-    // Marks the widget changes this class makes itself.
-    struct Editing {
-        explicit Editing(NickList& list) : m_list(list) { m_list.m_editing = true; }
-        ~Editing() { m_list.m_editing = false; }
-        NickList& m_list;
-    };
+    void eraseRow(qsizetype row);
 
     // The row of nick with any prefix, or -1.
     qsizetype rowOfNick(const QString& nick) const;
     bool hasPrefix(const QString& entry) const;
 
-    QListWidget* m_box;
     QString m_prefixes = QStringLiteral("@%+");
-    mutable std::vector<QString> m_keys; // sort keys, one per row, in row order
-    mutable bool m_stale = true;
-    bool m_editing = false;
+    std::vector<QString> m_entries; // the rows' texts, in row order
+    std::vector<QString> m_keys;    // their sort keys, one per row
 };

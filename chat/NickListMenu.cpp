@@ -3,6 +3,7 @@
 #include "chat/ConversationLogs.h"
 #include "chat/DisplayLine.h"
 #include "chat/NickList.h"
+#include "chat/NickListView.h"
 #include "chat/PageSet.h"
 #include "chat/ServerLink.h"
 #include "engine/IrcCommands.h"
@@ -13,7 +14,6 @@
 
 #include <QEvent>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QSplitter>
 #include <exception>
@@ -194,11 +194,11 @@ void NickListMenu::buildMenu() {
 }
 
 void NickListMenu::bindNickList(ConversationPage* page) {
-    QListWidget* list = page->nickList();
+    NickListView* list = page->nickList();
     if (!list)
         return;
-    connect(list, &QListWidget::itemClicked, this, [list] { showSelectedHint(list); });
-    connect(list, &QListWidget::itemDoubleClicked, this, [this] { openPrivatePage(); });
+    connect(list, &QAbstractItemView::clicked, this, [list] { showSelectedHint(list); });
+    connect(list, &QAbstractItemView::doubleClicked, this, [this] { openPrivatePage(); });
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list, &QWidget::customContextMenuRequested, this,
             [this, list](const QPoint& pos) { m_menu->popup(list->viewport()->mapToGlobal(pos)); });
@@ -207,12 +207,12 @@ void NickListMenu::bindNickList(ConversationPage* page) {
 }
 
 // Click on a nick list: the list's hint shows the selected entry, prefix included.
-void NickListMenu::showSelectedHint(QListWidget* list) {
+void NickListMenu::showSelectedHint(NickListView* list) {
     if (!list)
         return;
-    const QListWidgetItem* item = list->currentItem();
-    if (item && item->isSelected())
-        list->setToolTip(item->text());
+    const QString entry = list->selectedEntry();
+    if (!entry.isEmpty())
+        list->setToolTip(entry);
 }
 
 void NickListMenu::showMemberCount(ConversationPage* page) {
@@ -223,14 +223,14 @@ void NickListMenu::showMemberCount(ConversationPage* page) {
 
 bool NickListMenu::selectedNick(QString& nick) {
     ConversationPage* page = m_pages.activePage();
-    QListWidget* list = page ? page->nickList() : nullptr;
-    const QListWidgetItem* item = list ? list->currentItem() : nullptr;
-    if (!item || !item->isSelected()) {
+    NickListView* list = page ? page->nickList() : nullptr;
+    const QString entry = list ? list->selectedEntry() : QString();
+    if (entry.isEmpty()) {
         addLine(m_pages.activeView(),
                 coloured(LineColour::Warning, QStringLiteral("Выберите пользователя из списка")));
         return false;
     }
-    nick = NickList::of(list)->nickOf(item->text());
+    nick = NickList::of(list)->nickOf(entry);
     return true;
 }
 

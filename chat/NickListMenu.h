@@ -13,7 +13,7 @@ class IrcSession;
 class ServerLink;
 class PageSet;
 class QAction;
-class QListWidget;
+class NickListView;
 class QMenu;
 
 class NickListMenu : public QObject {
@@ -27,7 +27,7 @@ public:
     QMenu* menu() const { return m_menu; }
 
     // Click on a nick list: its hint becomes the selected entry.
-    static void showSelectedHint(QListWidget* list);
+    static void showSelectedHint(NickListView* list);
     // Mouse over a channel page's nick list: the splitter hint counts the
     // entries.
     static void showMemberCount(ConversationPage* page);

@@ -2,9 +2,8 @@
 
 #include "chat/ConversationPage.h"
 #include "chat/NickList.h"
+#include "chat/NickListView.h"
 #include "chat/PageSet.h"
-
-#include <QListWidget>
 
 PageCompletion::PageCompletion(const PageSet& pages, const ConversationPage& page)
     : m_pages(pages), m_page(page) {

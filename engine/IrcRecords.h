@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/CaseIndex.h"
+#include "engine/RareText.h"
 
 #include <cstdint>
 #include <functional>
@@ -90,15 +91,15 @@ public:
     std::string address;
     // Text of the last PART, QUIT or KICK this user was subject or author of;
     // the server record also keeps the last away text (301) here.
-    std::string lastReason;
+    brevlan::RareText lastReason;
     // The services account the user is logged in to, as the server reports it
     // (account-notify, extended-join); empty when none or not known.
-    std::string account;
+    brevlan::RareText account;
     // The real name (extended-join, setname); empty when not known.
-    std::string realName;
+    brevlan::RareText realName;
     // Away and its text as the server reports changes (away-notify).
     bool away = false;
-    std::string awayMessage;
+    brevlan::RareText awayMessage;
     // For the application's own use; never touched by the engine.
     void* data = nullptr;
     // References held; the record is freed when it drops to 0.

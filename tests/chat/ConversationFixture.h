@@ -13,6 +13,7 @@
 #include "chat/MessageEvents.h"
 #include "chat/NickList.h"
 #include "chat/NickListMenu.h"
+#include "chat/NickListView.h"
 #include "chat/PageSet.h"
 #include "engine/IrcSession.h"
 #include "platform/DataFolder.h"

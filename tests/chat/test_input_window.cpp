@@ -335,6 +335,34 @@ TEST_F(InputTest, EachPageKeepsTheLinesSentFromIt) {
     EXPECT_TRUE(server->history().lines().contains("/join #b"));
 }
 
+// A private page opened in the background makes its input line when first
+// shown; that line completes, sends and keeps its history like any other.
+TEST_F(InputTest, APageShownLaterMakesAnInputLineThatWorksLikeTheOthers) {
+    feed({":bob!b@h PRIVMSG me :hi"});
+    ConversationPage* bob = form->pages().findPage("bob");
+    ASSERT_NE(bob, nullptr);
+    ASSERT_NE(form->pages().activePage(), bob);
+    EXPECT_EQ(bob->editIfMade(), nullptr);
+    EXPECT_EQ(form->findChild<QLineEdit*>(bob->objectName() + "_Edit"), nullptr);
+
+    form->pages().setActivePage(bob);
+    QLineEdit* edit = bob->editIfMade();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(form->findChild<QLineEdit*>(bob->objectName() + "_Edit"), edit);
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(edit->width(), form->pages().serverPage()->edit()->width());
+    edit->setText("/me waves at #");
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_EQ(edit->text(), "/me waves at #a ");
+    server.clearReceived();
+    QTest::keyClick(edit, Qt::Key_Return);
+    sync();
+    EXPECT_TRUE(server.received().contains("PRIVMSG bob :\x01"
+                                           "ACTION waves at #a \x01"));
+    QTest::keyClick(edit, Qt::Key_Up);
+    EXPECT_EQ(edit->text(), "/me waves at #a ");
+}
+
 // With the real dictionaries: a nick of the channel is never marked, the
 // same letters that are no nick are.
 TEST_F(InputTest, NicksOfTheChannelAreNeverMarkedMisspelt) {

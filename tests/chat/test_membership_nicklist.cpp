@@ -2,24 +2,26 @@
 // a view of the engine's channel record.
 #include "chat/ModeText.h"
 #include "chat/NickList.h"
+#include "chat/NickListView.h"
 #include "engine/IrcSession.h"
 #include "engine/ScriptedTransport.h"
 
-#include <QListWidget>
 #include <gtest/gtest.h>
 
 namespace {
 
-QStringList rows(const QListWidget& box) {
+// The rows as the view's model shows them.
+QStringList rows(const NickListView& box) {
     QStringList out;
-    for (int i = 0; i < box.count(); ++i)
-        out << box.item(i)->text();
+    const QAbstractItemModel* model = box.model();
+    for (int i = 0; i < model->rowCount(); ++i)
+        out << model->index(i, 0).data().toString();
     return out;
 }
 
 class NickListTest : public ::testing::Test {
 protected:
-    QListWidget box;
+    NickListView box;
     NickList& list = *NickList::of(&box);
 };
 
@@ -61,13 +63,26 @@ TEST_F(NickListTest, ReplaceAllSortsDropsRepeatsAndFollowsLaterChanges) {
     EXPECT_EQ(rows(box), (QStringList{"@b", "+b", "a", "B", "c"}));
 }
 
-TEST_F(NickListTest, ItemsChangedBehindItsBackAreNoticed) {
+// Rows come and go around the selected entry; the selection stays on it
+// until a whole new list replaces the rows.
+TEST_F(NickListTest, TheViewFollowsEveryChangeAndTheSelectionStaysOnItsEntry) {
     list.add("a");
-    box.clear();
-    box.addItem("x");
-    EXPECT_TRUE(list.contains("X"));
-    EXPECT_TRUE(list.add("b"));
-    EXPECT_EQ(rows(box), (QStringList{"b", "x"}));
+    list.add("c");
+    box.setCurrentRow(1);
+    EXPECT_EQ(box.selectedEntry(), "c");
+    list.add("B");
+    list.add("@d");
+    EXPECT_EQ(rows(box), (QStringList{"@d", "a", "B", "c"}));
+    EXPECT_EQ(box.selectedEntry(), "c");
+    EXPECT_EQ(box.currentRow(), 3);
+    list.remove("A");
+    list.removeMember("d");
+    EXPECT_EQ(box.selectedEntry(), "c");
+    EXPECT_EQ(box.entry(box.currentRow()), "c");
+    list.replaceAll({"x", "c"});
+    EXPECT_EQ(rows(box), (QStringList{"c", "x"}));
+    EXPECT_EQ(box.selectedEntry(), "");
+    EXPECT_EQ(box.count(), 2);
     EXPECT_EQ(NickList::of(&box), &list);
 }
 
@@ -120,7 +135,7 @@ public:
 
     brevlan::test::ScriptedTransport transport;
     IrcSession irc{&transport};
-    QListWidget box;
+    NickListView box;
     NickList& list = *NickList::of(&box);
 };
 

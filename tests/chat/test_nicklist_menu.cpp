@@ -73,10 +73,10 @@ protected:
     }
 
     void select(const QString& entry) {
-        const QList<QListWidgetItem*> found = list->findItems(entry, Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1) << entry.toStdString();
-        list->setCurrentItem(found.first());
-        ASSERT_TRUE(found.first()->isSelected());
+        const QStringList entries = NickList::of(list)->entries();
+        ASSERT_EQ(entries.count(entry), 1) << entry.toStdString();
+        list->setCurrentRow(int(entries.indexOf(entry)));
+        ASSERT_EQ(list->selectedEntry(), entry);
     }
 
     QAction* item(const char* name) {
@@ -102,7 +102,7 @@ protected:
     }
 
     ConversationPage* page = nullptr;
-    QListWidget* list = nullptr;
+    NickListView* list = nullptr;
 };
 
 TEST_F(NickListMenuTest, MenuHoldsEveryItemInOrderWithCaptionsAsGiven) {
@@ -237,7 +237,7 @@ TEST_F(NickListMenuTest, AnActionIsShownAndLoggedAsOwnAction) {
 
 TEST_F(NickListMenuTest, WithNoEntrySelectedEveryItemAsksForOneAndSendsNothing) {
     list->clearSelection();
-    list->setCurrentItem(nullptr);
+    list->setCurrentRow(-1);
     QList<QAction*> items;
     for (const char* name :
          {"Irc_Channels_ListBox_PopupMenu_AddNick", "Irc_Channels_ListBox_PopupMenu_Whois",
@@ -274,7 +274,7 @@ TEST_F(NickListMenuTest, PrivatePageIsFoundByExactCaptionOrCreatedAndShown) {
     form->pages().setActivePage(page);
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 3000));
     select("+dave");
-    const QRect cell = list->visualItemRect(list->currentItem());
+    const QRect cell = list->rowRect(list->currentRow());
     doubleClick(list->viewport(), cell.center());
     ConversationPage* created = form->pages().activePage();
     ASSERT_NE(created, page);
@@ -293,7 +293,7 @@ TEST_F(NickListMenuTest, PrivatePageIsFoundByExactCaptionOrCreatedAndShown) {
 
 TEST_F(NickListMenuTest, HintsShowTheClickedEntryAndTheNumberOfEntries) {
     select("%carl");
-    const QRect cell = list->visualItemRect(list->currentItem());
+    const QRect cell = list->rowRect(list->currentRow());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(list->toolTip(), "%carl");
     // The hint is what shows over the list.

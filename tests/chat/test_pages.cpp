@@ -3,6 +3,8 @@
 // return and the start-up help text, on the real window.
 #include "support/MainWindowHarness.h"
 
+#include "chat/NickList.h"
+#include "chat/NickListView.h"
 #include "platform/QtText.h"
 
 #include <QApplication>
@@ -10,7 +12,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -130,14 +131,18 @@ TEST_F(PagesTest, PagesAreNamedByCounterAndControlsBySuffix) {
     EXPECT_EQ(w.findChild<MessageView*>("TabSheet11_IRCMemo"), priv->memo());
     EXPECT_EQ(w.findChild<QLineEdit*>("TabSheet10_Edit"), channel->edit());
     EXPECT_EQ(w.findChild<QWidget*>("TabSheet10_Panel"), channel->panel());
-    EXPECT_EQ(w.findChild<QListWidget*>("TabSheet10_ListBox"), channel->nickList());
+    EXPECT_EQ(w.findChild<NickListView*>("TabSheet10_ListBox"), channel->nickList());
     EXPECT_EQ(w.findChild<QSplitter*>("TabSheet10_Splitter"), channel->splitter());
-    EXPECT_EQ(w.findChild<QListWidget*>("TabSheet11_ListBox"), nullptr);
+    EXPECT_EQ(w.findChild<QAbstractItemView*>("TabSheet11_ListBox"), nullptr);
     EXPECT_EQ(w.findChild<QSplitter*>("TabSheet11_Splitter"), nullptr);
     EXPECT_EQ(channel->edit()->maxLength(), 510);
     EXPECT_EQ(channel->panel()->height(), 21);
     EXPECT_EQ(channel->edit()->width(), w.pages().serverPage()->edit()->width());
-    EXPECT_TRUE(channel->nickList()->isSortingEnabled());
+    // The nick list shows its entries sorted, whatever order they come in.
+    NickList::of(channel->nickList())->add("b");
+    NickList::of(channel->nickList())->add("@a");
+    EXPECT_EQ(channel->nickList()->entry(0), "@a");
+    EXPECT_EQ(channel->nickList()->model()->index(1, 0).data().toString(), "b");
     EXPECT_TRUE(channel->memo()->isReadOnly());
     EXPECT_EQ(channel->memo()->smileys()[0].SmileText, ":)");
     EXPECT_EQ(channel->memo()->smileyImages().size(), 8);
@@ -230,7 +235,7 @@ TEST_F(PagesTest, PartedChannelIsHiddenAndComesBackWithItsContent) {
     w.engine().setHost("irc.test");
     w.membership().openChannelPage("#chan");
     ConversationPage* page = w.pages().findPage("#chan");
-    page->nickList()->addItem("@me");
+    NickList::of(page->nickList())->add("@me");
     w.addPageLine("#chan", "old line");
     const int pages = w.pages().count();
 

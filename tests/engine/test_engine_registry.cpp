@@ -46,6 +46,28 @@ TEST_F(RegistryTest, ListedUsersStayWhileOthersLiveForTheirLineOnly) {
     EXPECT_EQ(irc.channels().findChannel("#c")->indexOfMember("carol"), 0);
 }
 
+// The rarely set texts of a record read as strings, copy deeply and free
+// themselves when emptied.
+TEST(RareTextTest, ReadsAsItsTextAndCopiesStandAlone) {
+    brevlan::RareText reason;
+    EXPECT_TRUE(reason.empty());
+    EXPECT_EQ(reason.str(), "");
+    reason = std::string("gone away");
+    brevlan::RareText copy = reason;
+    brevlan::RareText assigned;
+    assigned = copy;
+    reason = std::string("back");
+    EXPECT_EQ(reason, "back");
+    EXPECT_EQ(copy, "gone away");
+    EXPECT_EQ(assigned.size(), 9u);
+    EXPECT_EQ("why: " + assigned, "why: gone away");
+    EXPECT_EQ(std::string_view(assigned), "gone away");
+    reason = std::string();
+    EXPECT_TRUE(reason.empty());
+    EXPECT_EQ(reason.size(), 0u);
+    EXPECT_EQ(copy, "gone away");
+}
+
 TEST_F(RegistryTest, LookUpsIgnoreCaseAndKeepInsertionOrder) {
     join("#c", "alpha beta gamma");
     IrcUserList& users = irc.users();
