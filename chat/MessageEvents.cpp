@@ -141,35 +141,33 @@ void MessageEvents::onMessage(IrcUser* user, IrcChannel* channelRecord,
     const QString nick = nickOf(user);
     const QString content = fromUtf8(contentUtf8);
     const QString channel = messageChannel(channelRecord);
+    const QString line = lateMessageLine(nick, content);
     if (!channel.isEmpty())
-        channelMessage(nick, channel, content);
+        channelLine(nick, channel, content, line,
+                    QStringLiteral("IRC ") + channel + QLatin1Char(' ') + nick, true);
     else
-        privateMessage(nick, content, lateMessageLine(nick, content));
+        privateMessage(nick, content, line);
 }
 
 // Replayed history (backlog) is shown and logged, but raises no alert, no
 // bot action and no away reply: it was news while the user was away.
-void MessageEvents::channelMessage(const QString& nick, const QString& channel,
-                                   const QString& content) {
-    const QVector<ConversationPage*> pages = m_pages.pagesByCaption(channel);
-    if (pages.isEmpty())
-        return;
+void MessageEvents::channelLine(const QString& nick, const QString& channel, const QString& content,
+                                const QString& line, const QString& popupTitle, bool botCommand) {
     const bool live = !m_engine.isBacklog();
     const bool popup = m_settings.popupChannelMessages && live;
-    const QString line = lateMessageLine(nick, content);
     Stripped stripped(content);
-    for (ConversationPage* p : pages) {
+    for (ConversationPage* p : m_pages.pagesByCaption(channel)) {
         show(p->memo(), line);
         p->speakers().noteSpoke(nick);
         if (popup && m_alerts)
-            m_alerts->showPopupNotice(QStringLiteral("IRC ") + channel + QLatin1Char(' ') + nick,
-                                      stripped(), kChannelNoticeColour, channel);
+            m_alerts->showPopupNotice(popupTitle, stripped(), kChannelNoticeColour, channel);
         m_logs.append(channel, nick, content);
         if (live) {
             if (m_logs.alertWatchedWords(nick, content, channel) > 0)
                 emit mentioned(channel);
             m_bot.kickForWords(nick, content, channel);
-            m_bot.answerCommand(nick, content, channel);
+            if (botCommand)
+                m_bot.answerCommand(nick, content, channel);
             channelLineAlerts(m_alerts, m_settings,
                               brevlan::sameText(m_pages.activeCaption(), channel), nick, stripped);
         }
@@ -236,30 +234,10 @@ void MessageEvents::onAction(IrcUser* user, IrcChannel* channelRecord,
     const QString line = coloured(LineColour::Action, late() + QStringLiteral("* ") + nick +
                                                           QLatin1Char(' ') + content);
     const QString channel = messageChannel(channelRecord);
-    if (channel.isEmpty()) {
+    if (channel.isEmpty())
         privateMessage(nick, content, line);
-        return;
-    }
-    const bool live = !m_engine.isBacklog();
-    const bool popup = m_settings.popupChannelMessages && live;
-    Stripped stripped(content);
-    for (ConversationPage* p : m_pages.pagesByCaption(channel)) {
-        show(p->memo(), line);
-        p->speakers().noteSpoke(nick);
-        if (popup && m_alerts)
-            m_alerts->showPopupNotice(QStringLiteral("IRC ") + channel, stripped(),
-                                      kChannelNoticeColour, channel);
-        if (live) {
-            if (m_logs.alertWatchedWords(nick, content, channel) > 0)
-                emit mentioned(channel);
-            m_bot.kickForWords(nick, content, channel);
-            channelLineAlerts(m_alerts, m_settings,
-                              brevlan::sameText(m_pages.activeCaption(), channel), nick, stripped);
-        }
-        m_logs.append(channel, nick, content);
-        if (p != m_pages.activePage())
-            m_pages.setPicture(p, PagePicture::ChannelUnseen);
-    }
+    else
+        channelLine(nick, channel, content, line, QStringLiteral("IRC ") + channel, false);
 }
 
 // NOTICE: on the channel's pages, or on the active page for a notice to the user.

@@ -87,7 +87,10 @@ signals:
 private:
     // The channel a message or notice is addressed to; empty for the user.
     QString messageChannel(const IrcChannel* channel) const;
-    void channelMessage(const QString& nick, const QString& channel, const QString& content);
+    // A message or an action on the channel's pages; only a message can be a
+    // bot command.
+    void channelLine(const QString& nick, const QString& channel, const QString& content,
+                     const QString& line, const QString& popupTitle, bool botCommand);
     void privateMessage(const QString& nick, const QString& content, const QString& line);
     void appendTopicHistory(const QString& channel, const QString& topic);
     void onOtherInvited(IrcUser* user, const std::string& nick, const std::string& channel);
